@@ -1,0 +1,73 @@
+# Shared helpers for the folders' CMakeLists.txt files.
+
+# qhs_library(<name> [STATIC|SHARED] SOURCES ... [LIBS ...] [QT])
+#   One library per folder. QT adds the Qt precompiled header.
+function(qhs_library name)
+  cmake_parse_arguments(ARG "STATIC;SHARED;QT" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(
+    ${name} PUBLIC QHS_VERSION_MAJOR=${QHS_VERSION_MAJOR} QHS_VERSION_MINOR=${QHS_VERSION_MINOR}
+                   QHS_VERSION_REVISION=${QHS_VERSION_REVISION})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+  if(ARG_QT)
+    qhs_qt_pch(${name})
+  endif()
+endfunction()
+
+# qhs_program(<name> SOURCES ... [LIBS ...] [QT])
+function(qhs_program name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+  if(ARG_QT)
+    qhs_qt_pch(${name})
+  endif()
+endfunction()
+
+function(qhs_qt_pch target)
+  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+endfunction()
+
+# qhs_test(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds])
+#   One GoogleTest executable registered as one CTest test. QT gives it a QApplication main
+#   (offscreen unless a display is asked for).
+function(qhs_test name)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE qhs_test_main_qt)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock qhs_test_support ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(
+    ${name}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT
+               "QT_QPA_PLATFORM=offscreen;QHS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QHS_LIB_DIR=${CMAKE_BINARY_DIR}/lib;QHS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# qhs_bench(<name> SOURCES ... [LIBS ...])
+function(qhs_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the program and the tests need.
+# Idempotent: does nothing (quietly) when everything is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ ccache pkg-config clang-format
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # user interface, event loop, images
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+  # receiver access, XML, live TV, plugin signals, crypto, GIF writing
+  libcurl4-openssl-dev libpugixml-dev libvlc-dev vlc-plugin-base libsigc++-2.0-dev
+  libsodium-dev libgif-dev
+  # simulated receiver and test peers
+  python3 python3-pyftpdlib curl
+  # terminal benchmark reference
+  libvterm-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
