@@ -1,0 +1,19 @@
+#pragma once
+// One connection profile: what the suite needs to reach one receiver. Values are kept exactly
+// as set (no trimming, no checks); the ports are texts, converted by the requests.
+#include <QString>
+
+namespace qhs {
+
+class cProfiles
+{
+public:
+    QString ProfileName;
+    QString IP;
+    QString UserName;
+    QString Passwort;
+    QString HTTPPort;
+    QString TelnetPort;
+};
+
+} // namespace qhs
