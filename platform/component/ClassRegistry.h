@@ -1,0 +1,16 @@
+#pragma once
+// Where a client finds the program that serves a class: the stand-in for the system's class
+// registration. Server programs live in the program's own folder (build/bin).
+#include <QString>
+
+namespace qhs::component {
+
+// The program file name (without folder) that serves the class id or ProgID; empty when unknown.
+QString serverProgramFor(const QString &classId);
+// Adds or replaces a class id -> program mapping (tests register their own servers).
+void registerServerProgram(const QString &classId, const QString &program);
+// The folder the server programs are started from; the running program's folder unless set.
+QString programFolder();
+void setProgramFolder(const QString &folder);
+
+} // namespace qhs::component

@@ -1,0 +1,7 @@
+#include "platform/component/ComponentObject.h"
+
+namespace qhs::component {
+
+ComponentObject::~ComponentObject() = default;
+
+} // namespace qhs::component

@@ -1,0 +1,62 @@
+#pragma once
+// The client's handle on a component server object: the stand-in for a COM object reference.
+//
+// Client use:
+//   auto object = ComponentObject::createOutOfProcess("cFernlow");   // starts build/bin/fernlow
+//   connect(object.get(), &ComponentObject::event, ...);             // events, in raise order
+//   connect(object.get(), &ComponentObject::failed, ...);            // server died / sent garbage
+//   object->call("Initialisieren", {ip, login, password, port, toVariant(comboAdapter), ...});
+//   object->call("GetTVList", {0, true, -1});                         // returns at once
+//   object.reset();                                                  // release: the server ends
+//
+// Calls return at once and never throw: a method the server rejects comes back as callFailed, a
+// lost connection (server ended, killed, garbage on the channel, a frame stuck for a second) as
+// failed, emitted once; after that calls are ignored. Events, callFailed and failed arrive on the
+// client's event loop in the order the server produced them. Automation objects among the
+// arguments (toVariant of an AutomationPtr) are kept alive until release and called back on the
+// client's event loop.
+//
+// createInProcess runs a ServerObject in this process behind the same interface (tests): calls go
+// straight to the object, its events come back as event(), rejected calls as callFailed.
+#include "platform/component/ServerObject.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <memory>
+
+namespace qhs::component {
+
+class ComponentObject : public QObject
+{
+    Q_OBJECT
+public:
+    ~ComponentObject() override;
+
+    // Starts the program that serves classId (ClassRegistry) from programFolder() and creates the
+    // object there. Never returns null; a program that cannot start is reported by failed().
+    static std::unique_ptr<ComponentObject> createOutOfProcess(const QString &classId);
+    // Hosts the server object in this process.
+    static std::unique_ptr<ComponentObject> createInProcess(std::unique_ptr<ServerObject> server);
+
+    // Calls a method of the server object; returns at once.
+    virtual void call(const QString &method, const QVariantList &args = {}) = 0;
+    // Releases the server object: out of process the server program ends; no event follows.
+    // The destructor releases too.
+    virtual void release() = 0;
+    // False once released or failed.
+    virtual bool isAlive() const = 0;
+    // The server process id, or 0 (in-process, or not running).
+    virtual qint64 serverProcessId() const { return 0; }
+
+signals:
+    void event(const QString &name, const QVariantList &args);
+    void callFailed(const QString &method, const QString &message);
+    void failed(const QString &message);
+
+protected:
+    ComponentObject() = default;
+};
+
+using ComponentPtr = std::unique_ptr<ComponentObject>;
+
+} // namespace qhs::component

@@ -1,0 +1,238 @@
+#include "platform/component/ProcessObject.h"
+
+#include "platform/component/ClassRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace qhs::component {
+
+namespace {
+
+// A frame that has begun must be complete within this time, or the server is broken.
+constexpr int StallLimitMs = 1000;
+// How long a released server may take to end before it is killed.
+constexpr int ReleaseGraceMs = 1000;
+
+const QString AutomationKey = QStringLiteral("qhs.automation");
+
+} // namespace
+
+ProcessObject::ProcessObject(const QString &classId, const QString &programPath) : m_classId(classId)
+{
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(StallLimitMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        if (m_reader.hasPartialFrame())
+            fail(QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
+    });
+
+    m_process = new QProcess;
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setReadChannel(QProcess::StandardOutput);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessObject::onReadyRead);
+    connect(m_process, &QProcess::finished, this, &ProcessObject::onFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &ProcessObject::onErrorOccurred);
+    m_process->start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
+    Message create;
+    create.kind = MessageKind::Create;
+    create.name = classId;
+    send(create);
+}
+
+ProcessObject::~ProcessObject()
+{
+    release();
+}
+
+qint64 ProcessObject::serverProcessId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+QVariantList ProcessObject::packArguments(const QVariantList &args)
+{
+    QVariantList packed;
+    packed.reserve(args.size());
+    for (const QVariant &arg : args) {
+        if (AutomationPtr object = automationFrom(arg)) {
+            const quint32 id = m_nextAutomationId++;
+            m_automation.insert(id, object);
+            packed.append(QVariantMap{{AutomationKey, id}});
+        } else {
+            packed.append(arg);
+        }
+    }
+    return packed;
+}
+
+void ProcessObject::call(const QString &method, const QVariantList &args)
+{
+    if (!isAlive())
+        return;
+    Message message;
+    message.kind = MessageKind::Call;
+    message.name = method;
+    try {
+        message.args = packArguments(args);
+        send(message);
+    } catch (const ComponentError &error) {
+        emit callFailed(method, error.message());
+    }
+}
+
+void ProcessObject::send(const Message &message)
+{
+    m_process->write(encodeFrame(message));
+}
+
+void ProcessObject::onReadyRead()
+{
+    if (!m_process || m_failed)
+        return;
+    if (!m_reader.append(m_process->readAllStandardOutput())) {
+        fail(QStringLiteral("The server of %1 failed: %2").arg(m_classId, m_reader.error()));
+        return;
+    }
+    if (m_reader.hasPartialFrame())
+        m_stallTimer.start();
+    else
+        m_stallTimer.stop();
+    dispatchPending();
+}
+
+void ProcessObject::dispatchPending()
+{
+    // A handler may run a nested event loop; messages that arrive meanwhile wait their turn.
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    QPointer<ProcessObject> self(this);
+    while (self && isAlive() && m_reader.hasMessage()) {
+        const Message message = m_reader.take();
+        switch (message.kind) {
+        case MessageKind::Event:
+            emit event(message.name, message.args);
+            break;
+        case MessageKind::CallError:
+            emit callFailed(message.name, message.error);
+            break;
+        case MessageKind::Callback:
+            answerCallback(message);
+            break;
+        case MessageKind::Created:
+            break;
+        default:
+            fail(QStringLiteral("The server of %1 sent an unexpected message").arg(m_classId));
+            break;
+        }
+    }
+    if (self)
+        m_dispatching = false;
+}
+
+void ProcessObject::answerCallback(const Message &message)
+{
+    Message reply;
+    reply.kind = MessageKind::Reply;
+    reply.id = message.id;
+    const AutomationPtr object = m_automation.value(message.target);
+    if (!object) {
+        reply.error = QStringLiteral("No client object %1").arg(message.target);
+    } else {
+        try {
+            reply.args = {object->invoke(message.name, message.args)};
+        } catch (const std::exception &error) {
+            reply.error = QString::fromStdString(error.what());
+        }
+    }
+    if (!isAlive())
+        return;
+    try {
+        send(reply);
+    } catch (const ComponentError &error) {
+        reply.args.clear();
+        reply.error = error.message();
+        send(reply);
+    }
+}
+
+void ProcessObject::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (status == QProcess::CrashExit)
+        fail(QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
+    else
+        fail(QStringLiteral("The server of %1 ended (exit code %2)").arg(m_classId).arg(exitCode));
+}
+
+void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart)
+        fail(QStringLiteral("The server of %1 could not be started: %2")
+                 .arg(m_classId, m_process ? m_process->errorString() : QString()));
+    else if (error == QProcess::WriteError || error == QProcess::ReadError)
+        fail(QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
+}
+
+void ProcessObject::fail(const QString &message)
+{
+    if (m_failed || !m_process)
+        return;
+    m_failed = true;
+    m_stallTimer.stop();
+    retireProcess(true);
+    m_automation.clear();
+    // Queued: a failure found while starting must reach handlers connected after creation.
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
+}
+
+void ProcessObject::release()
+{
+    if (!m_process)
+        return;
+    if (!m_failed && m_process->state() != QProcess::NotRunning) {
+        Message message;
+        message.kind = MessageKind::Release;
+        send(message);
+    }
+    m_failed = true;
+    m_stallTimer.stop();
+    retireProcess(false);
+    m_automation.clear();
+}
+
+void ProcessObject::retireProcess(bool kill)
+{
+    QProcess *process = m_process;
+    m_process = nullptr;
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    process->closeWriteChannel();
+    if (kill)
+        process->kill();
+    // The process outlives this handle until it has been reaped; the application object owns it
+    // so a program that quits meanwhile still waits for it.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        process->setParent(app);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QTimer::singleShot(ReleaseGraceMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+}
+
+std::unique_ptr<ComponentObject> ComponentObject::createOutOfProcess(const QString &classId)
+{
+    QString program = serverProgramFor(classId);
+    if (program.isEmpty())
+        program = classId;
+    const QString path = QDir(programFolder()).filePath(program);
+    return std::make_unique<ProcessObject>(classId, path);
+}
+
+} // namespace qhs::component

@@ -1,0 +1,48 @@
+#pragma once
+// A server object in its own server program, reached over the child's standard input and output.
+#include "platform/component/Automation.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/component/Wire.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+namespace qhs::component {
+
+class ProcessObject : public ComponentObject
+{
+    Q_OBJECT
+public:
+    ProcessObject(const QString &classId, const QString &programPath);
+    ~ProcessObject() override;
+
+    void call(const QString &method, const QVariantList &args = {}) override;
+    void release() override;
+    bool isAlive() const override { return m_process != nullptr && !m_failed; }
+    qint64 serverProcessId() const override;
+
+private:
+    void send(const Message &message);
+    void onReadyRead();
+    void dispatchPending();
+    void answerCallback(const Message &message);
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onErrorOccurred(QProcess::ProcessError error);
+    void fail(const QString &message);
+    // Ends the child without blocking: close its input, kill it if it lingers, reap it.
+    void retireProcess(bool kill);
+    QVariantList packArguments(const QVariantList &args);
+
+    QString m_classId;
+    QProcess *m_process = nullptr;
+    FrameReader m_reader;
+    QTimer m_stallTimer;
+    QHash<quint32, AutomationPtr> m_automation;
+    quint32 m_nextAutomationId = 1;
+    bool m_failed = false;
+    bool m_dispatching = false;
+};
+
+} // namespace qhs::component

@@ -1,0 +1,226 @@
+// The component layer over a real pipe to the test server program, and in-process.
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "tests/platform/component/TestServerObject.h"
+#include "tests/support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qhs::component;
+
+namespace {
+
+struct Recorded
+{
+    QString name;
+    QVariantList args;
+};
+
+// Records everything a component object reports.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(ComponentObject *object)
+    {
+        connect(object, &ComponentObject::event, this, [this](const QString &name, const QVariantList &args) {
+            events.push_back({name, args});
+        });
+        connect(object, &ComponentObject::callFailed, this,
+                [this](const QString &method, const QString &message) {
+                    callFailures.push_back(method + ": " + message);
+                });
+        connect(object, &ComponentObject::failed, this,
+                [this](const QString &message) { failures.push_back(message); });
+    }
+    std::vector<Recorded> events;
+    QStringList callFailures;
+    QStringList failures;
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// True once the process no longer exists (reaped, so no zombie is left).
+bool processGone(qint64 pid)
+{
+    return !QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// A client object like a combo box: a list of entries.
+class FakeList : public AutomationObject
+{
+public:
+    QVariant invoke(const QString &member, const QVariantList &args) override
+    {
+        if (member == "AddItem") {
+            items.append(args.value(0).toString());
+            return {};
+        }
+        if (member == "ListCount")
+            return int(items.size());
+        throw ComponentError("FakeList has no member " + member);
+    }
+    QStringList items;
+};
+
+class ComponentLayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(testsupport::binDir());
+        registerServerProgram("QhsTestServer", "qhs-component-testserver");
+        registerServerProgram("QhsTestGarbage", "qhs-component-testserver");
+        registerServerProgram("QhsTestStall", "qhs-component-testserver");
+        registerServerProgram("QhsTestMissing", "qhs-component-no-such-program");
+    }
+
+    qint64 serverPid(ComponentObject &object, Recorder &recorder)
+    {
+        object.call("Pid");
+        EXPECT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 5000));
+        return recorder.events.empty() ? 0 : recorder.events.back().args.value(0).toLongLong();
+    }
+};
+
+TEST_F(ComponentLayer, RoundTripKeepsEveryArgumentTypeInBothHostings)
+{
+    const QVariantList args{QString("Grüße & 100%"),
+                            QVariant::fromValue(qint16(-1)),
+                            true,
+                            2000000000,
+                            QStringList{"a", "", "c"},
+                            QByteArray("\x00\xff", 2),
+                            QVariant(QString())};
+    for (bool outOfProcess : {true, false}) {
+        SCOPED_TRACE(outOfProcess ? "out of process" : "in process");
+        auto object = outOfProcess
+                          ? ComponentObject::createOutOfProcess("QhsTestServer")
+                          : ComponentObject::createInProcess(std::make_unique<testserver::QhsTestServer>());
+        Recorder recorder(object.get());
+        object->call("Echo", args);
+        ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 5000));
+        EXPECT_EQ(recorder.events[0].name, "Echoed");
+        EXPECT_EQ(recorder.events[0].args, args);
+        EXPECT_EQ(recorder.events[0].args[1].metaType(), QMetaType::fromType<qint16>());
+
+        object->call("NoSuchMethod", {1});
+        ASSERT_TRUE(waitFor([&] { return !recorder.callFailures.empty(); }, 5000));
+        EXPECT_TRUE(recorder.callFailures[0].startsWith("NoSuchMethod: Unknown method"));
+        EXPECT_TRUE(recorder.failures.empty());
+    }
+}
+
+TEST_F(ComponentLayer, ThousandRapidCallsAndEventsKeepTheirOrder)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    for (int i = 0; i < 1000; ++i)
+        object->call("Seq", {i});
+    object->call("Burst", {1000});
+    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 2000; }, 10000)) << recorder.events.size();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(recorder.events[i].name, "Seq");
+        ASSERT_EQ(recorder.events[i].args.value(0).toInt(), i);
+        ASSERT_EQ(recorder.events[1000 + i].name, "Tick");
+        ASSERT_EQ(recorder.events[1000 + i].args.value(0).toInt(), i);
+    }
+    EXPECT_TRUE(recorder.failures.empty());
+}
+
+TEST_F(ComponentLayer, ServerCallsBackIntoAClientObject)
+{
+    auto list = std::make_shared<FakeList>();
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    object->call("CallClient", {toVariant(list), "AddItem", QVariantList{"Das Erste"}});
+    object->call("CallClient", {toVariant(list), "AddItem", QVariantList{"ZDF"}});
+    object->call("CallClient", {toVariant(list), "ListCount", QVariantList{}});
+    object->call("CallClient", {toVariant(list), "Explode", QVariantList{}});
+    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 4; }, 5000));
+    EXPECT_EQ(list->items, (QStringList{"Das Erste", "ZDF"}));
+    EXPECT_EQ(recorder.events[2].name, "ClientAnswered");
+    EXPECT_EQ(recorder.events[2].args.value(0).toInt(), 2);
+    EXPECT_EQ(recorder.events[3].name, "ClientFailed");
+    EXPECT_TRUE(recorder.events[3].args.value(0).toString().contains("no member Explode"));
+}
+
+TEST_F(ComponentLayer, ServerKilledMidJobIsAFailureWithinASecond)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    const qint64 pid = serverPid(*object, recorder);
+    ASSERT_GT(pid, 0);
+    object->call("StartJob", {5000});
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(object->isAlive());
+    object->call("Echo", {1}); // ignored, no crash
+    EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 2000)) << "zombie left";
+    EXPECT_EQ(recorder.failures.size(), 1);
+}
+
+TEST_F(ComponentLayer, ReleasingMidJobEndsTheServerAndNoEventFollows)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    const qint64 pid = serverPid(*object, recorder);
+    ASSERT_GT(pid, 0);
+    object->call("StartJob", {300});
+    object->release();
+    EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 1500)) << "server still there";
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(recorder.events.size(), 1u); // only the Pid answer
+    EXPECT_TRUE(recorder.failures.empty());
+}
+
+TEST_F(ComponentLayer, BrokenServersAreFailuresWithinASecond)
+{
+    for (const char *classId : {"QhsTestGarbage", "QhsTestStall", "QhsTestMissing"}) {
+        SCOPED_TRACE(classId);
+        QElapsedTimer clock;
+        clock.start();
+        auto object = ComponentObject::createOutOfProcess(classId);
+        Recorder recorder(object.get());
+        const qint64 pid = object->serverProcessId();
+        object->call("Echo", {1});
+        ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 2500));
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_TRUE(recorder.events.empty());
+        if (pid > 0) {
+            EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 2000)) << "zombie left";
+        }
+    }
+}
+
+TEST_F(ComponentLayer, ServerCrashIsReportedOnce)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    object->call("Echo", {"before"});
+    object->call("Crash");
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 2000));
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(recorder.failures.size(), 1);
+}
+
+} // namespace
