@@ -1,0 +1,35 @@
+#pragma once
+// The image converter the screenshot server and the main program call: reads a BMP, PNG, JPG or
+// GIF picture and writes it as GIF, JPG, BMP or PNG, chosen by the target's file extension.
+//
+// Qt reads every source format and writes JPG, BMP and PNG; GIF is written with giflib, since Qt
+// cannot write it. A GIF keeps the transparency of the source (alpha below one half becomes the
+// transparent colour), which the OSD overlay relies on.
+#include <QImage>
+#include <QString>
+
+namespace qhs::servers {
+
+class ImageConverter
+{
+public:
+    // Converts sSource into sTarget. Width and height 0 keep the picture's size; with one of them
+    // 0 the other one scales the picture. bKeepAspect keeps the aspect ratio when both are given
+    // (the picture fits into width x height). iQuality (0 to 100) applies to JPG. Returns false
+    // with lastError() when the source cannot be read or the target cannot be written; the target
+    // is then absent rather than holding an older picture.
+    bool ConvertImage(const QString &sSource, const QString &sTarget, int lWidth, int lHeight,
+                      bool bKeepAspect, int iQuality);
+
+    QString lastError() const { return m_lastError; }
+
+    // Writes the image as a GIF file of at most 256 colours.
+    static bool writeGif(const QImage &image, const QString &fileName, QString *error);
+
+private:
+    bool fail(const QString &message);
+
+    QString m_lastError;
+};
+
+} // namespace qhs::servers
