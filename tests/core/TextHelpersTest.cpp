@@ -1,0 +1,174 @@
+// Byte text, UTF-8, UTC, folder and identifier helpers.
+#include "core/ByteText.h"
+#include "core/RunTimeError.h"
+#include "core/mdFolder.h"
+#include "core/mdGUID.h"
+#include "core/mdUTC.h"
+#include "core/mdUTF8.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qhs;
+
+TEST(ByteText, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        all.append(char(b));
+    }
+    const QString text = ByteText::FromBytes(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(ByteText::ToBytes(text), all);
+}
+
+TEST(ByteText, HighBytesFollowWindows1252)
+{
+    struct Case
+    {
+        unsigned char byte;
+        char16_t ch;
+    };
+    const Case cases[] = {{0x80, 0x20AC}, {0x86, 0x2020}, {0x8A, 0x0160}, {0x92, 0x2019}, {0x9F, 0x0178},
+                          {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+                          {0xA0, 0x00A0}, {0xC2, 0x00C2}, {0xFF, 0x00FF}, {0x00, 0x0000}, {0x7F, 0x007F}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ByteText::CharFromByte(c.byte).unicode(), c.ch) << int(c.byte);
+        EXPECT_EQ(ByteText::ByteFromChar(QChar(c.ch)), int(c.byte)) << int(c.byte);
+    }
+    // The receiver's line-break mark: the bytes C2 86 read as U+00C2 U+2020.
+    EXPECT_EQ(ByteText::FromBytes(QByteArray("\xC2\x86", 2)), QString(QChar(0xC2)) + QChar(0x2020));
+}
+
+TEST(ByteText, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    EXPECT_EQ(ByteText::ToBytes(QStringLiteral("a\u0100b\u20AC")), QByteArray("a?b\x80"));
+    EXPECT_EQ(ByteText::ByteFromChar(QChar(0x0080)), -1); // U+0080 has no byte: 0x80 is the euro sign
+}
+
+TEST(mdUTF8, DecodeAndEncode)
+{
+    const QString ae = QString(QChar(0xE4));
+    const QString aeBytes = QString(QChar(0xC3)) + QChar(0xA4);
+    EXPECT_EQ(mdUTF8::DecodeUTF8(aeBytes), ae);
+    EXPECT_EQ(mdUTF8::EncodeUTF8(ae), aeBytes);
+    EXPECT_EQ(mdUTF8::DecodeUTF8(QString()), QString());
+    EXPECT_EQ(mdUTF8::EncodeUTF8(QString()), QString());
+    const QString abc = mdUTF8::EncodeUTF8(QStringLiteral("abc"));
+    EXPECT_EQ(abc, QStringLiteral("abc"));
+    EXPECT_EQ(abc.size(), 3);
+    // Euro sign: E2 82 AC, whose middle byte is itself a Windows-1252 high byte.
+    const QString euroBytes = mdUTF8::EncodeUTF8(QString(QChar(0x20AC)));
+    EXPECT_EQ(ByteText::ToBytes(euroBytes), QByteArray("\xE2\x82\xAC"));
+    EXPECT_EQ(mdUTF8::DecodeUTF8(euroBytes), QString(QChar(0x20AC)));
+    // A character beyond the basic plane survives both ways.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    EXPECT_EQ(mdUTF8::DecodeUTF8(mdUTF8::EncodeUTF8(clef)), clef);
+}
+
+TEST(mdUTF8, NulEndsTheConversion)
+{
+    EXPECT_EQ(mdUTF8::DecodeUTF8(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),
+              QStringLiteral("ab"));
+    EXPECT_EQ(mdUTF8::EncodeUTF8(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),
+              QStringLiteral("ab"));
+}
+
+TEST(mdUTF8, InvalidUtf8BecomesReplacementCharacter)
+{
+    const QString decoded = mdUTF8::DecodeUTF8(QStringLiteral("a") + QChar(0xC3) + QStringLiteral("b"));
+    EXPECT_TRUE(decoded.startsWith(u'a'));
+    EXPECT_TRUE(decoded.endsWith(u'b'));
+    EXPECT_TRUE(decoded.contains(QChar(0xFFFD)));
+}
+
+TEST(mdUTF8, UnknownCodePageRaises)
+{
+    qint32 flags = 0;
+    EXPECT_THROW(mdUTF8::ConvertToUnicode("x", 437, flags), RunTimeError);
+    EXPECT_THROW(mdUTF8::ConvertFromUnicode(QStringLiteral("x"), 437, flags), RunTimeError);
+}
+
+namespace {
+QDateTime at(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+} // namespace
+
+TEST(mdUTC, LocalToUtcInAZoneWithDaylightSaving)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    struct Case
+    {
+        const char *name;
+        QDateTime local;
+        QList<QDateTime> expected;
+    };
+    const Case cases[] = {
+        {"summer", at(2024, 7, 1, 12, 0), {at(2024, 7, 1, 10, 0)}},
+        {"winter", at(2024, 1, 15, 12, 0, 30), {at(2024, 1, 15, 11, 0, 30)}},
+        {"clocks go back", at(2024, 10, 27, 2, 30), {at(2024, 10, 27, 0, 30), at(2024, 10, 27, 1, 30)}},
+        {"clocks go forward", at(2024, 3, 31, 2, 30), {}},
+    };
+    for (const Case &c : cases) {
+        const QList<QDateTime> got = mdUTC::LocalToUTC(c.local, berlin);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i], c.expected[i]) << c.name;
+            EXPECT_EQ(got[i].timeSpec(), Qt::UTC) << c.name;
+        }
+    }
+}
+
+TEST(mdUTC, LocalToUtcWithoutDaylightSavingGivesOneCandidate)
+{
+    const QTimeZone tokyo("Asia/Tokyo");
+    ASSERT_TRUE(tokyo.isValid());
+    for (const QDateTime &local :
+         {at(2024, 3, 31, 2, 30), at(2024, 10, 27, 2, 30), at(2024, 7, 1, 23, 59, 59)}) {
+        const QList<QDateTime> got = mdUTC::LocalToUTC(local, tokyo);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0], local.addSecs(-9 * 3600));
+    }
+}
+
+TEST(mdUTC, UtcToLocalAppliesTheRuleOfThatMoment)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime summer = mdUTC::UTCToLocal(at(2024, 7, 1, 10, 0), berlin);
+    EXPECT_EQ(summer.date(), QDate(2024, 7, 1));
+    EXPECT_EQ(summer.time(), QTime(12, 0));
+    const QDateTime winter = mdUTC::UTCToLocal(at(2024, 12, 31, 23, 30, 15), berlin);
+    EXPECT_EQ(winter.date(), QDate(2025, 1, 1));
+    EXPECT_EQ(winter.time(), QTime(0, 30, 15));
+    // Milliseconds are ignored: dates are whole seconds.
+    EXPECT_EQ(mdUTC::UTCToLocal(at(2024, 1, 1, 0, 0).addMSecs(999), berlin).time(), QTime(1, 0));
+}
+
+TEST(mdGUID, TextForm)
+{
+    const QString id = mdGUID::CreateGUID();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            .match(id)
+            .hasMatch())
+        << id.toStdString();
+    EXPECT_NE(id, mdGUID::CreateGUID());
+}
+
+TEST(mdFolder, FoldersFollowTheUserDirectories)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data/")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (dir.path() + QStringLiteral("/cache")).toUtf8());
+    EXPECT_EQ(mdFolder::GetProgramDataFolder(), dir.path() + QStringLiteral("/data/QuillhavenSuite"));
+    EXPECT_EQ(mdFolder::GetInternetCacheFolder(), dir.path() + QStringLiteral("/cache"));
+    EXPECT_FALSE(mdFolder::GetMyDocumentsFolder().endsWith(u'/'));
+    EXPECT_EQ(mdFolder::GetSpecialFolderPath(0x1234), QString());
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CACHE_HOME");
+}
