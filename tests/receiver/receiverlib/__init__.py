@@ -1,0 +1,1 @@
+"""Building blocks of the simulated receiver (HTTP, FTP, page registry, state)."""
