@@ -1,0 +1,151 @@
+#pragma once
+// The suite's grid control: columns addressed by 1-based index (creation order) or key, rows
+// counted from 1, cells holding a value and a look, single or multiple selection, suspended
+// painting for bulk fills, multi-key sorting by text, number, date or icon, an image list for
+// cell icons, owner drawing per cell and the grid's events. Built on QTableView over a table
+// model, so lists of many thousand rows stay smooth. Presentation switches (grid lines, whole-row
+// selection, multiple selection, row height, movable columns) are the QTableView ones.
+#include "platform/ui/GridTypes.h"
+#include <QIcon>
+#include <QList>
+#include <QTableView>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QPainter;
+
+namespace qhs::ui {
+
+class GridModel;
+class GridDelegate;
+
+// A caller's index or key that names no row or column.
+class GridError : public std::out_of_range
+{
+public:
+    using std::out_of_range::out_of_range;
+};
+
+// Implemented by an owner that draws cells itself. Called for every painted cell and stage;
+// setting skipDefault keeps the grid from drawing that stage of the cell.
+class IGridCellOwnerDraw
+{
+public:
+    virtual ~IGridCellOwnerDraw() = default;
+    virtual void Draw(const GridCell &cell, QPainter &painter, int drawStage, int left, int top, int right,
+                      int bottom, bool &skipDefault) = 0;
+};
+
+class Grid : public QTableView
+{
+    Q_OBJECT
+public:
+    // Drawing stages passed to the owner-draw implementer, in the order they are drawn.
+    static constexpr int DrawStageBackground = 1; // back colour and selection highlight
+    static constexpr int DrawStageContent = 10;   // icon and text
+
+    explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
+
+    // Removes all rows; the columns stay.
+    void Clear();
+
+    // Appends a column and returns its index. width -1: the default width. keyBefore names a
+    // column before which the new one is shown (empty: shown last).
+    int AddColumn(const QString &key, const QString &header = {}, int alignment = AlignLeft, int icon = -1,
+                  int width = -1, bool visible = true, bool fixedWidth = false, const QString &keyBefore = {},
+                  bool includeInSelection = true, const QString &format = {}, bool rowTextColumn = false,
+                  int sortType = SortText);
+
+    int ColumnIndex(const QString &key) const;
+    QString ColumnKey(int column) const;
+    int ColumnWidth(const QString &key) const;
+    void SetColumnWidth(const QString &key, int width);
+    // 1-based place among all columns (hidden ones included) as shown.
+    int ColumnPosition(const QString &key) const;
+    void SetColumnPosition(const QString &key, int position);
+    int ColumnSortOrder(int column) const;
+    void SetColumnSortOrder(int column, int order);
+    int ColumnSortType(int column) const;
+    bool ColumnVisible(int column) const;
+
+    int Rows() const;
+    int Columns() const;
+
+    // Without an index (0) appends an empty row; with one inserts an empty row that takes it.
+    // Returns the new row's index.
+    int AddRow(int row = 0);
+    // The rows below move up by one.
+    void RemoveRow(int row);
+
+    // An unset cell reads as an empty (invalid) value.
+    QVariant CellValue(int row, int column) const;
+    QVariant CellValue(int row, const QString &key) const { return CellValue(row, ColumnIndex(key)); }
+    void SetCellValue(int row, int column, const QVariant &value);
+    void SetCellValue(int row, const QString &key, const QVariant &value)
+    {
+        SetCellValue(row, ColumnIndex(key), value);
+    }
+    int CellIcon(int row, int column) const;
+    // Value and look in one call; an omitted argument keeps that part of the look. icon -1 means
+    // no icon, an invalid colour the grid's own colour; textFlags are TextFlags bits.
+    void CellDetails(int row, int column, const QVariant &value, std::optional<int> textFlags = {},
+                     std::optional<int> icon = {}, std::optional<QColor> backColor = {},
+                     std::optional<QColor> foreColor = {}, std::optional<QFont> font = {});
+
+    // The current cell's row and column, 0 for none. Setting row 0 clears the selection.
+    int SelectedRow() const;
+    void SetSelectedRow(int row);
+    int SelectedColumn() const;
+    // Rows of the (multiple) selection in ascending order, addressed 1 .. SelectedRowCount().
+    int SelectedRowCount() const;
+    int SelectedRowByIndex(int index) const;
+
+    // False suspends painting, True repaints.
+    void SetRedraw(bool redraw);
+    bool Redraw() const { return m_redraw; }
+
+    // Sort keys: callers clear them, set key 1 (and more), then call Sort.
+    void ClearSortKeys();
+    void SetSortKey(int index, int column, int order, int sortType);
+    int SortKeyCount() const { return int(m_sortKeys.size()); }
+    void Sort();
+
+    // Cell and header icon numbers index this list, from 0.
+    void SetImageList(const QList<QIcon> &icons);
+    void SetGridFont(const QString &name, double pointSize, bool bold);
+
+    // The implementer stays owned by the caller and must outlive the grid or be reset to null.
+    void SetOwnerDraw(IGridCellOwnerDraw *ownerDraw) { m_ownerDraw = ownerDraw; }
+    IGridCellOwnerDraw *OwnerDraw() const { return m_ownerDraw; }
+
+signals:
+    void ColumnClick(int column);
+    void SelectionChange(int row, int column);
+    // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in pixels.
+    void MouseDown(int button, int shift, int x, int y);
+    // A control of this program was dragged onto the grid and dropped at x, y.
+    void DragDrop(QObject *source, int x, int y);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // A drop from a control of this program; drops from other programs are refused earlier.
+    void DroppedFrom(QObject *source, const QPoint &pos);
+
+private:
+    int checkRow(int row) const;
+    int checkColumn(int column) const;
+    int checkKey(const QString &key) const;
+
+    GridModel *m_model;
+    GridDelegate *m_delegate;
+    IGridCellOwnerDraw *m_ownerDraw = nullptr;
+    std::vector<GridSortKey> m_sortKeys;
+    bool m_redraw = true;
+};
+
+} // namespace qhs::ui

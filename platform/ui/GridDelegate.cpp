@@ -1,0 +1,78 @@
+#include "platform/ui/GridDelegate.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+#include <QApplication>
+#include <QPainter>
+
+namespace qhs::ui {
+
+GridDelegate::GridDelegate(Grid *grid, GridModel *model)
+    : QStyledItemDelegate(grid), m_grid(grid), m_model(model)
+{
+}
+
+bool GridDelegate::ownerDrew(QPainter *painter, const QModelIndex &index, int stage, const QRect &rect) const
+{
+    IGridCellOwnerDraw *owner = m_grid->OwnerDraw();
+    if (!owner)
+        return false;
+    const GridCell cell{index.row() + 1, index.column() + 1,
+                        m_model->cell(index.row(), index.column()).value};
+    bool skipDefault = false;
+    painter->save();
+    owner->Draw(cell, *painter, stage, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1,
+                skipDefault);
+    painter->restore();
+    return skipDefault;
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (!m_model->column(index.column()).includeInSelection)
+        opt.state &= ~QStyle::State_Selected;
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+
+    if (!ownerDrew(painter, index, Grid::DrawStageBackground, opt.rect)) {
+        // Only the panel: background brush and selection highlight.
+        QStyleOptionViewItem panel(opt);
+        panel.text.clear();
+        panel.icon = QIcon();
+        panel.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+    }
+
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    QColor textColour = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    if (!selected) {
+        const QVariant fore = index.data(Qt::ForegroundRole);
+        if (fore.isValid())
+            textColour = fore.value<QColor>();
+    }
+    painter->save();
+    painter->setPen(textColour);
+    painter->setFont(opt.font);
+    if (!ownerDrew(painter, index, Grid::DrawStageContent, opt.rect)) {
+        QRect textRect = opt.rect.adjusted(2, 0, -2, 0);
+        if (!opt.icon.isNull()) {
+            const QSize iconSize = opt.decorationSize;
+            const QRect iconRect(textRect.left(),
+                                 textRect.top() + (textRect.height() - iconSize.height()) / 2,
+                                 iconSize.width(), iconSize.height());
+            opt.icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+            textRect.setLeft(iconRect.right() + 3);
+        }
+        if (!opt.text.isEmpty()) {
+            const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width());
+            painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, text);
+        }
+    }
+    painter->restore();
+}
+
+} // namespace qhs::ui

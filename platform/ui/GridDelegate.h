@@ -1,0 +1,27 @@
+#pragma once
+// Draws one grid cell: background and selection, then icon and text, offering each stage to the
+// grid's owner-draw implementer first.
+#include <QStyledItemDelegate>
+
+namespace qhs::ui {
+
+class Grid;
+class GridModel;
+
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    GridDelegate(Grid *grid, GridModel *model);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    bool ownerDrew(QPainter *painter, const QModelIndex &index, int stage, const QRect &rect) const;
+
+    Grid *m_grid;
+    GridModel *m_model;
+};
+
+} // namespace qhs::ui

@@ -1,0 +1,243 @@
+#include "platform/ui/GridModel.h"
+#include "platform/ui/GridSortKeys.h"
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <numeric>
+
+namespace qhs::ui {
+
+namespace {
+
+Qt::Alignment columnAlignment(int alignment)
+{
+    switch (alignment) {
+    case AlignRight:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case AlignCentre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+Qt::Alignment textFlagsAlignment(int flags)
+{
+    Qt::Alignment a = (flags & TextFlags::Right)    ? Qt::AlignRight
+                      : (flags & TextFlags::Centre) ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
+    // Rows are one line high, so text sits in the middle unless asked for the bottom.
+    a |= (flags & TextFlags::Bottom) ? Qt::AlignBottom : Qt::AlignVCenter;
+    return a;
+}
+
+QString displayText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', 15);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+const GridCellData &emptyCell()
+{
+    static const GridCellData empty;
+    return empty;
+}
+
+} // namespace
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::~GridModel() = default;
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const GridCellData &c = cell(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(c.value);
+    case Qt::EditRole:
+        return c.value;
+    case Qt::DecorationRole:
+        return c.icon >= 0 ? QVariant(icon(c.icon)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(c.textFlags >= 0 ? textFlagsAlignment(c.textFlags)
+                                                    : columnAlignment(column(index.column()).alignment));
+    case Qt::BackgroundRole:
+        return c.backColor.isValid() ? QVariant(c.backColor) : QVariant();
+    case Qt::ForegroundRole:
+        return c.foreColor.isValid() ? QVariant(c.foreColor) : QVariant();
+    case Qt::FontRole:
+        return c.font ? QVariant(*c.font) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const GridColumn &col = column(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return col.header;
+    case Qt::DecorationRole:
+        return col.icon >= 0 ? QVariant(icon(col.icon)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnAlignment(col.alignment));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void GridModel::clearRows()
+{
+    if (m_rows.empty())
+        return;
+    beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+    m_rows.clear();
+    endRemoveRows();
+}
+
+void GridModel::appendColumn(const GridColumn &col)
+{
+    const int c = int(m_columns.size());
+    beginInsertColumns({}, c, c);
+    m_columns.push_back(col);
+    endInsertColumns();
+}
+
+int GridModel::columnOfKey(const QString &key) const
+{
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].key == key)
+            return int(c);
+    }
+    return -1;
+}
+
+void GridModel::insertEmptyRow(int r)
+{
+    beginInsertRows({}, r, r);
+    m_rows.insert(m_rows.begin() + r, std::make_unique<Row>());
+    endInsertRows();
+}
+
+void GridModel::removeRowAt(int r)
+{
+    beginRemoveRows({}, r, r);
+    m_rows.erase(m_rows.begin() + r);
+    endRemoveRows();
+}
+
+const GridCellData &GridModel::cell(int r, int c) const
+{
+    const Row &row = *m_rows[std::size_t(r)];
+    return std::size_t(c) < row.size() ? row[std::size_t(c)] : emptyCell();
+}
+
+GridCellData &GridModel::cellForWrite(int r, int c)
+{
+    Row &row = *m_rows[std::size_t(r)];
+    if (std::size_t(c) >= row.size())
+        row.resize(m_columns.size());
+    return row[std::size_t(c)];
+}
+
+void GridModel::cellChanged(int r, int c)
+{
+    if (m_notifyCells) {
+        const QModelIndex i = index(r, c);
+        emit dataChanged(i, i);
+    }
+}
+
+void GridModel::setImageList(const QList<QIcon> &icons)
+{
+    m_icons = icons;
+    if (!m_rows.empty() && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
+    if (!m_columns.empty())
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QIcon GridModel::icon(int index) const
+{
+    return index >= 0 && index < m_icons.size() ? m_icons[index] : QIcon();
+}
+
+void GridModel::sortRows(const std::vector<GridSortKey> &keys)
+{
+    if (keys.empty() || m_rows.size() < 2)
+        return;
+    // The plain C locale would compare code points; texts then follow English rules instead.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+
+    const std::size_t n = m_rows.size();
+    const std::size_t k = keys.size();
+    // Comparable values first, so each comparison is cheap: k values per row, row after row.
+    std::vector<GridSortValue> values;
+    values.reserve(n * k);
+    for (std::size_t r = 0; r < n; ++r) {
+        for (const GridSortKey &key : keys)
+            values.push_back(GridSortValue::make(cell(int(r), key.column - 1), key.sortType, collator));
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (std::size_t i = 0; i < k; ++i) {
+            int cmp = values[std::size_t(a) * k + i].compare(values[std::size_t(b) * k + i]);
+            if (keys[i].order == SortDescending)
+                cmp = -cmp;
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::unique_ptr<Row>> sorted(n);
+    std::vector<int> newRowOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        sorted[i] = std::move(m_rows[std::size_t(order[i])]);
+        newRowOf[std::size_t(order[i])] = int(i);
+    }
+    m_rows = std::move(sorted);
+    // Selection and current cell follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newRowOf[std::size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace qhs::ui

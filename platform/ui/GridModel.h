@@ -1,0 +1,58 @@
+#pragma once
+// The table behind a Grid: columns in creation order, rows of cells, the image list that cell
+// icons index. Indexes here are 0-based; the Grid turns the callers' 1-based numbers into them.
+#include "platform/ui/GridTypes.h"
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
+#include <memory>
+#include <vector>
+
+namespace qhs::ui {
+
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+    ~GridModel() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void clearRows();
+    void appendColumn(const GridColumn &column);
+    const GridColumn &column(int c) const { return m_columns[std::size_t(c)]; }
+    GridColumn &column(int c) { return m_columns[std::size_t(c)]; }
+    // -1 when no column has the key.
+    int columnOfKey(const QString &key) const;
+
+    void insertEmptyRow(int r);
+    void removeRowAt(int r);
+
+    const GridCellData &cell(int r, int c) const;
+    GridCellData &cellForWrite(int r, int c);
+    void cellChanged(int r, int c);
+
+    void setImageList(const QList<QIcon> &icons);
+    QIcon icon(int index) const;
+
+    // While painting is suspended no change notifications for cell contents go out; the view
+    // repaints everything when painting resumes.
+    void setNotifyCellChanges(bool on) { m_notifyCells = on; }
+
+    // Reorders the rows by the keys; rows with equal keys keep their order.
+    void sortRows(const std::vector<GridSortKey> &keys);
+
+private:
+    using Row = std::vector<GridCellData>;
+    std::vector<GridColumn> m_columns;
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QList<QIcon> m_icons;
+    bool m_notifyCells = true;
+};
+
+} // namespace qhs::ui

@@ -1,0 +1,74 @@
+#pragma once
+// Values shared by the grid, its model and the code that draws or sorts its cells.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace qhs::ui {
+
+// How a column compares its values when the rows are sorted by it.
+enum GridSortType : int { SortText = 0, SortNumber = 100, SortDate = 200, SortIcon = 300 };
+// Sort order of a column or sort key.
+enum GridSortOrder : int { SortNone = 0, SortAscending = 1, SortDescending = 2 };
+// Column header and default cell alignment.
+enum GridColumnAlign : int { AlignLeft = 0, AlignRight = 1, AlignCentre = 2 };
+
+// Cell text flags, the same bits as the platform's text drawing flags (DT_*) the callers pass.
+namespace TextFlags {
+constexpr int Left = 0x0;
+constexpr int Centre = 0x1;
+constexpr int Right = 0x2;
+constexpr int VCentre = 0x4;
+constexpr int Bottom = 0x8;
+constexpr int WordBreak = 0x10;
+constexpr int SingleLine = 0x20;
+constexpr int EndEllipsis = 0x8000;
+constexpr int WordEllipsis = 0x40000;
+// What the recordings and queue code passes for every cell.
+constexpr int SingleLineWordEllipsis = SingleLine | WordEllipsis;
+} // namespace TextFlags
+
+struct GridColumn
+{
+    QString key;
+    QString header;
+    int alignment = AlignLeft;
+    int icon = -1;
+    int width = -1;
+    bool visible = true;
+    bool fixedWidth = false;
+    bool includeInSelection = true;
+    QString format;
+    bool rowTextColumn = false;
+    int sortType = SortText;
+    int sortOrder = SortNone;
+};
+
+struct GridCellData
+{
+    QVariant value;
+    int textFlags = -1; // -1: the column's alignment, single line
+    int icon = -1;      // index into the grid's image list, -1 none
+    QColor backColor;   // invalid: the grid's own colour
+    QColor foreColor;
+    std::optional<QFont> font;
+};
+
+// What an owner-draw implementer gets to see of a cell.
+struct GridCell
+{
+    int Row = 0;    // 1-based
+    int Column = 0; // 1-based, creation order
+    QVariant Value;
+};
+
+struct GridSortKey
+{
+    int column = 0; // 1-based
+    int order = SortAscending;
+    int sortType = SortText;
+};
+
+} // namespace qhs::ui

@@ -1,0 +1,310 @@
+// The grid's operations as its callers use them: columns by index and key, rows, cells,
+// selection, painting suspension, owner drawing and events.
+#include "platform/ui/Grid.h"
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qhs::ui;
+
+namespace {
+
+// The recordings grid's shape: four shown columns and three hidden ones read by other code.
+struct MovieGrid : ::testing::Test
+{
+    Grid grid;
+    void SetUp() override
+    {
+        grid.setObjectName("grdMovies");
+        grid.AddColumn("Moviename", "Name", AlignLeft, -1, 160);
+        grid.AddColumn("Size", "Size", AlignLeft, -1, 70);
+        grid.AddColumn("Files Count", "Files", AlignLeft, -1, 70, true, false, {}, true, {}, false,
+                       SortNumber);
+        grid.AddColumn("Record Date & Time", "Date", AlignLeft, -1, 100, true, false, {}, true, {}, false,
+                       SortDate);
+        grid.AddColumn("Reference", "Reference", AlignLeft, -1, -1, false);
+        grid.AddColumn("SizePlain", "SizePlain", AlignLeft, -1, -1, false, false, {}, true, {}, false,
+                       SortNumber);
+        grid.AddColumn("DatePlain", "DatePlain", AlignLeft, -1, -1, false, false, {}, true, {}, false,
+                       SortNumber);
+    }
+    void fill(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            const int row = grid.AddRow();
+            grid.CellDetails(row, 1, name, TextFlags::SingleLineWordEllipsis, 0, QColor(), QColor());
+            grid.SetCellValue(row, 5, "ref:" + name);
+        }
+    }
+    QStringList column(int c) const
+    {
+        QStringList values;
+        for (int r = 1; r <= grid.Rows(); ++r)
+            values << grid.CellValue(r, c).toString();
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(MovieGrid, ColumnsAreNumberedInCreationOrderAndFoundByKey)
+{
+    EXPECT_EQ(grid.Columns(), 7);
+    EXPECT_EQ(grid.ColumnIndex("Reference"), 5);
+    EXPECT_EQ(grid.ColumnKey(7), "DatePlain");
+    EXPECT_EQ(grid.ColumnSortType(3), SortNumber);
+    EXPECT_EQ(grid.ColumnSortType(4), SortDate);
+    EXPECT_EQ(grid.ColumnSortType(1), SortText);
+    EXPECT_TRUE(grid.ColumnVisible(4));
+    EXPECT_FALSE(grid.ColumnVisible(5));
+    EXPECT_EQ(grid.ColumnWidth("Moviename"), 160);
+    EXPECT_EQ(grid.ColumnWidth("Reference"), grid.horizontalHeader()->defaultSectionSize());
+
+    grid.SetColumnWidth("Size", 90);
+    EXPECT_EQ(grid.ColumnWidth("Size"), 90);
+    grid.SetColumnWidth("SizePlain", 33); // a hidden column keeps the width it is given
+    EXPECT_EQ(grid.ColumnWidth("SizePlain"), 33);
+
+    EXPECT_THROW(grid.ColumnIndex("Nope"), GridError);
+    EXPECT_THROW(grid.AddColumn("Size"), GridError);
+    EXPECT_THROW(grid.ColumnKey(8), GridError);
+    EXPECT_EQ(grid.Columns(), 7);
+}
+
+TEST_F(MovieGrid, ColumnPositionsMoveTheShownOrderButNotTheIndexes)
+{
+    EXPECT_EQ(grid.ColumnPosition("Moviename"), 1);
+    grid.SetColumnPosition("Record Date & Time", 1);
+    EXPECT_EQ(grid.ColumnPosition("Record Date & Time"), 1);
+    EXPECT_EQ(grid.ColumnPosition("Moviename"), 2);
+    EXPECT_EQ(grid.ColumnIndex("Record Date & Time"), 4);
+
+    const int c = grid.AddColumn("Extra", "Extra", AlignLeft, -1, -1, true, false, "Size");
+    EXPECT_EQ(c, 8);
+    EXPECT_EQ(grid.ColumnPosition("Extra"), grid.ColumnPosition("Size") - 1);
+}
+
+TEST_F(MovieGrid, RowsAppendInsertAndRemove)
+{
+    EXPECT_EQ(grid.AddRow(), 1);
+    EXPECT_EQ(grid.AddRow(), 2);
+    grid.SetCellValue(1, 1, "first");
+    grid.SetCellValue(2, 1, 42);
+    EXPECT_EQ(grid.AddRow(2), 2); // takes index 2, "42" moves to 3
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_FALSE(grid.CellValue(2, 1).isValid());
+    EXPECT_EQ(grid.CellValue(2, 1).toString(), "");
+    EXPECT_EQ(grid.CellValue(3, 1).toInt(), 42);
+    EXPECT_EQ(grid.AddRow(4), 4); // one past the end appends
+    grid.RemoveRow(1);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.CellValue(2, 1).toInt(), 42);
+
+    EXPECT_THROW(grid.RemoveRow(4), GridError);
+    EXPECT_THROW(grid.CellValue(0, 1), GridError);
+    EXPECT_THROW(grid.SetCellValue(1, 8, "x"), GridError);
+    EXPECT_THROW(grid.AddRow(6), GridError);
+
+    grid.Clear();
+    EXPECT_EQ(grid.Rows(), 0);
+    EXPECT_EQ(grid.Columns(), 7);
+}
+
+TEST_F(MovieGrid, CellDetailsKeepTheLookThatIsNotGiven)
+{
+    grid.AddRow();
+    QFont bold("Sans", 8);
+    bold.setBold(true);
+    grid.CellDetails(1, 2, "1.2 GB", TextFlags::Right | TextFlags::SingleLine, 3, QColor(Qt::yellow),
+                     QColor(Qt::red), bold);
+    grid.CellDetails(1, 2, "1.3 GB");
+    const QModelIndex i = grid.model()->index(0, 1);
+    EXPECT_EQ(grid.CellValue(1, 2).toString(), "1.3 GB");
+    EXPECT_EQ(grid.CellIcon(1, 2), 3);
+    EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(i.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(i.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    // -1 and invalid colours switch the look back to the grid's own.
+    grid.CellDetails(1, 2, "x", TextFlags::SingleLineWordEllipsis, -1, QColor(), QColor());
+    EXPECT_EQ(grid.CellIcon(1, 2), -1);
+    EXPECT_FALSE(i.data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(i.data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(i.data(Qt::DecorationRole).isValid());
+}
+
+TEST_F(MovieGrid, ImageListAndFont)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    grid.SetImageList({QIcon(red)});
+    fill({"a"});
+    EXPECT_FALSE(grid.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    grid.SetGridFont("Tahoma", 8.25, true);
+    EXPECT_EQ(grid.font().family(), "Tahoma");
+    EXPECT_TRUE(grid.font().bold());
+    EXPECT_DOUBLE_EQ(grid.font().pointSizeF(), 8.25);
+}
+
+TEST_F(MovieGrid, SelectedRowAndColumn)
+{
+    fill({"a", "b", "c"});
+    QSignalSpy changes(&grid, &Grid::SelectionChange);
+    EXPECT_EQ(grid.SelectedRow(), 0);
+    EXPECT_EQ(grid.SelectedColumn(), 0);
+    grid.SetSelectedRow(2);
+    EXPECT_EQ(grid.SelectedRow(), 2);
+    EXPECT_EQ(grid.SelectedColumn(), 1);
+    EXPECT_EQ(grid.SelectedRowCount(), 1);
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last().at(0).toInt(), 2);
+    EXPECT_EQ(changes.last().at(1).toInt(), 1);
+    grid.SetSelectedRow(0);
+    EXPECT_EQ(grid.SelectedRow(), 0);
+    EXPECT_EQ(grid.SelectedRowCount(), 0);
+    EXPECT_THROW(grid.SetSelectedRow(4), GridError);
+}
+
+TEST_F(MovieGrid, RemovingRowsUnderAMultipleSelection)
+{
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fill({"a", "b", "c", "d", "e", "f"});
+    auto *sel = grid.selectionModel();
+    const auto add = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    sel->select(grid.model()->index(4, 0), add); // e
+    sel->select(grid.model()->index(1, 0), add); // b
+    sel->select(grid.model()->index(3, 0), add); // d
+    ASSERT_EQ(grid.SelectedRowCount(), 3);
+    EXPECT_EQ(grid.SelectedRowByIndex(1), 2);
+    EXPECT_EQ(grid.SelectedRowByIndex(2), 4);
+    EXPECT_EQ(grid.SelectedRowByIndex(3), 5);
+    EXPECT_THROW(grid.SelectedRowByIndex(4), GridError);
+
+    // Walking from the last selected row up keeps the earlier indexes valid.
+    for (int i = grid.SelectedRowCount(); i >= 1; --i)
+        grid.RemoveRow(grid.SelectedRowByIndex(i));
+    EXPECT_EQ(column(1), (QStringList{"a", "c", "f"}));
+    EXPECT_EQ(column(5), (QStringList{"ref:a", "ref:c", "ref:f"}));
+    EXPECT_EQ(grid.SelectedRowCount(), 0);
+
+    // Removing the first selected row repeatedly does the same.
+    sel->select(grid.model()->index(0, 0), add);
+    sel->select(grid.model()->index(2, 0), add);
+    while (grid.SelectedRowCount() > 0)
+        grid.RemoveRow(grid.SelectedRowByIndex(1));
+    EXPECT_EQ(column(1), (QStringList{"c"}));
+}
+
+TEST_F(MovieGrid, RedrawSuspendsPaintingUntilSwitchedOn)
+{
+    grid.SetRedraw(false);
+    EXPECT_FALSE(grid.updatesEnabled());
+    fill({"a", "b"});
+    EXPECT_EQ(grid.Rows(), 2);
+    grid.SetRedraw(true);
+    EXPECT_TRUE(grid.updatesEnabled());
+    EXPECT_TRUE(grid.Redraw());
+}
+
+namespace {
+
+// Paints the cells of one column itself, as the queue's progress bar does.
+struct ProgressPainter : IGridCellOwnerDraw
+{
+    int column = 0;
+    QList<GridCell> seen;
+    QList<int> stages;
+    void Draw(const GridCell &cell, QPainter &painter, int drawStage, int left, int top, int right,
+              int bottom, bool &skipDefault) override
+    {
+        stages << drawStage;
+        if (drawStage != Grid::DrawStageContent || cell.Column != column)
+            return;
+        seen << cell;
+        painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), Qt::green);
+        skipDefault = true;
+    }
+};
+
+} // namespace
+
+TEST_F(MovieGrid, OwnerDrawnCellsReplaceTheGridsDrawing)
+{
+    ProgressPainter painter;
+    painter.column = 2;
+    grid.SetOwnerDraw(&painter);
+    grid.resize(500, 200);
+    fill({"a", "b"});
+    grid.SetCellValue(2, 2, 0.5);
+    const QImage image = grid.grab().toImage();
+
+    ASSERT_EQ(painter.seen.size(), 2);
+    EXPECT_EQ(painter.seen[1].Row, 2);
+    EXPECT_DOUBLE_EQ(painter.seen[1].Value.toDouble(), 0.5);
+    EXPECT_TRUE(painter.stages.contains(Grid::DrawStageBackground));
+
+    const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+    const QPoint inCell = grid.viewport()->mapTo(&grid, cell.center());
+    EXPECT_EQ(image.pixelColor(inCell), QColor(Qt::green));
+    const QRect other = grid.visualRect(grid.model()->index(1, 0));
+    EXPECT_NE(image.pixelColor(grid.viewport()->mapTo(&grid, other.center())), QColor(Qt::green));
+    grid.SetOwnerDraw(nullptr);
+}
+
+TEST_F(MovieGrid, ColumnClickAndMouseDownEvents)
+{
+    fill({"a", "b", "c"});
+    grid.resize(500, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy clicks(&grid, &Grid::ColumnClick);
+    QHeaderView *header = grid.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 3);
+
+    QSignalSpy downs(&grid, &Grid::MouseDown);
+    const QRect row2 = grid.visualRect(grid.model()->index(1, 0));
+    QTest::mousePress(grid.viewport(), Qt::RightButton, Qt::ShiftModifier, row2.center());
+    ASSERT_EQ(downs.size(), 1);
+    EXPECT_EQ(downs[0][0].toInt(), 2);
+    EXPECT_EQ(downs[0][1].toInt(), 1);
+    EXPECT_EQ(downs[0][2].toInt(), row2.center().x());
+    EXPECT_EQ(downs[0][3].toInt(), row2.center().y());
+    EXPECT_EQ(grid.SelectedRow(), 2); // the pressed row is current when the handler runs
+    QTest::mouseRelease(grid.viewport(), Qt::RightButton, Qt::ShiftModifier, row2.center());
+}
+
+namespace {
+
+struct DropGrid : Grid
+{
+    using Grid::dropEvent;
+    using Grid::DroppedFrom;
+};
+
+} // namespace
+
+TEST(GridDrop, OnlyDropsFromThisProgramAreReported)
+{
+    DropGrid grid;
+    QSignalSpy drops(&grid, &Grid::DragDrop);
+    QMimeData mime;
+    mime.setText("file:///elsewhere");
+    QDropEvent outside(QPointF(10, 12), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    grid.dropEvent(&outside); // no source control: another program's drag
+    EXPECT_TRUE(drops.isEmpty());
+
+    QWidget source;
+    source.setObjectName("grdMovies");
+    grid.DroppedFrom(&source, QPoint(10, 12));
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0][0].value<QObject *>(), &source);
+    EXPECT_EQ(drops[0][1].toInt(), 10);
+    EXPECT_EQ(drops[0][2].toInt(), 12);
+}
