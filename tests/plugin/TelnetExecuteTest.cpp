@@ -1,0 +1,1 @@
+#include "tests/plugin/PluginFixture.h"
