@@ -1,0 +1,35 @@
+#pragma once
+// The splash window shown while the program starts: a start picture and one status line.
+#include <QWidget>
+#include <array>
+
+class QLabel;
+
+namespace qhs {
+
+class frmSplash : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmSplash(QWidget *parent = nullptr);
+
+    // Chooses and shows the start picture for the desktop's look.
+    void Initialize();
+    // Lets pending events run, then shows the text in the status line.
+    void SetCaption(const QString &argText);
+
+    // 0 "NormalColor", 1 "HomeStead", 2 "Metallic", 3 anything else; the style service is not
+    // asked on "Windows 2000".
+    static int PictureIndex(const QString &osName, const QString &colorScheme);
+    // The desktop's colour-scheme name; empty where the desktop has none.
+    static QString CurrentColorScheme();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::array<QLabel *, 4> Image_Splash{};
+    QLabel *lblStatus;
+};
+
+} // namespace qhs

@@ -1,0 +1,18 @@
+#pragma once
+// Texts by number from the chosen language component, and the choice in language.dat.
+// None of these has an error handler: errors go to the calling procedure.
+#include <QString>
+#include <QtGlobal>
+
+namespace qhs::mdLanguage {
+
+// Text `id` of the component named by LanguageId (a new component for every lookup). A number
+// the component lacks gives the empty text; a component that can't be created raises error 429.
+QString LoadLanguageString(qint16 id);
+// Reads language.dat; without it (first start) shows the language chooser.
+void LoadLanguage();
+// Writes LanguageId to language.dat.
+void SaveLanguage();
+QString FilePath();
+
+} // namespace qhs::mdLanguage
