@@ -30,6 +30,7 @@ def make_handler(state):
 
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = False
+    Handler.auth_failed_timeout = 0.2
     return Handler
 
 

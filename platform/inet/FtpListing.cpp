@@ -1,0 +1,104 @@
+#include "platform/inet/FtpListing.h"
+
+namespace qhs::inet {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One Unix listing line: mode, links, owner, group, size, month, day, time-or-year, name.
+// The name is the rest of the line after the eighth field, spaces included.
+bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
+{
+    constexpr int kFieldsBeforeName = 8;
+    QList<QByteArray> fields;
+    qsizetype pos = 0;
+    const qsizetype n = line.size();
+    while (fields.size() < kFieldsBeforeName && pos < n) {
+        while (pos < n && isSpace(line[pos])) {
+            ++pos;
+        }
+        const qsizetype start = pos;
+        while (pos < n && !isSpace(line[pos])) {
+            ++pos;
+        }
+        if (pos > start) {
+            fields.append(line.mid(start, pos - start));
+        }
+    }
+    if (fields.size() < kFieldsBeforeName || pos >= n) {
+        return false;
+    }
+    ++pos; // the one space before the name
+    QByteArray name = line.mid(pos);
+    const QByteArray &mode = fields[0];
+    if (mode.size() < 10 || QByteArray("-dlbcps").indexOf(mode[0]) < 0) {
+        return false;
+    }
+    bool ok = false;
+    const qint64 size = fields[4].toLongLong(&ok);
+    if (!ok) {
+        return false;
+    }
+    entry.isDirectory = mode[0] == 'd';
+    entry.isLink = mode[0] == 'l';
+    if (entry.isLink) {
+        const qsizetype arrow = name.indexOf(" -> ");
+        if (arrow >= 0) {
+            name.truncate(arrow);
+        }
+    }
+    entry.name = name;
+    entry.size = size;
+    entry.dateText = fields[5] + ' ' + fields[6] + ' ' + fields[7];
+    entry.line = line;
+    return !name.isEmpty();
+}
+
+bool matchFrom(const QByteArray &pattern, qsizetype p, const QByteArray &name, qsizetype s)
+{
+    while (p < pattern.size()) {
+        const char c = pattern[p];
+        if (c == '*') {
+            for (qsizetype k = s; k <= name.size(); ++k) {
+                if (matchFrom(pattern, p + 1, name, k)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (s >= name.size() || (c != '?' && c != name[s])) {
+            return false;
+        }
+        ++p;
+        ++s;
+    }
+    return s == name.size();
+}
+
+} // namespace
+
+QList<FtpEntry> ParseFtpListing(const QByteArray &listing)
+{
+    QList<FtpEntry> entries;
+    for (QByteArray line : listing.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        FtpEntry entry;
+        if (parseUnixLine(line, entry)) {
+            entries.append(entry);
+        }
+    }
+    return entries;
+}
+
+bool FtpNameMatches(const QByteArray &pattern, const QByteArray &name)
+{
+    return matchFrom(pattern, 0, name, 0);
+}
+
+} // namespace qhs::inet

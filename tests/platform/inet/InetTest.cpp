@@ -1,0 +1,255 @@
+// HTTP GET and FTP session calls against the simulated receiver.
+#include "platform/inet/FtpFile.h"
+#include "platform/inet/FtpSession.h"
+#include "platform/inet/HttpGet.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/TestPaths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qhs::inet;
+using testsupport::SimulatedReceiver;
+
+namespace {
+
+QByteArray readLocal(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeLocal(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray pattern(qsizetype n)
+{
+    QByteArray data(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) {
+        data[i] = char((i * 7 + i / 251) & 0xFF);
+    }
+    return data;
+}
+
+class InetTest : public ::testing::Test
+{
+protected:
+    SimulatedReceiver receiver;
+
+    HttpGetRequest request(const QByteArray &path) const
+    {
+        HttpGetRequest r;
+        r.host = receiver.host().toUtf8();
+        r.port = receiver.httpPort();
+        r.path = path;
+        r.user = receiver.user();
+        r.password = receiver.password();
+        return r;
+    }
+
+    void connect(FtpSession &ftp, bool passive = true)
+    {
+        ASSERT_TRUE(
+            ftp.connect(receiver.host(), receiver.ftpPort(), receiver.user(), receiver.password(), passive))
+            << ftp.lastError().message.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(InetTest, HttpAnswersAreReturnedWhateverTheirStatus)
+{
+    const HttpGetResult ok = HttpGet(request("/xml/boxinfo"));
+    EXPECT_TRUE(ok.sent);
+    EXPECT_TRUE(ok.complete);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_TRUE(ok.body.contains("<boxinfo>"));
+
+    HttpGetRequest wrong = request("/xml/boxinfo");
+    wrong.password = QStringLiteral("wrong");
+    const HttpGetResult refused = HttpGet(wrong);
+    EXPECT_TRUE(refused.sent);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_TRUE(refused.body.contains("Error 401"));
+
+    const HttpGetResult missing = HttpGet(request("/no/such/page"));
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(missing.body.contains("Error 404"));
+
+    const HttpGetResult raw = HttpGet(request("/__bytes?hex=00C3A480FF"));
+    EXPECT_EQ(raw.body, QByteArray("\x00\xC3\xA4\x80\xFF", 5));
+}
+
+TEST_F(InetTest, HttpSendsHttp10WithLoginAndEncodesUnsafeBytes)
+{
+    HttpGetRequest r = request("/__bytes?n=1&text=a b\xE4");
+    r.userAgent = "QuillhavenSuite";
+    r.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    EXPECT_EQ(HttpGet(r).status, 200);
+    const QJsonObject seen = receiver.httpRequests().last();
+    EXPECT_EQ(seen.value("target").toString(), QStringLiteral("/__bytes?n=1&text=a%20b%E4"));
+    EXPECT_TRUE(seen.value("login_ok").toBool());
+    const QJsonObject headers = seen.value("headers").toObject();
+    EXPECT_EQ(headers.value("User-Agent").toString(), QStringLiteral("QuillhavenSuite"));
+    EXPECT_EQ(headers.value("Content-Type").toString(), QStringLiteral("application/x-www-form-urlencoded"));
+}
+
+TEST_F(InetTest, HttpToAClosedPortFailsFast)
+{
+    HttpGetRequest r = request("/xml/boxinfo");
+    r.port = testsupport::freeLoopbackPort();
+    QElapsedTimer clock;
+    clock.start();
+    const HttpGetResult result = HttpGet(r);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(result.sent);
+    EXPECT_TRUE(result.body.isEmpty());
+    EXPECT_TRUE(result.error.isError());
+
+    HttpGetRequest bad = request("/");
+    bad.host = "user@127.0.0.1";
+    EXPECT_FALSE(HttpGet(bad).sent);
+}
+
+TEST_F(InetTest, HttpStallEndsTheCallAndKeepsWhatArrived)
+{
+    HttpGetRequest r = request("/__stall?seconds=30&head=partial");
+    r.timeouts.stallMs = 1000;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpGetResult result = HttpGet(r);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_TRUE(result.sent);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.body, QByteArray("partial"));
+    EXPECT_TRUE(result.error.isError());
+    EXPECT_GT(ticks, 5) << "the event loop must run while the call waits";
+}
+
+TEST_F(InetTest, FtpLoginAndDirectories)
+{
+    FtpSession refused;
+    EXPECT_FALSE(refused.connect(receiver.host(), receiver.ftpPort(), receiver.user(), "wrong", true));
+    EXPECT_TRUE(refused.lastError().serverResponse.startsWith(QStringLiteral("530")))
+        << refused.lastError().serverResponse.toStdString();
+    EXPECT_FALSE(refused.lastError().message.contains(QStringLiteral("wrong")));
+    EXPECT_EQ(refused.deleteFile("/tmp/x"), false);
+    EXPECT_EQ(refused.lastError().code, InetError::NotConnected);
+
+    FtpSession ftp;
+    connect(ftp);
+    EXPECT_EQ(ftp.currentDirectory(), QByteArray("/"));
+    EXPECT_TRUE(ftp.setCurrentDirectory("/hdd/movie"));
+    EXPECT_EQ(ftp.currentDirectory(), QByteArray("/hdd/movie"));
+    EXPECT_FALSE(ftp.setCurrentDirectory("/no/such"));
+    EXPECT_EQ(ftp.currentDirectory(), QByteArray("/hdd/movie"));
+
+    EXPECT_TRUE(ftp.makeDirectory("/tmp/new dir"));
+    EXPECT_TRUE(QFile::exists(receiver.localPath("/tmp/new dir")));
+    EXPECT_FALSE(ftp.makeDirectory("/tmp/new dir"));
+    EXPECT_TRUE(ftp.lastError().serverResponse.startsWith(u'5'));
+    EXPECT_TRUE(ftp.removeDirectory("/tmp/new dir"));
+    EXPECT_FALSE(QFile::exists(receiver.localPath("/tmp/new dir")));
+
+    // A line break in a path would smuggle a command of its own.
+    EXPECT_FALSE(ftp.deleteFile("/tmp/a\r\nDELE /hdd/movie/x"));
+    EXPECT_EQ(ftp.lastError().code, InetError::InvalidPath);
+}
+
+TEST_F(InetTest, FtpFilesListRenameDelete)
+{
+    QTemporaryDir dir;
+    FtpSession ftp;
+    connect(ftp, false); // active mode
+    const QByteArray data = pattern(70000) + QByteArray("\r\n\n\r");
+    writeLocal(dir.filePath("up"), data);
+    ASSERT_TRUE(ftp.putFile(dir.filePath("up"), "/tmp/a file.bin", FtpTransferType::Ascii));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/a file.bin")), data) << "bytes unchanged in either type";
+
+    FtpEntry entry;
+    ASSERT_TRUE(ftp.findFirstFile("/tmp/a file.bin", entry));
+    EXPECT_EQ(entry.name, QByteArray("a file.bin"));
+    EXPECT_EQ(entry.size, data.size());
+    EXPECT_TRUE(ftp.findFirstFile("/tmp/*.bin", entry));
+    EXPECT_FALSE(ftp.findFirstFile("/tmp/none", entry));
+    EXPECT_EQ(ftp.lastError().code, InetError::NoMoreFiles);
+    EXPECT_FALSE(ftp.findFirstFile("/nodir/none", entry));
+    EXPECT_EQ(ftp.lastError().code, InetError::NoMoreFiles);
+
+    ASSERT_TRUE(ftp.getFile("/tmp/a file.bin", dir.filePath("down"), true, FtpTransferType::Binary));
+    EXPECT_EQ(readLocal(dir.filePath("down")), data);
+    EXPECT_FALSE(ftp.getFile("/tmp/a file.bin", dir.filePath("down"), false, FtpTransferType::Binary));
+
+    EXPECT_TRUE(ftp.rename("/tmp/a file.bin", "/tmp/b.bin"));
+    QList<FtpEntry> entries;
+    ASSERT_TRUE(ftp.listEntries("/tmp", entries));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, QByteArray("b.bin"));
+    EXPECT_TRUE(ftp.deleteFile("/tmp/b.bin"));
+    EXPECT_FALSE(QFile::exists(receiver.localPath("/tmp/b.bin")));
+    // The session's one control connection carried all of it.
+    EXPECT_EQ(receiver.ftpCommands().filter(QRegularExpression("^USER")).size(), 1);
+    EXPECT_FALSE(ftp.deleteFile("/tmp/b.bin"));
+    EXPECT_FALSE(ftp.getFile("/tmp/b.bin", dir.filePath("down2"), true, FtpTransferType::Binary));
+}
+
+TEST_F(InetTest, FtpBlockReadsAndWrites)
+{
+    FtpSession ftp;
+    connect(ftp);
+    const QByteArray data = pattern(40000);
+    {
+        std::unique_ptr<FtpFile> out =
+            ftp.openFile("/tmp/blocks", FtpSession::OpenMode::Write, FtpTransferType::Binary);
+        ASSERT_TRUE(out);
+        EXPECT_FALSE(ftp.deleteFile("/tmp/other")) << "no second call while a file is open";
+        EXPECT_EQ(ftp.lastError().code, InetError::Busy);
+        for (qsizetype at = 0; at < data.size(); at += 16384) {
+            ASSERT_TRUE(out->write(data.mid(at, 16384)));
+        }
+        EXPECT_TRUE(out->close());
+    }
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/blocks")), data);
+
+    std::unique_ptr<FtpFile> in =
+        ftp.openFile("/tmp/blocks", FtpSession::OpenMode::Read, FtpTransferType::Ascii);
+    ASSERT_TRUE(in);
+    QByteArray back;
+    ASSERT_TRUE(in->read(back, 16384));
+    EXPECT_EQ(back.size(), 16384);
+    while (back.size() < data.size()) {
+        ASSERT_TRUE(in->read(back, 16384));
+    }
+    EXPECT_EQ(back, data);
+    QByteArray rest;
+    EXPECT_TRUE(in->read(rest, 10));
+    EXPECT_TRUE(rest.isEmpty());
+    EXPECT_TRUE(in->atEnd());
+    EXPECT_TRUE(in->close());
+    in.reset();
+
+    // Reading part of a file and closing early leaves the session usable.
+    in = ftp.openFile("/tmp/blocks", FtpSession::OpenMode::Read, FtpTransferType::Binary);
+    ASSERT_TRUE(in);
+    QByteArray part;
+    ASSERT_TRUE(in->read(part, 100));
+    EXPECT_EQ(part, data.left(100));
+    in.reset();
+    EXPECT_TRUE(ftp.deleteFile("/tmp/blocks"));
+
+    EXPECT_FALSE(ftp.openFile("/tmp/nothing", FtpSession::OpenMode::Read, FtpTransferType::Binary));
+    EXPECT_FALSE(ftp.openFile("/nodir/x", FtpSession::OpenMode::Write, FtpTransferType::Binary));
+    EXPECT_TRUE(ftp.lastError().isError());
+}
