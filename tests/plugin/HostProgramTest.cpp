@@ -94,6 +94,18 @@ TEST_F(HostProgram, LoadsTheLibraryGivenOrBesideIt)
     }
 }
 
+TEST_F(HostProgram, DemoDataSetAnswersTheSearch)
+{
+    writeFile("/tmp/quillhavenConfig", "getEPGSearch?text=tag");
+    const Outcome outcome =
+        host("'" + root.string() + "' --data '" + dir("QHS_SOURCE_DIR") + "/plugin/host/demo.dataset'");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string result = readFile("/tmp/quillhaven");
+    EXPECT_NE(result.find("<name>Das Erste</name>\n<event>\n<text>Tagesschau</text>"), std::string::npos)
+        << result;
+    EXPECT_NE(result.find("<text>Tagesthemen</text>"), std::string::npos) << result;
+}
+
 TEST_F(HostProgram, ReportsWhatIsWrong)
 {
     const struct
