@@ -73,7 +73,10 @@ protected:
                 erste +
                 "\tstart=5000\tduration=1800\tname=A&B show\n"
                 "event\t" +
-                erste + "\tstart=7000\tduration=1800\tname=100% Sport\n");
+                erste +
+                "\tstart=7000\tduration=1800\tname=100% Sport\n"
+                "event\t" +
+                erste + "\tstart=9000\tduration=1800\tname=C++ Kurs\n");
         writeFile("/.version", "creator=A &lt; B\nversion=1300200501011200\n");
         writeFile("/proc/version", "Linux version 2.6.9\n");
         using namespace eitwriter;
@@ -115,6 +118,7 @@ TEST_F(PluginCommand, CommandFileGivesResultFile)
         {"percent-decoded ampersand", "getEPGSearch?text=a%26b", searchDoc("A&amp;B show", 5000)},
         {"percent-decoded percent", "getEPGSearch?text=100%25", searchDoc("100% Sport", 7000)},
         {"stray percent stays", "getEPGSearch?text=100%", searchDoc("100% Sport", 7000)},
+        {"plus stays a plus", "getEPGSearch?text=c++", searchDoc("C++ Kurs", 9000)},
         {"composite", "getTVAll",
          header + "<getTVAll>\n" + imageDoc + channelInfoEmpty +
              "<ChannelList>\n</ChannelList>\n</getTVAll>"},

@@ -24,7 +24,7 @@ TEST_F(TelnetExecute, ResultIsTheRawOutput)
          "ab\nc"},
         {"bytes unchanged", "getTelnetExecute?printf '\\344\\001<&>\\r\\n'", "\xe4\x01<&>\r\n"},
         {"large output", "getTelnetExecute?seq 0 19999", big},
-        {"failing command reports its error text", "getTelnetExecute?echo out; exit 3", "out\n"},
+        {"exit code is not reported", "getTelnetExecute?echo out; exit 3", "out\n"},
         {"another keyword inside runs nothing else", "getTelnetExecute?echo getImageInfo", "getImageInfo\n"},
         {"options are not percent-decoded", "getTelnetExecute?echo a%20b", "a%20b\n"},
         {"runs in the receiver's root", "getTelnetExecute?ls tmp/quillhavenConfig", "tmp/quillhavenConfig\n"},
