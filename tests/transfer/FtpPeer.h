@@ -1,0 +1,197 @@
+#pragma once
+// Test fixtures for the transfer tests: a pyftpdlib server over a temporary root (ftp_peer.py) and
+// a scripted FTP peer whose every byte the test decides.
+#include "tests/support/TestPaths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <functional>
+#include <netinet/in.h>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace transfertest {
+
+// pyftpdlib on 127.0.0.1 serving a temporary root; ends with the object.
+class FtpPeer
+{
+public:
+    explicit FtpPeer(const QString &user = QStringLiteral("root"),
+                     const QString &password = QStringLiteral("dreambox"), int dropAfter = 65536)
+    {
+        if (!m_root.isValid())
+            throw std::runtime_error("no temporary folder");
+        QDir(m_root.path()).mkpath(QStringLiteral("hdd/movie"));
+        const QString script = testsupport::sourceDir() + QStringLiteral("/tests/transfer/ftp_peer.py");
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {script, QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), user,
+                         QStringLiteral("--password"), password, QStringLiteral("--drop-after"),
+                         QString::number(dropAfter), QStringLiteral("--lifetime"), QStringLiteral("600")});
+        if (!m_process.waitForStarted(10000))
+            throw std::runtime_error("ftp_peer.py did not start");
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(15000))
+                throw std::runtime_error("ftp_peer.py did not get ready");
+        }
+        const QByteArray line = m_process.readLine().trimmed();
+        if (!line.startsWith("READY "))
+            throw std::runtime_error("ftp_peer.py: unexpected " + line.toStdString());
+        m_port = quint16(line.mid(6).toUInt());
+    }
+
+    ~FtpPeer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    QString root() const { return m_root.path(); }
+
+    // Writes a file below the root (remote path like "/hdd/movie/x.ts").
+    void put(const QString &remotePath, const QByteArray &content) const
+    {
+        QFile file(m_root.path() + remotePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            throw std::runtime_error("cannot write " + remotePath.toStdString());
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A content of n bytes that shows where each byte came from.
+inline QByteArray pattern(qsizetype n, char seed)
+{
+    QByteArray data(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        data[i] = char(seed + (i * 7 + i / 251) % 61);
+    return data;
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// An FTP peer on 127.0.0.1 that plays one control connection from a script run on its own
+// thread. The script talks through the helpers below.
+class ScriptedPeer
+{
+public:
+    using Script = std::function<void(ScriptedPeer &)>;
+
+    explicit ScriptedPeer(Script script)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listen, 1) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("scripted peer cannot listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, script] {
+            timeval limit{20, 0};
+            setsockopt(m_listen, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            m_control = ::accept(m_listen, nullptr, nullptr);
+            if (m_control < 0)
+                return;
+            setsockopt(m_control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            script(*this);
+            ::close(m_control);
+        });
+    }
+
+    ~ScriptedPeer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listen);
+    }
+
+    quint16 port() const { return m_port; }
+
+    void send(const QByteArray &bytes)
+    {
+        ::send(m_control, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
+    // Sends the bytes and waits a moment, so the next send arrives as a piece of its own.
+    void sendPiece(const QByteArray &bytes)
+    {
+        send(bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    // The next command line without CR LF; empty when the client closed.
+    QByteArray command()
+    {
+        QByteArray line;
+        char c;
+        while (::recv(m_control, &c, 1, 0) == 1) {
+            line += c;
+            if (line.endsWith("\r\n"))
+                return line.chopped(2);
+        }
+        return {};
+    }
+    // Connects to the address of a PORT argument "h1,h2,h3,h4,p1,p2" from the given local address
+    // and sends data; returns false when the connection could not be made.
+    static bool connectAndSend(const QByteArray &portArgument, const char *fromAddress,
+                               const QByteArray &data)
+    {
+        const QList<QByteArray> parts = portArgument.split(',');
+        if (parts.size() != 6)
+            return false;
+        const QByteArray host = parts[0] + '.' + parts[1] + '.' + parts[2] + '.' + parts[3];
+        const int port = parts[4].toInt() * 256 + parts[5].toInt();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, fromAddress, &local.sin_addr);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(quint16(port));
+        inet_pton(AF_INET, host.constData(), &remote.sin_addr);
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
+                        ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0;
+        if (ok)
+            ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+        ::close(fd);
+        return ok;
+    }
+
+private:
+    int m_listen = -1;
+    int m_control = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace transfertest

@@ -1,0 +1,329 @@
+// The raw FTP engine against a scripted peer (reply reading, login, data connection checks) and
+// against pyftpdlib (transfers, missing files, a dropped session, cancel).
+#include "transfer/engine/RawFtpEngine.h"
+#include "tests/transfer/FtpPeer.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using qhs::transfer::RawFtpEngine;
+using namespace transfertest;
+
+namespace {
+
+class TestEngine : public RawFtpEngine
+{
+public:
+    TestEngine() : RawFtpEngine([](int number) { return QStringLiteral("T%1 ").arg(number); })
+    {
+        controlTimeoutMs = 10000;
+        dataTimeoutMs = 10000;
+        connect(this, &RawFtpEngine::Message,
+                [this](const QString &t) { messages << QStringLiteral("M:") + t; });
+        connect(this, &RawFtpEngine::ErrorMessage,
+                [this](const QString &t) { messages << QStringLiteral("E:") + t; });
+    }
+
+    QStringList messages;
+    QString log;
+    QStringList shownErrors;
+    bool cancelOnFirstBlock = false;
+
+protected:
+    void LogMessageHook(const QString &piece) override { log += piece; }
+    void ShowErrorHook(const QString &error) override { shownErrors << error; }
+    void StatusTimerHook(bool enabled) override
+    {
+        if (enabled && cancelOnFirstBlock)
+            gBoolFTPCancel = true;
+    }
+};
+
+struct ReplyCase
+{
+    const char *name;
+    QList<QByteArray> pieces;
+    qint16 code;
+    const char *text;
+    qint16 nextCode = -1; // the reply after it, when the case holds one
+};
+
+} // namespace
+
+TEST(RawFtpEngineReplies, JoinsLinesAndPiecesAsTheReceiverSendsThem)
+{
+    const ReplyCase cases[] = {
+        {"multi-line reply in one piece",
+         {"220-Welcome\r\n220-to the box\r\n220 ready\r\n"},
+         220,
+         "Welcome to the box ready"},
+        {"multi-line reply over two pieces", {"213-first\r\n", "213 second\r\n"}, 213, "first second"},
+        {"line split inside the code and the text", {"21", "3 split", "ted\r\n"}, 213, "splitted"},
+        {"a following reply in the same piece waits for its turn",
+         {"150 go\r\n226 done\r\n"},
+         150,
+         "go",
+         226},
+        {"short final line", {"250-a\r\n25\r\n"}, 25, "a"},
+        {"missing file", {"550 No such file\r\n"}, 550, "No such file"},
+    };
+    for (const ReplyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer([&c](ScriptedPeer &p) {
+            p.sendPiece("220 hi\r\n");
+            if (p.command() != "NOOP")
+                return;
+            for (const QByteArray &piece : c.pieces)
+                p.sendPiece(piece);
+            p.command();
+        });
+        TestEngine engine;
+        ASSERT_TRUE(engine.FtpConnect(QStringLiteral(" 127.0.0.1 "), peer.port()));
+        QString text;
+        EXPECT_EQ(engine.FtpCommandEx(QStringLiteral("NOOP"), text), c.code);
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        if (c.nextCode >= 0) {
+            EXPECT_EQ(engine.FtpGetResult(text), c.nextCode);
+            EXPECT_EQ(text, QStringLiteral("done"));
+        }
+        engine.SockDisconnect();
+    }
+}
+
+TEST(RawFtpEngineReplies, ClosedControlConnectionGivesCodeZeroAndClosesTheSocket)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        p.command();
+        p.send("200 half a rep");
+    });
+    TestEngine engine;
+    ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    QString text;
+    EXPECT_EQ(engine.FtpCommandEx(QStringLiteral("NOOP"), text), 0);
+    EXPECT_FALSE(engine.sockCmd.isConnected());
+    // A command on the dropped connection is reported through the error hook.
+    EXPECT_EQ(engine.FtpCommand(QStringLiteral("NOOP")), 0);
+    EXPECT_EQ(engine.shownErrors,
+              QStringList{QStringLiteral("Connection with the server has been terminated")});
+}
+
+TEST(RawFtpEngineSession, LoginAcceptsUserAnsweredWith230WithoutPassword)
+{
+    QList<QByteArray> commands;
+    ScriptedPeer peer([&commands](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        commands << p.command();
+        p.sendPiece("230 welcome\r\n");
+        commands << p.command();
+    });
+    TestEngine engine;
+    engine.aIP = QStringLiteral("127.0.0.1");
+    engine.aPort = QString::number(peer.port());
+    engine.aLogin = QStringLiteral(" root ");
+    engine.aPassword = QStringLiteral("secret");
+    EXPECT_TRUE(engine.SockConnect());
+    engine.SockDisconnect();
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first(), "USER root");
+    EXPECT_FALSE(commands.contains("PASS secret"));
+}
+
+TEST(RawFtpEngineSession, FailuresReportTheirTexts)
+{
+    FtpPeer server;
+    struct Case
+    {
+        const char *name;
+        QString host;
+        QString password;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"empty host",
+         QStringLiteral("  "),
+         QStringLiteral("dreambox"),
+         {QStringLiteral("M:T2300   ..."), QStringLiteral("M:T2005   ")}},
+        {"refused login",
+         QStringLiteral("127.0.0.1"),
+         QStringLiteral("wrong"),
+         {QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T2004 ")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine engine;
+        engine.aIP = c.host;
+        engine.aPort = QString::number(server.port());
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = c.password;
+        EXPECT_FALSE(engine.SockConnect());
+        EXPECT_EQ(engine.messages, c.messages);
+        EXPECT_FALSE(engine.sockCmd.isConnected());
+    }
+}
+
+TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)
+{
+    TestEngine engine;
+    engine.aIP = QStringLiteral("127.0.0.1");
+    engine.aPort = QString::number(testsupport::freeLoopbackPort());
+    EXPECT_FALSE(engine.SockConnect());
+    EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2005 127.0.0.1"));
+}
+
+class RawFtpEngineTransfer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(server.port());
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = QStringLiteral("dreambox");
+        engine.giBufferSize = 16000;
+        ASSERT_TRUE(engine.SockConnect());
+        local.setFileName(folder.filePath(QStringLiteral("y.ts")));
+        ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    }
+
+    FtpPeer server;
+    TestEngine engine;
+    QTemporaryDir folder;
+    QFile local;
+};
+
+TEST_F(RawFtpEngineTransfer, ReceivesAPartAndAppendsTheNextOne)
+{
+    const QByteArray first = pattern(100000, 'a');
+    const QByteArray second = pattern(5000, 'A');
+    server.put(QStringLiteral("/hdd/movie/x.ts"), first);
+    server.put(QStringLiteral("/hdd/movie/x.ts.001"), second);
+    local.write("stale content that must go");
+
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 105000, 1));
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts.001"), local, 105000, 2));
+    local.close();
+    EXPECT_EQ(readAll(local.fileName()), first + second);
+    EXPECT_FALSE(engine.gboolFTPError);
+    EXPECT_EQ(engine.gdblBytesDone, 105000);
+    EXPECT_EQ(engine.gstrPercent, QStringLiteral("100"));
+    EXPECT_EQ(engine.gstrBytes, RawFtpEngine::FormatByteSize(105000) + QStringLiteral("T472 ") +
+                                    RawFtpEngine::FormatByteSize(105000));
+    EXPECT_EQ(engine.messages.mid(1), (QStringList{QStringLiteral("M:T2303 "), QStringLiteral("M:T2303 ")}));
+}
+
+TEST_F(RawFtpEngineTransfer, MissingRemoteFileIsNoErrorAndLeavesTheLocalFile)
+{
+    local.write("kept");
+    local.flush();
+    EXPECT_FALSE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/none.eit"), local, 0, 0));
+    EXPECT_FALSE(engine.gboolFTPError);
+    EXPECT_EQ(engine.lastRetrCode(), 550);
+    EXPECT_EQ(engine.messages.size(), 1); // the session text only: no event for the missing file
+    local.close();
+    EXPECT_EQ(readAll(local.fileName()), QByteArray("kept"));
+
+    // The session is still in step: the next file comes whole.
+    server.put(QStringLiteral("/hdd/movie/x.eit"), "event");
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.eit"), local, 0, 0));
+    local.close();
+    EXPECT_EQ(readAll(local.fileName()), QByteArray("event"));
+}
+
+TEST_F(RawFtpEngineTransfer, EmptyRemoteFileGivesAnEmptyPart)
+{
+    server.put(QStringLiteral("/hdd/movie/empty.ts"), {});
+    local.write("old");
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/empty.ts"), local, 10, 1));
+    EXPECT_EQ(local.size(), 0);
+}
+
+TEST_F(RawFtpEngineTransfer, WithoutATotalBytesAreCountedButNoProgressChanges)
+{
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(40000, 'b'));
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 0, 1));
+    EXPECT_EQ(engine.gdblBytesDone, 40000);
+    EXPECT_TRUE(engine.gstrPercent.isEmpty());
+    EXPECT_TRUE(engine.gstrBytes.isEmpty());
+    EXPECT_TRUE(engine.strTimeElapsed.isEmpty());
+}
+
+TEST_F(RawFtpEngineTransfer, CancelEndsThePartAfterTheBlockInHand)
+{
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(2000000, 'c'));
+    engine.cancelOnFirstBlock = true;
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 2000000, 1));
+    EXPECT_FALSE(engine.gboolFTPError);
+    EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2304 "));
+    EXPECT_EQ(engine.gdblBytesDone, local.size());
+    EXPECT_LE(local.size(), 16000);
+    EXPECT_GT(local.size(), 0);
+}
+
+TEST(RawFtpEngineDrop, SessionDroppedMidTransferIsAFailedPart)
+{
+    FtpPeer server(QStringLiteral("root"), QStringLiteral("dreambox"), 50000);
+    server.put(QStringLiteral("/hdd/movie/drop.ts"), pattern(500000, 'd'));
+    TestEngine engine;
+    engine.aIP = QStringLiteral("127.0.0.1");
+    engine.aPort = QString::number(server.port());
+    engine.aLogin = QStringLiteral("root");
+    engine.aPassword = QStringLiteral("dreambox");
+    ASSERT_TRUE(engine.SockConnect());
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("y.ts")));
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    EXPECT_FALSE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/drop.ts"), local, 500000, 1));
+    EXPECT_TRUE(engine.gboolFTPError);
+    EXPECT_LT(local.size(), 500000);
+}
+
+TEST(RawFtpEngineDataConnection, ListensOnTheControlAddressAndTakesDataOnlyFromTheServer)
+{
+    QByteArray portArgument;
+    bool foreignConnected = false;
+    ScriptedPeer peer([&](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        portArgument = p.command().mid(5);
+        p.sendPiece("200 PORT ok\r\n");
+        p.command();
+        p.sendPiece("200 binary\r\n");
+        p.command();
+        p.sendPiece("150 opening\r\n");
+        // Someone else on the network gets there first; then the server sends the file.
+        foreignConnected = ScriptedPeer::connectAndSend(portArgument, "127.0.0.2", "FOREIGN");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ScriptedPeer::connectAndSend(portArgument, "127.0.0.1", "recording");
+        p.sendPiece("226 done\r\n");
+    });
+    TestEngine engine;
+    ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("y.ts")));
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 0, 1));
+    local.close();
+    EXPECT_EQ(readAll(local.fileName()), QByteArray("recording"));
+    EXPECT_TRUE(portArgument.startsWith("127,0,0,1,")) << portArgument.constData();
+    EXPECT_TRUE(foreignConnected);
+}
+
+TEST(RawFtpEngineFormat, ByteSizesAndSeconds)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(QString()), QString());
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(0), QStringLiteral("0.00 Bytes"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(1023), QStringLiteral("1,023.00 Bytes"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(1536), QStringLiteral("1.50 KB"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(Q_INT64_C(5) * 1024 * 1024), QStringLiteral("5.00 MB"));
+    // Recordings beyond 4 GiB keep their size.
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(Q_INT64_C(6) * 1024 * 1024 * 1024), QStringLiteral("6.00 GB"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(Q_INT64_C(3000) * 1024 * 1024 * 1024),
+              QStringLiteral("3,000.00 GB"));
+    EXPECT_EQ(RawFtpEngine::FormatSeconds(0), QStringLiteral("00:00:00"));
+    EXPECT_EQ(RawFtpEngine::FormatSeconds(3725), QStringLiteral("01:02:05"));
+    EXPECT_EQ(RawFtpEngine::FormatSeconds(360000), QStringLiteral("100:00:00"));
+}

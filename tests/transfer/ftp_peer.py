@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Loopback FTP peer for the transfer tests (pyftpdlib; run with Debian's /usr/bin/python3).
+
+Serves --root read-only to --user/--password on 127.0.0.1:--port (0: a free one) and prints
+"READY <port>" once it listens. A file whose name contains "drop" is served only up to
+--drop-after bytes; then the server drops the whole session, the way a receiver that goes
+away mid-transfer does. The peer ends when its standard input closes or after --lifetime seconds.
+"""
+import argparse
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class DroppingFile:
+    """A read-only file that ends the session after a number of bytes."""
+
+    def __init__(self, real, limit, channel):
+        self._real = real
+        self._left = limit
+        self._channel = channel
+        self.name = real.name
+        self.closed = False
+
+    def read(self, size=-1):
+        if self._left <= 0:
+            self._channel.close()
+            return b""
+        data = self._real.read(min(size if size > 0 else self._left, self._left))
+        self._left -= len(data)
+        return data
+
+    def close(self):
+        self.closed = True
+        self._real.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="root")
+    parser.add_argument("--password", default="dreambox")
+    parser.add_argument("--drop-after", type=int, default=65536)
+    parser.add_argument("--lifetime", type=float, default=300)
+    args = parser.parse_args()
+    logging.basicConfig(level=logging.WARNING)
+
+    drop_after = args.drop_after
+
+    class PeerFS(AbstractedFS):
+        def open(self, filename, mode):
+            real = super().open(filename, mode)
+            if "drop" in os.path.basename(filename):
+                return DroppingFile(real, drop_after, self.cmd_channel)
+            return real
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elr")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.abstracted_fs = PeerFS
+    Handler.banner = "peer ready"
+    Handler.use_sendfile = True
+    Handler.permit_privileged_ports = False
+
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+
+    def stop_when_stdin_closes():
+        try:
+            sys.stdin.read()
+        finally:
+            server.close_all()
+            os._exit(0)
+
+    threading.Thread(target=stop_when_stdin_closes, daemon=True).start()
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    print("READY %d" % server.socket.getsockname()[1], flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()

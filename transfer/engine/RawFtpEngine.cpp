@@ -1,0 +1,313 @@
+#include "transfer/engine/RawFtpEngine.h"
+
+#include "transfer/engine/WireText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+
+#include <cmath>
+#include <vector>
+
+namespace qhs::transfer {
+
+namespace {
+
+// Reads the reply code the way the receiver's lines start: leading blanks skipped, digits up to
+// the first other character, 0 when there are none.
+qint16 replyCode(const QString &line)
+{
+    const QString head = line.left(3).trimmed();
+    int value = 0;
+    for (const QChar c : head) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return qint16(value);
+}
+
+void processMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+RawFtpEngine::RawFtpEngine(TextLookup texts, QObject *parent) : QObject(parent), m_texts(std::move(texts)) {}
+
+RawFtpEngine::~RawFtpEngine() = default;
+
+qint16 RawFtpEngine::FtpGetResult(QString &strResult)
+{
+    strResult.clear();
+    for (;;) {
+        // Lines already read are handled first. A reply ends with its final line; what follows it
+        // belongs to the next reply (a quick server sends the end of a transfer together with
+        // its start) and waits in m_pending for the next call.
+        qsizetype lineEnd;
+        while ((lineEnd = m_pending.indexOf(QLatin1String("\r\n"))) >= 0) {
+            const QString line = m_pending.left(lineEnd);
+            m_pending.remove(0, lineEnd + 2);
+            m_lastReplyLine = line;
+            const QString lineText = line.mid(4);
+            if (!strResult.isEmpty() && !lineText.isEmpty())
+                strResult += QLatin1Char(' ');
+            strResult += lineText;
+            if (line.size() < 4 || line.at(3) != QLatin1Char('-'))
+                return replyCode(line);
+        }
+        QByteArray piece;
+        if (sockCmd.readText(piece, 512) < 1) {
+            sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+            m_pending.clear();
+            return 0;
+        }
+        const QString text = wireText(piece);
+        LogMessageHook(text);
+        m_pending += text;
+        processMessages();
+    }
+}
+
+qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
+{
+    const QByteArray line = wireBytes(strCommand + QLatin1String("\r\n"));
+    const int written = sockCmd.write(line);
+    if (written == line.size())
+        return FtpGetResult(strResult);
+    if (written == -1) {
+        sockCmd.abort();
+        ShowErrorHook(QStringLiteral("Connection with the server has been terminated"));
+    }
+    return 0;
+}
+
+qint16 RawFtpEngine::FtpCommand(const QString &strCommand)
+{
+    QString ignored;
+    return FtpCommandEx(strCommand, ignored);
+}
+
+bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
+{
+    const QString host = strHostName.trimmed();
+    if (host.isEmpty())
+        return false;
+    if (nRemotePort == 0)
+        nRemotePort = 21;
+    sockCmd.setBufferSize(giBufferSize);
+    sockCmd.setLocalPort(0);
+    sockCmd.setHostName(host);
+    sockCmd.setRemotePort(quint16(nRemotePort));
+    sockCmd.setTimeout(controlTimeoutMs);
+    m_pending.clear();
+    if (sockCmd.connect() != 0)
+        return false;
+    QString greeting;
+    if (FtpGetResult(greeting) == 220)
+        return true;
+    sockCmd.abort();
+    return false;
+}
+
+bool RawFtpEngine::FtpLogin(const QString &strUserName, const QString &strPassword)
+{
+    qint16 code = FtpCommand(QStringLiteral("USER ") + strUserName.trimmed());
+    if (code == 331)
+        code = FtpCommand(QStringLiteral("PASS ") + strPassword.trimmed());
+    return code == 230;
+}
+
+bool RawFtpEngine::SockConnect()
+{
+    emit Message(text(2300) + aIP + QStringLiteral("..."));
+    LogClearHook();
+    // Ports run up to 65535: read as an unsigned 16-bit number.
+    if (!FtpConnect(aIP, aPort.trimmed().toUShort())) {
+        emit Message(text(2005) + aIP);
+        return false;
+    }
+    if (!FtpLogin(aLogin, aPassword)) {
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+        emit Message(text(2004));
+        return false;
+    }
+    return true;
+}
+
+bool RawFtpEngine::FtpListen()
+{
+    // Listen only where the server reaches us, and take the data connection only from the
+    // server itself: nobody else on the network can feed or read the transfer.
+    sockData.setLocalAddress(sockCmd.localAddress());
+    sockData.setAcceptOnlyFrom(sockCmd.peerAddress());
+    sockData.setBufferSize(giBufferSize);
+    sockData.setLocalPort(0);
+    sockData.setTimeout(dataTimeoutMs);
+    if (sockData.listen() != 0) {
+        sockData.abort();
+        return false;
+    }
+    if (FtpCommand(QStringLiteral("PORT ") + sockData.portCommandAddress()) != 200) {
+        sockData.abort();
+        return false;
+    }
+    if (FtpCommand(QStringLiteral("TYPE I")) != 200) {
+        sockData.abort();
+        return false;
+    }
+    return true;
+}
+
+bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
+                              qint64 dblByteToDownload, int iCount)
+{
+    gboolFTPError = false;
+    m_lastRetrCode = 0;
+    if (strLocalFile.isEmpty() || strRemoteFile.isEmpty())
+        return false;
+    if (!FtpListen()) {
+        emit ErrorMessage(text(2301));
+        gboolFTPError = true;
+        return false;
+    }
+    m_lastRetrCode = FtpCommand(QStringLiteral("RETR ") + strRemoteFile);
+    if (m_lastRetrCode != 150 && m_lastRetrCode != 125) {
+        sockData.abort();
+        return false;
+    }
+    if (!sockData.accept()) {
+        gboolFTPError = true;
+        sockData.abort();
+        QString ignored;
+        FtpGetResult(ignored);
+        return false;
+    }
+
+    bool result = true;
+    if (iCount == PartEventFile || iCount == PartMainFile) {
+        fWriteHandle.resize(0);
+        fWriteHandle.seek(0);
+        m_startTick.start();
+        sngRate = 0;
+    } else {
+        fWriteHandle.seek(fWriteHandle.size());
+    }
+    StatusTimerHook(true);
+
+    const int blockSize = qBound(1, giBufferSize, 32767);
+    std::vector<char> block(static_cast<size_t>(blockSize));
+    for (;;) {
+        processMessages();
+        const int count = sockData.read(block.data(), blockSize);
+        if (count == -1) {
+            result = false;
+            gboolFTPError = true;
+            emit ErrorMessage(text(2302));
+            break;
+        }
+        if (count < 1)
+            break;
+        if (fWriteHandle.write(block.data(), count) != count) {
+            result = false;
+            gboolFTPError = true;
+            break;
+        }
+        gdblBytesDone += count;
+        if (dblByteToDownload != 0)
+            updateProgress(dblByteToDownload);
+        if (gBoolFTPCancel) {
+            FtpCancel();
+            break;
+        }
+        processMessages();
+    }
+
+    StatusTimerHook(false);
+    if (!fWriteHandle.flush()) {
+        result = false;
+        gboolFTPError = true;
+    }
+    if (gboolFTPError)
+        emit Message(text(2305));
+    else if (gBoolFTPCancel)
+        emit Message(text(2304));
+    else
+        emit Message(text(2303));
+
+    sockData.abort();
+    QString finalReply;
+    const qint16 finalCode = FtpGetResult(finalReply);
+    // A server that ends the data connection early says so here (or no longer answers at all):
+    // the part is then incomplete, whatever the data connection showed.
+    if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
+        result = false;
+        gboolFTPError = true;
+        emit ErrorMessage(text(2302));
+    }
+    return result;
+}
+
+void RawFtpEngine::updateProgress(qint64 dblByteToDownload)
+{
+    const qint64 elapsedMs = m_startTick.isValid() ? m_startTick.elapsed() : 0;
+    strTimeElapsed = FormatSeconds(qint64(std::rint(double(elapsedMs) / 1000.0)));
+    if (elapsedMs != 0) {
+        sngRate = (sngRate + (double(gdblBytesDone) / 1024.0) / (double(elapsedMs) / 1000.0)) / 2.0;
+        if (sngRate > 0) {
+            const double remain =
+                (double(dblByteToDownload) / 1024.0 - double(gdblBytesDone) / 1024.0) / sngRate;
+            strTimeRemain = FormatSeconds(qint64(std::rint(remain)));
+        }
+    }
+    gstrPercent =
+        QString::number(qint64(std::llround(double(gdblBytesDone) / double(dblByteToDownload) * 100.0)));
+    gstrBytes = FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(dblByteToDownload);
+}
+
+void RawFtpEngine::FtpCancel()
+{
+    if (sockData.isBusy())
+        sockData.setAction(qhs::socket::BlockingSocket::ActionAbort);
+}
+
+void RawFtpEngine::SockDisconnect()
+{
+    if (sockCmd.isConnected())
+        sockCmd.close();
+    if (sockData.isListening() || sockData.isConnected())
+        sockData.close();
+}
+
+QString RawFtpEngine::FormatByteSize(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    double value = QLocale::c().toDouble(text.trimmed());
+    static const char *const units[] = {" Bytes", " KB", " MB", " GB"};
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QLocale().toString(value, 'f', 2) + QLatin1String(units[unit]);
+}
+
+QString RawFtpEngine::FormatByteSize(qint64 bytes)
+{
+    return FormatByteSize(QString::number(bytes));
+}
+
+QString RawFtpEngine::FormatSeconds(qint64 s)
+{
+    const qint64 hours = s / 3600;
+    const qint64 minutes = (s % 3600) / 60;
+    const qint64 seconds = (s % 3600) % 60;
+    const auto two = [](qint64 v) {
+        return v < 0 ? QString::number(v) : QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    };
+    return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
+}
+
+} // namespace qhs::transfer

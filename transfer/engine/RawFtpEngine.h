@@ -1,0 +1,108 @@
+#pragma once
+// The raw FTP command engine shared by the recording download server and the file-date library:
+// control connection, login, one command and its reply, an active-mode data connection (PORT,
+// TYPE I) and RETR into a local file that is already open, with the job's progress values.
+//
+// The owner derives from it to give the hooks their effect (log, clear log, error, status timer).
+// Every socket call blocks; window messages are processed between reply pieces and data blocks,
+// so a cancel request and the status timer are served during a transfer.
+#include "platform/socket/BlockingSocket.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QFile;
+
+namespace qhs::transfer {
+
+class RawFtpEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // Looks up a numbered text of the language component.
+    using TextLookup = std::function<QString(int)>;
+
+    // Part numbers of FTPGetFile: the event file, the main file; 2 and up are numbered parts.
+    enum : int { PartEventFile = 0, PartMainFile = 1 };
+
+    explicit RawFtpEngine(TextLookup texts, QObject *parent = nullptr);
+    ~RawFtpEngine() override;
+
+    // Session fields.
+    QString aIP;
+    QString aLogin;
+    QString aPassword;
+    QString aPort;
+    bool gBoolFTPCancel = false;
+    bool gboolFTPError = false;
+
+    // Transfer progress of the job; bytes only ever grow.
+    int giBufferSize = 16000;
+    qint64 gdblBytesDone = 0;
+    qint64 gdblBytesTotal = 0;
+    QString gstrPercent;
+    QString gstrBytes;
+    double sngRate = 0;
+    QString strTimeElapsed;
+    QString strTimeRemain;
+
+    // Time-out of the control connection's connect and reads.
+    int controlTimeoutMs = 60000;
+    // How long the data connection may wait for the server's connection and for each block.
+    int dataTimeoutMs = 60000;
+
+    bool SockConnect();
+    bool FtpConnect(const QString &strHostName, int nRemotePort);
+    bool FtpLogin(const QString &strUserName, const QString &strPassword);
+    qint16 FtpCommand(const QString &strCommand);
+    qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
+    qint16 FtpGetResult(QString &strResult);
+    bool FtpListen();
+    // Receives strRemoteFile into the open fWriteHandle. False when the file was not received
+    // whole: gboolFTPError tells a failure from a file the server does not have (no error).
+    bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
+                    qint64 dblByteToDownload, int iCount);
+    void FtpCancel();
+    void SockDisconnect();
+
+    static QString FormatByteSize(const QString &text);
+    static QString FormatByteSize(qint64 bytes);
+    static QString FormatSeconds(qint64 s);
+
+    // The last complete reply line handled, code included.
+    QString lastReplyLine() const { return m_lastReplyLine; }
+    void clearLastReplyLine() { m_lastReplyLine.clear(); }
+    // The code of the last RETR, so the owner can tell a file the server lacks.
+    qint16 lastRetrCode() const { return m_lastRetrCode; }
+
+    qhs::socket::BlockingSocket sockCmd;
+    qhs::socket::BlockingSocket sockData;
+
+signals:
+    void Message(const QString &sText);
+    void ErrorMessage(const QString &sText);
+
+protected:
+    // Every piece of text read from the control connection.
+    virtual void LogMessageHook(const QString &piece) { Q_UNUSED(piece); }
+    virtual void LogClearHook() {}
+    // The text of a lost control connection.
+    virtual void ShowErrorHook(const QString &strError) { Q_UNUSED(strError); }
+    // The owner's once-a-second status timer, on while a part's data flows.
+    virtual void StatusTimerHook(bool enabled) { Q_UNUSED(enabled); }
+
+    QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
+
+private:
+    void updateProgress(qint64 dblByteToDownload);
+
+    TextLookup m_texts;
+    QElapsedTimer m_startTick;
+    QString m_lastReplyLine;
+    QString m_pending;
+    qint16 m_lastRetrCode = 0;
+};
+
+} // namespace qhs::transfer
