@@ -1,0 +1,58 @@
+#pragma once
+// The HTTP client: one blocking GET per GetUrlText call, the body handed back as byte text (one
+// character per byte, see core/ByteText.h) whatever the status; empty when nothing could be fetched.
+// Callers look for "Error 401" / "Error 404" in the text themselves. The event loop keeps running
+// while a request waits, so other handlers of the caller may run meanwhile.
+//
+//     clsPlumweb web;
+//     web.setIP(profile.IP + "/xml/boxstatus");
+//     web.setPort(port); web.setUsername(user); web.setPassword(password);
+//     const QString page = web.GetUrlText();
+#include "platform/inet/HttpGet.h"
+#include "servers/http/HttpClientSettings.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace qhs {
+
+class clsPlumweb
+{
+public:
+    enum InternetOpenType { IOTPreconfig = 0, IOTDirect = 1, IOTProxy = 3 };
+
+    // The settings are copied when the instance is made.
+    explicit clsPlumweb(const HttpClientSettings &settings = HttpClientSettings::current());
+
+    QString IP() const { return m_IP; }
+    void setIP(const QString &value) { m_IP = value; }
+    QString URLPath() const { return m_URLPath; }
+    void setURLPath(const QString &value) { m_URLPath = value; }
+    qint16 Port() const { return m_Port; }
+    void setPort(qint16 value) { m_Port = value; }
+    QString Username() const { return m_Username; }
+    void setUsername(const QString &value) { m_Username = value; }
+    QString Password() const { return m_Password; }
+    void setPassword(const QString &value) { m_Password = value; }
+    bool HTTPRequestOK() const { return m_HTTPRequestOK; }
+
+    QString GetUrlText();
+
+    // The request that an address, port and login make (host, object path, port, login).
+    inet::HttpGetRequest BuildRequest(const QString &address, qint16 port, const QString &userName,
+                                      const QString &password) const;
+
+private:
+    QString SendHttpRequest(const QString &address, InternetOpenType accessType, qint16 port,
+                            const QString &userName, const QString &password);
+
+    HttpClientSettings m_settings;
+    QString m_IP;
+    QString m_URLPath;
+    qint16 m_Port = 0;
+    QString m_Username;
+    QString m_Password;
+    bool m_HTTPRequestOK = false;
+};
+
+} // namespace qhs
