@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <pthread.h>
 
 namespace qhs::modException {
 
@@ -60,7 +61,12 @@ qint32 codeForSignal(int sig)
 {
     std::fflush(nullptr);
     if (sig != 0) {
+        // Inside the handler the signal is blocked: unblock it so the default action ends us.
         std::signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         std::raise(sig);
     }
     std::_Exit(EXIT_FAILURE);

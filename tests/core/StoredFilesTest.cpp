@@ -1,0 +1,367 @@
+// user.dat, language.dat and profiles.dat: the property-bag bytes, settings defaults, 32-bit
+// values, atomic replacement, owner-only files, sealed passwords and damaged files.
+#include "core/BagFile.h"
+#include "core/ErrorPattern.h"
+#include "core/PropertyBag.h"
+#include "core/ProtectedData.h"
+#include "core/RunTimeError.h"
+#include "core/mdLanguage.h"
+#include "tests/core/CoreFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qhs;
+using coretest::CoreTest;
+using coretest::ModalAnswerer;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+PropertyBag bagOf(const QString &path)
+{
+    PropertyBag bag;
+    bag.setContents(BagFile::Read(path));
+    return bag;
+}
+
+} // namespace
+
+TEST(PropertyBag, BytesAreExactlyTheDocumentedLayout)
+{
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("A"), QStringLiteral("ä"), QString());
+    bag.WriteProperty(QStringLiteral("N"), qint16(-2), QStringLiteral("1"));
+    bag.WriteProperty(QStringLiteral("L"), qint32(40000), QStringLiteral("-9"));
+    bag.WriteProperty(QStringLiteral("D"), QStringLiteral("-9"), QStringLiteral("-9")); // equals default
+    const QByteArray expected = QByteArray::fromHex("1120"
+                                                    "0100"
+                                                    "1c000000"
+                                                    "00000000" // header, n = 28
+                                                    "03000000" // three entries
+                                                    "0100"
+                                                    "41"
+                                                    "08"
+                                                    "02000000"
+                                                    "c3a4" // A: text "ä"
+                                                    "0100"
+                                                    "4e"
+                                                    "02"
+                                                    "feff" // N: 16-bit -2
+                                                    "0100"
+                                                    "4c"
+                                                    "03"
+                                                    "409c0000"); // L: 32-bit 40000
+    EXPECT_EQ(BagFile::Frame(bag.Contents()).toHex(), expected.toHex());
+
+    PropertyBag back;
+    back.setContents(bag.Contents());
+    EXPECT_EQ(back.ReadProperty(QStringLiteral("A"), QString()), PropValue(QStringLiteral("ä")));
+    EXPECT_EQ(back.ReadProperty(QStringLiteral("N"), QString()), PropValue(qint16(-2)));
+    EXPECT_EQ(back.ReadProperty(QStringLiteral("L"), QString()), PropValue(qint32(40000)));
+    EXPECT_EQ(back.ReadProperty(QStringLiteral("D"), QStringLiteral("-9")), PropValue(QStringLiteral("-9")));
+    EXPECT_FALSE(back.contains(QStringLiteral("D")));
+}
+
+TEST(PropertyBag, ConversionsRoundHalfToEvenAndCheckRange)
+{
+    EXPECT_EQ(PropertyBag::toInt16(QStringLiteral(" 346 ")), 346);
+    EXPECT_EQ(PropertyBag::toInt16(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(PropertyBag::toInt16(QStringLiteral("3.5")), 4);
+    EXPECT_EQ(PropertyBag::toInt32(qint32(40000)), 40000);
+    EXPECT_THROW(PropertyBag::toInt16(qint32(40000)), RunTimeError);
+    EXPECT_THROW(PropertyBag::toInt16(QString()), RunTimeError);
+}
+
+class StoredFilesTest : public CoreTest
+{
+};
+
+TEST_F(StoredFilesTest, SettingsWithoutFileAndWithMissingKeys)
+{
+    makeDataFolder();
+    UserSettings.WindowState = 2; // kept from program start, not reset by the load
+    mdSettings::Properties_Load();
+    EXPECT_EQ(UserSettings.FromRect.Left, -9);
+    EXPECT_EQ(UserSettings.FromRect.Bottom, -9);
+    EXPECT_EQ(UserSettings.RCRect.top, -9);
+    EXPECT_EQ(UserSettings.WindowState, 2);
+    EXPECT_EQ(UserSettings.MarrowbyInitialDir, mdFolder::GetMyDocumentsFolder());
+    EXPECT_EQ(UserSettings.CorvathInitialDir, mdFolder::GetMyPicturesFolder());
+
+    // A window rectangle still at -9 and an empty GUID are not stored; the next load reads the
+    // read defaults of the missing keys.
+    UserSettings.EnableMarrowbyInitialDir = 0;
+    mdSettings::Properties_Save(2);
+    const PropertyBag bag = bagOf(mdSettings::FilePath());
+    EXPECT_FALSE(bag.contains(QStringLiteral("FromRect.Left")));
+    EXPECT_FALSE(bag.contains(QStringLiteral("GUID")));
+    EXPECT_FALSE(bag.contains(QStringLiteral("WindowState")));
+    EXPECT_EQ(bag.ReadProperty(QStringLiteral("EnableMarrowbyInitialDir"), QString()), PropValue(qint16(0)));
+    UserSettings = cUserSettings();
+    mdSettings::Properties_Load();
+    EXPECT_EQ(UserSettings.FromRect.Left, 1260);
+    EXPECT_EQ(UserSettings.FromRect.Top, 105);
+    EXPECT_EQ(UserSettings.FromRect.Right, 12840);
+    EXPECT_EQ(UserSettings.FromRect.Bottom, 10575);
+    EXPECT_EQ(UserSettings.WindowState, 2);
+    EXPECT_EQ(UserSettings.GUID, QString());
+}
+
+TEST_F(StoredFilesTest, EveryValueTheProgramWritesLoadsAgain)
+{
+    makeDataFolder();
+    mdSettings::Properties_Load();
+    UserSettings.RCRect.left = 40000;
+    UserSettings.RCRect.top = -70000;
+    UserSettings.FromRect.Right = 40000;
+    UserSettings.ExternalTelnet = 3;
+    UserSettings.grdMovies_MovieName_Width = 99999;
+    UserSettings.StartVLCStreamingAfterStarting = 0;
+    UserSettings.iSaveScreenShotAutomatically = 1;
+    UserSettings.GUID = QStringLiteral("0F0E0D0C-0000-4000-8000-000000000001");
+    UserSettings.TelnetExternalPath = QStringLiteral("/usr/bin/xterm -e telnet");
+    const cUserSettings written = UserSettings;
+    mdSettings::Properties_Save(0);
+    EXPECT_EQ(bagOf(mdSettings::FilePath()).ReadProperty(QStringLiteral("RCRect.left"), QString()),
+              PropValue(qint32(40000)));
+
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    UserSettings = cUserSettings();
+    mdSettings::Properties_Load();
+    EXPECT_TRUE(answerer.reports.isEmpty());
+    EXPECT_EQ(UserSettings.RCRect.left, 40000);
+    EXPECT_EQ(UserSettings.RCRect.top, -70000);
+    EXPECT_EQ(UserSettings.FromRect.Right, 40000);
+    EXPECT_EQ(UserSettings.ExternalTelnet, 3);
+    EXPECT_EQ(UserSettings.grdMovies_MovieName_Width, 99999);
+    EXPECT_EQ(UserSettings.StartVLCStreamingAfterStarting, 0);
+    EXPECT_EQ(UserSettings.iSaveScreenShotAutomatically, 1);
+    EXPECT_EQ(UserSettings.GUID, written.GUID);
+    EXPECT_EQ(UserSettings.TelnetExternalPath, written.TelnetExternalPath);
+    EXPECT_EQ(UserSettings.WindowState, 0);
+}
+
+// A file that can't be taken is reported (never a crash); values read before the fault stay.
+TEST_F(StoredFilesTest, DamagedFilesAreReportedNeverACrash)
+{
+    auto bagFile = [](std::vector<std::pair<QString, PropValue>> values) {
+        PropertyBag bag;
+        for (auto &[name, value] : values)
+            bag.WriteProperty(name, value, QStringLiteral("\x01"));
+        return BagFile::Frame(bag.Contents());
+    };
+    const QByteArray good = bagFile({{QStringLiteral("SplitterMain"), QStringLiteral("500")}});
+    QByteArray wrongTag = good;
+    wrongTag[0] = 0x08;
+    QByteArray wrongLength = good;
+    wrongLength[4] = char(wrongLength[4] + 1);
+    QByteArray unknownType = good;
+    unknownType[12 + 4 + 2 + 12] = 0x09; // type byte of the one entry
+
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        const char *reportHas;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"truncated header", "user.dat", good.left(7), "shorter than its header",
+         [] { EXPECT_EQ(UserSettings.SplitterMain, 346); }},
+        {"truncated contents", "user.dat", good.left(good.size() - 1), "length field", nullptr},
+        {"wrong type tag", "user.dat", wrongTag, "type tag", nullptr},
+        {"wrong length", "user.dat", wrongLength, "length field", nullptr},
+        {"unknown value type", "user.dat", unknownType, "unknown type", nullptr},
+        {"value of the wrong type", "user.dat",
+         bagFile({{QStringLiteral("SplitterMain"), QStringLiteral("500")},
+                  {QStringLiteral("SplitterMiddle"), QStringLiteral("wide")},
+                  {QStringLiteral("lm_cSplitVistrelTop"), QStringLiteral("1")}}),
+         "Type mismatch",
+         [] {
+             EXPECT_EQ(UserSettings.SplitterMain, 500);
+             EXPECT_EQ(UserSettings.SplitterMiddle, 417);
+             EXPECT_EQ(UserSettings.lm_cSplitVistrelTop, 415);
+         }},
+        {"value out of range", "user.dat",
+         bagFile({{QStringLiteral("Vol1"), QStringLiteral("7")},
+                  {QStringLiteral("Vol2"), QStringLiteral("70000")}}),
+         "Overflow",
+         [] {
+             EXPECT_EQ(UserSettings.Vol1, 7);
+             EXPECT_EQ(UserSettings.Vol2, 50);
+         }},
+        {"profile counter not a number", "profiles.dat",
+         bagFile({{QStringLiteral("Count"), QStringLiteral("two")},
+                  {QStringLiteral("Name1"), QStringLiteral("A")}}),
+         "Type mismatch", [] { EXPECT_EQ(ProfileList->Count(), 0); }},
+        {"profile counter out of range", "profiles.dat",
+         bagFile({{QStringLiteral("Count"), QStringLiteral("40000")}}), "Overflow",
+         [] { EXPECT_EQ(ProfileList->Count(), 0); }},
+        {"truncated profiles", "profiles.dat", good.left(3), "shorter than its header", nullptr},
+        {"language wrong tag", "language.dat", wrongTag, "type tag", nullptr},
+    };
+    makeDataFolder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFolder() + QStringLiteral("/user.dat"));
+        QFile::remove(dataFolder() + QStringLiteral("/profiles.dat"));
+        QFile::remove(dataFolder() + QStringLiteral("/language.dat"));
+        writeRaw(dataFolder() + QLatin1Char('/') + QLatin1String(c.file), c.bytes);
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        UserSettings = cUserSettings();
+        ProfileList = std::make_shared<cProfileSettings>();
+        const QString file = QLatin1String(c.file);
+        if (file == QLatin1String("user.dat")) {
+            mdSettings::Properties_Load();
+        } else if (file == QLatin1String("profiles.dat")) {
+            ProfileList->LoadProfiles();
+        } else {
+            // The language file has no handler of its own: its error goes to the caller (Main).
+            Proc("mdStart", "Main", [] { mdLanguage::LoadLanguage(); });
+        }
+        ASSERT_EQ(answerer.reports.size(), 1);
+        EXPECT_TRUE(answerer.reports.first().contains(QLatin1String(c.reportHas)))
+            << qPrintable(answerer.reports.first());
+        if (c.check)
+            c.check();
+    }
+}
+
+TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
+{
+    makeDataFolder();
+    ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
+                     QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->SaveProfiles();
+    mdSettings::Properties_Save(0);
+    const QString profiles = cProfileSettings::FilePath();
+    EXPECT_EQ(modeOf(profiles), 0600u);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+    EXPECT_TRUE(QFileInfo::exists(mdLanguage::FilePath()));
+    EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{QStringLiteral("*.new-*")}, QDir::Files).size(), 0);
+
+    // A write that can't complete keeps the previous file whole and is reported.
+    const QByteArray before = readAll(mdSettings::FilePath());
+    const QByteArray profilesBefore = readAll(profiles);
+    QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    UserSettings.Vol1 = 9;
+    mdSettings::Properties_Save(0);
+    ProfileList->Add(QStringLiteral("Second"), QString(), QString(), QString(), QString(), QString());
+    ProfileList->SaveProfiles();
+    QFile::setPermissions(dataFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (geteuid() != 0) {
+        EXPECT_EQ(answerer.reports.size(), 2);
+        EXPECT_EQ(readAll(mdSettings::FilePath()), before);
+        EXPECT_EQ(readAll(profiles), profilesBefore);
+    }
+}
+
+TEST_F(StoredFilesTest, ProfilesRoundTripWithSealedPasswords)
+{
+    makeDataFolder();
+    for (int i = 1; i <= 10; ++i)
+        ProfileList->Add(QStringLiteral("Box %1").arg(i), QStringLiteral("10.0.0.%1").arg(i),
+                         QStringLiteral("root"), i == 3 ? QString() : QStringLiteral("geheim-%1").arg(i),
+                         QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->setActive(4);
+    ProfileList->SaveProfiles();
+
+    const QByteArray raw = readAll(cProfileSettings::FilePath());
+    EXPECT_FALSE(raw.contains("geheim"));
+    const PropertyBag bag = bagOf(cProfileSettings::FilePath());
+    EXPECT_EQ(bag.ReadProperty(QStringLiteral("Name10"), QString()), PropValue(QStringLiteral("Box 10")));
+    EXPECT_FALSE(bag.contains(QStringLiteral("Passwort3")));
+    EXPECT_TRUE(ProtectedData::IsProtected(
+        PropertyBag::toText(bag.ReadProperty(QStringLiteral("Passwort1"), QString()))));
+
+    auto startProfile = std::make_shared<cProfiles>();
+    CurrentProfile = startProfile;
+    ProfileList = std::make_shared<cProfileSettings>();
+    ProfileList->LoadProfiles();
+    ASSERT_EQ(ProfileList->Count(), 10);
+    EXPECT_EQ(ProfileList->Active(), 4);
+    EXPECT_EQ(CurrentProfile, ProfileList->Item(4));
+    EXPECT_EQ(ProfileList->Item(10)->Passwort, QStringLiteral("geheim-10"));
+    EXPECT_EQ(ProfileList->Item(3)->Passwort, QString());
+    EXPECT_EQ(ProfileList->Item(10)->IP, QStringLiteral("10.0.0.10"));
+
+    // Remove keeps Active; Add makes the new profile active.
+    ProfileList->Remove(4);
+    EXPECT_EQ(ProfileList->Active(), 4);
+    ProfileList->Add(QStringLiteral("New"), QString(), QString(), QString(), QStringLiteral("23"),
+                     QStringLiteral("80"));
+    EXPECT_EQ(ProfileList->Active(), 10);
+    EXPECT_THROW(ProfileList->Item(11), RunTimeError);
+}
+
+TEST_F(StoredFilesTest, ClearPasswordIsReadAndSealedByTheNextSave)
+{
+    makeDataFolder();
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("Count"), QStringLiteral("2"), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("Active"), QStringLiteral("5"), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("Name1"), QStringLiteral("Old"), QString());
+    bag.WriteProperty(QStringLiteral("Passwort1"), QStringLiteral("klartext"), QString());
+    BagFile::Write(cProfileSettings::FilePath(), bag.Contents(), true);
+
+    auto startProfile = CurrentProfile;
+    ProfileList->LoadProfiles();
+    ASSERT_EQ(ProfileList->Count(), 2); // Count larger than the stored profiles: empty ones
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("klartext"));
+    EXPECT_EQ(ProfileList->Item(2)->ProfileName, QString());
+    EXPECT_EQ(CurrentProfile, startProfile); // Active beyond Count
+    ProfileList->SaveProfiles();
+    EXPECT_FALSE(readAll(cProfileSettings::FilePath()).contains("klartext"));
+}
+
+TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
+{
+    makeDataFolder();
+    ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("pw-a"),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->Add(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("root"), QStringLiteral("pw-b"),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->SaveProfiles();
+    QFile::remove(ProtectedData::KeyFilePath());
+
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    ProfileList = std::make_shared<cProfileSettings>();
+    ProfileList->LoadProfiles();
+    ASSERT_EQ(answerer.reports.size(), 1);
+    EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("key file")));
+    EXPECT_FALSE(answerer.reports.first().contains(QStringLiteral("QHSP1:")));
+    ASSERT_EQ(ProfileList->Count(), 2);
+    EXPECT_EQ(ProfileList->Item(2)->ProfileName, QStringLiteral("B"));
+    EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
+}
