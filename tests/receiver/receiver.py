@@ -2,7 +2,8 @@
 """Simulated receiver for tests and the demo: web interface (HTTP, basic login), FTP and optional
 further services, all on 127.0.0.1, answering from a small data set and recording every request.
 
-Run with Debian's /usr/bin/python3 (it has pyftpdlib). Ports 0 pick free ports. When everything
+Run with Debian's /usr/bin/python3 (it has pyftpdlib). Ports 0 pick free ports up to 32767 (they
+must fit the program's 16-bit port fields; receiverlib/ports.py). When everything
 listens it prints one line to stdout:
 
     READY {"host": "127.0.0.1", "http_port": ..., "ftp_port": ..., "ftp_root": ..., "log": ..., ...}
@@ -28,6 +29,7 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the simulated receiver (tests/receiver/receiver.py) as a child process on free loopback
-// ports, waits until it listens, and stops it again in the destructor:
+// ports (20000..32767, so they fit 16-bit port fields), waits until it listens, and stops it again in
+// the destructor:
 //
 //     testsupport::SimulatedReceiver receiver;              // throws std::runtime_error if it can't start
 //     client.setIP(receiver.host());  client.setPort(receiver.httpPort());

@@ -64,7 +64,8 @@ def video_info(request, state):
 
 # --- screenshots -----------------------------------------------------------------------------------
 
-SCREENSHOT_DEFAULTS = {"mode": "page", "format": "720x576 (4:3)", "image_tag": True, "write_files": True}
+SCREENSHOT_DEFAULTS = {"mode": "page", "format": "720x576 (4:3)", "image_tag": True, "write_files": True,
+                       "bmp_bytes": 0}
 
 
 def _bmp(width, height, shade):
@@ -107,7 +108,10 @@ def control_screenshot(request, state):
     if failure is not None:
         return failure
     if settings["write_files"]:
-        state.ftp_path("/tmp/screenshot.bmp").write_bytes(_bmp(64, 36, _next_shot(state) * 40))
+        picture = _bmp(64, 36, _next_shot(state) * 40)
+        # "bmp_bytes" pads the file to that size (a transfer of many blocks).
+        picture += b"\x00" * max(0, int(settings["bmp_bytes"]) - len(picture))
+        state.ftp_path("/tmp/screenshot.bmp").write_bytes(picture)
     image = '\t<img width="720" height="576" src="/root/tmp/screenshot.bmp" border=1>\n' if settings["image_tag"] else ""
     page = ("<html>\n<head>\n\t<title>Screenshot</title>\n</head>\n<body>\n%s"
             "\t<br>Original format: %s\n</body>\n</html>\n" % (image, settings["format"]))

@@ -7,6 +7,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
+from .ports import listen
+
 logging.basicConfig(level=logging.ERROR)
 logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
 
@@ -36,7 +38,8 @@ def make_handler(state):
 
 class FtpServer:
     def __init__(self, state, port):
-        self._server = ThreadedFTPServer(("127.0.0.1", port), make_handler(state))
+        handler = make_handler(state)
+        self._server = listen(port, lambda p: ThreadedFTPServer(("127.0.0.1", p), handler))
         self.port = self._server.address[1]
         self._thread = threading.Thread(target=self._server.serve_forever, kwargs={"timeout": 0.5},
                                         daemon=True)

@@ -5,6 +5,7 @@ import http.server
 import threading
 import urllib.parse
 
+from .ports import listen
 from .registry import NotFound, Request, Response
 
 ERROR_401 = (b"<html><head><title>Error 401</title></head><body>"
@@ -95,7 +96,8 @@ def make_handler(state, registry):
 
 class HttpServer:
     def __init__(self, state, registry, port):
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", port), make_handler(state, registry))
+        handler = make_handler(state, registry)
+        self._server = listen(port, lambda p: http.server.ThreadingHTTPServer(("127.0.0.1", p), handler))
         self._server.daemon_threads = True
         self.port = self._server.server_address[1]
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)

@@ -1,0 +1,229 @@
+// The FTP client class against the simulated receiver: blocks and progress events, texts, sizes,
+// folder commands and the texts of failures.
+#include "core/RunTimeError.h"
+#include "core/clsFTP.h"
+#include "tests/support/SimulatedReceiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using qhs::clsFTP;
+using testsupport::SimulatedReceiver;
+
+namespace {
+
+using Events = QList<std::pair<double, double>>;
+
+QByteArray readLocal(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeLocal(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray pattern(qsizetype n)
+{
+    QByteArray data(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) {
+        data[i] = char((i * 13 + i / 509) & 0xFF);
+    }
+    return data;
+}
+
+class FtpClientTest : public ::testing::Test
+{
+protected:
+    SimulatedReceiver receiver;
+    QTemporaryDir local;
+    clsFTP ftp;
+    Events events;
+
+    void SetUp() override
+    {
+        QObject::connect(&ftp, &clsFTP::FileTransferProgress, [this](double current, double total) {
+            events.append({current, total});
+        });
+        ftp.SetTransferBinary();
+        ftp.SetModePassive();
+        ASSERT_TRUE(ftp.OpenConnection(receiver.host(), receiver.user(), receiver.password(),
+                                       QString::number(receiver.ftpPort())))
+            << ftp.GetLastErrorMessage().toStdString();
+    }
+
+    QString at(const QString &name) const { return local.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(FtpClientTest, DownloadsInBlocksWithProgress)
+{
+    struct Case
+    {
+        qsizetype size;
+        Events expected;
+    };
+    const Case cases[] = {
+        {16384, {{16384, 16384}}},
+        {16385, {{16384, 16385}, {16385, 16385}}},
+        {1, {{1, 1}}},
+        {40000, {{16384, 40000}, {32768, 40000}, {40000, 40000}}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray data = pattern(c.size);
+        writeLocal(receiver.localPath("/hdd/movie/f.ts"), data);
+        writeLocal(at("f.ts"), pattern(100000)); // longer than the remote file
+        events.clear();
+        EXPECT_TRUE(ftp.FTPDownloadFile(at("f.ts"), QStringLiteral("  /hdd/movie/f.ts ")));
+        EXPECT_EQ(readLocal(at("f.ts")), data) << c.size;
+        EXPECT_EQ(events, c.expected) << c.size;
+    }
+}
+
+TEST_F(FtpClientTest, EmptyOrMissingRemoteFilesAreNotDownloaded)
+{
+    writeLocal(receiver.localPath("/tmp/empty"), QByteArray());
+    EXPECT_EQ(ftp.GetMardleSize(QStringLiteral("/tmp/empty")), 0);
+    EXPECT_EQ(ftp.GetMardleSize(QStringLiteral("/tmp/absent")), -1);
+    EXPECT_FALSE(ftp.FTPDownloadFile(at("a"), QStringLiteral("/tmp/empty")));
+    EXPECT_FALSE(ftp.FTPDownloadFile(at("b"), QStringLiteral("/tmp/absent")));
+    EXPECT_EQ(ftp.FTPDownloadTextFile(QStringLiteral("/tmp/absent")), QString());
+    EXPECT_FALSE(QFile::exists(at("a")));
+    EXPECT_FALSE(QFile::exists(at("b")));
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(FtpClientTest, SizesBeyond4GiB)
+{
+    QFile big(receiver.localPath("/hdd/movie/big.ts"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(5LL * 1024 * 1024 * 1024 + 3)); // sparse
+    big.close();
+    EXPECT_EQ(ftp.GetMardleSize(QStringLiteral("/hdd/movie/big.ts")), 5LL * 1024 * 1024 * 1024 + 3);
+}
+
+TEST_F(FtpClientTest, UploadsInBlocksWithProgress)
+{
+    const QByteArray data = pattern(40000);
+    writeLocal(at("up"), data);
+    EXPECT_TRUE(ftp.FTPUploadFile(QStringLiteral(" ") + at("up"), QStringLiteral("/tmp/up ")));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/up")), data);
+    EXPECT_EQ(events, (Events{{16384, 40000}, {32768, 40000}, {40000, 40000}}));
+
+    events.clear();
+    writeLocal(at("empty"), QByteArray());
+    EXPECT_TRUE(ftp.FTPUploadFile(at("empty"), QStringLiteral("/tmp/up")));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/up")), QByteArray());
+    EXPECT_EQ(events, (Events{{0, 0}}));
+
+    // A local file that isn't there: nothing reaches the receiver.
+    writeLocal(receiver.localPath("/tmp/keep"), "old");
+    events.clear();
+    receiver.clearRequests();
+    EXPECT_FALSE(ftp.FTPUploadFile(at("absent"), QStringLiteral("/tmp/keep")));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/keep")), QByteArray("old"));
+    EXPECT_TRUE(receiver.ftpCommands().isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(FtpClientTest, ALocalWriteFailureFailsTheDownload)
+{
+    writeLocal(receiver.localPath("/hdd/movie/f.ts"), pattern(40000));
+    EXPECT_FALSE(ftp.FTPDownloadFile(QStringLiteral("/dev/full"), QStringLiteral("/hdd/movie/f.ts")));
+    EXPECT_FALSE(ftp.GetLastErrorMessage().isEmpty());
+    EXPECT_FALSE(ftp.FTPDownloadFile(at("no/such/folder/f.ts"), QStringLiteral("/hdd/movie/f.ts")));
+    // The connection stays usable.
+    EXPECT_TRUE(ftp.FTPDownloadFile(at("f.ts"), QStringLiteral("/hdd/movie/f.ts")));
+    EXPECT_EQ(readLocal(at("f.ts")), pattern(40000));
+}
+
+TEST_F(FtpClientTest, TextsTravelAsByteText)
+{
+    receiver.clearRequests();
+    EXPECT_FALSE(ftp.FTPUploadText(QString()));
+    EXPECT_TRUE(receiver.ftpCommands().isEmpty());
+
+    EXPECT_TRUE(ftp.FTPUploadText2(QStringLiteral("getEPGSearch?")));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/quillhavenConfig")), QByteArray("getEPGSearch?"));
+    const QString epl = QStringLiteral("#NAME x\n") + QChar(0xE4) + QChar(0x2020);
+    EXPECT_TRUE(ftp.FTPUploadText(epl));
+    EXPECT_EQ(readLocal(receiver.localPath("/hdd/movie/recordings.epl")), QByteArray("#NAME x\n\xE4\x86"));
+    EXPECT_TRUE(events.isEmpty());
+
+    writeLocal(receiver.localPath("/tmp/quillhaven"), QByteArray("\x41\x0A\xE4"));
+    ftp.SetTransferASCII();
+    EXPECT_EQ(ftp.FTPDownloadTextFile(QStringLiteral("/tmp/quillhaven")),
+              QStringLiteral("A\n") + QChar(0xE4));
+}
+
+TEST_F(FtpClientTest, FolderCommandsAndServerReplies)
+{
+    EXPECT_EQ(ftp.GetFTPDirectory(), QStringLiteral("/"));
+    EXPECT_TRUE(ftp.SetFTPDirectory(QStringLiteral("/hdd/movie")));
+    EXPECT_EQ(ftp.GetFTPDirectory(), QStringLiteral("/hdd/movie"));
+    EXPECT_TRUE(ftp.CreateFTPDirectory(QStringLiteral("sub")));
+    EXPECT_TRUE(QFileInfo(receiver.localPath("/hdd/movie/sub")).isDir());
+    EXPECT_TRUE(ftp.RemoveFTPDirectory(QStringLiteral("/hdd/movie/sub")));
+
+    writeLocal(receiver.localPath("/tmp/a"), "x");
+    EXPECT_TRUE(ftp.RenameMardle(QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")));
+    EXPECT_TRUE(QFile::exists(receiver.localPath("/tmp/b")));
+    EXPECT_TRUE(ftp.DeleteMardle(QStringLiteral("/tmp/b")));
+    EXPECT_FALSE(QFile::exists(receiver.localPath("/tmp/b")));
+
+    // A refused command leaves the server's own reply as the error text, until the next failure.
+    EXPECT_FALSE(ftp.DeleteMardle(QStringLiteral("/tmp/b")));
+    EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(QStringLiteral("550")))
+        << ftp.GetLastErrorMessage().toStdString();
+    const QString kept = ftp.GetLastErrorMessage();
+    EXPECT_TRUE(ftp.CreateFTPDirectory(QStringLiteral("/tmp/d")));
+    EXPECT_EQ(ftp.GetLastErrorMessage(), kept);
+    EXPECT_FALSE(ftp.SetFTPDirectory(QStringLiteral("/no/such")));
+
+    ftp.CloseConnection();
+    EXPECT_FALSE(ftp.DeleteMardle(QStringLiteral("/tmp/d")));
+    EXPECT_EQ(ftp.GetFTPDirectory(), QString());
+}
+
+TEST_F(FtpClientTest, LoginRefusalAndPortText)
+{
+    clsFTP other;
+    EXPECT_FALSE(other.OpenConnection(receiver.host(), receiver.user(), QStringLiteral("s3cret-wrong"),
+                                      QString::number(receiver.ftpPort())));
+    const QString text = other.GetLastErrorMessage();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("InternetConnect error code: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" Message: ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("s3cret")));
+
+    EXPECT_THROW(other.OpenConnection(receiver.host(), receiver.user(), receiver.password(), "abc"),
+                 qhs::RunTimeError);
+    EXPECT_THROW(other.OpenConnection(receiver.host(), receiver.user(), receiver.password(), "70000"),
+                 qhs::RunTimeError);
+}
+
+TEST_F(FtpClientTest, ModeTakesEffectAtTheNextConnection)
+{
+    clsFTP other;
+    other.SetTransferBinary();
+    other.SetModeActive();
+    ASSERT_TRUE(other.OpenConnection(receiver.host(), receiver.user(), receiver.password(),
+                                     QString::number(receiver.ftpPort())));
+    other.SetModePassive();
+    receiver.clearRequests();
+    EXPECT_TRUE(other.FTPUploadText2(QStringLiteral("x")));
+    EXPECT_FALSE(receiver.ftpCommands().filter(QRegularExpression("^(EPRT|PORT)")).isEmpty());
+    ASSERT_TRUE(other.OpenConnection(receiver.host(), receiver.user(), receiver.password(),
+                                     QString::number(receiver.ftpPort())));
+    receiver.clearRequests();
+    EXPECT_TRUE(other.FTPUploadText2(QStringLiteral("y")));
+    EXPECT_FALSE(receiver.ftpCommands().filter(QRegularExpression("^(EPSV|PASV)")).isEmpty());
+    EXPECT_TRUE(receiver.ftpCommands().filter(QRegularExpression("^(EPRT|PORT)")).isEmpty());
+}
