@@ -293,14 +293,9 @@ bool FtpSession::putFile(const QString &localPath, const QByteArray &remote, Ftp
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFromFile);
     curl_easy_setopt(easy, CURLOPT_READDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    curl_slist *prequote = nullptr;
-    if (type == FtpTransferType::Ascii) {
-        prequote = curl_slist_append(prequote, "TYPE A");
-        curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote);
-    }
+    setTransferType(type);
     m_transfer->start();
     bool ok = finishTransfer();
-    curl_slist_free_all(prequote);
     if (sink.failed) {
         ok = fail(InetError::LocalFile, QStringLiteral("Cannot read the local file: ") + file.errorString());
     }
@@ -331,14 +326,9 @@ bool FtpSession::getFile(const QByteArray &remote, const QString &localPath, boo
     LocalSink sink{m_transfer.get(), &file};
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_slist *prequote = nullptr;
-    if (type == FtpTransferType::Ascii) {
-        prequote = curl_slist_append(prequote, "TYPE A");
-        curl_easy_setopt(easy, CURLOPT_PREQUOTE, prequote);
-    }
+    setTransferType(type);
     m_transfer->start();
     bool ok = finishTransfer();
-    curl_slist_free_all(prequote);
     if (!file.flush()) {
         sink.failed = true;
     }
@@ -403,10 +393,7 @@ std::unique_ptr<FtpFile> FtpSession::openFile(const QByteArray &remote, OpenMode
     }
     prepare(urlFor(absolutePath(remote), false));
     std::unique_ptr<FtpFile> file(new FtpFile(*this, mode));
-    if (type == FtpTransferType::Ascii) {
-        static curl_slist typeAscii{const_cast<char *>("TYPE A"), nullptr};
-        curl_easy_setopt(m_transfer->easy(), CURLOPT_PREQUOTE, &typeAscii);
-    }
+    setTransferType(type);
     if (!file->open()) {
         m_error = file->lastError();
         file.reset(); // ends the call

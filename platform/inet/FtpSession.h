@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+struct curl_slist;
+
 namespace qhs::inet {
 
 class CurlTransfer;
@@ -69,8 +71,10 @@ private:
     bool runQuote(const QList<QByteArray> &commands);
     bool fail(int code, const QString &message);
     bool finishTransfer();
+    void setTransferType(FtpTransferType type);
 
     std::unique_ptr<CurlTransfer> m_transfer;
+    curl_slist *m_typeAscii = nullptr;
     Timeouts m_timeouts;
     QByteArray m_host;
     quint16 m_port = 21;

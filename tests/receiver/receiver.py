@@ -140,16 +140,13 @@ def main():
         if time.monotonic() > deadline or os.getppid() != parent:
             break
 
-    try:
-        http.stop()
-        ftp.stop()
-    finally:
-        if own_root:
-            shutil.rmtree(root, ignore_errors=True)
-            try:
-                log_path.unlink()
-            except OSError:
-                pass
+    # Listeners and connections close with the process; only a root of our own needs removing.
+    if own_root:
+        shutil.rmtree(root, ignore_errors=True)
+        try:
+            log_path.unlink()
+        except OSError:
+            pass
     os._exit(0)
 
 

@@ -1,7 +1,5 @@
 #include "tests/support/SimulatedReceiver.h"
 
-#include "tests/support/TestPaths.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -25,7 +23,7 @@ QString SimulatedReceiver::pythonPath()
 
 QString SimulatedReceiver::scriptPath()
 {
-    const QString root = sourceDir();
+    const QString root = qEnvironmentVariable("QHS_SOURCE_DIR");
     if (!root.isEmpty()) {
         return root + QStringLiteral("/tests/receiver/receiver.py");
     }

@@ -148,6 +148,14 @@ TEST_F(InetTest, FtpLoginAndDirectories)
     EXPECT_EQ(refused.deleteFile("/tmp/x"), false);
     EXPECT_EQ(refused.lastError().code, InetError::NotConnected);
 
+    FtpSession nobody;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(nobody.connect(receiver.host(), testsupport::freeLoopbackPort(), receiver.user(),
+                                receiver.password(), true));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(nobody.isConnected());
+
     FtpSession ftp;
     connect(ftp);
     EXPECT_EQ(ftp.currentDirectory(), QByteArray("/"));
