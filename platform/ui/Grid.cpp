@@ -56,6 +56,21 @@ Grid::Grid(QWidget *parent)
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        // Hiding a column reports width 0; that is no width the user chose.
+        if (newSize > 0 && logical < m_model->columnCount() && !m_settingWidth) {
+            m_model->column(logical).width = newSize;
+            emit ColumnWidthChanged(logical + 1, newSize);
+        }
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { emit DblClick(); });
+    // The rows of the selection are worked out once per change, not once per question.
+    auto forgetSelectedRows = [this] { m_selectedRows.reset(); };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetSelectedRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, forgetSelectedRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, forgetSelectedRows);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forgetSelectedRows);
+    connect(m_model, &QAbstractItemModel::modelReset, this, forgetSelectedRows);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 emit SelectionChange(current.isValid() ? current.row() + 1 : 0,
@@ -119,10 +134,14 @@ int Grid::AddColumn(const QString &key, const QString &header, int alignment, in
 
     const int c = m_model->columnCount() - 1;
     QHeaderView *header_ = horizontalHeader();
+    m_settingWidth = true;
     header_->resizeSection(c, col.width);
     if (fixedWidth)
         header_->setSectionResizeMode(c, QHeaderView::Fixed);
-    setColumnHidden(c, !visible);
+    if (rowTextColumn)
+        m_rowTextColumn = c;
+    setColumnHidden(c, !visible || rowTextColumn);
+    m_settingWidth = false;
     if (before >= 0)
         header_->moveSection(header_->visualIndex(c), header_->visualIndex(before));
     return c + 1;
@@ -151,8 +170,11 @@ void Grid::SetColumnWidth(const QString &key, int width)
     if (width < 0)
         width = horizontalHeader()->defaultSectionSize();
     m_model->column(c).width = width;
-    if (!isColumnHidden(c))
+    if (!isColumnHidden(c)) {
+        m_settingWidth = true;
         horizontalHeader()->resizeSection(c, width);
+        m_settingWidth = false;
+    }
 }
 
 int Grid::ColumnPosition(const QString &key) const
@@ -195,6 +217,81 @@ int Grid::Rows() const
 int Grid::Columns() const
 {
     return m_model->columnCount();
+}
+
+int Grid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void Grid::SetDefaultRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+int Grid::RowHeight(int row) const
+{
+    return verticalHeader()->sectionSize(checkRow(row));
+}
+
+void Grid::SetRowHeight(int row, int height)
+{
+    verticalHeader()->resizeSection(checkRow(row), std::max(1, height));
+}
+
+void Grid::SetRowTextStartColumn(int column)
+{
+    checkColumn(column);
+    m_rowTextStart = column;
+    viewport()->update();
+}
+
+int Grid::rowTextLeft() const
+{
+    // The start column as shown; without one, the first shown column.
+    if (m_rowTextStart > 0)
+        return columnViewportPosition(m_rowTextStart - 1);
+    for (int v = 0; v < m_model->columnCount(); ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            return columnViewportPosition(logical);
+    }
+    return 0;
+}
+
+int Grid::contentHeight(int row0) const
+{
+    const int height = rowHeight(row0);
+    if (m_rowTextColumn < 0 || m_model->cell(row0, m_rowTextColumn).value.toString().isEmpty())
+        return height;
+    return std::min(height, DefaultRowHeight());
+}
+
+QRect Grid::rowTextRect(int row0) const
+{
+    const int top = rowViewportPosition(row0) + contentHeight(row0);
+    const int bottom = rowViewportPosition(row0) + rowHeight(row0);
+    if (m_rowTextColumn < 0 || bottom <= top)
+        return {};
+    const int right = horizontalHeader()->length() - horizontalHeader()->offset();
+    return QRect(QPoint(rowTextLeft(), top), QPoint(right - 1, bottom - 1));
+}
+
+int Grid::EvaluateTextHeight(int row, int column) const
+{
+    const int r = checkRow(row);
+    const int c = checkColumn(column);
+    const GridCellData &cell = m_model->cell(r, c);
+    const QString text = cell.value.toString();
+    if (text.isEmpty())
+        return 0;
+    int width = columnWidth(c);
+    if (c == m_rowTextColumn)
+        width = horizontalHeader()->length() - horizontalHeader()->offset() - rowTextLeft();
+    const QFontMetrics metrics(cell.font ? *cell.font : font());
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(1, width - 4), 100000),
+                                              Qt::TextWordWrap | Qt::AlignLeft, text);
+    return bounds.height();
 }
 
 int Grid::AddRow(int row)
@@ -294,30 +391,29 @@ int Grid::SelectedColumn() const
     return current.isValid() ? current.column() + 1 : 0;
 }
 
-namespace {
-
-std::vector<int> selectedRows(const QItemSelectionModel *selection)
+const std::vector<int> &Grid::selectedRows() const
 {
-    std::vector<int> rows;
-    for (const QItemSelectionRange &range : selection->selection()) {
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            rows.push_back(r);
+    if (!m_selectedRows) {
+        std::vector<int> rows;
+        for (const QItemSelectionRange &range : selectionModel()->selection()) {
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                rows.push_back(r);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        m_selectedRows = std::move(rows);
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return *m_selectedRows;
 }
-
-} // namespace
 
 int Grid::SelectedRowCount() const
 {
-    return int(selectedRows(selectionModel()).size());
+    return int(selectedRows().size());
 }
 
 int Grid::SelectedRowByIndex(int index) const
 {
-    const std::vector<int> rows = selectedRows(selectionModel());
+    const std::vector<int> &rows = selectedRows();
     if (index < 1 || index > int(rows.size()))
         throw GridError("Grid " + objectName().toStdString() + ": selected row " + std::to_string(index) +
                         " out of range 1.." + std::to_string(rows.size()));

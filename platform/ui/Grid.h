@@ -52,7 +52,10 @@ public:
     void Clear();
 
     // Appends a column and returns its index. width -1: the default width. keyBefore names a
-    // column before which the new one is shown (empty: shown last).
+    // column before which the new one is shown (empty: shown last). A row-text column gets no
+    // place of its own: its text is drawn as a further line under the row, from the row-text
+    // start column to the right end. format is kept for the caller; cells show their values as
+    // they are.
     int AddColumn(const QString &key, const QString &header = {}, int alignment = AlignLeft, int icon = -1,
                   int width = -1, bool visible = true, bool fixedWidth = false, const QString &keyBefore = {},
                   bool includeInSelection = true, const QString &format = {}, bool rowTextColumn = false,
@@ -72,6 +75,18 @@ public:
 
     int Rows() const;
     int Columns() const;
+
+    // Row heights in pixels; rows start at the default height.
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int height);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+    // The column (index) at which row text starts; 0 until set, meaning the first shown column.
+    int RowTextStartColumn() const { return m_rowTextStart; }
+    void SetRowTextStartColumn(int column);
+    // The height the cell's text takes word-wrapped in the width it is drawn in (for the row-text
+    // column: from the row-text start column to the right end).
+    int EvaluateTextHeight(int row, int column) const;
 
     // Without an index (0) appends an empty row; with one inserts an empty row that takes it.
     // Returns the new row's index.
@@ -127,6 +142,9 @@ signals:
     void MouseDown(int button, int shift, int x, int y);
     // A control of this program was dragged onto the grid and dropped at x, y.
     void DragDrop(QObject *source, int x, int y);
+    void DblClick();
+    // The user gave a column a new width.
+    void ColumnWidthChanged(int column, int width);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -136,8 +154,17 @@ protected:
     // A drop from a control of this program; drops from other programs are refused earlier.
     void DroppedFrom(QObject *source, const QPoint &pos);
 
+public:
+    // For the cell painter: the row-text column (0-based, -1 none) and the area of a row's text
+    // in viewport coordinates (empty when the row has no row text).
+    int rowTextColumn() const { return m_rowTextColumn; }
+    QRect rowTextRect(int row0) const;
+    int contentHeight(int row0) const;
+
 private:
     int checkRow(int row) const;
+    int rowTextLeft() const;
+    const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;
     int checkKey(const QString &key) const;
 
@@ -146,6 +173,10 @@ private:
     IGridCellOwnerDraw *m_ownerDraw = nullptr;
     std::vector<GridSortKey> m_sortKeys;
     bool m_redraw = true;
+    bool m_settingWidth = false; // widths set by the program are no user change
+    int m_rowTextColumn = -1;
+    int m_rowTextStart = 0;
+    mutable std::optional<std::vector<int>> m_selectedRows;
 };
 
 } // namespace qhs::ui

@@ -58,7 +58,10 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->setPen(textColour);
     painter->setFont(opt.font);
     if (!ownerDrew(painter, index, Grid::DrawStageContent, opt.rect)) {
+        // The cell's own line; a row text takes the rest of the row's height.
         QRect textRect = opt.rect.adjusted(2, 0, -2, 0);
+        textRect.setHeight(m_grid->contentHeight(index.row()));
+        paintRowText(painter, opt, index);
         if (!opt.icon.isNull()) {
             const QSize iconSize = opt.decorationSize;
             const QRect iconRect(textRect.left(),
@@ -72,6 +75,35 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
             painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, text);
         }
     }
+    painter->restore();
+}
+
+void GridDelegate::paintRowText(QPainter *painter, const QStyleOptionViewItem &opt,
+                                const QModelIndex &index) const
+{
+    const int column = m_grid->rowTextColumn();
+    if (column < 0)
+        return;
+    const QRect area = m_grid->rowTextRect(index.row());
+    const QRect slice = area & opt.rect;
+    if (slice.isEmpty())
+        return;
+    const QModelIndex textIndex = m_model->index(index.row(), column);
+    const QString text = textIndex.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    // Each cell draws its slice of the one text that runs across the row.
+    painter->save();
+    painter->setClipRect(slice);
+    const QVariant font = textIndex.data(Qt::FontRole);
+    if (font.isValid())
+        painter->setFont(font.value<QFont>());
+    if (!(opt.state & QStyle::State_Selected)) {
+        const QVariant fore = textIndex.data(Qt::ForegroundRole);
+        if (fore.isValid())
+            painter->setPen(fore.value<QColor>());
+    }
+    painter->drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     painter->restore();
 }
 

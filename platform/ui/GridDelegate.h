@@ -19,6 +19,7 @@ public:
 
 private:
     bool ownerDrew(QPainter *painter, const QModelIndex &index, int stage, const QRect &rect) const;
+    void paintRowText(QPainter *painter, const QStyleOptionViewItem &opt, const QModelIndex &index) const;
 
     Grid *m_grid;
     GridModel *m_model;

@@ -308,3 +308,79 @@ TEST(GridDrop, OnlyDropsFromThisProgramAreReported)
     EXPECT_EQ(drops[0][1].toInt(), 10);
     EXPECT_EQ(drops[0][2].toInt(), 12);
 }
+
+namespace {
+
+// The EPG list's shape: a row text under each event, starting at the title column.
+struct EpgGrid : ::testing::Test
+{
+    Grid grid;
+    void SetUp() override
+    {
+        grid.resize(600, 300);
+        grid.SetDefaultRowHeight(18);
+        grid.AddColumn("uhrzeit", "Time", AlignLeft, -1, 100, true, false, {}, true, {}, false, SortDate);
+        grid.AddColumn("sendung", "Title", AlignLeft, -1, 150);
+        grid.AddColumn("genre", "Genre", AlignLeft, -1, 100);
+        grid.AddColumn("beschreibung", "", AlignLeft, -1, 250, true, false, {}, true, {}, true);
+        grid.SetRowTextStartColumn(grid.ColumnIndex("sendung"));
+    }
+};
+
+} // namespace
+
+TEST_F(EpgGrid, RowTextRunsUnderTheRowFromTheStartColumn)
+{
+    EXPECT_FALSE(grid.ColumnVisible(4)) << "the row-text column has no place of its own";
+    const int row = grid.AddRow();
+    grid.SetCellValue(row, 1, "20:15");
+    grid.SetCellValue(row, 2, "News");
+    const QString details = "A long description of the event that wraps over more than one line when it is "
+                            "drawn in the space from the title column to the right end of the grid, "
+                            "because it goes on and on.";
+    grid.SetCellValue(row, 4, details);
+    const int textHeight = grid.EvaluateTextHeight(row, 4);
+    EXPECT_GT(textHeight, grid.fontMetrics().height()) << "wrapped over several lines";
+    EXPECT_EQ(grid.EvaluateTextHeight(row, 3), 0) << "empty cell";
+    grid.SetRowHeight(row, textHeight + 18 + 4);
+    EXPECT_EQ(grid.RowHeight(row), textHeight + 22);
+
+    const QRect text = grid.rowTextRect(0);
+    EXPECT_EQ(text.left(), grid.columnViewportPosition(1));
+    EXPECT_EQ(text.top(), grid.rowViewportPosition(0) + 18);
+    EXPECT_EQ(text.height(), textHeight + 4);
+
+    // The text shows in the row-text area under the title, and nothing of it under the time.
+    const QImage image = grid.viewport()->grab().toImage();
+    auto inkIn = [&](const QRect &area) {
+        const QColor base = image.pixelColor(area.topLeft() + QPoint(1, 1));
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != base)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(QRect(text.left() + 2, text.top(), 140, text.height() - 1)));
+    EXPECT_FALSE(inkIn(QRect(2, text.top() + 1, 90, text.height() - 3)));
+}
+
+TEST_F(EpgGrid, UserColumnWidthsAndDoubleClicksAreReported)
+{
+    QSignalSpy widths(&grid, &Grid::ColumnWidthChanged);
+    grid.SetColumnWidth("genre", 120); // the program's own change
+    EXPECT_TRUE(widths.isEmpty());
+    grid.horizontalHeader()->resizeSection(1, 190); // as a drag of the header divider does
+    ASSERT_EQ(widths.size(), 1);
+    EXPECT_EQ(widths[0][0].toInt(), 2);
+    EXPECT_EQ(widths[0][1].toInt(), 190);
+    EXPECT_EQ(grid.ColumnWidth("sendung"), 190);
+
+    grid.AddRow();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy doubles(&grid, &Grid::DblClick);
+    const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(doubles.size(), 1);
+}

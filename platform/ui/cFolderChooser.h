@@ -1,0 +1,26 @@
+#pragma once
+// The folder chooser: one object per browse. Browse shows a modal folder dialog starting in
+// InitialDir and returns the chosen folder's full path, or "" when the user cancels.
+#include <QString>
+
+class QWidget;
+
+namespace qhs::ui {
+
+class cFolderChooser
+{
+public:
+    QWidget *hWndOwner = nullptr;
+    QString InitialDir;
+    QString Title;
+    // The outside chooser's four switches; the Qt dialog always behaves as with all of them on
+    // (new-folder button, edit box, folders only, validated path).
+    bool NewDialogStyle = true;
+    bool ShowEditBox = true;
+    bool OnlyFileSystem = true;
+    bool Validate = true;
+
+    QString Browse();
+};
+
+} // namespace qhs::ui
