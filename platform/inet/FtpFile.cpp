@@ -57,7 +57,7 @@ size_t FtpFile::writeCallback(char *data, size_t size, size_t count, void *self)
     auto *file = static_cast<FtpFile *>(self);
     file->m_started = true;
     file->m_session.m_transfer->touch();
-    if (file->m_buffer.size() >= kReadAhead) {
+    if (file->m_buffer.size() >= qMax(kReadAhead, file->m_wanted)) {
         file->m_paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -111,6 +111,7 @@ bool FtpFile::read(QByteArray &block, qint64 maxBytes)
     if (m_closed || m_mode != FtpSession::OpenMode::Read) {
         return false;
     }
+    m_wanted = qsizetype(maxBytes);
     while (m_buffer.size() < maxBytes && !transfer.done()) {
         resume();
         transfer.pumpUntil([&] { return m_buffer.size() >= maxBytes || m_paused; });

@@ -37,6 +37,7 @@ private:
     FtpSession &m_session;
     FtpSession::OpenMode m_mode;
     QByteArray m_buffer;
+    qsizetype m_wanted = 0; // the reader's current request; the transfer may run this far ahead
     bool m_paused = false;
     bool m_eof = false;     // writer: no more data; reader: transfer ended
     bool m_started = false; // the server accepted the transfer

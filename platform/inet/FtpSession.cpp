@@ -68,9 +68,24 @@ size_t writeToBuffer(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
-FtpSession::FtpSession() : m_transfer(std::make_unique<CurlTransfer>()) {}
+FtpSession::FtpSession()
+    : m_transfer(std::make_unique<CurlTransfer>()), m_typeAscii(curl_slist_append(nullptr, "TYPE A"))
+{
+}
 
-FtpSession::~FtpSession() = default;
+FtpSession::~FtpSession()
+{
+    m_transfer.reset();
+    curl_slist_free_all(m_typeAscii);
+}
+
+void FtpSession::setTransferType(FtpTransferType type)
+{
+    // libcurl itself moves bytes unchanged; the server is told the type just before the transfer.
+    if (type == FtpTransferType::Ascii) {
+        curl_easy_setopt(m_transfer->easy(), CURLOPT_PREQUOTE, m_typeAscii);
+    }
+}
 
 bool FtpSession::fail(int code, const QString &message)
 {

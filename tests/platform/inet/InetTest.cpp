@@ -257,6 +257,18 @@ TEST_F(InetTest, FtpBlockReadsAndWrites)
     in.reset();
     EXPECT_TRUE(ftp.deleteFile("/tmp/blocks"));
 
+    // Blocks larger than the read-ahead.
+    const QByteArray large = pattern(3 << 20);
+    writeLocal(receiver.localPath("/tmp/large"), large);
+    in = ftp.openFile("/tmp/large", FtpSession::OpenMode::Read, FtpTransferType::Binary);
+    ASSERT_TRUE(in);
+    QByteArray all;
+    ASSERT_TRUE(in->read(all, 2 << 20));
+    ASSERT_TRUE(in->read(all, 2 << 20));
+    EXPECT_EQ(all, large);
+    EXPECT_TRUE(in->atEnd());
+    in.reset();
+
     EXPECT_FALSE(ftp.openFile("/tmp/nothing", FtpSession::OpenMode::Read, FtpTransferType::Binary));
     EXPECT_FALSE(ftp.openFile("/nodir/x", FtpSession::OpenMode::Write, FtpTransferType::Binary));
     EXPECT_TRUE(ftp.lastError().isError());
