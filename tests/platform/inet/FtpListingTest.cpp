@@ -1,0 +1,46 @@
+// Listing lines as receivers and FTP server libraries write them.
+#include "platform/inet/FtpListing.h"
+
+#include <gtest/gtest.h>
+
+using namespace qhs::inet;
+
+TEST(FtpListing, ParsesUnixLines)
+{
+    const QByteArray listing =
+        "total 12\r\n"
+        "-rw-r--r--    1 root     root     5368709123 Dec 14  2025 big  two spaces.ts\r\n"
+        "drwxr-xr-x    2 root     root            0 Jan  1 00:00 movie\r\n"
+        "lrwxrwxrwx    1 root     root           12 Mar  3 12:34 hdd -> /media/hdd\r\n"
+        "\r\n"
+        "garbage line\n"
+        "-rw-r--r-- 1 0 0 7 Feb 29 10:00 \xE4.eit\n";
+    const QList<FtpEntry> entries = ParseFtpListing(listing);
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0].name, QByteArray("big  two spaces.ts"));
+    EXPECT_EQ(entries[0].size, 5368709123LL);
+    EXPECT_FALSE(entries[0].isDirectory);
+    EXPECT_EQ(entries[0].dateText, QByteArray("Dec 14 2025"));
+    EXPECT_TRUE(entries[1].isDirectory);
+    EXPECT_EQ(entries[1].name, QByteArray("movie"));
+    EXPECT_TRUE(entries[2].isLink);
+    EXPECT_EQ(entries[2].name, QByteArray("hdd"));
+    EXPECT_EQ(entries[3].name, QByteArray("\xE4.eit"));
+}
+
+TEST(FtpListing, WildCards)
+{
+    struct Case
+    {
+        const char *pattern;
+        const char *name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.ts", "a.ts", true}, {"*.ts", "a.ts.bak", false}, {"a?c", "abc", true},    {"a?c", "ac", false},
+        {"*", "", true},        {"abc", "ABC", false},       {"*a*b*", "xaxb", true}, {"f.ts", "f.ts", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(FtpNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+    }
+}
