@@ -3,6 +3,7 @@
 import base64
 import http.server
 import threading
+import traceback
 import urllib.parse
 
 from .ports import listen
@@ -82,6 +83,10 @@ def make_handler(state, registry):
                     response = result if isinstance(result, Response) else Response(result)
                 except NotFound:
                     response = Response(ERROR_404, 404)
+                except Exception:
+                    # A broken page shows in the test's output and as status 500 in the record.
+                    traceback.print_exc()
+                    response = Response(b"<html><body>Error 500</body></html>", 500)
             entry["status"] = response.status
             state.record(**entry)
             try:
