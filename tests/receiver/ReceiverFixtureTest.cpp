@@ -65,3 +65,10 @@ TEST(SimulatedReceiver, ServesItsFolderAndStops)
     socket.connectToHost(receiver.host(), receiver.httpPort());
     EXPECT_FALSE(socket.waitForConnected(2000));
 }
+
+TEST(SimulatedReceiver, AReceiverThatCannotStartIsReported)
+{
+    SimulatedReceiver::Options options;
+    options.extraArguments = {QStringLiteral("--no-such-option")};
+    EXPECT_THROW(SimulatedReceiver receiver(options), std::runtime_error);
+}

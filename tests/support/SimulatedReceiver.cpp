@@ -69,7 +69,8 @@ SimulatedReceiver::SimulatedReceiver(const Options &options) : m_options(options
 
     m_process.setProgram(pythonPath());
     m_process.setArguments(args);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The receiver's complaints go straight to the test's output (and never fill a pipe).
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         throw std::runtime_error("SimulatedReceiver: cannot start " + pythonPath().toStdString());
@@ -96,10 +97,9 @@ SimulatedReceiver::SimulatedReceiver(const Options &options) : m_options(options
         }
     }
     if (line.isEmpty()) {
-        const QByteArray err = m_process.readAllStandardError();
         m_process.kill();
         m_process.waitForFinished(3000);
-        throw std::runtime_error("SimulatedReceiver did not get ready: " + err.toStdString());
+        throw std::runtime_error("SimulatedReceiver did not get ready (its messages are above)");
     }
     m_ready = QJsonDocument::fromJson(line).object();
     m_httpPort = quint16(m_ready.value(QStringLiteral("http_port")).toInt());
