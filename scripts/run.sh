@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Setup, build, then start QuillhavenSuite (under xvfb-run when there is no display).
+#   scripts/run.sh          the suite with your own data folder (~/.local/share/QuillhavenSuite)
+#   scripts/run.sh --demo   the suite against the simulated receiver on this machine, in a fresh data
+#                           folder of its own with a profile that points at it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+demo=0
+for arg in "$@"; do
+  case "$arg" in
+    --demo) demo=1 ;;
+    *) echo "usage: scripts/run.sh [--demo]" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/setup.sh
+
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+program=(build/bin/quillhavensuite)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  program=(xvfb-run -a "${program[@]}")
+fi
+
+if [ "$demo" -eq 0 ]; then
+  exec "${program[@]}"
+fi
+
+# --- demo: the simulated receiver on loopback and a data folder of its own ---
+demo_dir=$(mktemp -d "${TMPDIR:-/tmp}/quillhaven-demo.XXXXXX")
+receiver_pid=
+cleanup() {
+  if [ -n "$receiver_pid" ]; then
+    kill "$receiver_pid" 2>/dev/null || true
+    wait "$receiver_pid" 2>/dev/null || true
+  fi
+  rm -rf "$demo_dir"
+}
+trap cleanup EXIT INT TERM
+
+# Ports below 32768: profiles keep the HTTP port as a 16-bit number.
+free_port() {
+  /usr/bin/python3 - <<'PY'
+import random, socket
+for _ in range(200):
+    port = random.randint(20000, 32000)
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+        print(port)
+        break
+PY
+}
+http_port=$(free_port)
+telnet_port=$(free_port)
+
+/usr/bin/python3 tests/receiver/receiver.py --http-port "$http_port" --ftp-port 0 --telnet-port "$telnet_port" \
+  --user root --password dreambox --root "$demo_dir/receiver" --lifetime 43200 \
+  >"$demo_dir/receiver.out" 2>"$demo_dir/receiver.err" &
+receiver_pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^READY' "$demo_dir/receiver.out" 2>/dev/null && break
+  if ! kill -0 "$receiver_pid" 2>/dev/null; then
+    echo "run.sh: the simulated receiver did not start:" >&2
+    cat "$demo_dir/receiver.err" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+grep -q '^READY' "$demo_dir/receiver.out" || { echo "run.sh: the simulated receiver is not ready" >&2; exit 1; }
+
+export XDG_DATA_HOME="$demo_dir/data"
+export XDG_CACHE_HOME="$demo_dir/cache"
+data_folder="$XDG_DATA_HOME/QuillhavenSuite"
+mkdir -p "$data_folder" "$XDG_CACHE_HOME"
+
+# The demo profile, as a property-bag file (header 0x2011, 1, n, 0; then the entries). The password
+# is written in clear, which the suite reads as such and seals with its next save.
+(umask 077 && /usr/bin/python3 - "$data_folder/profiles.dat" "$http_port" "$telnet_port" <<'PY'
+import struct, sys
+path, http_port, telnet_port = sys.argv[1:4]
+entries = [("Count", "1"), ("Active", "1"), ("Name1", "Demo receiver"), ("IP1", "127.0.0.1"),
+           ("UserName1", "root"), ("Passwort1", "dreambox"), ("HTTPPort1", http_port),
+           ("TelnetPort1", telnet_port)]
+body = struct.pack("<I", len(entries))
+for name, value in entries:
+    n, v = name.encode(), value.encode()
+    body += struct.pack("<H", len(n)) + n + b"\x08" + struct.pack("<I", len(v)) + v
+with open(path, "wb") as f:
+    f.write(struct.pack("<HHIi", 0x2011, 1, len(body), 0) + body)
+PY
+)
+
+echo "run.sh: simulated receiver on 127.0.0.1:$http_port (user root, password dreambox); data in $data_folder"
+status=0
+"${program[@]}" || status=$?
+exit "$status"
