@@ -221,7 +221,7 @@ void VT100Screen::ScrollUp()
 void VT100Screen::Reply(const std::string &text)
 {
     if (m_host)
-        m_host->SendData(text);
+        m_host->SendReply(text);
 }
 
 void VT100Screen::SaveCursor()

@@ -38,7 +38,7 @@ public:
     virtual void StopCursorBlink() {}
     virtual void Beep() {}
     // Reply text for the host (status and identity answers).
-    virtual void SendData(const std::string &data) = 0;
+    virtual void SendReply(const std::string &data) = 0;
 };
 
 // 1..25 x 1..80 cells in 0-based arrays; index 0 of the rows is spare.

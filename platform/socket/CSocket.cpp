@@ -1,5 +1,6 @@
 #include "platform/socket/CSocket.h"
 
+#include "core/ByteText.h"
 #include "platform/socket/SocketModule.h"
 
 #include <QPointer>
@@ -15,16 +16,6 @@
 using namespace SocketModule;
 
 namespace {
-
-// TEMP until the shared Windows-1252 helper lands.
-QByteArray ToAnsi(const QString &text)
-{
-    return text.toLatin1();
-}
-QString FromAnsi(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes);
-}
 
 sockaddr_in MakeAddress(qint32 address, qint32 port)
 {
@@ -205,6 +196,8 @@ void CSocket::Connect(const QString &host, qint32 port)
     }
     if (!ok) {
         Disconnect();
+        State = StateClosed;
+        LocalPort = 0;
         return;
     }
     if (immediateError != 0) {
@@ -244,7 +237,11 @@ void CSocket::Listen()
 void CSocket::Accept(CSocket &server)
 {
     InitWinsock();
-    const int fd = ::accept4(server.SocketHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    // Only a pending connection is taken; accept never waits for one.
+    pollfd pending{server.SocketHandle, POLLIN, 0};
+    const int fd = server.SocketHandle > 0 && ::poll(&pending, 1, 0) == 1 && (pending.revents & POLLIN)
+                       ? ::accept4(server.SocketHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)
+                       : (errno = EWOULDBLOCK, -1);
     if (server.m_readNotifier)
         server.m_readNotifier->setEnabled(true);
     if (fd <= 0) {
@@ -269,7 +266,7 @@ qint32 CSocket::SendData(const QVariant &data)
     QByteArray bytes;
     switch (data.typeId()) {
     case QMetaType::QString:
-        bytes = ToAnsi(data.toString() + LineSeparator);
+        bytes = qhs::ByteText::ToBytes(data.toString() + LineSeparator);
         break;
     case QMetaType::UChar:
     case QMetaType::Char:
@@ -328,7 +325,7 @@ void CSocket::WindowProc(qint32 wsaEvent, const QByteArray &binData)
         if (LineSeparator.isEmpty()) {
             emit DataArrival(binData, RemoteHost);
         } else {
-            QString text = FromAnsi(binData);
+            QString text = qhs::ByteText::FromBytes(binData);
             const qsizetype zero = text.indexOf(QChar(0));
             if (zero >= 0)
                 text.truncate(zero);

@@ -33,6 +33,8 @@ static void ClearSockAddr(sockaddr_in &address)
 qint32 ResolveHost(const QString &host)
 {
     const QByteArray name = host.toLatin1();
+    if (name.isEmpty())
+        return -1;
     const in_addr_t dotted = inet_addr(name.constData());
     if (dotted != INADDR_NONE)
         return static_cast<qint32>(dotted);

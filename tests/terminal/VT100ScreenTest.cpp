@@ -27,7 +27,7 @@ public:
     }
     void ScrollArea(int, int, const Rendition &) override { ++scrolls; }
     void ClearSurface() override { ++clears; }
-    void SendData(const std::string &data) override { replies += data; }
+    void SendReply(const std::string &data) override { replies += data; }
 
     std::vector<Draw> draws;
     std::string replies;

@@ -1,0 +1,69 @@
+#pragma once
+// Client side of the telnet protocol for a console on the receiver: answers the option
+// negotiation for a fixed VT100 terminal of 80 x 25, strips the protocol bytes and hands every
+// data byte to its user through CharArrival.
+#include "platform/socket/CSocket.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <initializer_list>
+
+class Telnet : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint32 kDefaultPort = 23;
+
+    explicit Telnet(QObject *parent = nullptr);
+    ~Telnet() override;
+
+    CSocket *Socket;
+    // Terminal type offered to the server; empty refuses the terminal-type option.
+    QString Terminal = QStringLiteral("VT100");
+    bool Echo = true;
+    bool Trace = false;
+
+    // Connects and waits (handling events) until the connection is made or has failed.
+    bool Connect(const QString &host, qint32 port = kDefaultPort);
+    void Disconnect();
+    bool IsConnected() const;
+    void SendData(const QString &data);
+
+signals:
+    void Connected(const QString &host);
+    void Closed();
+    void Cursor(bool visible);
+    void CharArrival(uchar ch);
+
+private:
+    enum class ReceiveState { Data, Command, Do, Dont, Will, Wont, Subnegotiation };
+
+    void OnSocketConnect();
+    void OnDataArrival(const QByteArray &binData, const QString &remoteHostIP);
+    void OnSocketClosed();
+    void ProcessBlock(const QByteArray &block);
+    void ReceiveByte(uchar b);
+    void AnswerDo(uchar option);
+    void AnswerDont(uchar option);
+    void AnswerWill(uchar option);
+    void AnswerWont(uchar option);
+    void AnswerSubnegotiation();
+    void SendCommand(uchar verb, uchar option);
+    void SendSubnegotiation(uchar option, const QByteArray &data);
+    void SendTerminalType();
+    void SendTerminalSpeed();
+    void SendBytes(const QByteArray &bytes);
+    void TraceCommand(const char *direction, uchar verb, uchar option) const;
+
+    ReceiveState m_state = ReceiveState::Data;
+    std::array<quint16, 11> m_sub{};
+    int m_subCount = 0;
+    bool m_sentDoSGA = false;
+    bool m_sentWillSGA = false;
+    bool m_busy = false;
+    // Blocks that arrived while another was being processed; handled right after it.
+    QList<QByteArray> m_pending;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The Brackwater server object: opens the telnet window for a profile and leaves it to live on
+// its own.
+#include "core/cProfiles.h"
+#include "platform/component/ServerObject.h"
+#include "terminal/brackwater/frmTelnet.h"
+
+#include <QPointer>
+
+class cBrackwater : public qhs::component::ServerObject
+{
+    Q_OBJECT
+public:
+    // outOfProcess: the object runs in its own server program, whose window outlives the reference.
+    explicit cBrackwater(bool outOfProcess = false);
+
+    QVariant call(const QString &method, const QVariantList &args) override;
+
+    void Initialisieren(const QString &ProfileName, const QString &IP, const QString &UserName,
+                        const QString &Passwort, const QString &TelnetPort);
+
+    frmTelnet *window() const { return m_window; }
+
+private:
+    bool m_outOfProcess;
+    qhs::cProfiles m_profile;
+    QPointer<frmTelnet> m_window;
+};

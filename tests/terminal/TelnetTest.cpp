@@ -1,0 +1,228 @@
+// The telnet client against a loopback peer: the negotiation byte for byte, data stripping,
+// sending and the connection's life.
+#include "terminal/Telnet.h"
+#include "tests/support/TestPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+struct Peer
+{
+    QTcpServer server;
+    QTcpSocket *client = nullptr;
+    QByteArray received;
+
+    Peer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            client = server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, [this] { received += client->readAll(); });
+        });
+    }
+    qint32 Port() const { return server.serverPort(); }
+    void Send(const QByteArray &bytes)
+    {
+        client->write(bytes);
+        client->flush();
+    }
+    // Everything received up to the end marker (IAC WONT 99, the answer to the probe DO 99).
+    QByteArray AnswerTo(const QByteArray &bytes)
+    {
+        received.clear();
+        Send(bytes + Bytes({255, 253, 99}));
+        const QByteArray marker = Bytes({255, 252, 99});
+        if (!WaitFor([&] { return received.endsWith(marker); }))
+            return "<no answer>";
+        return received.chopped(marker.size());
+    }
+};
+
+const QByteArray kOffers = Bytes({255, 253, 1, 255, 253, 3, 255, 251, 31, 255, 251, 24, 255, 251, 32});
+
+struct Session
+{
+    Peer peer;
+    Telnet telnet;
+    bool connected = false;
+    explicit Session(bool echo = true, const QString &terminal = QStringLiteral("VT100"))
+    {
+        telnet.Echo = echo;
+        telnet.Terminal = terminal;
+        connected = telnet.Connect(QStringLiteral("127.0.0.1"), peer.Port());
+        WaitFor([this] { return peer.client != nullptr; });
+    }
+};
+
+TEST(Telnet, OffersAtConnectionInOrder)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    EXPECT_TRUE(s.telnet.IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    EXPECT_EQ(s.peer.received, kOffers);
+}
+
+TEST(Telnet, OffersWithoutEchoAndTerminal)
+{
+    Session s(false, QString());
+    ASSERT_TRUE(s.connected);
+    const QByteArray expected = Bytes({255, 254, 1, 255, 253, 3, 255, 251, 31, 255, 251, 32});
+    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= expected.size(); }));
+    EXPECT_EQ(s.peer.received, expected);
+    EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 253, 24})), Bytes({255, 252, 24}));
+    EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 251, 1})), Bytes({255, 254, 1}));
+}
+
+TEST(Telnet, AnswersNegotiationByteForByte)
+{
+    struct Step
+    {
+        const char *what;
+        QByteArray sent;
+        QByteArray answer;
+    };
+    const QByteArray ttype = Bytes({255, 251, 24, 255, 250, 24, 0, 86, 84, 49, 48, 48, 255, 240});
+    const QByteArray tspeed = Bytes({255, 251, 32, 255, 250, 32, 0}) + "57600,57600" + Bytes({255, 240});
+    // One session: the order matters for the SGA flags.
+    const std::vector<Step> steps = {
+        {"DO unsupported", Bytes({255, 253, 39}), Bytes({255, 252, 39})},
+        {"WILL BINARY", Bytes({255, 251, 0}), Bytes({255, 254, 0})},
+        {"WONT BINARY", Bytes({255, 252, 0}), {}},
+        {"DO SGA", Bytes({255, 253, 3}), Bytes({255, 251, 3})},
+        {"DO SGA again", Bytes({255, 253, 3}), {}},
+        {"WONT SGA", Bytes({255, 252, 3}), {}},
+        {"DO SGA after WONT", Bytes({255, 253, 3}), Bytes({255, 251, 3})},
+        {"DONT SGA", Bytes({255, 254, 3}), {}},
+        {"WILL SGA", Bytes({255, 251, 3}), {}},
+        {"WILL ECHO", Bytes({255, 251, 1}), Bytes({255, 253, 1})},
+        {"WONT ECHO", Bytes({255, 252, 1}), Bytes({255, 253, 1})},
+        {"DONT other", Bytes({255, 254, 5}), Bytes({255, 252, 5})},
+        {"DO NAWS", Bytes({255, 253, 31}), Bytes({255, 250, 31, 0, 80, 0, 25, 255, 240})},
+        {"DO TTYPE", Bytes({255, 253, 24}), ttype},
+        {"TTYPE SEND", Bytes({255, 250, 24, 1, 255, 240}), ttype},
+        {"DO TSPEED", Bytes({255, 253, 32}), tspeed},
+        {"TSPEED SEND", Bytes({255, 250, 32, 1, 255, 240}), tspeed},
+        {"DO AUTHENTICATION", Bytes({255, 253, 37}),
+         Bytes({255, 251, 37, 255, 250, 37, 0, 0, 0, 0, 255, 240})},
+        {"other subnegotiation", Bytes({255, 250, 24, 0, 65, 255, 240}), {}},
+        {"overlong subnegotiation", Bytes({255, 250, 24, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 255, 240}),
+         ttype},
+        {"IAC NOP", Bytes({255, 241}), {}},
+        {"DO SE", Bytes({255, 253, 240}), {}},
+    };
+    Session s;
+    ASSERT_TRUE(s.connected);
+    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    for (const auto &step : steps)
+        EXPECT_EQ(s.peer.AnswerTo(step.sent).toHex(' '), step.answer.toHex(' ')) << step.what;
+}
+
+TEST(Telnet, DataBytesArriveStrippedBetweenCursorEvents)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    QList<QString> events;
+    QObject::connect(&s.telnet, &Telnet::CharArrival,
+                     [&](uchar ch) { events.append(QStringLiteral("c%1").arg(ch)); });
+    QObject::connect(&s.telnet, &Telnet::Cursor, [&](bool visible) {
+        events.append(visible ? QStringLiteral("on") : QStringLiteral("off"));
+    });
+    s.peer.Send(Bytes({'a', 255, 255, 255, 251, 1, 'b'}));
+    ASSERT_TRUE(WaitFor([&] { return events.contains(QStringLiteral("c98")); }));
+    WaitFor([&] { return events.size() >= 5; });
+    EXPECT_EQ(events, (QList<QString>{"off", "c97", "c255", "c98", "on"}));
+}
+
+TEST(Telnet, BlockArrivingDuringProcessingIsKept)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    QByteArray seen;
+    bool sentSecond = false;
+    QObject::connect(&s.telnet, &Telnet::CharArrival, [&](uchar ch) {
+        seen.append(static_cast<char>(ch));
+        if (!sentSecond) {
+            // The handler runs the event loop, as a handler showing a dialog would.
+            sentSecond = true;
+            s.peer.Send("second");
+            WaitFor([] { return false; }, 300);
+        }
+    });
+    s.peer.Send("first");
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == 11; }));
+    EXPECT_EQ(seen, QByteArray("firstsecond"));
+}
+
+TEST(Telnet, SendDataDoublesByte255AndAddsNothing)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    s.peer.received.clear();
+    s.telnet.SendData(QString::fromLatin1("x\xff"
+                                          "y"));
+    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= 4; }));
+    EXPECT_EQ(s.peer.received, Bytes({'x', 255, 255, 'y'}));
+}
+
+TEST(Telnet, FailedConnectionsReturnFalse)
+{
+    Telnet telnet;
+    QSignalSpy closed(&telnet, &Telnet::Closed);
+    EXPECT_FALSE(telnet.Connect(QString(), 23)); // not resolvable: no event
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_FALSE(telnet.Connect(QStringLiteral("127.0.0.1"), testsupport::freeLoopbackPort()));
+    EXPECT_EQ(closed.count(), 1);
+    telnet.SendData(QStringLiteral("ignored")); // not connected: nothing happens
+    EXPECT_FALSE(telnet.IsConnected());
+}
+
+TEST(Telnet, DisconnectAndPeerCloseRaiseClosed)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    QSignalSpy closed(&s.telnet, &Telnet::Closed);
+    s.telnet.Disconnect();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(s.telnet.IsConnected());
+    s.telnet.Disconnect();
+    EXPECT_EQ(closed.count(), 1);
+
+    Session other;
+    ASSERT_TRUE(other.connected);
+    QSignalSpy otherClosed(&other.telnet, &Telnet::Closed);
+    other.peer.client->close();
+    ASSERT_TRUE(WaitFor([&] { return otherClosed.count() == 1; }));
+    EXPECT_FALSE(other.telnet.IsConnected());
+}
+
+} // namespace
