@@ -1,6 +1,6 @@
 #include "transfer/engine/RawFtpEngine.h"
 
-#include "transfer/engine/WireText.h"
+#include "core/ByteText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,7 +63,7 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             m_pending.clear();
             return 0;
         }
-        const QString text = wireText(piece);
+        const QString text = qhs::ByteText::FromBytes(piece);
         LogMessageHook(text);
         m_pending += text;
         processMessages();
@@ -72,7 +72,7 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
 
 qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
 {
-    const QByteArray line = wireBytes(strCommand + QLatin1String("\r\n"));
+    const QByteArray line = qhs::ByteText::ToBytes(strCommand + QLatin1String("\r\n"));
     const int written = sockCmd.write(line);
     if (written == line.size())
         return FtpGetResult(strResult);
