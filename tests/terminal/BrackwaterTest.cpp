@@ -1,0 +1,155 @@
+// The telnet window server against the simulated receiver: automatic login on the receiver's
+// prompts, the prompt on the screen, the command buttons, and the server program's life.
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "terminal/brackwater/cBrackwater.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/TestPaths.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+testsupport::SimulatedReceiver::Options TelnetReceiver()
+{
+    testsupport::SimulatedReceiver::Options options;
+    options.telnet = true;
+    return options;
+}
+
+// The receiver's telnet record as "cmd arg" lines (the password line only says whether it was right).
+QStringList TelnetLog(const testsupport::SimulatedReceiver &receiver)
+{
+    QStringList lines;
+    for (const QJsonObject &entry : receiver.requests()) {
+        if (entry.value(QStringLiteral("proto")).toString() != QLatin1String("telnet"))
+            continue;
+        const QString cmd = entry.value(QStringLiteral("cmd")).toString();
+        if (cmd == QLatin1String("password"))
+            lines << (entry.value(QStringLiteral("ok")).toBool() ? QStringLiteral("password ok")
+                                                                 : QStringLiteral("password wrong"));
+        else
+            lines << (cmd + QLatin1Char(' ') + entry.value(QStringLiteral("arg")).toString()).trimmed();
+    }
+    return lines;
+}
+
+QString ScreenText(const VT100Control &terminal)
+{
+    QString text;
+    for (int r = 1; r <= vt100::Rows; ++r)
+        text += QString::fromStdString(terminal.Screen().RowText(r)) + QLatin1Char('\n');
+    return text;
+}
+
+TEST(Brackwater, LogsInOnThePromptsAndShowsTheShellPrompt)
+{
+    testsupport::SimulatedReceiver receiver(TelnetReceiver());
+    cBrackwater server;
+    server.Initialisieren(QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
+                          QString::number(receiver.telnetPort()));
+    frmTelnet *window = server.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("QuillhavenSuite - Telnet Session"));
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Connected to 127.0.0.1 (Box)"));
+
+    ASSERT_TRUE(WaitFor([&] { return ScreenText(*window->terminal()).contains("root@dreambox:~# "); }))
+        << ScreenText(*window->terminal()).toStdString();
+    const QStringList log = TelnetLog(receiver);
+    EXPECT_TRUE(log.contains(QStringLiteral("subneg 24 VT100"))) << log.join('|').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("subneg 31 80x25"))) << log.join('|').toStdString();
+    EXPECT_EQ(log.filter(QRegularExpression("^(login|password)")),
+              (QStringList{QStringLiteral("login root"), QStringLiteral("password ok")}));
+
+    // A command button types its command line; the answer lands on the screen.
+    auto *mem = window->findChild<QAction *>(QStringLiteral("Mem"));
+    ASSERT_NE(mem, nullptr);
+    mem->trigger();
+    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("command free")); }));
+    ASSERT_TRUE(WaitFor([&] { return ScreenText(*window->terminal()).contains("Mem:"); }));
+
+    // File > Close disconnects and unloads the window.
+    QPointer<frmTelnet> alive(window);
+    auto *close = window->findChild<QAction *>(QStringLiteral("mnuFile_0"));
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("close")); }));
+}
+
+TEST(Brackwater, WrongPasswordIsNotRepeatedAndEmptyPasswordIsNotSent)
+{
+    struct LoginCase
+    {
+        QString password;
+        QStringList expected;
+    };
+    const std::vector<LoginCase> cases = {
+        {QStringLiteral("wrong"), {QStringLiteral("login root"), QStringLiteral("password wrong")}},
+        {QString(), {QStringLiteral("login root")}},
+    };
+    for (const auto &c : cases) {
+        testsupport::SimulatedReceiver receiver(TelnetReceiver());
+        cBrackwater server;
+        server.Initialisieren(QStringLiteral("Box"), receiver.host(), receiver.user(), c.password,
+                              QString::number(receiver.telnetPort()));
+        ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("login root")); }));
+        // Time for a second (blind) answer that must not come.
+        WaitFor([] { return false; }, 1000);
+        EXPECT_EQ(TelnetLog(receiver).filter(QRegularExpression("^(login|password)")), c.expected)
+            << c.password.toStdString();
+        if (server.window())
+            server.window()->close();
+        WaitFor([&] { return server.window() == nullptr; });
+    }
+}
+
+TEST(Brackwater, RefusedConnectionUnloadsTheWindow)
+{
+    cBrackwater server;
+    server.Initialisieren(QStringLiteral("Box"), QStringLiteral("127.0.0.1"), QStringLiteral("root"),
+                          QStringLiteral("dreambox"), QString::number(testsupport::freeLoopbackPort()));
+    EXPECT_TRUE(WaitFor([&] { return server.window() == nullptr; }));
+}
+
+TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
+{
+    testsupport::SimulatedReceiver receiver(TelnetReceiver());
+    qhs::component::setProgramFolder(testsupport::binDir());
+    auto object =
+        qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("Brackwater.cBrackwater"));
+    QString failure;
+    QObject::connect(object.get(), &qhs::component::ComponentObject::failed,
+                     [&](const QString &message) { failure = message; });
+    object->call(QStringLiteral("Initialisieren"),
+                 {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
+                  QString::number(receiver.telnetPort())});
+    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000))
+        << TelnetLog(receiver).join('|').toStdString() << failure.toStdString();
+    EXPECT_TRUE(object->isAlive());
+    // The receiver goes away: the window unloads and the server program ends.
+    receiver.stop();
+    EXPECT_TRUE(WaitFor([&] { return !object->isAlive(); }, 10000));
+}
+
+} // namespace
