@@ -20,26 +20,30 @@ bool TelnetLogin::EndsWith(const char *prompt) const
     return line.endsWith(prompt);
 }
 
-bool TelnetLogin::Feed(unsigned char ch, QString *answer)
+void TelnetLogin::Feed(unsigned char ch)
 {
     if (m_stage == Stage::Done)
-        return false;
+        return;
     if (ch == '\r' || ch == '\n') {
         m_line.clear();
-        return false;
+        return;
     }
     if (ch < 32)
-        return false;
+        return;
     m_line.append(static_cast<char>(std::tolower(ch)));
     if (m_line.size() > kLineTail)
         m_line.remove(0, m_line.size() - kLineTail);
+}
+
+bool TelnetLogin::Prompted(QString *answer)
+{
     if (m_stage == Stage::WaitLogin && EndsWith("login:")) {
         m_line.clear();
         m_stage = Stage::WaitPassword;
         *answer = m_userName;
         return true;
     }
-    if (EndsWith("password:")) {
+    if (m_stage != Stage::Done && EndsWith("password:")) {
         m_line.clear();
         m_stage = Stage::Done;
         if (m_password.isEmpty())

@@ -12,9 +12,12 @@ public:
     TelnetLogin() = default;
     TelnetLogin(const QString &userName, const QString &password, bool autoLogin);
 
-    // Looks at one received data byte. Returns true when a prompt was just completed that must be
-    // answered; the answer is then in *answer (the user name or the password, without line end).
-    bool Feed(unsigned char ch, QString *answer);
+    // Collects one received data byte.
+    void Feed(unsigned char ch);
+    // At the end of a received block: true when the text that waits there is a prompt to answer;
+    // the answer is then in *answer (the user name or the password, without line end). A prompt
+    // counts only where the receiver stops and waits, never in the middle of its output.
+    bool Prompted(QString *answer);
 
     Stage CurrentStage() const { return m_stage; }
 

@@ -84,7 +84,7 @@ void frmTelnet::Initialize()
     VT100Control1->Trace = false;
     connect(VT100Control1, &VT100Control::SendData, this, &frmTelnet::OnTerminalSendData);
     connect(m_telnet, &Telnet::CharArrival, this, &frmTelnet::OnCharArrival);
-    connect(m_telnet, &Telnet::Cursor, VT100Control1, &VT100Control::SetCursor);
+    connect(m_telnet, &Telnet::Cursor, this, &frmTelnet::OnCursor);
     connect(m_telnet, &Telnet::Connected, this, &frmTelnet::OnConnected);
     connect(m_telnet, &Telnet::Closed, this, &frmTelnet::OnClosed);
 
@@ -165,8 +165,15 @@ void frmTelnet::OnTerminalSendData(const QString &data)
 void frmTelnet::OnCharArrival(uchar ch)
 {
     VT100Control1->WriteChar(ch);
+    m_login.Feed(ch);
+}
+
+void frmTelnet::OnCursor(bool visible)
+{
+    VT100Control1->SetCursor(visible);
+    // A block has been drawn: if the receiver now waits at its login or password prompt, answer it.
     QString answer;
-    if (m_login.Feed(ch, &answer))
+    if (visible && m_login.Prompted(&answer))
         SendCommand(answer);
 }
 

@@ -47,6 +47,7 @@ private:
     void BuildBands();
     void OnTerminalSendData(const QString &data);
     void OnCharArrival(uchar ch);
+    void OnCursor(bool visible);
     void OnConnected(const QString &host);
     void OnClosed();
     void OnButtonClick(const QString &key);
