@@ -153,3 +153,20 @@ TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BrackwaterDeathTest, CrashEndsTheProcessThroughTheWindowsExceptionHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Without the window's handler the signal would kill the process; with it, the process ends itself.
+    EXPECT_EXIT(
+        {
+            qhs::cProfiles profile;
+            frmTelnet window(profile);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+} // namespace
