@@ -1,0 +1,206 @@
+#include "servers/eventinfo/frmMain.h"
+
+#include "core/ByteText.h"
+#include "core/clsFTP.h"
+#include "core/mdLanguage.h"
+#include "core/mdReceiverFtpPort.h"
+#include "core/mdUTF8.h"
+#include "servers/common/PluginFileLock.h"
+#include "servers/eventinfo/EitFile.h"
+#include "servers/http/clsPlumweb.h"
+
+#include <pugixml.hpp>
+
+namespace qhs::kestrine {
+
+namespace {
+
+constexpr qint16 TextLength = 2200;
+const QString PluginResultFile = QStringLiteral("/tmp/quillhaven");
+const QString StartPluginPath = QStringLiteral("/cgi-bin/startPlugin?name=QuillhavenSuiteEPGSearch.cfg");
+
+QString crlf(QString text)
+{
+    return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+}
+
+// The receiver's UTF-8 control codes U+0086, U+0087 and U+008A as byte text (C2 86, C2 87, C2 8A).
+QString removeControlCodes(QString text)
+{
+    for (const unsigned char second : {0x86, 0x87, 0x8A}) {
+        const QString pair = QString(ByteText::CharFromByte(0xC2)) + ByteText::CharFromByte(second);
+        text.remove(pair);
+    }
+    return text;
+}
+
+// A value for a receiver address: its bytes percent-encoded, so "&", "#", "+" or "%" stay data.
+QString queryValue(const QString &byteText)
+{
+    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
+}
+
+QString localName(const pugi::xml_node &node)
+{
+    const QString name = QString::fromUtf8(node.name());
+    return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+}
+
+// The text of an element as byte text, as the answer held it.
+QString byteText(const pugi::xml_node &node)
+{
+    return QString::fromUtf8(node.text().get());
+}
+
+} // namespace
+
+frmMain::frmMain() : QueryWorker(100) {}
+
+frmMain::~frmMain() = default;
+
+void frmMain::runAction(qint16)
+{
+    GetVideoInformation();
+}
+
+void frmMain::jobFailed(qint16, const QString &)
+{
+    RaiseFailure();
+}
+
+QString frmMain::lengthCaption() const
+{
+    return mdLanguage::LoadLanguageString(TextLength);
+}
+
+QString frmMain::fetch(const QString &urlPath)
+{
+    bool ok = false;
+    const qint16 port = aPort.trimmed().toShort(&ok);
+    if (!ok)
+        throw std::runtime_error("The HTTP port is not a number from 0 to 32767");
+    clsPlumweb web;
+    web.setIP(aIP);
+    web.setURLPath(urlPath);
+    web.setPort(port);
+    web.setUsername(aLogin);
+    web.setPassword(aPassword);
+    return web.GetUrlText();
+}
+
+void frmMain::GetVideoInformation()
+{
+    QString reference = sRef, eitPath = sEIT;
+    reference.remove(QChar(0));
+    eitPath.remove(QChar(0));
+    QString answer = fetch(QStringLiteral("/getVideoInfo?ref=") + queryValue(reference) +
+                           QStringLiteral("&eit=") + queryValue(eitPath));
+    // No answer at all: the receiver is unreachable, which is no event information.
+    if (answer.isEmpty()) {
+        RaiseFailure();
+        return;
+    }
+    answer = crlf(answer);
+    const bool notFound = answer.contains(QLatin1String("Error 404"), Qt::CaseInsensitive);
+    const bool loginRefused = answer.contains(QLatin1String("Error 401"), Qt::CaseInsensitive);
+    if (!notFound && !loginRefused) {
+        ParseVideoInfoXml(answer);
+    } else if (!notFound) {
+        ReadEitFile();
+    } else {
+        const QString commandLine = QStringLiteral("getVideoInfo?ref=") + queryValue(sRef) +
+                                    QStringLiteral("&eit=") + queryValue(sEIT);
+        QString result;
+        if (RunPluginCommand(commandLine, result))
+            ParseVideoInfoXml(removeControlCodes(crlf(result)));
+        else
+            ReadEitFile();
+    }
+}
+
+bool frmMain::RunPluginCommand(const QString &commandLine, QString &result)
+{
+    // The plugin's command and result files are shared by every plugin road of the suite.
+    servers::PluginFileLock lock(aIP);
+    if (!lock.isLocked())
+        return false;
+    clsFTP ftp;
+    if (!ftp.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort()))
+        return false;
+    // A result left from an earlier run must never pass for this run's answer, and the plugin must
+    // not run an earlier command.
+    ftp.DeleteMardle(PluginResultFile);
+    if (!ftp.FTPUploadText2(commandLine))
+        return false;
+    bool ok = false;
+    const qint16 port = aPort.trimmed().toShort(&ok);
+    clsPlumweb web;
+    web.setIP(aIP + StartPluginPath);
+    web.setPort(ok ? port : 0);
+    web.setUsername(aLogin);
+    web.setPassword(aPassword);
+    if (web.GetUrlText() != QLatin1String("OK"))
+        return false;
+    result = ftp.FTPDownloadTextFile(PluginResultFile);
+    ftp.DeleteMardle(PluginResultFile);
+    return !result.isEmpty();
+}
+
+void frmMain::ParseVideoInfoXml(const QString &answer)
+{
+    QString shortText, longText, length;
+    bool dolby = false, format = false;
+
+    pugi::xml_document document;
+    // The answer is byte text; each of its characters is parsed as one character.
+    const QByteArray utf8 = answer.toUtf8();
+    if (document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default,
+                             pugi::encoding_utf8)) {
+        const pugi::xml_node videoInfo = document.find_node(
+            [](const pugi::xml_node &node) { return localName(node) == QLatin1String("VideoInfo"); });
+        for (const pugi::xml_node &event : videoInfo.children()) {
+            if (localName(event) != QLatin1String("event"))
+                continue;
+            for (const pugi::xml_node &item : event.children()) {
+                const QString name = localName(item);
+                if (name == QLatin1String("short_description"))
+                    shortText = mdUTF8::DecodeUTF8(byteText(item));
+                else if (name == QLatin1String("long_description"))
+                    longText = mdUTF8::DecodeUTF8(byteText(item));
+                else if (name == QLatin1String("movie_length"))
+                    length = byteText(item);
+                else if (name == QLatin1String("ac3") && byteText(item) == QLatin1String("1"))
+                    dolby = true;
+                else if (name == QLatin1String("format") && byteText(item) == QLatin1String("1"))
+                    format = true;
+            }
+        }
+    }
+    RaiseFertig(longText, lengthCaption() + length, shortText, dolby, format);
+}
+
+void frmMain::ReadEitFile()
+{
+    clsFTP ftp;
+    ftp.SetTransferBinary();
+    if (!ftp.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort())) {
+        RaiseFailure();
+        return;
+    }
+    const QString text = ftp.FTPDownloadTextFile(sEIT);
+    const EitInfo info = ParseEitFile(ByteText::ToBytes(text), lengthCaption());
+    RaiseFertig(info.sMovieText, info.sMovieDescription, info.sMovieName, info.bDolby, info.bFormat);
+}
+
+void frmMain::RaiseFertig(const QString &sMovieText, const QString &sMovieDescription,
+                          const QString &sMovieName, bool bDolby, bool bFormat)
+{
+    raise(QStringLiteral("Fertig"), {sMovieText, sMovieDescription, sMovieName, bDolby, bFormat});
+}
+
+void frmMain::RaiseFailure()
+{
+    RaiseFertig(QString(), QString(), QString(), false, false);
+}
+
+} // namespace qhs::kestrine

@@ -1,0 +1,15 @@
+// The event-information server program: serves cKestrine to the main program over its standard
+// channels.
+#include "platform/component/ServerHost.h"
+#include "servers/eventinfo/cKestrine.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const auto create = [] { return std::make_unique<qhs::kestrine::cKestrine>(); };
+    return qhs::component::runComponentServer(
+        app, {{QStringLiteral("cKestrine"), create}, {QStringLiteral("Kestrine.cKestrine"), create}});
+}

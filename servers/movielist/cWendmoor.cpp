@@ -1,0 +1,43 @@
+#include "servers/movielist/cWendmoor.h"
+
+#include "core/ProgramState.h"
+#include "core/mdLanguageChoice.h"
+
+namespace qhs::wendmoor {
+
+using servers::argText;
+
+cWendmoor::cWendmoor(QObject *parent) : QueryServer(QStringLiteral("cWendmoor"), parent)
+{
+    addMethod(QStringLiteral("GetMovieList"), [this](const QVariantList &args) { GetMovieList(args); });
+}
+
+cWendmoor::~cWendmoor() = default;
+
+frmMain *cWendmoor::gFrmMain() const
+{
+    return hasWorker() ? &worker<frmMain>() : nullptr;
+}
+
+void cWendmoor::GetMovieList(const QVariantList &args)
+{
+    auto created = std::make_unique<frmMain>();
+    created->aIP = argText(args, 0);
+    created->aLogin = argText(args, 1);
+    created->aPassword = argText(args, 2);
+    created->aPort = argText(args, 3);
+    LanguageId = mdLanguage::ReadLanguageChoice();
+    frmMain &w = *created;
+    setWorker(std::move(created));
+    w.startAction(1);
+}
+
+void cWendmoor::workerEvent(const QString &event, const QVariantList &args)
+{
+    raise(event, args);
+    // The client hears the answer first; then the worker goes.
+    if (event == QLatin1String("Fertig"))
+        dropWorker();
+}
+
+} // namespace qhs::wendmoor
