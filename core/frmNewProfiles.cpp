@@ -53,6 +53,16 @@ QString baseName(const pugi::xml_node &node)
 
 } // namespace
 
+qint16 frmNewProfiles::HttpPortValue(const QString &text)
+{
+    // Ports above 32767 are valid TCP ports: they travel in the 16-bit value as its bit pattern.
+    const qint32 number = PropertyBag::toInt32(text);
+    if (number < -32768 || number > 65535)
+        throw RunTimeError(ErrOverflow, QStringLiteral("Overflow: %1 is no port number.").arg(text.trimmed()),
+                           QStringLiteral("frmNewProfiles"));
+    return static_cast<qint16>(static_cast<quint16>(number));
+}
+
 frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewProfiles"));
@@ -199,7 +209,7 @@ void frmNewProfiles::cmdTestConnection_Click()
 {
     Proc("frmNewProfiles", "cmdTestConnection_Click", [&] {
         QCoreApplication::processEvents();
-        const qint16 port = PropertyBag::toInt16(txtHTTPPort->text());
+        const qint16 port = HttpPortValue(txtHTTPPort->text());
         QString answer = fetch(QStringLiteral("/getImageInfo"), port);
         if (answer.isEmpty()) {
             showNotice(mdLanguage::LoadLanguageString(809));

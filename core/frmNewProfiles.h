@@ -26,6 +26,8 @@ public:
     using PageFetcher =
         std::function<QString(const QString &ip, const QString &user, const QString &password, qint16 port)>;
     static void setPageFetcher(PageFetcher fetcher);
+    // The HTTP-port text as the 16-bit port value; 0 to 65535 (and -32768 to -1) are taken.
+    static qint16 HttpPortValue(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,6 +3,7 @@
 #include "core/frmNewProfiles.h"
 #include "core/mdStart.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "servers/http/clsPlumweb.h"
 
 #include <QApplication>
 
@@ -10,6 +11,17 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuillhavenSuite"));
+
+    // The profile editor's connection test goes through the suite's HTTP client.
+    qhs::frmNewProfiles::setPageFetcher(
+        [](const QString &ip, const QString &user, const QString &password, qint16 port) {
+            qhs::clsPlumweb client;
+            client.setIP(ip);
+            client.setUsername(user);
+            client.setPassword(password);
+            client.setPort(port);
+            return client.GetUrlText();
+        });
 
     auto mainWindow = qhs::mdStart::Main([] { return std::make_unique<qhs::frmQuillhavenSuite>(); });
     if (!mainWindow)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,9 +46,13 @@ private:
     void poll()
     {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog == m_last)
+        if (!dialog)
             return;
-        m_last = dialog;
+        // A dialog is answered once; one that is still closing must not count as a new one.
+        for (const QPointer<QWidget> &known : m_known)
+            if (known == dialog)
+                return;
+        m_known.append(dialog);
         seen << (dialog->objectName().isEmpty() ? dialog->windowTitle() : dialog->objectName());
         if (dialog->objectName() == QLatin1String("frmError") && m_continueErrors) {
             reports << dialog->findChild<QPlainTextEdit *>(QStringLiteral("txtError"))->toPlainText();
@@ -65,7 +70,7 @@ private:
     }
     QTimer m_timer;
     std::vector<Action> m_actions;
-    QWidget *m_last = nullptr;
+    QList<QPointer<QWidget>> m_known; // pointers clear when a dialog is gone: its address may recur
     bool m_continueErrors = false;
 };
 

@@ -1,0 +1,131 @@
+// Start-up on a fresh data folder and on one with a profile: the order of the dialogs, the
+// splash out of the topmost band while the new-profile dialog is open, the created folder and
+// identifier, the removed installer, the caption; closing the main window saves user.dat.
+#include "core/ProcedureStack.h"
+#include "core/ProtectedData.h"
+#include "core/frmSplash.h"
+#include "core/mdLanguage.h"
+#include "core/mdStart.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "tests/core/CoreFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace qhs;
+using coretest::CoreTest;
+using coretest::ModalAnswerer;
+
+namespace {
+
+class StartupTest : public CoreTest
+{
+protected:
+    std::unique_ptr<cMainWindowBase> start()
+    {
+        return mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    }
+};
+
+} // namespace
+
+TEST_F(StartupTest, FirstStartAsksForLanguageAndProfileThenShowsTheMainWindow)
+{
+    const QString cache = mdFolder::GetInternetCacheFolder();
+    QDir().mkpath(cache);
+    QFile installer(cache + QStringLiteral("/Update.exe"));
+    ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+    installer.close();
+    installer.setPermissions(QFileDevice::ReadOwner);
+
+    ModalAnswerer answerer;
+    bool splashTopmostDuringDialog = true;
+    QString splashStatus;
+    answerer.then([](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmLanguages"));
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+        const auto english = list->findItems(QStringLiteral("English"), Qt::MatchExactly);
+        ASSERT_FALSE(english.isEmpty());
+        list->setCurrentItem(english.first());
+        ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+    });
+    answerer.then([&](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmNewProfiles"));
+        EXPECT_EQ(dialog->parentWidget(), static_cast<QWidget *>(SplashWindow));
+        splashTopmostDuringDialog = SplashWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        splashStatus = SplashWindow->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Demo"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtPasswort"))->setText(QStringLiteral("dreambox"));
+        ModalAnswerer::click(dialog, QStringLiteral("cmdSave"));
+    });
+
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_EQ(answerer.seen, (QStringList{QStringLiteral("frmLanguages"), QStringLiteral("frmNewProfiles")}));
+    EXPECT_FALSE(splashTopmostDuringDialog);
+    EXPECT_EQ(splashStatus, mdLanguage::LoadLanguageString(104));
+    EXPECT_EQ(SplashWindow, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("QuillhavenSuite Version 2 (Build: %1.%2.0.%3)")
+                                         .arg(QHS_VERSION_MAJOR)
+                                         .arg(QHS_VERSION_MINOR)
+                                         .arg(QHS_VERSION_REVISION));
+    EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+    EXPECT_TRUE(QFileInfo(dataFolder()).isDir());
+    EXPECT_FALSE(installer.exists());
+    EXPECT_EQ(UserSettings.GUID.size(), 36);
+    EXPECT_EQ(CurrentProfile->ProfileName, QStringLiteral("Demo"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(CallTrail().top(), nullptr);
+
+    // Closing saves user.dat (with the identifier) and the profiles.
+    const QString guid = UserSettings.GUID;
+    window->close();
+    EXPECT_TRUE(QFileInfo::exists(mdSettings::FilePath()));
+    UserSettings = cUserSettings();
+    mdSettings::Properties_Load();
+    EXPECT_EQ(UserSettings.GUID, guid);
+
+    // Second start: no dialog, the stored profile is current, the identifier stays.
+    ModalAnswerer quiet;
+    auto again = start();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(quiet.seen.isEmpty());
+    EXPECT_EQ(CurrentProfile->ProfileName, QStringLiteral("Demo"));
+    EXPECT_EQ(CurrentProfile->Passwort, QStringLiteral("dreambox"));
+    EXPECT_EQ(UserSettings.GUID, guid);
+    again->close();
+}
+
+TEST_F(StartupTest, CancelledNewProfileStillOpensTheMainWindow)
+{
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.German");
+    mdLanguage::SaveLanguage();
+    ModalAnswerer answerer;
+    answerer.then([](QWidget *dialog) { ModalAnswerer::click(dialog, QStringLiteral("Command2")); });
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(answerer.seen, QStringList{QStringLiteral("frmNewProfiles")});
+    EXPECT_EQ(ProfileList->Count(), 0);
+    window->close();
+}
+
+TEST_F(StartupTest, MissingLanguageStopsStartUpCleanly)
+{
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.Nowhere");
+    mdLanguage::SaveLanguage();
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    auto window = start();
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(answerer.reports.size(), 1);
+    EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("Procedure Name:\tMain")));
+    EXPECT_EQ(SplashWindow, nullptr);
+    EXPECT_EQ(CallTrail().top(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("frmSplash"));
+}
