@@ -1,0 +1,271 @@
+// Tarnwell: recording downloads from pyftpdlib, in-process and through the server program.
+#include "core/ProgramState.h"
+#include "core/mdLanguage.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "tests/transfer/FtpPeer.h"
+#include "transfer/engine/RawFtpEngine.h"
+#include "transfer/tarnwell/cTarnwell.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace transfertest;
+using qhs::component::ComponentObject;
+using qhs::component::ComponentPtr;
+
+namespace {
+
+QString text(int number)
+{
+    return qhs::mdLanguage::LoadLanguageString(qint16(number));
+}
+
+struct Event
+{
+    QString name;
+    QVariantList args;
+};
+
+class TarnwellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // No language.dat in this data folder: the German texts.
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
+        qhs::LanguageId = QStringLiteral("Resource.German");
+    }
+
+    ComponentPtr inProcess()
+    {
+        auto server = std::make_unique<qhs::tarnwell::cTarnwell>();
+        server->controlTimeoutMs = 10000;
+        server->dataTimeoutMs = 10000;
+        return ComponentObject::createInProcess(std::move(server));
+    }
+
+    // Runs one job and returns every event up to Fertig. onEvent may act on the object.
+    QList<Event> download(ComponentObject &object, const FtpPeer &server, const QString &password,
+                          const QString &source, qint64 bytes, int count, int row = 7,
+                          const std::function<void(const Event &)> &onEvent = {})
+    {
+        QList<Event> events;
+        QEventLoop loop;
+        QObject::connect(&object, &ComponentObject::event, &loop,
+                         [&](const QString &name, const QVariantList &args) {
+                             events.append({name, args});
+                             if (onEvent)
+                                 onEvent(events.last());
+                             if (name == QLatin1String("Fertig"))
+                                 loop.quit();
+                         });
+        QObject::connect(&object, &ComponentObject::failed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        object.call(QStringLiteral("Connect"), {QStringLiteral("127.0.0.1"), QStringLiteral("root"), password,
+                                                QString::number(server.port()), 16000});
+        object.call(QStringLiteral("DownLoadFile"), {source, destination(), double(bytes), count, row});
+        loop.exec();
+        QObject::disconnect(&object, nullptr, &loop, nullptr);
+        return events;
+    }
+
+    QString destination() const { return folder.filePath(QStringLiteral("y.ts")); }
+    QString eventFile() const { return folder.filePath(QStringLiteral("y.eit")); }
+
+    static QList<Event> named(const QList<Event> &events, const QString &name)
+    {
+        QList<Event> found;
+        for (const Event &e : events)
+            if (e.name == name)
+                found.append(e);
+        return found;
+    }
+
+    void putStale()
+    {
+        for (const QString &path : {destination(), eventFile()}) {
+            QFile stale(path);
+            ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+            stale.write("stale content of an earlier download");
+        }
+    }
+
+    QTemporaryDir dataHome;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(TarnwellTest, RecordingOfThreePartsWithItsEventFile)
+{
+    FtpPeer server;
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray parts[] = {pattern(200000, 'a'), pattern(150000, 'b'), pattern(1234, 'c')};
+    server.put(QStringLiteral("/hdd/movie/x.eit"), eit);
+    server.put(QStringLiteral("/hdd/movie/x.ts"), parts[0]);
+    server.put(QStringLiteral("/hdd/movie/x.ts.001"), parts[1]);
+    server.put(QStringLiteral("/hdd/movie/x.ts.002"), parts[2]);
+    putStale();
+    const qint64 total = parts[0].size() + parts[1].size() + parts[2].size();
+
+    ComponentPtr object = inProcess();
+    const QList<Event> events =
+        download(*object, server, QStringLiteral("dreambox"), QStringLiteral("/hdd/movie/x.ts"), total, 3, 7);
+    EXPECT_EQ(readAll(eventFile()), eit);
+    EXPECT_EQ(readAll(destination()), parts[0] + parts[1] + parts[2]);
+
+    const QList<Event> messages = named(events, QStringLiteral("Message"));
+    ASSERT_EQ(messages.size(), 5);
+    EXPECT_EQ(messages[0].args[0].toString(), text(2300) + QStringLiteral("127.0.0.1..."));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(messages[i].args[0].toString(), text(2303));
+    EXPECT_FALSE(named(events, QStringLiteral("LogMessage")).isEmpty());
+    for (const Event &log : named(events, QStringLiteral("LogMessage")))
+        EXPECT_FALSE(log.args[0].toString().contains(QLatin1String("\r\n")));
+
+    const Event fertig = events.last();
+    ASSERT_EQ(fertig.name, QStringLiteral("Fertig"));
+    EXPECT_FALSE(fertig.args[0].toBool());
+    // The event file's bytes count too.
+    using qhs::transfer::RawFtpEngine;
+    EXPECT_EQ(fertig.args[1].toString(), text(471) + RawFtpEngine::FormatByteSize(total + eit.size()) +
+                                             text(472) + RawFtpEngine::FormatByteSize(total));
+    EXPECT_TRUE(fertig.args[2].toString().endsWith(QLatin1String(" KB/s")));
+    EXPECT_FALSE(fertig.args[4].toBool());
+    EXPECT_EQ(fertig.args[5].toInt(), 7);
+}
+
+TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndNothingStaleStays)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList remote; // files on the receiver
+        int count;
+        bool error;
+        QByteArray recording;
+        bool requestsRecording;
+    };
+    const QByteArray main = pattern(30000, 'm');
+    const QByteArray next = pattern(20000, 'n');
+    const Case cases[] = {
+        {"no event file: no error", {QStringLiteral("x.ts")}, 1, false, main, true},
+        {"event file only", {QStringLiteral("x.eit"), QStringLiteral("x.ts")}, 0, false, {}, false},
+        {"main file missing", {QStringLiteral("x.eit"), QStringLiteral("x.ts.001")}, 2, true, next, true},
+        {"numbered part missing",
+         {QStringLiteral("x.eit"), QStringLiteral("x.ts"), QStringLiteral("x.ts.002")},
+         3,
+         true,
+         main + next,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpPeer server;
+        for (const QString &name : c.remote) {
+            const QByteArray content = name == QLatin1String("x.ts")    ? main
+                                       : name == QLatin1String("x.eit") ? QByteArray("eit")
+                                                                        : next;
+            server.put(QStringLiteral("/hdd/movie/") + name, content);
+        }
+        putStale();
+        ComponentPtr object = inProcess();
+        const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                             QStringLiteral("/hdd/movie/x.ts"), 50000, c.count);
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_EQ(events.last().args[4].toBool(), c.error);
+        EXPECT_EQ(readAll(eventFile()),
+                  c.remote.contains(QStringLiteral("x.eit")) ? QByteArray("eit") : QByteArray());
+        if (c.requestsRecording)
+            EXPECT_EQ(readAll(destination()), c.recording);
+        else
+            EXPECT_EQ(readAll(destination()), QByteArray("stale content of an earlier download"));
+    }
+}
+
+TEST_F(TarnwellTest, RefusedLoginAndDroppedSessionEndInError)
+{
+    {
+        FtpPeer server;
+        ComponentPtr object = inProcess();
+        const QList<Event> events =
+            download(*object, server, QStringLiteral("wrong"), QStringLiteral("/hdd/movie/x.ts"), 100, 1);
+        const QList<Event> messages = named(events, QStringLiteral("Message"));
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0].args[0].toString(), text(2300) + QStringLiteral("127.0.0.1..."));
+        EXPECT_EQ(messages[1].args[0].toString(), text(2004));
+        EXPECT_TRUE(events.last().args[4].toBool());
+    }
+    {
+        FtpPeer server(QStringLiteral("root"), QStringLiteral("dreambox"), 100000);
+        server.put(QStringLiteral("/hdd/movie/drop.ts"), pattern(1000000, 'd'));
+        server.put(QStringLiteral("/hdd/movie/drop.ts.001"), pattern(1000, 'e'));
+        ComponentPtr object = inProcess();
+        const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                             QStringLiteral("/hdd/movie/drop.ts"), 1001000, 2);
+        EXPECT_TRUE(events.last().args[4].toBool());
+        EXPECT_FALSE(named(events, QStringLiteral("ErrorMessage")).isEmpty());
+    }
+}
+
+TEST_F(TarnwellTest, CancelStopsAfterTheBlockInHandAndRequestsNoFurtherPart)
+{
+    FtpPeer server;
+    const qint64 size = 300 * 1000 * 1000;
+    {
+        QFile big(server.root() + QStringLiteral("/hdd/movie/x.ts"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(size));
+    }
+    server.put(QStringLiteral("/hdd/movie/x.ts.001"), "next part");
+    ComponentPtr object = inProcess();
+    ComponentObject *raw = object.get();
+    const QList<Event> events =
+        download(*object, server, QStringLiteral("dreambox"), QStringLiteral("/hdd/movie/x.ts"), size + 9, 2,
+                 3, [raw](const Event &e) {
+                     // The event file is missing; the first part ends the session text.
+                     if (e.name == QLatin1String("Message") && e.args[0].toString().startsWith(text(2300)))
+                         QTimer::singleShot(30, raw, [raw] { raw->call(QStringLiteral("CancelFTP")); });
+                 });
+    const QList<Event> messages = named(events, QStringLiteral("Message"));
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_EQ(messages.last().args[0].toString(), text(2304));
+    EXPECT_TRUE(events.last().args[0].toBool());
+    EXPECT_FALSE(events.last().args[4].toBool());
+    EXPECT_EQ(events.last().args[5].toInt(), 3);
+    EXPECT_LT(QFileInfo(destination()).size(), size);
+    EXPECT_FALSE(readAll(destination()).endsWith("next part"));
+}
+
+TEST_F(TarnwellTest, CallsWithoutAWorkerFail)
+{
+    qhs::tarnwell::cTarnwell tarnwell;
+    EXPECT_THROW(tarnwell.call(QStringLiteral("GetCurrentRow"), {}), qhs::component::ComponentError);
+    EXPECT_THROW(
+        tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 70000}),
+        qhs::component::ComponentError);
+    tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 16000});
+    tarnwell.call(QStringLiteral("SetCurrentRow"), {12});
+    EXPECT_EQ(tarnwell.call(QStringLiteral("GetCurrentRow"), {}).toInt(), 12);
+}
+
+TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)
+{
+    qhs::component::setProgramFolder(testsupport::binDir());
+    FtpPeer server;
+    server.put(QStringLiteral("/hdd/movie/x.eit"), "eit");
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(100000, 'p'));
+    server.put(QStringLiteral("/hdd/movie/x.ts.001"), pattern(5000, 'q'));
+    ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+    const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                         QStringLiteral("/hdd/movie/x.ts"), 105000, 2, 4);
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_FALSE(events.last().args[4].toBool());
+    EXPECT_EQ(events.last().args[5].toInt(), 4);
+    EXPECT_EQ(readAll(destination()), pattern(100000, 'p') + pattern(5000, 'q'));
+}

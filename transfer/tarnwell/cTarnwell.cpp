@@ -1,0 +1,180 @@
+#include "transfer/tarnwell/cTarnwell.h"
+
+#include "core/ProgramState.h"
+#include "core/mdLanguage.h"
+#include "core/mdLanguageChoice.h"
+#include "transfer/tarnwell/formMain.h"
+
+#include <limits>
+
+namespace qhs::tarnwell {
+
+using qhs::component::ComponentError;
+
+namespace {
+
+QString languageText(int number)
+{
+    try {
+        return qhs::mdLanguage::LoadLanguageString(qint16(number));
+    } catch (const std::exception &) {
+        // Without a language component the status texts stay empty; the job goes on.
+        return {};
+    }
+}
+
+qint64 toInteger(const QVariant &value, const char *name, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number < double(low) || number > double(high))
+        throw ComponentError(
+            QStringLiteral("%1: %2 is no number in range").arg(QLatin1String(name), value.toString()));
+    return qint64(number);
+}
+
+qint16 toInt16(const QVariant &value, const char *name)
+{
+    return qint16(
+        toInteger(value, name, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+}
+
+void needArgs(const QVariantList &args, int count, const QString &method)
+{
+    if (args.size() < count)
+        throw ComponentError(QStringLiteral("%1 needs %2 arguments").arg(method).arg(count));
+}
+
+} // namespace
+
+cTarnwell::cTarnwell() = default;
+
+cTarnwell::~cTarnwell()
+{
+    // The worker may be inside its job (the client released us from an event handler): let it
+    // stop and go once it has returned.
+    if (gFrmMain) {
+        gFrmMain->gBoolFTPCancel = true;
+        gFrmMain.release()->deleteLater();
+    }
+}
+
+QVariant cTarnwell::call(const QString &method, const QVariantList &args)
+{
+    if (method == QLatin1String("Connect")) {
+        needArgs(args, 5, method);
+        return Connect(args[0].toString(), args[1].toString(), args[2].toString(), args[3].toString(),
+                       args[4]);
+    }
+    if (method == QLatin1String("GetCurrentRow"))
+        return GetCurrentRow();
+    if (method == QLatin1String("SetCurrentRow")) {
+        needArgs(args, 1, method);
+        SetCurrentRow(toInt16(args[0], "iRow"));
+        return {};
+    }
+    if (method == QLatin1String("CancelFTP")) {
+        CancelFTP();
+        return {};
+    }
+    if (method == QLatin1String("DisConnect")) {
+        DisConnect();
+        return {};
+    }
+    if (method == QLatin1String("DownLoadFile")) {
+        needArgs(args, 5, method);
+        DownLoadFile(args[0].toString(), args[1].toString(),
+                     toInteger(args[2], "aBytes", 0, std::numeric_limits<qint64>::max()),
+                     toInt16(args[3], "aCount"), toInt16(args[4], "iRow"));
+        return {};
+    }
+    throw ComponentError(QStringLiteral("cTarnwell has no method ") + method);
+}
+
+bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString &aPassword,
+                        const QString &aPort, const QVariant &aFTPBUFFERZIFE)
+{
+    if (gFrmMain && gFrmMain->isRunning())
+        throw ComponentError(QStringLiteral("Connect: a download is running"));
+    const qint16 bufferSize = toInt16(aFTPBUFFERZIFE, "aFTPBUFFERZIFE");
+    qhs::LanguageId = qhs::mdLanguage::ReadLanguageChoice();
+
+    auto worker = std::make_unique<formMain>(languageText);
+    if (gFrmMain) {
+        // The job's counters belong to this object and go on counting.
+        worker->gdblBytesDone = gFrmMain->gdblBytesDone;
+        worker->sngRate = gFrmMain->sngRate;
+    }
+    gFrmMain = std::move(worker);
+    formMain &w = *gFrmMain;
+    w.controlTimeoutMs = controlTimeoutMs;
+    w.dataTimeoutMs = dataTimeoutMs;
+    connect(&w, &formMain::LogMessage, this,
+            [this](const QString &t) { raise(QStringLiteral("LogMessage"), {t}); });
+    connect(&w, &formMain::Message, this,
+            [this](const QString &t) { raise(QStringLiteral("Message"), {t}); });
+    connect(&w, &formMain::ErrorMessage, this,
+            [this](const QString &t) { raise(QStringLiteral("ErrorMessage"), {t}); });
+    connect(&w, &formMain::DownloadStatus, this,
+            [this](const QString &percent, const QString &bytes, const QString &rate, const QString &remain,
+                   const QString &elapsed, qint16 row) {
+                raise(QStringLiteral("DownloadStatus"), {percent, bytes, rate, remain, elapsed, row});
+            });
+    connect(&w, &formMain::Fertig, this, &cTarnwell::gFrmMain_Fertig);
+
+    w.gBoolFTPCancel = false;
+    w.giBufferSize = bufferSize;
+    w.aIP = aIP;
+    w.aPassword = aPassword;
+    w.aLogin = aLogin;
+    w.aPort = aPort;
+    return false;
+}
+
+formMain &cTarnwell::worker(const char *method)
+{
+    if (!gFrmMain)
+        throw ComponentError(
+            QStringLiteral("%1: no download prepared (Connect first)").arg(QLatin1String(method)));
+    return *gFrmMain;
+}
+
+qint16 cTarnwell::GetCurrentRow()
+{
+    return worker("GetCurrentRow").iRow;
+}
+
+void cTarnwell::SetCurrentRow(qint16 iRow)
+{
+    worker("SetCurrentRow").iRow = iRow;
+}
+
+void cTarnwell::CancelFTP()
+{
+    worker("CancelFTP").gBoolFTPCancel = true;
+}
+
+void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
+                             qint64 aBytes, qint16 aCount, qint16 iRow)
+{
+    formMain &w = worker("DownLoadFile");
+    if (w.isRunning() || w.Timer1.isActive())
+        throw ComponentError(QStringLiteral("DownLoadFile: a download is running"));
+    w.iAction = 1;
+    w.aDestinationFileName = aDestinationFileName;
+    w.aSourceFileName = aSourceFileName;
+    w.aBytes = aBytes;
+    w.aCount = aCount;
+    w.iRow = iRow;
+    w.Timer1.start();
+}
+
+void cTarnwell::gFrmMain_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
+                                const QString &aTimeElapsed, bool aError, qint16 iRow)
+{
+    raise(QStringLiteral("Fertig"), {aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow});
+    // Released after the client has had the event; the worker is still inside its job here.
+    gFrmMain.release()->deleteLater();
+}
+
+} // namespace qhs::tarnwell

@@ -1,0 +1,50 @@
+#pragma once
+// cTarnwell: downloads one recording from the receiver by FTP (the event file, the recording and
+// its numbered parts) and reports status, progress and the end as events. One object per server
+// process, one job per object: Connect, DownLoadFile, then wait for Fertig.
+//
+// Methods (arguments as variants): Connect(aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE) -> false,
+// GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
+// DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow).
+// Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
+// Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
+// aTimeElapsed, iRow). aBytes is a 64-bit count.
+#include "platform/component/ServerObject.h"
+
+#include <memory>
+
+namespace qhs::tarnwell {
+
+class formMain;
+
+class cTarnwell : public qhs::component::ServerObject
+{
+    Q_OBJECT
+public:
+    cTarnwell();
+    ~cTarnwell() override;
+
+    QVariant call(const QString &method, const QVariantList &args) override;
+
+    bool Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
+                 const QVariant &aFTPBUFFERZIFE);
+    qint16 GetCurrentRow();
+    void SetCurrentRow(qint16 iRow);
+    void CancelFTP();
+    void DisConnect() {}
+    void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
+                      qint16 aCount, qint16 iRow);
+
+    // Time-outs of the worker's connections (tests shorten them).
+    int controlTimeoutMs = 60000;
+    int dataTimeoutMs = 60000;
+
+private:
+    formMain &worker(const char *method);
+    void gFrmMain_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
+                         const QString &aTimeElapsed, bool aError, qint16 iRow);
+
+    std::unique_ptr<formMain> gFrmMain;
+};
+
+} // namespace qhs::tarnwell

@@ -1,0 +1,14 @@
+// Tarnwell: the recording download server program, one cTarnwell object per process.
+#include "platform/component/ServerHost.h"
+#include "transfer/tarnwell/cTarnwell.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return qhs::component::runComponentServer(
+        app, {{QStringLiteral("cTarnwell"), [] { return std::make_unique<qhs::tarnwell::cTarnwell>(); }},
+              {QStringLiteral("Tarnwell.cTarnwell"),
+               [] { return std::make_unique<qhs::tarnwell::cTarnwell>(); }}});
+}
