@@ -15,8 +15,8 @@ class frmSplash;
 
 // The active connection profile; the same object as its entry in ProfileList.
 inline std::shared_ptr<cProfiles> CurrentProfile = std::make_shared<cProfiles>();
-// The one profile collection, created by start-up.
-inline std::shared_ptr<cProfileSettings> ProfileList;
+// The one profile collection; start-up replaces it with the loaded one.
+inline std::shared_ptr<cProfileSettings> ProfileList = std::make_shared<cProfileSettings>();
 // ProgID of the language component.
 inline QString LanguageId = QStringLiteral("Resource.German");
 inline bool InstallUpdateOnExit = false;
