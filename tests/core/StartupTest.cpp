@@ -6,12 +6,14 @@
 #include "core/frmSplash.h"
 #include "core/mdLanguage.h"
 #include "core/mdStart.h"
+#include "core/modException.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "tests/core/CoreFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <unistd.h>
 
 using namespace qhs;
 using coretest::CoreTest;
@@ -128,4 +130,31 @@ TEST_F(StartupTest, MissingLanguageStopsStartUpCleanly)
     EXPECT_EQ(CallTrail().top(), nullptr);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("frmSplash"));
+}
+
+TEST_F(StartupTest, HookEventEndsTheProcessAtOnceWithoutSaving)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process (re-run of this test) writes into a folder named after its parent.
+    auto sharedData = [](pid_t parent) {
+        return QDir::tempPath() + QStringLiteral("/qhs-hook-end-%1").arg(parent);
+    };
+    QDir(sharedData(getpid())).removeRecursively();
+    EXPECT_EXIT(
+        {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(sharedData(getppid())));
+            QDir().mkpath(mdFolder::GetProgramDataFolder());
+            frmQuillhavenSuite window;
+            window.show();
+            QFile marker(mdFolder::GetProgramDataFolder() + QStringLiteral("/started"));
+            marker.open(QIODevice::WriteOnly);
+            marker.close();
+            modException::RaiseException(12, 0);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+    const QString folder = sharedData(getpid()) + QStringLiteral("/QuillhavenSuite");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/started")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/user.dat")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/profiles.dat")));
+    QDir(sharedData(getpid())).removeRecursively();
 }
