@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace qhs::socket {
@@ -210,6 +211,7 @@ bool BlockingSocket::accept()
         }
         ::close(m_fd);
         m_fd = incoming;
+        m_appliedReadTimeoutMs = 0;
         m_listening = false;
         m_connected = true;
         return true;
@@ -222,12 +224,20 @@ int BlockingSocket::read(char *buffer, int maxBytes)
         fail(ENOTCONN, QStringLiteral("read"));
         return -1;
     }
+    if (m_appliedReadTimeoutMs != m_timeoutMs) {
+        // The kernel keeps the time-out, so a read is one system call.
+        const timeval limit{m_timeoutMs / 1000, (m_timeoutMs % 1000) * 1000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        m_appliedReadTimeoutMs = m_timeoutMs;
+    }
     for (;;) {
-        if (m_timeoutMs > 0 && !waitFor(POLLIN, m_timeoutMs))
-            return -1;
         const ssize_t count = ::recv(m_fd, buffer, size_t(maxBytes), 0);
         if (count >= 0)
             return int(count);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            fail(ETIMEDOUT, QStringLiteral("recv"));
+            return -1;
+        }
         if (errno != EINTR) {
             fail(errno, QStringLiteral("recv"));
             return -1;
@@ -280,6 +290,7 @@ void BlockingSocket::close()
     m_fd = -1;
     m_connected = false;
     m_listening = false;
+    m_appliedReadTimeoutMs = 0;
 }
 
 void BlockingSocket::abort()

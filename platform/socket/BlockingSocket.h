@@ -85,6 +85,7 @@ private:
     QString m_localAddressSetting;
     quint16 m_localPort = 0;
     int m_timeoutMs = 0;
+    int m_appliedReadTimeoutMs = 0;
     int m_bufferSize = 4096;
     QString m_acceptOnlyFrom;
     QString m_lastError;

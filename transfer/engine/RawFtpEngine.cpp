@@ -198,8 +198,9 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
 
     const int blockSize = qBound(1, giBufferSize, 32767);
     std::vector<char> block(static_cast<size_t>(blockSize));
+    m_messageClock.invalidate();
     for (;;) {
-        processMessages();
+        processMessagesDuringTransfer(false);
         const int count = sockData.read(block.data(), blockSize);
         if (count == -1) {
             result = false;
@@ -221,8 +222,9 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
             FtpCancel();
             break;
         }
-        processMessages();
+        processMessagesDuringTransfer(false);
     }
+    formatProgress();
 
     StatusTimerHook(false);
     if (!fWriteHandle.flush()) {
@@ -251,19 +253,44 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
 
 void RawFtpEngine::updateProgress(qint64 dblByteToDownload)
 {
-    const qint64 elapsedMs = m_startTick.isValid() ? m_startTick.elapsed() : 0;
-    strTimeElapsed = FormatSeconds(qint64(std::rint(double(elapsedMs) / 1000.0)));
-    if (elapsedMs != 0) {
-        sngRate = (sngRate + (double(gdblBytesDone) / 1024.0) / (double(elapsedMs) / 1000.0)) / 2.0;
+    m_progressTotal = dblByteToDownload;
+    m_elapsedMs = m_startTick.isValid() ? m_startTick.elapsed() : 0;
+    if (m_elapsedMs != 0) {
+        sngRate = (sngRate + (double(gdblBytesDone) / 1024.0) / (double(m_elapsedMs) / 1000.0)) / 2.0;
         if (sngRate > 0) {
-            const double remain =
-                (double(dblByteToDownload) / 1024.0 - double(gdblBytesDone) / 1024.0) / sngRate;
-            strTimeRemain = FormatSeconds(qint64(std::rint(remain)));
+            // More bytes than announced (the event file counts too) leave nothing to wait for.
+            m_remainSeconds =
+                qMax(0.0, (double(dblByteToDownload) / 1024.0 - double(gdblBytesDone) / 1024.0) / sngRate);
+            m_remainKnown = true;
         }
     }
+    m_progressDirty = true;
+}
+
+void RawFtpEngine::formatProgress()
+{
+    // The texts are made from the latest figures only when someone can see them: before messages
+    // are processed and when the part ends.
+    if (!m_progressDirty)
+        return;
+    m_progressDirty = false;
+    strTimeElapsed = FormatSeconds(qint64(std::rint(double(m_elapsedMs) / 1000.0)));
+    if (m_remainKnown)
+        strTimeRemain = FormatSeconds(qint64(std::rint(m_remainSeconds)));
     gstrPercent =
-        QString::number(qint64(std::llround(double(gdblBytesDone) / double(dblByteToDownload) * 100.0)));
-    gstrBytes = FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(dblByteToDownload);
+        QString::number(qint64(std::llround(double(gdblBytesDone) / double(m_progressTotal) * 100.0)));
+    gstrBytes = FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(m_progressTotal);
+}
+
+void RawFtpEngine::processMessagesDuringTransfer(bool now)
+{
+    // Messages are served every few milliseconds rather than after every block: often enough
+    // for the status timer and a cancel, without costing the transfer its speed.
+    if (!now && m_messageClock.isValid() && m_messageClock.elapsed() < 5)
+        return;
+    formatProgress();
+    processMessages();
+    m_messageClock.start();
 }
 
 void RawFtpEngine::FtpCancel()

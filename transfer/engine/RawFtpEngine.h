@@ -97,11 +97,19 @@ protected:
 
 private:
     void updateProgress(qint64 dblByteToDownload);
+    void formatProgress();
+    void processMessagesDuringTransfer(bool now);
 
     TextLookup m_texts;
     QElapsedTimer m_startTick;
     QString m_lastReplyLine;
     QString m_pending;
+    QElapsedTimer m_messageClock;
+    bool m_progressDirty = false;
+    bool m_remainKnown = false;
+    qint64 m_progressTotal = 0;
+    qint64 m_elapsedMs = 0;
+    double m_remainSeconds = 0;
     qint16 m_lastRetrCode = 0;
 };
 

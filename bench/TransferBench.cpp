@@ -1,0 +1,126 @@
+// Downloads a 1 GiB recording from a loopback pyftpdlib server with the raw FTP engine and with
+// curl, in the same run, and prints the engine's throughput as a share of curl's.
+#include "transfer/engine/RawFtpEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kSize = Q_INT64_C(1) << 30;
+QTemporaryDir *g_folder = nullptr;
+quint16 g_port = 0;
+double g_engineSeconds = 0;
+double g_curlSeconds = 0;
+
+QString remoteName()
+{
+    return QStringLiteral("/hdd/movie/bench.ts");
+}
+
+void BM_RawFtpEngine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        qhs::transfer::RawFtpEngine engine(nullptr);
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(g_port);
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = QStringLiteral("dreambox");
+        engine.giBufferSize = int(state.range(0));
+        QFile local(g_folder->filePath(QStringLiteral("engine.ts")));
+        QElapsedTimer clock;
+        clock.start();
+        if (!engine.SockConnect() ||
+            !local.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered) ||
+            !engine.FTPGetFile(local.fileName(), remoteName(), local, kSize, 1) || local.size() != kSize) {
+            state.SkipWithError("engine download failed");
+            return;
+        }
+        local.close();
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (state.range(0) == 16000)
+            g_engineSeconds = seconds;
+        QFile::remove(local.fileName());
+    }
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+
+void BM_Curl(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString target = g_folder->filePath(QStringLiteral("curl.ts"));
+        QElapsedTimer clock;
+        clock.start();
+        // Active mode like the engine.
+        const int code = QProcess::execute(
+            QStringLiteral("curl"),
+            {QStringLiteral("-s"), QStringLiteral("-P"), QStringLiteral("127.0.0.1"), QStringLiteral("-o"),
+             target, QStringLiteral("ftp://root:dreambox@127.0.0.1:%1%2").arg(g_port).arg(remoteName())});
+        if (code != 0 || QFile(target).size() != kSize) {
+            state.SkipWithError("curl download failed");
+            return;
+        }
+        g_curlSeconds = double(clock.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(g_curlSeconds);
+        QFile::remove(target);
+    }
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+
+BENCHMARK(BM_Curl)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFtpEngine)
+    ->Arg(16000)
+    ->Arg(32767)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    QTemporaryDir root;
+    g_folder = &folder;
+    QDir(root.path()).mkpath(QStringLiteral("hdd/movie"));
+    {
+        // A recording with real bytes in it, written once for both clients.
+        QFile recording(root.path() + remoteName());
+        if (!recording.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 31) ^ (i >> 9));
+        for (qint64 written = 0; written < kSize; written += block.size())
+            recording.write(block);
+    }
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QHS_BENCH_SOURCE_DIR "/tests/transfer/ftp_peer.py"),
+                  QStringLiteral("--root"), root.path(), QStringLiteral("--lifetime"),
+                  QStringLiteral("600")});
+    if (!server.waitForStarted() || !server.waitForReadyRead(15000))
+        return 1;
+    g_port = quint16(server.readLine().trimmed().mid(6).toUInt());
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    server.closeWriteChannel();
+    server.waitForFinished(3000);
+    if (g_engineSeconds > 0 && g_curlSeconds > 0)
+        std::printf("1 GiB download: engine %.0f MB/s, curl %.0f MB/s, engine/curl throughput ratio %.2f\n",
+                    double(kSize) / 1048576.0 / g_engineSeconds, double(kSize) / 1048576.0 / g_curlSeconds,
+                    g_curlSeconds / g_engineSeconds);
+    return 0;
+}
