@@ -164,6 +164,14 @@ TEST_F(KestrineTest, PageMissingTakesThePluginRoad)
         const QStringList ftp = receiver->ftpCommands();
         EXPECT_TRUE(ftp.contains("STOR quillhavenConfig")) << ftp.join("|").toStdString();
         EXPECT_TRUE(receiver->httpPaths().contains("/cgi-bin/startPlugin"));
+        // With the plugin's host program built, the receiver runs the real plugin: its result file
+        // is read and deleted, and the .eit file is not fetched by the server.
+        if (QFile::exists(binDir() + "/quillhaven-host")) {
+            EXPECT_TRUE(ftp.contains("RETR quillhaven")) << ftp.join("|").toStdString();
+            EXPECT_TRUE(ftp.contains("DELE /tmp/quillhaven")) << ftp.join("|").toStdString();
+            EXPECT_FALSE(ftp.contains("RETR Krimi & Co #1+2 100%.eit"));
+            EXPECT_FALSE(QFile::exists(receiver->localPath("/tmp/quillhaven")));
+        }
     }
 }
 
