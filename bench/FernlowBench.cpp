@@ -1,0 +1,106 @@
+// The TV-list server from GetTVList to GetBouquetsResult for a zap page of 2,000 channels, through
+// the server program over the pipe, against the same page fetched directly with libcurl.
+#include "platform/component/ClassRegistry.h"
+#include "servers/tvlist/FernlowClient.h"
+#include "tests/support/SimulatedReceiver.h"
+
+#include <QApplication>
+#include <QTemporaryFile>
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+namespace {
+
+testsupport::SimulatedReceiver &receiver()
+{
+    static testsupport::SimulatedReceiver *shared = [] {
+        static QTemporaryFile data;
+        data.open();
+        data.write(R"({"tvlist": {"generated_channels": 2000}})");
+        data.flush();
+        testsupport::SimulatedReceiver::Options options;
+        options.dataFile = data.fileName();
+        options.lifetimeSeconds = 600;
+        return new testsupport::SimulatedReceiver(options);
+    }();
+    return *shared;
+}
+
+void BM_FernlowGetTVListOverThePipe(benchmark::State &state)
+{
+    qhs::component::setProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
+    auto server = qhs::fernlow::FernlowClient::create();
+    int results = 0;
+    qsizetype bytes = 0;
+    bool failed = false;
+    QObject::connect(server.get(), &qhs::fernlow::FernlowClient::GetBouquetsResult,
+                     [&](const QString &page, qint16) {
+                         ++results;
+                         bytes = page.size();
+                     });
+    QObject::connect(server.get(), &qhs::fernlow::FernlowClient::ConnectionError,
+                     [&](const QString &) { failed = true; });
+    QObject::connect(server.get(), &qhs::servers::QueryServerClient::serverFailed,
+                     [&](const QString &) { failed = true; });
+    server->Initialisieren(receiver().host(), receiver().user(), receiver().password(),
+                           QString::number(receiver().httpPort()), nullptr, nullptr, nullptr);
+    int asked = 0;
+    for (auto _ : state) {
+        server->GetTVList(0, true, 0);
+        ++asked;
+        while (results < asked && !failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (failed)
+            break;
+    }
+    if (failed)
+        state.SkipWithError("the TV-list server failed");
+    state.counters["page_bytes"] = double(bytes);
+}
+BENCHMARK(BM_FernlowGetTVListOverThePipe)->Unit(benchmark::kMillisecond);
+
+size_t collect(char *data, size_t size, size_t count, void *out)
+{
+    static_cast<std::string *>(out)->append(data, size * count);
+    return size * count;
+}
+
+void BM_ZapPageDirectlyWithLibcurl(benchmark::State &state)
+{
+    const std::string url = QStringLiteral("http://%1:%2/body?mode=zap&zapmode=0&zapsubmode=4")
+                                .arg(receiver().host())
+                                .arg(receiver().httpPort())
+                                .toStdString();
+    const std::string login = (receiver().user() + ":" + receiver().password()).toStdString();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        CURL *curl = curl_easy_init();
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERPWD, login.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        if (curl_easy_perform(curl) != CURLE_OK)
+            state.SkipWithError("the direct fetch failed");
+        curl_easy_cleanup(curl);
+        bytes = body.size();
+    }
+    state.counters["page_bytes"] = double(bytes);
+}
+BENCHMARK(BM_ZapPageDirectlyWithLibcurl)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
+        qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "servers/tvlist/ReceiverText.h"
+
+#include "core/ByteText.h"
+
+#include <QStringList>
+
+namespace qhs::fernlow {
+
+namespace {
+// The byte pairs C2 86, C2 87 and C2 8A as byte text.
+const QString EmphasisOn = QStringLiteral(u"\u00C2\u2020");
+const QString EmphasisOff = QStringLiteral(u"\u00C2\u2021");
+const QString LineBreak = QStringLiteral(u"\u00C2\u0160");
+} // namespace
+
+QString CleanReceiverText(const QString &byteText)
+{
+    QString text = byteText;
+    text.remove(EmphasisOn);
+    text.remove(EmphasisOff);
+    text.replace(LineBreak, QStringLiteral("\r"));
+    return text;
+}
+
+QString RemoveControlCodes(const QString &byteText)
+{
+    QString text = byteText;
+    text.remove(EmphasisOn);
+    text.remove(EmphasisOff);
+    text.remove(LineBreak);
+    return text;
+}
+
+QString ReplaceDeclaration(QString text, const QStringList &lines, const QString &declaration)
+{
+    for (const QString &line : lines)
+        text.remove(line);
+    return declaration + text;
+}
+
+QString GetJsArray(const QString &page, const QString &key)
+{
+    QString text = page;
+    const qsizetype keyAt = text.indexOf(key);
+    if (keyAt >= 0)
+        text = text.mid(keyAt);
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open >= 0)
+        text = text.mid(open + 1);
+    const qsizetype close = text.indexOf(QLatin1String(");"));
+    if (close >= 0)
+        text = text.left(close);
+    return text;
+}
+
+namespace {
+// Splits like the script arrays are read: an empty text has no parts at all.
+QStringList splitParts(const QString &text, const QString &separator)
+{
+    return text.isEmpty() ? QStringList() : text.split(separator);
+}
+} // namespace
+
+qint16 FindServiceInBouquet(const QString &page, const QString &reference)
+{
+    const QStringList bouquets =
+        splitParts(GetJsArray(page, QStringLiteral("bouquets")), QStringLiteral(","));
+    for (qsizetype b = 0; b < bouquets.size() && b <= 32767; ++b) {
+        const QString refs = GetJsArray(page, QStringLiteral("channelRefs[%1]").arg(b));
+        const QStringList parts = splitParts(refs, QStringLiteral("\", \""));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QString part = parts[i];
+            const qsizetype first = part.indexOf(QLatin1Char('"'));
+            if (first >= 0) {
+                const qsizetype second = part.indexOf(QLatin1Char('"'), first + 1);
+                if (second >= 0)
+                    part = part.mid(first + 1, second - first - 1);
+                else if (i == parts.size() - 1)
+                    part.chop(1);
+                else
+                    part = part.mid(first + 1);
+            }
+            if (part == reference)
+                return qint16(b);
+        }
+    }
+    return -1;
+}
+
+QString QueryValue(const QString &byteText)
+{
+    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
+}
+
+} // namespace qhs::fernlow

@@ -1,0 +1,28 @@
+#pragma once
+// The TV-list server's public class: the start methods of the main window and the events of its
+// worker, passed on unchanged and in order.
+#include "servers/common/QueryServer.h"
+#include "servers/tvlist/frmMain.h"
+
+namespace qhs::fernlow {
+
+class cFernlow : public servers::QueryServer
+{
+    Q_OBJECT
+public:
+    explicit cFernlow(QObject *parent = nullptr);
+    ~cFernlow() override;
+
+    // The worker, or null before Initialisieren and after Destroy (tests look inside).
+    frmMain *gFrmMain() const;
+
+    // The language choice of the suite: "Resource.German" unless language.dat names another.
+    static QString LoadLanguageChoice();
+
+private:
+    void Destroy();
+    void Initialisieren(const QVariantList &args);
+    frmMain &worker() const { return QueryServer::worker<frmMain>(); }
+};
+
+} // namespace qhs::fernlow

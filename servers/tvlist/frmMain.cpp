@@ -1,0 +1,135 @@
+#include "servers/tvlist/frmMain.h"
+
+#include "core/mdLanguage.h"
+#include "servers/tvlist/FernlowTexts.h"
+
+#include <QMessageBox>
+#include <cmath>
+
+namespace qhs::fernlow {
+
+frmMain::frmMain() : servers::QueryWorker(10)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    showError = [](const QString &message) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok);
+        box.exec();
+    };
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::runAction(qint16 action)
+{
+    switch (action) {
+    case 1:
+        GetStreamInfo();
+        break;
+    case 2:
+        GetBoxStatus();
+        break;
+    case 3:
+        GetAudioChannels();
+        break;
+    case 4:
+    case 5:
+    case 6: {
+        bool ok = false;
+        const QString page = getPlumweb(GetWebBouquetData(iBouquetIndex, bbTVMode), ok);
+        if (!ok)
+            break;
+        if (action == 4)
+            raise(QStringLiteral("GetBouquetsResult"), {page, QVariant::fromValue(iNumBouquet)});
+        else if (action == 5)
+            raise(QStringLiteral("GetChannelsResult"), {page, QVariant::fromValue(iNumBouquet)});
+        else
+            raise(QStringLiteral("GetWebBouquetDataResult"), {page});
+        break;
+    }
+    case 7:
+        SwitchChannel(aReference);
+        break;
+    case 8:
+        GetChannelEPG(aReference);
+        break;
+    case 9:
+        SearchEPG(sSearchText);
+        break;
+    case 10:
+        VersionInfo();
+        break;
+    case 11:
+        GetCurrentServiceView(sServiceViewInput);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::jobFailed(qint16 action, const QString &error)
+{
+    // A job that met an error of its own (a port that is no number, an unreadable answer) ends with
+    // the failure event the client handles for that job.
+    switch (action) {
+    case 8:
+        reportFailure(QStringLiteral("ConnectionErrorGetChannelEPG"), error);
+        break;
+    case 9:
+        reportFailure(QStringLiteral("ConnectionErrorSearchEPG"), error);
+        raise(QStringLiteral("SearchEPGResult"), {error, false});
+        break;
+    default:
+        reportFailure(QStringLiteral("ConnectionError"), error);
+        break;
+    }
+}
+
+QString frmMain::GetWebBouquetData(qint16 BouquetIndex, bool bTVMode)
+{
+    const QString mode = bTVMode ? QStringLiteral("0") : QStringLiteral("1");
+    switch (BouquetIndex) {
+    case 0:
+        return QStringLiteral("body?") + QStringLiteral("mode=zap&zapmode=") + mode +
+               QStringLiteral("&zapsubmode=4");
+    case 1:
+        return QStringLiteral("body?") + QStringLiteral("mode=zap&zapmode=") + mode +
+               QStringLiteral("&zapsubmode=2");
+    case 2:
+        return QStringLiteral("body?") + QStringLiteral("mode=zap&zapmode=") + mode +
+               QStringLiteral("&zapsubmode=3");
+    default:
+        return QStringLiteral("body?");
+    }
+}
+
+qint16 frmMain::portNumber() const
+{
+    // The port text read as a 16-bit number, rounded like the platform's conversion.
+    bool ok = false;
+    const double value = aPort.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw std::runtime_error(
+            QStringLiteral("The HTTP port \"%1\" is not a number").arg(aPort).toStdString());
+    const double rounded = std::nearbyint(value);
+    if (rounded < 0 || rounded > 32767)
+        throw std::runtime_error(QStringLiteral("The HTTP port %1 is out of range").arg(aPort).toStdString());
+    return qint16(rounded);
+}
+
+QString frmMain::text(qint16 id) const
+{
+    return mdLanguage::LoadLanguageString(id);
+}
+
+QString frmMain::noAnswerText() const
+{
+    return text(TextNoAnswer) + aIP + QStringLiteral("...");
+}
+
+void frmMain::reportFailure(const QString &errorEvent, const QString &message)
+{
+    raise(QStringLiteral("Message"), {message});
+    raise(errorEvent, {message});
+}
+
+} // namespace qhs::fernlow

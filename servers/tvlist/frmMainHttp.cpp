@@ -1,0 +1,31 @@
+// The TV-list server's receiver requests through the suite's HTTP client: a new client for each
+// request, with the profile's login and port.
+#include "servers/http/clsPlumweb.h"
+#include "servers/tvlist/frmMain.h"
+
+namespace qhs::fernlow {
+
+QString frmMain::fetch(const QString &ip, const QString &urlPath)
+{
+    clsPlumweb web;
+    web.setPort(portNumber());
+    web.setIP(ip);
+    if (!urlPath.isEmpty())
+        web.setURLPath(urlPath);
+    web.setUsername(aLogin);
+    web.setPassword(aPassword);
+    return web.GetUrlText();
+}
+
+QString frmMain::fetchFrom(const QString &host, qint16 port, const QString &urlPath)
+{
+    clsPlumweb web;
+    web.setIP(host);
+    web.setUsername(QString());
+    web.setPassword(QString());
+    web.setPort(port);
+    web.setURLPath(urlPath);
+    return web.GetUrlText();
+}
+
+} // namespace qhs::fernlow

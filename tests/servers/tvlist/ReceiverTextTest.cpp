@@ -1,0 +1,80 @@
+// The TV-list server's text work on receiver pages: script arrays, the running service's bouquet,
+// the clean-up of control codes and the encoding of address values.
+#include "servers/tvlist/ReceiverText.h"
+#include "servers/tvlist/frmMain.h"
+
+#include <gtest/gtest.h>
+
+using namespace qhs::fernlow;
+
+namespace {
+
+TEST(ReceiverText, GetJsArrayCutsTheFirstArrayOfTheKey)
+{
+    struct Case
+    {
+        QString page, key, expected;
+    };
+    for (const Case &c : {
+             Case{"x bouquets = new Array(\"A\", \"B\"); y", "bouquets", "\"A\", \"B\""},
+             Case{"a(1); bouquets = (\"A\");", "bouquets", "\"A\""},
+             Case{"no key (here); end", "bouquets", "here"},               // a missing key skips its step
+             Case{"bouquets = \"A\"; ", "bouquets", "bouquets = \"A\"; "}, // no "(" keeps it whole
+             Case{"bouquets(\"A\"", "bouquets", "\"A\""},                  // no ");" keeps the rest
+         }) {
+        EXPECT_EQ(GetJsArray(c.page, c.key), c.expected) << c.page.toStdString();
+    }
+}
+
+TEST(ReceiverText, FindServiceInBouquetReadsTheChannelReferences)
+{
+    const QString page = "var bouquets = new Array(\"A\", \"B\", \"C\");\n"
+                         "channelRefs[0] = new Array(\"r0\", \"r1\", \"r2\");\n"
+                         "channelRefs[1] = new Array(\"s0\");\n"
+                         "channelRefs[2] = new Array(\"t0\", \"t1\");\n";
+    struct Case
+    {
+        QString reference;
+        qint16 bouquet;
+    };
+    for (const Case &c : {Case{"r0", 0}, Case{"r1", 0}, Case{"r2", 0}, Case{"s0", 1}, Case{"t1", 2},
+                          Case{"r", -1}, Case{"", -1}}) {
+        EXPECT_EQ(FindServiceInBouquet(page, c.reference), c.bouquet) << c.reference.toStdString();
+    }
+    EXPECT_EQ(FindServiceInBouquet(QString(), QString()), -1);
+}
+
+TEST(ReceiverText, CleanUpOfTheDVBControlCodes)
+{
+    const QString emphasisOn = QString::fromUtf16(u"\u00C2\u2020");
+    const QString emphasisOff = QString::fromUtf16(u"\u00C2\u2021");
+    const QString lineBreak = QString::fromUtf16(u"\u00C2\u0160");
+    const QString page = "Eins" + lineBreak + "Zwei " + emphasisOn + "Drei" + emphasisOff;
+    EXPECT_EQ(CleanReceiverText(page), "Eins\rZwei Drei");
+    EXPECT_EQ(RemoveControlCodes(page), "EinsZwei Drei");
+}
+
+TEST(ReceiverText, QueryValuesAreEncoded)
+{
+    struct Case
+    {
+        QString value, encoded;
+    };
+    for (const Case &c :
+         {Case{"1:0:1:6dca:44d:1:c00000:0:0:0:", "1%3A0%3A1%3A6dca%3A44d%3A1%3Ac00000%3A0%3A0%3A0%3A"},
+          Case{"a&b=c#d e+f%g?", "a%26b%3Dc%23d%20e%2Bf%25g%3F"},
+          Case{QString::fromUtf16(u"\u00C3\u00A4"), "%C3%A4"}, Case{"", ""}, Case{"A-z_0.9~", "A-z_0.9~"}}) {
+        EXPECT_EQ(QueryValue(c.value), c.encoded) << c.value.toStdString();
+    }
+}
+
+TEST(ReceiverText, ZapPageCommands)
+{
+    EXPECT_EQ(frmMain::GetWebBouquetData(0, true), "body?mode=zap&zapmode=0&zapsubmode=4");
+    EXPECT_EQ(frmMain::GetWebBouquetData(1, false), "body?mode=zap&zapmode=1&zapsubmode=2");
+    EXPECT_EQ(frmMain::GetWebBouquetData(2, false), "body?mode=zap&zapmode=1&zapsubmode=3");
+    EXPECT_EQ(frmMain::GetWebBouquetData(5, true), "body?");
+    EXPECT_EQ(frmMain::GetWebBouquetData(-1, true), "body?");
+}
+
+} // namespace
