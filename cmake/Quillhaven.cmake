@@ -1,11 +1,15 @@
 # Shared helpers for the folders' CMakeLists.txt files.
 
+# Every program and shared library carries the suite's version in an ELF note (the about box reads it).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionNote.cpp.in ${CMAKE_BINARY_DIR}/generated/QhsVersionNote.cpp @ONLY)
+set(QHS_VERSION_NOTE_SOURCE ${CMAKE_BINARY_DIR}/generated/QhsVersionNote.cpp)
+
 # qhs_library(<name> [STATIC|SHARED] SOURCES ... [LIBS ...] [QT])
 #   One library per folder. QT adds the Qt precompiled header.
 function(qhs_library name)
   cmake_parse_arguments(ARG "STATIC;SHARED;QT" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_SHARED)
-    add_library(${name} SHARED ${ARG_SOURCES})
+    add_library(${name} SHARED ${ARG_SOURCES} ${QHS_VERSION_NOTE_SOURCE})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
@@ -24,7 +28,7 @@ endfunction()
 # qhs_program(<name> SOURCES ... [LIBS ...] [QT])
 function(qhs_program name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${QHS_VERSION_NOTE_SOURCE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(ARG_LIBS)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
