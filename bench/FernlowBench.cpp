@@ -1,6 +1,7 @@
 // The TV-list server from GetTVList to GetBouquetsResult for a zap page of 2,000 channels, through
 // the server program over the pipe, against the same page fetched directly with libcurl.
 #include "platform/component/ClassRegistry.h"
+#include "servers/http/clsPlumweb.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "tests/support/SimulatedReceiver.h"
 
@@ -90,15 +91,32 @@ void BM_ZapPageDirectlyWithLibcurl(benchmark::State &state)
 }
 BENCHMARK(BM_ZapPageDirectlyWithLibcurl)->Unit(benchmark::kMillisecond);
 
+// The same fetch through the suite's HTTP client in this process: the share of the HTTP client in
+// the server's time.
+void BM_ZapPageWithTheHttpClient(benchmark::State &state)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        qhs::clsPlumweb web;
+        web.setIP(receiver().host() + "/body?mode=zap&zapmode=0&zapsubmode=4");
+        web.setPort(qint16(receiver().httpPort()));
+        web.setUsername(receiver().user());
+        web.setPassword(receiver().password());
+        bytes = size_t(web.GetUrlText().size());
+    }
+    state.counters["page_bytes"] = double(bytes);
+}
+BENCHMARK(BM_ZapPageWithTheHttpClient)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
-        qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
+        qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
