@@ -33,7 +33,8 @@ class FtpPeer
 {
 public:
     explicit FtpPeer(const QString &user = QStringLiteral("root"),
-                     const QString &password = QStringLiteral("dreambox"), int dropAfter = 65536)
+                     const QString &password = QStringLiteral("dreambox"), int dropAfter = 65536,
+                     bool portBelow32768 = false)
     {
         if (!m_root.isValid())
             throw std::runtime_error("no temporary folder");
@@ -43,7 +44,9 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {script, QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), user,
                          QStringLiteral("--password"), password, QStringLiteral("--drop-after"),
-                         QString::number(dropAfter), QStringLiteral("--lifetime"), QStringLiteral("600")});
+                         QString::number(dropAfter), QStringLiteral("--lifetime"), QStringLiteral("600"),
+                         QStringLiteral("--port"),
+                         portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")});
         if (!m_process.waitForStarted(10000))
             throw std::runtime_error("ftp_peer.py did not start");
         while (!m_process.canReadLine()) {

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Loopback FTP peer for the transfer tests (pyftpdlib; run with Debian's /usr/bin/python3).
 
-Serves --root read-only to --user/--password on 127.0.0.1:--port (0: a free one) and prints
-"READY <port>" once it listens. A file whose name contains "drop" is served only up to
+Serves --root (read and write) to --user/--password on 127.0.0.1:--port (0: a free one, -1: a
+free one below 32768) and prints "READY <port>" once it listens. A file whose name contains "drop" is served only up to
 --drop-after bytes; then the server drops the whole session, the way a receiver that goes
 away mid-transfer does. The peer ends when its standard input closes or after --lifetime seconds.
 """
@@ -62,7 +62,7 @@ def main():
             return real
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elr")
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")
 
     class Handler(FTPHandler):
         pass
@@ -73,7 +73,19 @@ def main():
     Handler.use_sendfile = True
     Handler.permit_privileged_ports = False
 
-    server = FTPServer(("127.0.0.1", args.port), Handler)
+    if args.port >= 0:
+        server = FTPServer(("127.0.0.1", args.port), Handler)
+    else:
+        # A free port below 32768, for clients that read the port as a signed 16-bit number.
+        import random
+        for _ in range(200):
+            try:
+                server = FTPServer(("127.0.0.1", random.randint(10000, 32000)), Handler)
+                break
+            except OSError:
+                continue
+        else:
+            sys.exit("no free port below 32768")
 
     def stop_when_stdin_closes():
         try:
