@@ -10,13 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kSize = Q_INT64_C(1) << 30;
 QTemporaryDir *g_folder = nullptr;
 quint16 g_port = 0;
-double g_engineSeconds = 0;
+double g_engineSeconds = 0; // sums over the rounds at 16,000-byte blocks
 double g_curlSeconds = 0;
 
 QString remoteName()
@@ -34,6 +35,7 @@ void BM_RawFtpEngine(benchmark::State &state)
         engine.aPassword = QStringLiteral("dreambox");
         engine.giBufferSize = int(state.range(0));
         QFile local(g_folder->filePath(QStringLiteral("engine.ts")));
+        ::sync(); // every run starts without the previous run's dirty pages
         QElapsedTimer clock;
         clock.start();
         if (!engine.SockConnect() ||
@@ -46,7 +48,7 @@ void BM_RawFtpEngine(benchmark::State &state)
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         if (state.range(0) == 16000)
-            g_engineSeconds = seconds;
+            g_engineSeconds += seconds;
         QFile::remove(local.fileName());
     }
     state.SetBytesProcessed(state.iterations() * kSize);
@@ -56,6 +58,7 @@ void BM_Curl(benchmark::State &state)
 {
     for (auto _ : state) {
         const QString target = g_folder->filePath(QStringLiteral("curl.ts"));
+        ::sync();
         QElapsedTimer clock;
         clock.start();
         // Active mode like the engine.
@@ -67,20 +70,37 @@ void BM_Curl(benchmark::State &state)
             state.SkipWithError("curl download failed");
             return;
         }
-        g_curlSeconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(g_curlSeconds);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        g_curlSeconds += seconds;
+        state.SetIterationTime(seconds);
         QFile::remove(target);
     }
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-BENCHMARK(BM_Curl)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawFtpEngine)
-    ->Arg(16000)
-    ->Arg(32767)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+// Rounds alternate between curl and the engine, so disk and load changes during the run hit
+// both alike; the engine runs with the main program's 16,000-byte blocks, then once with the
+// largest block.
+void registerRounds()
+{
+    for (int round = 1; round <= 3; ++round) {
+        benchmark::RegisterBenchmark(QStringLiteral("curl/round%1").arg(round).toStdString().c_str(), BM_Curl)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(QStringLiteral("engine/round%1").arg(round).toStdString().c_str(),
+                                     BM_RawFtpEngine)
+            ->Arg(16000)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("engine/largest_block", BM_RawFtpEngine)
+        ->Arg(32767)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace
 
@@ -112,6 +132,7 @@ int main(int argc, char **argv)
         return 1;
     g_port = quint16(server.readLine().trimmed().mid(6).toUInt());
 
+    registerRounds();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -119,8 +140,10 @@ int main(int argc, char **argv)
     server.closeWriteChannel();
     server.waitForFinished(3000);
     if (g_engineSeconds > 0 && g_curlSeconds > 0)
-        std::printf("1 GiB download: engine %.0f MB/s, curl %.0f MB/s, engine/curl throughput ratio %.2f\n",
-                    double(kSize) / 1048576.0 / g_engineSeconds, double(kSize) / 1048576.0 / g_curlSeconds,
-                    g_curlSeconds / g_engineSeconds);
+        std::printf(
+            "1 GiB download over all rounds: engine %.0f MB/s, curl %.0f MB/s, engine/curl throughput "
+            "ratio %.2f\n",
+            3.0 * double(kSize) / 1048576.0 / g_engineSeconds,
+            3.0 * double(kSize) / 1048576.0 / g_curlSeconds, g_curlSeconds / g_engineSeconds);
     return 0;
 }

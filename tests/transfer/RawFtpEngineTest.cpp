@@ -259,7 +259,7 @@ TEST_F(RawFtpEngineTransfer, CancelEndsThePartAfterTheBlockInHand)
     EXPECT_FALSE(engine.gboolFTPError);
     EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2304 "));
     EXPECT_EQ(engine.gdblBytesDone, local.size());
-    EXPECT_LE(local.size(), 16000);
+    EXPECT_LE(local.size(), 16000 * RawFtpEngine::kBuffersPerRead);
     EXPECT_GT(local.size(), 0);
 }
 

@@ -196,7 +196,9 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     }
     StatusTimerHook(true);
 
-    const int blockSize = qBound(1, giBufferSize, 32767);
+    // One read takes up to eight buffers' worth: every system call is costly, and a read returns
+    // only what has arrived anyway. The file gets each piece as soon as it is read.
+    const int blockSize = qBound(1, giBufferSize, 32767) * kBuffersPerRead;
     std::vector<char> block(static_cast<size_t>(blockSize));
     m_messageClock.invalidate();
     for (;;) {

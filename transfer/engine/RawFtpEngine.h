@@ -24,6 +24,9 @@ public:
     // Looks up a numbered text of the language component.
     using TextLookup = std::function<QString(int)>;
 
+    // A data read takes up to this many buffer sizes at once.
+    static constexpr int kBuffersPerRead = 8;
+
     // Part numbers of FTPGetFile: the event file, the main file; 2 and up are numbered parts.
     enum : int { PartEventFile = 0, PartMainFile = 1 };
 
