@@ -201,6 +201,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     const int blockSize = qBound(1, giBufferSize, 32767) * kBuffersPerRead;
     std::vector<char> block(static_cast<size_t>(blockSize));
     m_messageClock.invalidate();
+    m_ofText = text(472); // looked up once per part, not for every progress text
     for (;;) {
         processMessagesDuringTransfer(false);
         const int count = sockData.read(block.data(), blockSize);
@@ -281,7 +282,7 @@ void RawFtpEngine::formatProgress()
         strTimeRemain = FormatSeconds(qint64(std::rint(m_remainSeconds)));
     gstrPercent =
         QString::number(qint64(std::llround(double(gdblBytesDone) / double(m_progressTotal) * 100.0)));
-    gstrBytes = FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(m_progressTotal);
+    gstrBytes = FormatByteSize(gdblBytesDone) + m_ofText + FormatByteSize(m_progressTotal);
 }
 
 void RawFtpEngine::processMessagesDuringTransfer(bool now)

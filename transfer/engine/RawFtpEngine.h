@@ -108,6 +108,7 @@ private:
     QString m_lastReplyLine;
     QString m_pending;
     QElapsedTimer m_messageClock;
+    QString m_ofText;
     bool m_progressDirty = false;
     bool m_remainKnown = false;
     qint64 m_progressTotal = 0;
