@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 namespace qhs::component {
 
@@ -27,6 +28,8 @@ struct Registry
         {QStringLiteral("cBrackwater"), QStringLiteral("brackwater")},
         {QStringLiteral("Brackwater.cBrackwater"), QStringLiteral("brackwater")},
     };
+    // The telnet window stays open after the main program lets go of it.
+    QSet<QString> ownLifetime{QStringLiteral("cBrackwater"), QStringLiteral("Brackwater.cBrackwater")};
 };
 
 Registry &registry()
@@ -47,6 +50,12 @@ void registerServerProgram(const QString &classId, const QString &program)
 {
     QMutexLocker lock(&registry().mutex);
     registry().programs.insert(classId, program);
+}
+
+bool outlivesRelease(const QString &classId)
+{
+    QMutexLocker lock(&registry().mutex);
+    return registry().ownLifetime.contains(classId);
 }
 
 QString programFolder()

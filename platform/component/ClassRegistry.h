@@ -9,6 +9,9 @@ namespace qhs::component {
 QString serverProgramFor(const QString &classId);
 // Adds or replaces a class id -> program mapping (tests register their own servers).
 void registerServerProgram(const QString &classId, const QString &program);
+// True for classes whose server lives on its own once created (a window the user closes):
+// releasing such an object leaves its process running instead of ending it.
+bool outlivesRelease(const QString &classId);
 // The folder the server programs are started from; the running program's folder unless set.
 QString programFolder();
 void setProgramFolder(const QString &folder);

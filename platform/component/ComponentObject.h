@@ -40,7 +40,8 @@ public:
 
     // Calls a method of the server object; returns at once.
     virtual void call(const QString &method, const QVariantList &args = {}) = 0;
-    // Releases the server object: out of process the server program ends; no event follows.
+    // Releases the server object: out of process the server program ends (unless its class lives on
+    // its own, see outlivesRelease); no event follows.
     // The destructor releases too.
     virtual void release() = 0;
     // False once released or failed.

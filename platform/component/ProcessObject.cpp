@@ -199,8 +199,27 @@ void ProcessObject::release()
     }
     m_failed = true;
     m_stallTimer.stop();
-    retireProcess(false);
+    if (outlivesRelease(m_classId))
+        letProcessLiveOn();
+    else
+        retireProcess(false);
     m_automation.clear();
+}
+
+void ProcessObject::letProcessLiveOn()
+{
+    QProcess *process = m_process;
+    m_process = nullptr;
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    process->closeWriteChannel();
+    // No parent and no kill timer: the handle is only dropped when the server ends while this
+    // program still runs; if this program ends first, the server goes on by itself.
+    process->setParent(nullptr);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
 }
 
 void ProcessObject::retireProcess(bool kill)

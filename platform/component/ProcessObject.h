@@ -33,6 +33,8 @@ private:
     void fail(const QString &message);
     // Ends the child without blocking: close its input, kill it if it lingers, reap it.
     void retireProcess(bool kill);
+    // Drops the handle of a server that lives on its own, leaving its process running.
+    void letProcessLiveOn();
     QVariantList packArguments(const QVariantList &args);
 
     QString m_classId;

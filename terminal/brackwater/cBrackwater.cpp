@@ -2,6 +2,7 @@
 
 #include "terminal/brackwater/frmTelnet.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ constexpr int kTwipsPerPixel = 15;
 // channel's input is swapped for a pipe that never delivers anything.
 void DetachFromClient()
 {
+    // A reply to a client that has gone must not end the window.
+    ::signal(SIGPIPE, SIG_IGN);
     int quiet[2];
     if (::pipe2(quiet, O_CLOEXEC) == 0)
         ::dup2(quiet[0], STDIN_FILENO);

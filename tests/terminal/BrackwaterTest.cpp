@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <signal.h>
 
 namespace {
 
@@ -150,6 +151,29 @@ TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
     // The receiver goes away: the window unloads and the server program ends.
     receiver.stop();
     EXPECT_TRUE(WaitFor([&] { return !object->isAlive(); }, 10000));
+}
+
+TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
+{
+    testsupport::SimulatedReceiver receiver(TelnetReceiver());
+    qhs::component::setProgramFolder(testsupport::binDir());
+    auto object =
+        qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("Brackwater.cBrackwater"));
+    object->call(QStringLiteral("Initialisieren"),
+                 {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
+                  QString::number(receiver.telnetPort())});
+    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000));
+    const pid_t pid = static_cast<pid_t>(object->serverProcessId());
+    ASSERT_GT(pid, 0);
+
+    object.reset();
+    // Longer than the grace a released server gets before it is killed.
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the telnet window ended with the released object";
+
+    // The window still ends by itself when its connection closes.
+    receiver.stop();
+    EXPECT_TRUE(WaitFor([&] { return ::kill(pid, 0) != 0; }, 10000));
 }
 
 } // namespace
