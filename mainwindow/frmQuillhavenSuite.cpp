@@ -2,6 +2,7 @@
 
 #include "core/CExceptionHandler.h"
 #include "core/ErrorPattern.h"
+#include "core/InstallerStart.h"
 #include "core/ProgramState.h"
 #include "core/frmLanguages.h"
 #include "core/mdSettings.h"
@@ -106,6 +107,8 @@ void frmQuillhavenSuite::Form_Unload()
             m_eh->setEnabled(false);
         m_eh.reset();
     });
+    // Last: a downloaded update runs only now, and only when its signature verifies.
+    step([&] { InstallerStart::StartUpdateOnExit(this); });
 }
 
 void frmQuillhavenSuite::m_eh_ExceptionOccured(CExceptionInfo &)

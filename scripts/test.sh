@@ -5,7 +5,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# Cache hits across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
