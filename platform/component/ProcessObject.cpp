@@ -181,7 +181,7 @@ void ProcessObject::fail(const QString &message)
         return;
     m_failed = true;
     m_stallTimer.stop();
-    retireProcess(true);
+    retireProcess(Retire::Kill);
     m_automation.clear();
     // Queued: a failure found while starting must reach handlers connected after creation.
     QMetaObject::invokeMethod(
@@ -199,14 +199,11 @@ void ProcessObject::release()
     }
     m_failed = true;
     m_stallTimer.stop();
-    if (outlivesRelease(m_classId))
-        letProcessLiveOn();
-    else
-        retireProcess(false);
+    retireProcess(outlivesRelease(m_classId) ? Retire::LiveOn : Retire::Release);
     m_automation.clear();
 }
 
-void ProcessObject::letProcessLiveOn()
+void ProcessObject::retireProcess(Retire how)
 {
     QProcess *process = m_process;
     m_process = nullptr;
@@ -216,29 +213,19 @@ void ProcessObject::letProcessLiveOn()
         return;
     }
     process->closeWriteChannel();
-    // No parent and no kill timer: the handle is only dropped when the server ends while this
-    // program still runs; if this program ends first, the server goes on by itself.
-    process->setParent(nullptr);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
-}
-
-void ProcessObject::retireProcess(bool kill)
-{
-    QProcess *process = m_process;
-    m_process = nullptr;
-    process->disconnect(this);
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
+    if (how == Retire::LiveOn) {
+        // No parent and no kill timer: the handle is only dropped when the server ends while this
+        // program still runs; if this program ends first, the server goes on by itself.
+        process->setParent(nullptr);
         return;
     }
-    process->closeWriteChannel();
-    if (kill)
+    if (how == Retire::Kill)
         process->kill();
     // The process outlives this handle until it has been reaped; the application object owns it
     // so a program that quits meanwhile still waits for it.
     if (QCoreApplication *app = QCoreApplication::instance())
         process->setParent(app);
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QTimer::singleShot(ReleaseGraceMs, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();

@@ -31,10 +31,10 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onErrorOccurred(QProcess::ProcessError error);
     void fail(const QString &message);
-    // Ends the child without blocking: close its input, kill it if it lingers, reap it.
-    void retireProcess(bool kill);
-    // Drops the handle of a server that lives on its own, leaving its process running.
-    void letProcessLiveOn();
+    // Drops the handle without blocking. Kill ends the child now, Release closes its input and
+    // kills it if it lingers, LiveOn leaves a server that lives on its own running.
+    enum class Retire { Kill, Release, LiveOn };
+    void retireProcess(Retire how);
     QVariantList packArguments(const QVariantList &args);
 
     QString m_classId;
