@@ -17,6 +17,8 @@ done
 bash scripts/setup.sh
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
@@ -73,6 +75,10 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 grep -q '^READY' "$demo_dir/receiver.out" || { echo "run.sh: the simulated receiver is not ready" >&2; exit 1; }
+# The suite and its servers reach the simulated receiver's FTP server on its own port.
+QHS_RECEIVER_FTP_PORT=$(sed -n 's/^READY //p' "$demo_dir/receiver.out" |
+  /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["ftp_port"])')
+export QHS_RECEIVER_FTP_PORT
 
 export XDG_DATA_HOME="$demo_dir/data"
 export XDG_CACHE_HOME="$demo_dir/cache"
