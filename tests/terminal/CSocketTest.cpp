@@ -2,9 +2,9 @@
 #include "platform/socket/CSocket.h"
 #include "platform/socket/SocketModule.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -20,18 +20,7 @@
 
 namespace {
 
-template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // A loopback peer that accepts one connection.
 struct Peer
@@ -58,7 +47,7 @@ struct Connected
     Connected()
     {
         socket.Connect(QStringLiteral("127.0.0.1"), peer.Port());
-        WaitFor([this] { return socket.State == CSocket::StateConnected && peer.client; });
+        waitFor([this] { return socket.State == CSocket::StateConnected && peer.client; });
     }
 };
 
@@ -69,7 +58,7 @@ TEST(CSocket, ConnectsAndReportsBothEnds)
     QSignalSpy connected(&socket, &CSocket::Connected);
     socket.Connect(QStringLiteral("127.0.0.1"), peer.Port());
     EXPECT_EQ(socket.State, CSocket::StateConnecting);
-    ASSERT_TRUE(WaitFor([&] { return connected.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return connected.count() == 1; }));
     EXPECT_EQ(socket.State, CSocket::StateConnected);
     EXPECT_EQ(socket.RemoteHost, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(socket.RemotePort, peer.Port());
@@ -98,7 +87,7 @@ TEST(CSocket, RefusedConnectionRaisesErrorAndReconnectReleasesOldChannel)
     CSocket socket;
     QSignalSpy errors(&socket, &CSocket::Error);
     socket.Connect(QStringLiteral("127.0.0.1"), closedPort);
-    ASSERT_TRUE(WaitFor([&] { return errors.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return errors.count() == 1; }));
     EXPECT_EQ(errors.at(0).at(1).toString(), QStringLiteral("Connection refused."));
     EXPECT_EQ(socket.State, CSocket::StateClosed);
     EXPECT_TRUE(socket.HasNotificationChannel());
@@ -106,7 +95,7 @@ TEST(CSocket, RefusedConnectionRaisesErrorAndReconnectReleasesOldChannel)
 
     socket.Connect(QStringLiteral("127.0.0.1"), closedPort);
     EXPECT_EQ(SocketModule::WinsockUsers(), users + 1); // the old channel went first
-    ASSERT_TRUE(WaitFor([&] { return errors.count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return errors.count() == 2; }));
     socket.Disconnect();
     EXPECT_EQ(SocketModule::WinsockUsers(), users);
 }
@@ -134,7 +123,7 @@ TEST(CSocket, SendDataBuildsBytesByType)
         link.socket.LineSeparator = c.separator;
         EXPECT_EQ(link.socket.SendData(c.data), 0);
         link.socket.SendData(QByteArray("|"));
-        ASSERT_TRUE(WaitFor([&] { return link.peer.received.endsWith('|'); }));
+        ASSERT_TRUE(waitFor([&] { return link.peer.received.endsWith('|'); }));
         EXPECT_EQ(link.peer.received.chopped(1), c.expected) << c.data.typeName();
     }
 }
@@ -146,9 +135,9 @@ TEST(CSocket, LineModeJoinsSplitLinesAndDropsTextAfterZero)
     QSignalSpy lines(&link.socket, &CSocket::LineDataArrival);
     link.peer.client->write("first li");
     link.peer.client->flush();
-    WaitFor([] { return false; }, 100);
+    testsupport::settle(100);
     link.peer.client->write("ne\r\nsecond\r\nthird\r\n");
-    ASSERT_TRUE(WaitFor([&] { return lines.count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return lines.count() == 3; }));
     EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("first line"));
     EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("second"));
     EXPECT_EQ(lines.at(2).at(0).toString(), QStringLiteral("third"));
@@ -156,9 +145,9 @@ TEST(CSocket, LineModeJoinsSplitLinesAndDropsTextAfterZero)
 
     link.peer.client->write(QByteArray("kept\r\nlost\0tail\r\n", 17));
     link.peer.client->flush();
-    WaitFor([] { return false; }, 200);
+    testsupport::settle(200);
     link.peer.client->write("end\r\n");
-    ASSERT_TRUE(WaitFor([&] { return lines.count() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return lines.count() == 5; }));
     EXPECT_EQ(lines.at(3).at(0).toString(), QStringLiteral("kept"));
     EXPECT_EQ(lines.at(4).at(0).toString(), QStringLiteral("lostend"));
 }
@@ -172,7 +161,7 @@ TEST(CSocket, BlocksArriveWholeAndPeerCloseRaisesClosed)
     link.peer.client->write(payload);
     link.peer.client->flush();
     QByteArray got;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         got.clear();
         for (const auto &args : blocks)
             got += args.at(0).toByteArray();
@@ -182,7 +171,7 @@ TEST(CSocket, BlocksArriveWholeAndPeerCloseRaisesClosed)
     for (const auto &args : blocks)
         EXPECT_LE(args.at(0).toByteArray().size(), 2000);
     link.peer.client->close();
-    ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return closed.count() == 1; }));
     EXPECT_EQ(link.socket.State, CSocket::StateClosed);
     EXPECT_EQ(link.socket.SocketHandle, 0);
 }
@@ -240,7 +229,7 @@ TEST(CSocket, AcceptTakesPendingConnectionAndFailedAcceptIsNotConnected)
     EXPECT_EQ(accepted.RemoteHost, QStringLiteral("127.0.0.1"));
     QSignalSpy blocks(&accepted, &CSocket::DataArrival);
     client.write("hi");
-    ASSERT_TRUE(WaitFor([&] { return blocks.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return blocks.count() == 1; }));
     EXPECT_EQ(blocks.at(0).at(0).toByteArray(), QByteArray("hi"));
     server.SocketHandle = 0;
     ::close(listener);
