@@ -2,9 +2,9 @@
 // sending and the connection's life.
 #include "terminal/Telnet.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,18 +13,7 @@
 
 namespace {
 
-template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 QByteArray Bytes(std::initializer_list<int> values)
 {
@@ -60,7 +49,7 @@ struct Peer
         received.clear();
         Send(bytes + Bytes({255, 253, 99}));
         const QByteArray marker = Bytes({255, 252, 99});
-        if (!WaitFor([&] { return received.endsWith(marker); }))
+        if (!waitFor([&] { return received.endsWith(marker); }))
             return "<no answer>";
         return received.chopped(marker.size());
     }
@@ -78,7 +67,7 @@ struct Session
         telnet.Echo = echo;
         telnet.Terminal = terminal;
         connected = telnet.Connect(QStringLiteral("127.0.0.1"), peer.Port());
-        WaitFor([this] { return peer.client != nullptr; });
+        waitFor([this] { return peer.client != nullptr; });
     }
 };
 
@@ -87,7 +76,7 @@ TEST(Telnet, OffersAtConnectionInOrder)
     Session s;
     ASSERT_TRUE(s.connected);
     EXPECT_TRUE(s.telnet.IsConnected());
-    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
     EXPECT_EQ(s.peer.received, kOffers);
 }
 
@@ -96,7 +85,7 @@ TEST(Telnet, OffersWithoutEchoAndTerminal)
     Session s(false, QString());
     ASSERT_TRUE(s.connected);
     const QByteArray expected = Bytes({255, 254, 1, 255, 253, 3, 255, 251, 31, 255, 251, 32});
-    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= expected.size(); }));
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= expected.size(); }));
     EXPECT_EQ(s.peer.received, expected);
     EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 253, 24})), Bytes({255, 252, 24}));
     EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 251, 1})), Bytes({255, 254, 1}));
@@ -141,7 +130,7 @@ TEST(Telnet, AnswersNegotiationByteForByte)
     };
     Session s;
     ASSERT_TRUE(s.connected);
-    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
     for (const auto &step : steps)
         EXPECT_EQ(s.peer.AnswerTo(step.sent).toHex(' '), step.answer.toHex(' ')) << step.what;
 }
@@ -157,8 +146,8 @@ TEST(Telnet, DataBytesArriveStrippedBetweenCursorEvents)
         events.append(visible ? QStringLiteral("on") : QStringLiteral("off"));
     });
     s.peer.Send(Bytes({'a', 255, 255, 255, 251, 1, 'b'}));
-    ASSERT_TRUE(WaitFor([&] { return events.contains(QStringLiteral("c98")); }));
-    WaitFor([&] { return events.size() >= 5; });
+    ASSERT_TRUE(waitFor([&] { return events.contains(QStringLiteral("c98")); }));
+    waitFor([&] { return events.size() >= 5; });
     EXPECT_EQ(events, (QList<QString>{"off", "c97", "c255", "c98", "on"}));
 }
 
@@ -174,11 +163,11 @@ TEST(Telnet, BlockArrivingDuringProcessingIsKept)
             // The handler runs the event loop, as a handler showing a dialog would.
             sentSecond = true;
             s.peer.Send("second");
-            WaitFor([] { return false; }, 300);
+            testsupport::settle(300);
         }
     });
     s.peer.Send("first");
-    ASSERT_TRUE(WaitFor([&] { return seen.size() == 11; }));
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 11; }));
     EXPECT_EQ(seen, QByteArray("firstsecond"));
 }
 
@@ -186,11 +175,11 @@ TEST(Telnet, SendDataDoublesByte255AndAddsNothing)
 {
     Session s;
     ASSERT_TRUE(s.connected);
-    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
     s.peer.received.clear();
     s.telnet.SendData(QString::fromLatin1("x\xff"
                                           "y"));
-    ASSERT_TRUE(WaitFor([&] { return s.peer.received.size() >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= 4; }));
     EXPECT_EQ(s.peer.received, Bytes({'x', 255, 255, 'y'}));
 }
 
@@ -221,7 +210,7 @@ TEST(Telnet, DisconnectAndPeerCloseRaiseClosed)
     ASSERT_TRUE(other.connected);
     QSignalSpy otherClosed(&other.telnet, &Telnet::Closed);
     other.peer.client->close();
-    ASSERT_TRUE(WaitFor([&] { return otherClosed.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return otherClosed.count() == 1; }));
     EXPECT_FALSE(other.telnet.IsConnected());
 }
 

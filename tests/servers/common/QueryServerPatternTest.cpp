@@ -3,6 +3,7 @@
 #include "servers/common/PluginFileLock.h"
 #include "servers/common/QueryServer.h"
 #include "servers/common/QueryServerClient.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,17 +16,7 @@ using qhs::component::ComponentObject;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 class EchoWorker : public QueryWorker
 {
