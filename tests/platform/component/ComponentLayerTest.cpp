@@ -3,6 +3,7 @@
 #include "platform/component/ComponentObject.h"
 #include "tests/platform/component/TestServerObject.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,17 +43,7 @@ public:
     QStringList failures;
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // True once the process no longer exists (reaped, so no zombie is left).
 bool processGone(qint64 pid)
