@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +50,22 @@ QString baseName(const pugi::xml_node &node)
 {
     const QString name = QString::fromUtf8(node.name());
     return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+}
+
+// The texts of the children of every top-level `element` that has children, by child name; a
+// later child of the same name wins. Keeps the window responsive while it reads.
+QHash<QString, QString> childTexts(const pugi::xml_node &document, QLatin1String element)
+{
+    QHash<QString, QString> texts;
+    for (const pugi::xml_node &node : document.children()) {
+        if (baseName(node) != element || !node.first_child())
+            continue;
+        for (const pugi::xml_node &child : node.children()) {
+            QCoreApplication::processEvents();
+            texts.insert(QString::fromUtf8(child.name()), textContent(child));
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -249,23 +266,11 @@ void frmNewProfiles::CreateXMLInfo(QString answer, bool imageInfo)
 
 void frmNewProfiles::DisplayMerlinInfo(const pugi::xml_node &document)
 {
-    QString firmware, creator, model, kernel;
-    for (const pugi::xml_node &node : document.children()) {
-        if (baseName(node) != QLatin1String("ImageInfo") || !node.first_child())
-            continue;
-        for (const pugi::xml_node &child : node.children()) {
-            QCoreApplication::processEvents();
-            const QString name = QString::fromUtf8(child.name());
-            if (name == QLatin1String("firmware"))
-                firmware = textContent(child);
-            else if (name == QLatin1String("creator"))
-                creator = textContent(child);
-            else if (name == QLatin1String("model"))
-                model = textContent(child);
-            else if (name == QLatin1String("kernel"))
-                kernel = textContent(child);
-        }
-    }
+    const QHash<QString, QString> texts = childTexts(document, QLatin1String("ImageInfo"));
+    const QString firmware = texts.value(QStringLiteral("firmware"));
+    const QString creator = texts.value(QStringLiteral("creator"));
+    const QString model = texts.value(QStringLiteral("model"));
+    const QString kernel = texts.value(QStringLiteral("kernel"));
     QMessageBox::information(this, QStringLiteral("Image Info"),
                              QStringLiteral("Merlin based Image found! :-)\n\nModel: ") + model +
                                  QStringLiteral("\nCreator: ") + creator + QStringLiteral("\nFirmware: ") +
@@ -275,21 +280,10 @@ void frmNewProfiles::DisplayMerlinInfo(const pugi::xml_node &document)
 
 void frmNewProfiles::DisplayInfo(const pugi::xml_node &document)
 {
-    QString firmware, model, webinterface;
-    for (const pugi::xml_node &node : document.children()) {
-        if (baseName(node) != QLatin1String("boxinfo") || !node.first_child())
-            continue;
-        for (const pugi::xml_node &child : node.children()) {
-            QCoreApplication::processEvents();
-            const QString name = QString::fromUtf8(child.name());
-            if (name == QLatin1String("firmware"))
-                firmware = textContent(child);
-            else if (name == QLatin1String("model"))
-                model = textContent(child);
-            else if (name == QLatin1String("webinterface"))
-                webinterface = textContent(child);
-        }
-    }
+    const QHash<QString, QString> texts = childTexts(document, QLatin1String("boxinfo"));
+    const QString firmware = texts.value(QStringLiteral("firmware"));
+    const QString model = texts.value(QStringLiteral("model"));
+    const QString webinterface = texts.value(QStringLiteral("webinterface"));
     QMessageBox::information(this, QStringLiteral("Image Info"),
                              QStringLiteral("Model: ") + model + QStringLiteral("\nFirmware: ") + firmware +
                                  QStringLiteral("\nWebinterface:") + webinterface,

@@ -6,6 +6,8 @@
 #include "core/mdReceiverFtpPort.h"
 #include "core/mdUTF8.h"
 #include "servers/common/PluginFileLock.h"
+#include "servers/common/QueryValue.h"
+#include "servers/common/ReceiverPage.h"
 #include "servers/eventinfo/EitFile.h"
 #include "servers/http/clsPlumweb.h"
 
@@ -32,12 +34,6 @@ QString removeControlCodes(QString text)
         text.remove(pair);
     }
     return text;
-}
-
-// A value for a receiver address: its bytes percent-encoded, so "&", "#", "+" or "%" stay data.
-QString queryValue(const QString &byteText)
-{
-    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
 }
 
 QString localName(const pugi::xml_node &node)
@@ -75,17 +71,7 @@ QString frmMain::lengthCaption() const
 
 QString frmMain::fetch(const QString &urlPath)
 {
-    bool ok = false;
-    const qint16 port = aPort.trimmed().toShort(&ok);
-    if (!ok)
-        throw std::runtime_error("The HTTP port is not a number from 0 to 32767");
-    clsPlumweb web;
-    web.setIP(aIP);
-    web.setURLPath(urlPath);
-    web.setPort(port);
-    web.setUsername(aLogin);
-    web.setPassword(aPassword);
-    return web.GetUrlText();
+    return servers::FetchReceiverPage(aIP, aPort, aLogin, aPassword, urlPath);
 }
 
 void frmMain::GetVideoInformation()
@@ -93,8 +79,8 @@ void frmMain::GetVideoInformation()
     QString reference = sRef, eitPath = sEIT;
     reference.remove(QChar(0));
     eitPath.remove(QChar(0));
-    QString answer = fetch(QStringLiteral("/getVideoInfo?ref=") + queryValue(reference) +
-                           QStringLiteral("&eit=") + queryValue(eitPath));
+    QString answer = fetch(QStringLiteral("/getVideoInfo?ref=") + servers::QueryValue(reference) +
+                           QStringLiteral("&eit=") + servers::QueryValue(eitPath));
     // No answer at all: the receiver is unreachable, which is no event information.
     if (answer.isEmpty()) {
         RaiseFailure();
@@ -108,8 +94,8 @@ void frmMain::GetVideoInformation()
     } else if (!notFound) {
         ReadEitFile();
     } else {
-        const QString commandLine = QStringLiteral("getVideoInfo?ref=") + queryValue(sRef) +
-                                    QStringLiteral("&eit=") + queryValue(sEIT);
+        const QString commandLine = QStringLiteral("getVideoInfo?ref=") + servers::QueryValue(sRef) +
+                                    QStringLiteral("&eit=") + servers::QueryValue(sEIT);
         QString result;
         if (RunPluginCommand(commandLine, result))
             ParseVideoInfoXml(removeControlCodes(crlf(result)));

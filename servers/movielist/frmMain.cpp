@@ -1,7 +1,7 @@
 #include "servers/movielist/frmMain.h"
 
 #include "core/mdLanguage.h"
-#include "servers/http/clsPlumweb.h"
+#include "servers/common/ReceiverPage.h"
 
 #include <QMessageBox>
 
@@ -45,17 +45,7 @@ QString frmMain::text(qint16 id) const
 
 QString frmMain::fetch(const QString &urlPath)
 {
-    bool ok = false;
-    const qint16 port = aPort.trimmed().toShort(&ok);
-    if (!ok)
-        throw std::runtime_error("The HTTP port is not a number from 0 to 32767");
-    clsPlumweb web;
-    web.setIP(aIP);
-    web.setURLPath(urlPath);
-    web.setPort(port);
-    web.setUsername(aLogin);
-    web.setPassword(aPassword);
-    return web.GetUrlText();
+    return servers::FetchReceiverPage(aIP, aPort, aLogin, aPassword, urlPath);
 }
 
 void frmMain::RaiseFailure()

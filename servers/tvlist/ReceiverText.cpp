@@ -87,9 +87,4 @@ qint16 FindServiceInBouquet(const QString &page, const QString &reference)
     return -1;
 }
 
-QString QueryValue(const QString &byteText)
-{
-    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
-}
-
 } // namespace qhs::fernlow

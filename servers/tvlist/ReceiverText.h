@@ -1,6 +1,8 @@
 #pragma once
 // Text work of the TV-list server on receiver byte texts: the clean-up of DVB control codes, the
-// zap page's script arrays, and the percent-encoding of values put into receiver addresses.
+// zap page's script arrays; the encoding of address values comes from the common query code.
+#include "servers/common/QueryValue.h"
+
 #include <QString>
 
 namespace qhs::fernlow {
@@ -19,8 +21,6 @@ QString GetJsArray(const QString &page, const QString &key);
 // The number of the bouquet whose "channelRefs[n]" array holds `reference`, or -1.
 qint16 FindServiceInBouquet(const QString &page, const QString &reference);
 
-// A value for a receiver address: the byte text's bytes percent-encoded as a query value, so "&",
-// "#", "+", "%", "?" or a blank in it cannot change the request.
-QString QueryValue(const QString &byteText);
+using servers::QueryValue;
 
 } // namespace qhs::fernlow

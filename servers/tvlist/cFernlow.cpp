@@ -1,9 +1,7 @@
 #include "servers/tvlist/cFernlow.h"
 
-#include "core/BagFile.h"
 #include "core/ProgramState.h"
-#include "core/PropertyBag.h"
-#include "core/mdFolder.h"
+#include "core/mdLanguageChoice.h"
 
 namespace qhs::fernlow {
 
@@ -86,17 +84,6 @@ frmMain *cFernlow::gFrmMain() const
     return hasWorker() ? &worker() : nullptr;
 }
 
-QString cFernlow::LoadLanguageChoice()
-{
-    const QString fallback = QStringLiteral("Resource.German");
-    const QString path = mdFolder::GetProgramDataFolder() + QStringLiteral("/language.dat");
-    if (!BagFile::Exists(path))
-        return fallback;
-    PropertyBag bag;
-    bag.setContents(BagFile::Read(path));
-    return PropertyBag::toText(bag.ReadProperty(QStringLiteral("Sprache"), fallback));
-}
-
 void cFernlow::Destroy()
 {
     dropWorker();
@@ -104,7 +91,7 @@ void cFernlow::Destroy()
 
 void cFernlow::Initialisieren(const QVariantList &args)
 {
-    LanguageId = LoadLanguageChoice();
+    LanguageId = mdLanguage::ReadLanguageChoice();
     auto created = std::make_unique<frmMain>();
     frmMain &w = *created;
     w.bSwitching = false;

@@ -16,9 +16,6 @@ public:
     // The worker, or null before Initialisieren and after Destroy (tests look inside).
     frmMain *gFrmMain() const;
 
-    // The language choice of the suite: "Resource.German" unless language.dat names another.
-    static QString LoadLanguageChoice();
-
 private:
     void Destroy();
     void Initialisieren(const QVariantList &args);

@@ -59,7 +59,8 @@ private:
     void GetStreamInfo();
     void GetBoxStatus();
     void GetAudioChannels();
-    // Fetches a status page with the common frame; empty when the job has already failed.
+    // Fetches a receiver page with the common frame (start message, failure on no answer or a
+    // refused login); empty when the job has already failed.
     QString fetchStatusPage(const QString &ip, const QString &urlPath, qint16 startText, bool yieldTwice);
     void ReadStreamInfo(const QString &answer);
     void ReadBoxStatus(const QString &answer);

@@ -39,18 +39,10 @@ private:
 QString frmMain::getPlumweb(const QString &sCommand, bool &ok)
 {
     ok = false;
-    yield();
-    raise(QStringLiteral("Message"), {text(TextZapPage)});
-    const QString answer = fetch(aIP + QStringLiteral("/") + sCommand);
     // An unreachable receiver or a refused login is a failure, not an empty channel list.
-    if (answer.isEmpty()) {
-        reportFailure(QStringLiteral("ConnectionError"), noAnswerText());
+    const QString answer = fetchStatusPage(aIP + QStringLiteral("/") + sCommand, {}, TextZapPage, false);
+    if (answer.isEmpty())
         return {};
-    }
-    if (answer.contains(QLatin1String("Error 401"))) {
-        reportFailure(QStringLiteral("ConnectionError"), text(TextLoginRefused));
-        return {};
-    }
     yield();
     raise(QStringLiteral("Message"), {text(TextDone)});
     ok = true;

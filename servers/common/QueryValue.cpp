@@ -1,0 +1,12 @@
+#include "servers/common/QueryValue.h"
+
+#include "core/ByteText.h"
+
+namespace qhs::servers {
+
+QString QueryValue(const QString &byteText)
+{
+    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
+}
+
+} // namespace qhs::servers

@@ -1,0 +1,11 @@
+#pragma once
+// The one encoding of values the query servers put into receiver addresses.
+#include <QString>
+
+namespace qhs::servers {
+
+// A value for a receiver address: the byte text's bytes percent-encoded as a query value, so "&",
+// "#", "+", "%", "?" or a blank in it cannot change the request.
+QString QueryValue(const QString &byteText);
+
+} // namespace qhs::servers
