@@ -69,14 +69,31 @@ TEST(VT100Control, DrawsColouredCellsAndRepaintsFromTheBuffers)
                 colours.insert(control.Picture().pixel(x, y) & 0xFFFFFF);
         return colours;
     };
-    const QRgb red = VT100Control::Palette(4).rgb() & 0xFFFFFF;
-    const QRgb grey = VT100Control::Palette(7).rgb() & 0xFFFFFF;
-    EXPECT_TRUE(cellColours(1, 1).contains(red));
-    EXPECT_FALSE(cellColours(2, 1).contains(red));
-    EXPECT_TRUE(cellColours(2, 1).contains(grey));
+    // Glyphs are antialiased over the black background, so ink is any shade of the text colour; how
+    // many pixels reach the full colour depends on the installed fonts.
+    const auto hasInk = [](const QSet<QRgb> &colours, const QColor &text) {
+        const int peak = qMax(text.red(), qMax(text.green(), text.blue()));
+        for (QRgb pixel : colours) {
+            const int level = qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel)));
+            if (level < peak / 4)
+                continue;
+            const auto near = [&](int channel, int full) {
+                return qAbs(channel - full * level / peak) <= 12;
+            };
+            if (near(qRed(pixel), text.red()) && near(qGreen(pixel), text.green()) &&
+                near(qBlue(pixel), text.blue()))
+                return true;
+        }
+        return false;
+    };
+    const QColor red = VT100Control::Palette(4);
+    const QColor grey = VT100Control::Palette(7);
+    EXPECT_TRUE(hasInk(cellColours(1, 1), red));
+    EXPECT_FALSE(hasInk(cellColours(2, 1), red));
+    EXPECT_TRUE(hasInk(cellColours(2, 1), grey));
     control.Repaint();
-    EXPECT_TRUE(cellColours(1, 2).contains(red));
-    EXPECT_TRUE(cellColours(2, 1).contains(grey));
+    EXPECT_TRUE(hasInk(cellColours(1, 2), red));
+    EXPECT_TRUE(hasInk(cellColours(2, 1), grey));
     control.vt100_eraseSCREEN();
     EXPECT_EQ(cellColours(1, 1), QSet<QRgb>{0});
     EXPECT_EQ(control.Screen().CursorRow, 1);
