@@ -429,7 +429,9 @@ TEST_F(Options, HubOpensEachDialogAnewAndWritesNothingItself)
         dialogtest::DialogScript::click(d, QStringLiteral("cmdSave"));
     });
     answerer.then([&](QWidget *d) {
-        shownSecondTime = d->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const QPointer<QLineEdit> edit = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        ASSERT_FALSE(edit.isNull()) << d->objectName().toStdString();
+        shownSecondTime = edit->text();
         dialogtest::DialogScript::click(d, QStringLiteral("cmdClose"));
     });
     child<QPushButton>(&hub, QStringLiteral("Command4"))->click();
