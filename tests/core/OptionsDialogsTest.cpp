@@ -403,6 +403,8 @@ TEST_F(Options, HubOpensEachDialogAnewAndWritesNothingItself)
 {
     UserSettings.EPGEntries = 5;
     qhs::frmOptions hub;
+    // The hub is modal itself: between two dialogs it is the active modal window, not a dialog to answer.
+    answerer.ignore(QStringLiteral("frmOptions"));
     auto *panel0 = child<QWidget>(&hub, QStringLiteral("pctPanel_0"));
     auto *panel1 = child<QWidget>(&hub, QStringLiteral("pctPanel_1"));
     hub.show();
