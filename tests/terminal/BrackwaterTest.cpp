@@ -5,6 +5,7 @@
 #include "terminal/brackwater/cBrackwater.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,18 +18,7 @@
 
 namespace {
 
-template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 testsupport::SimulatedReceiver::Options TelnetReceiver()
 {
@@ -74,7 +64,7 @@ TEST(Brackwater, LogsInOnThePromptsAndShowsTheShellPrompt)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("QuillhavenSuite - Telnet Session"));
     EXPECT_EQ(window->StatusText(), QStringLiteral("Connected to 127.0.0.1 (Box)"));
 
-    ASSERT_TRUE(WaitFor([&] { return ScreenText(*window->terminal()).contains("root@dreambox:~# "); }))
+    ASSERT_TRUE(waitFor([&] { return ScreenText(*window->terminal()).contains("root@dreambox:~# "); }))
         << ScreenText(*window->terminal()).toStdString();
     const QStringList log = TelnetLog(receiver);
     EXPECT_TRUE(log.contains(QStringLiteral("subneg 24 VT100"))) << log.join('|').toStdString();
@@ -86,16 +76,16 @@ TEST(Brackwater, LogsInOnThePromptsAndShowsTheShellPrompt)
     auto *mem = window->findChild<QAction *>(QStringLiteral("Mem"));
     ASSERT_NE(mem, nullptr);
     mem->trigger();
-    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("command free")); }));
-    ASSERT_TRUE(WaitFor([&] { return ScreenText(*window->terminal()).contains("Mem:"); }));
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("command free")); }));
+    ASSERT_TRUE(waitFor([&] { return ScreenText(*window->terminal()).contains("Mem:"); }));
 
     // File > Close disconnects and unloads the window.
     QPointer<frmTelnet> alive(window);
     auto *close = window->findChild<QAction *>(QStringLiteral("mnuFile_0"));
     ASSERT_NE(close, nullptr);
     close->trigger();
-    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
-    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("close")); }));
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("close")); }));
 }
 
 TEST(Brackwater, WrongPasswordIsNotRepeatedAndEmptyPasswordIsNotSent)
@@ -114,14 +104,14 @@ TEST(Brackwater, WrongPasswordIsNotRepeatedAndEmptyPasswordIsNotSent)
         cBrackwater server;
         server.Initialisieren(QStringLiteral("Box"), receiver.host(), receiver.user(), c.password,
                               QString::number(receiver.telnetPort()));
-        ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("login root")); }));
+        ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("login root")); }));
         // Time for a second (blind) answer that must not come.
-        WaitFor([] { return false; }, 1000);
+        waitFor([] { return false; }, 1000);
         EXPECT_EQ(TelnetLog(receiver).filter(QRegularExpression("^(login|password)")), c.expected)
             << c.password.toStdString();
         if (server.window())
             server.window()->close();
-        WaitFor([&] { return server.window() == nullptr; });
+        waitFor([&] { return server.window() == nullptr; });
     }
 }
 
@@ -130,7 +120,7 @@ TEST(Brackwater, RefusedConnectionUnloadsTheWindow)
     cBrackwater server;
     server.Initialisieren(QStringLiteral("Box"), QStringLiteral("127.0.0.1"), QStringLiteral("root"),
                           QStringLiteral("dreambox"), QString::number(testsupport::freeLoopbackPort()));
-    EXPECT_TRUE(WaitFor([&] { return server.window() == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return server.window() == nullptr; }));
 }
 
 TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
@@ -145,12 +135,12 @@ TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
     object->call(QStringLiteral("Initialisieren"),
                  {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
                   QString::number(receiver.telnetPort())});
-    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000))
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000))
         << TelnetLog(receiver).join('|').toStdString() << failure.toStdString();
     EXPECT_TRUE(object->isAlive());
     // The receiver goes away: the window unloads and the server program ends.
     receiver.stop();
-    EXPECT_TRUE(WaitFor([&] { return !object->isAlive(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !object->isAlive(); }, 10000));
 }
 
 TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
@@ -162,18 +152,18 @@ TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
     object->call(QStringLiteral("Initialisieren"),
                  {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
                   QString::number(receiver.telnetPort())});
-    ASSERT_TRUE(WaitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000));
     const pid_t pid = static_cast<pid_t>(object->serverProcessId());
     ASSERT_GT(pid, 0);
 
     object.reset();
     // Longer than the grace a released server gets before it is killed.
-    WaitFor([] { return false; }, 1500);
+    testsupport::settle(1500);
     EXPECT_EQ(::kill(pid, 0), 0) << "the telnet window ended with the released object";
 
     // The window still ends by itself when its connection closes.
     receiver.stop();
-    EXPECT_TRUE(WaitFor([&] { return ::kill(pid, 0) != 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }, 10000));
 }
 
 } // namespace
