@@ -1,11 +1,11 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 
-#include "core/CExceptionHandler.h"
-#include "core/ErrorPattern.h"
-#include "core/InstallerStart.h"
-#include "core/ProgramState.h"
-#include "core/frmLanguages.h"
-#include "core/mdSettings.h"
+#include "core/dialogs/frmLanguages.h"
+#include "core/errors/CExceptionHandler.h"
+#include "core/errors/ErrorPattern.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "core/update/InstallerStart.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The main window. For now an empty frame: later work fills Initialisieren and the views.
-#include "core/CExceptionInfo.h"
-#include "core/cMainWindowBase.h"
+#include "core/errors/CExceptionInfo.h"
+#include "core/start/cMainWindowBase.h"
 
 #include <memory>
 

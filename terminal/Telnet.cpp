@@ -1,6 +1,6 @@
 #include "terminal/Telnet.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "terminal/VT100Control.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

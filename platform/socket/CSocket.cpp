@@ -1,6 +1,6 @@
 #include "platform/socket/CSocket.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 #include "platform/socket/SocketModule.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "servers/common/QueryValue.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 namespace qhs::servers {
 

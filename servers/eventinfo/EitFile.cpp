@@ -1,6 +1,6 @@
 #include "servers/eventinfo/EitFile.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 namespace qhs::kestrine {
 

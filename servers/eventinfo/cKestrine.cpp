@@ -1,7 +1,7 @@
 #include "servers/eventinfo/cKestrine.h"
 
-#include "core/ProgramState.h"
-#include "core/mdLanguageChoice.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::kestrine {
 

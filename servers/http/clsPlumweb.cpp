@@ -1,6 +1,6 @@
 #include "servers/http/clsPlumweb.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 namespace qhs {
 

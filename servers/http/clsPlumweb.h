@@ -1,6 +1,6 @@
 #pragma once
 // The HTTP client: one blocking GET per GetUrlText call, the body handed back as byte text (one
-// character per byte, see core/ByteText.h) whatever the status; empty when nothing could be fetched.
+// character per byte, see core/helpers/ByteText.h) whatever the status; empty when nothing could be fetched.
 // Callers look for "Error 401" / "Error 404" in the text themselves. The event loop keeps running
 // while a request waits, so other handlers of the caller may run meanwhile.
 //

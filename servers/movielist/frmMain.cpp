@@ -1,6 +1,6 @@
 #include "servers/movielist/frmMain.h"
 
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
 #include "servers/common/ReceiverPage.h"
 
 #include <QMessageBox>

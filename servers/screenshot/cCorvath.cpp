@@ -1,9 +1,9 @@
 #include "servers/screenshot/cCorvath.h"
 
-#include "core/ProgramState.h"
-#include "core/mdFolder.h"
-#include "core/mdLanguage.h"
-#include "core/mdLanguageChoice.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdLanguageChoice.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "servers/screenshot/frmMain.h"
 
-#include "core/clsFTP.h"
-#include "core/mdLanguage.h"
-#include "core/mdReceiverFtpPort.h"
+#include "core/helpers/clsFTP.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/mdReceiverFtpPort.h"
 #include "servers/http/clsPlumweb.h"
 #include "servers/imageconvert/ImageConverter.h"
 

@@ -1,6 +1,6 @@
 #include "servers/tvlist/ReceiverText.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 #include <QStringList>
 

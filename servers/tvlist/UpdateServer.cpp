@@ -1,6 +1,6 @@
 #include "servers/tvlist/UpdateServer.h"
 
-#include "core/mdFolder.h"
+#include "core/settings/mdFolder.h"
 
 #include <QSettings>
 

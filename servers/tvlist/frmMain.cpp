@@ -1,6 +1,6 @@
 #include "servers/tvlist/frmMain.h"
 
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
 #include "servers/tvlist/FernlowTexts.h"
 
 #include <QMessageBox>

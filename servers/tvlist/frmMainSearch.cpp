@@ -1,8 +1,8 @@
 // Actions 9 and 10 of the TV-list server: the EPG search (web page or receiver plugin) and the
 // update check.
-#include "core/clsFTP.h"
-#include "core/mdReceiverFtpPort.h"
-#include "core/mdUTF8.h"
+#include "core/helpers/clsFTP.h"
+#include "core/helpers/mdUTF8.h"
+#include "core/settings/mdReceiverFtpPort.h"
 #include "servers/common/PluginFileLock.h"
 #include "servers/tvlist/FernlowTexts.h"
 #include "servers/tvlist/ReceiverText.h"

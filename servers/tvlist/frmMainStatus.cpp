@@ -1,6 +1,6 @@
 // Actions 1 to 3 of the TV-list server: stream information, box status, audio channels and
 // sub-channels with the current event.
-#include "core/mdUTF8.h"
+#include "core/helpers/mdUTF8.h"
 #include "platform/component/ComponentError.h"
 #include "servers/tvlist/FernlowTexts.h"
 #include "servers/tvlist/ReceiverXml.h"

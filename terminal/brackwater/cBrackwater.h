@@ -1,7 +1,7 @@
 #pragma once
 // The Brackwater server object: opens the telnet window for a profile and leaves it to live on
 // its own.
-#include "core/cProfiles.h"
+#include "core/profiles/cProfiles.h"
 #include "platform/component/ServerObject.h"
 #include "terminal/brackwater/frmTelnet.h"
 

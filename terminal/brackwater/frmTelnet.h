@@ -1,8 +1,8 @@
 #pragma once
 // The telnet window of the Brackwater server: terminal, command buttons, menu and status bar,
 // connected to the receiver by the telnet client and logged in automatically.
-#include "core/CExceptionHandler.h"
-#include "core/cProfiles.h"
+#include "core/errors/CExceptionHandler.h"
+#include "core/profiles/cProfiles.h"
 #include "terminal/Telnet.h"
 #include "terminal/TelnetLogin.h"
 #include "terminal/VT100Control.h"

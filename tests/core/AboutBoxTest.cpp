@@ -2,8 +2,8 @@
 // ("Error!" for a file that is missing or unreadable), and the copy text.
 #include "CoreFixture.h"
 
-#include "core/cOSVersion.h"
-#include "core/frmAbout.h"
+#include "core/dialogs/frmAbout.h"
+#include "core/helpers/cOSVersion.h"
 #include "platform/ui/Grid.h"
 #include "tests/support/TestPaths.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // Shared fixture of the core tests: a fresh data folder (XDG_DATA_HOME/XDG_CACHE_HOME in a
 // temporary folder), fresh program-wide state, and an answerer for modal dialogs.
-#include "core/ProgramState.h"
-#include "core/basErrorHandling.h"
-#include "core/mdFolder.h"
-#include "core/mdSettings.h"
+#include "core/errors/basErrorHandling.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "CoreFixture.h"
 #include "DialogScript.h"
 
-#include "core/frmDownload.h"
+#include "core/update/frmDownload.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Call trail, the one-line error pattern, the error report and the error dialog.
-#include "core/ErrorPattern.h"
-#include "core/CExceptionHandler.h"
-#include "core/RunTimeError.h"
-#include "core/frmError.h"
+#include "core/errors/ErrorPattern.h"
+#include "core/errors/CExceptionHandler.h"
+#include "core/errors/RunTimeError.h"
+#include "core/errors/frmError.h"
 #include "tests/core/CoreFixture.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The unhandled-exception hook: what the event reports, installing and removing, and that a
 // crash or an end request never continues.
-#include "core/CExceptionHandler.h"
-#include "core/modException.h"
+#include "core/errors/CExceptionHandler.h"
+#include "core/errors/modException.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The FTP client class against the simulated receiver: blocks and progress events, texts, sizes,
 // folder commands and the texts of failures.
-#include "core/RunTimeError.h"
-#include "core/clsFTP.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/clsFTP.h"
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QDir>

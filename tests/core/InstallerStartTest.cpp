@@ -3,8 +3,8 @@
 #include "CoreFixture.h"
 #include "DialogScript.h"
 
-#include "core/InstallerStart.h"
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/update/InstallerStart.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -3,13 +3,13 @@
 #include "CoreFixture.h"
 #include "DialogScript.h"
 
-#include "core/frmOptions.h"
-#include "core/frmOptionsCorvath.h"
-#include "core/frmOptionsMarrowby.h"
-#include "core/frmOptionsTelnetSession.h"
-#include "core/frmOptionsVistrel.h"
-#include "core/frmProfiles.h"
-#include "core/mdLanguage.h"
+#include "core/dialogs/frmOptions.h"
+#include "core/dialogs/frmOptionsCorvath.h"
+#include "core/dialogs/frmOptionsMarrowby.h"
+#include "core/dialogs/frmOptionsTelnetSession.h"
+#include "core/dialogs/frmOptionsVistrel.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/frmProfiles.h"
 #include "platform/ui/TabStrip.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // Start-up on a fresh data folder and on one with a profile: the order of the dialogs, the
 // splash out of the topmost band while the new-profile dialog is open, the created folder and
 // identifier, the removed installer, the caption; closing the main window saves user.dat.
-#include "core/ProcedureStack.h"
-#include "core/ProtectedData.h"
-#include "core/frmSplash.h"
-#include "core/mdLanguage.h"
-#include "core/mdStart.h"
-#include "core/modException.h"
+#include "core/dialogs/frmSplash.h"
+#include "core/errors/ProcedureStack.h"
+#include "core/errors/modException.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProtectedData.h"
+#include "core/start/mdStart.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "tests/core/CoreFixture.h"
 

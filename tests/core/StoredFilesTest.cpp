@@ -1,11 +1,11 @@
 // user.dat, language.dat and profiles.dat: the property-bag bytes, settings defaults, 32-bit
 // values, atomic replacement, owner-only files, sealed passwords and damaged files.
-#include "core/BagFile.h"
-#include "core/ErrorPattern.h"
-#include "core/PropertyBag.h"
-#include "core/ProtectedData.h"
-#include "core/RunTimeError.h"
-#include "core/mdLanguage.h"
+#include "core/errors/ErrorPattern.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/BagFile.h"
+#include "core/settings/PropertyBag.h"
+#include "core/settings/ProtectedData.h"
 #include "tests/core/CoreFixture.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // Byte text, UTF-8, UTC, folder and identifier helpers.
-#include "core/ByteText.h"
-#include "core/RunTimeError.h"
-#include "core/mdFolder.h"
-#include "core/mdGUID.h"
-#include "core/mdUTC.h"
-#include "core/mdUTF8.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdGUID.h"
+#include "core/helpers/mdUTC.h"
+#include "core/helpers/mdUTF8.h"
+#include "core/settings/mdFolder.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

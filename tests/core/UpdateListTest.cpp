@@ -3,11 +3,11 @@
 #include "CoreFixture.h"
 #include "DialogScript.h"
 
-#include "core/RtfReader.h"
-#include "core/cUpdateList.h"
-#include "core/frmUpdateMain.h"
-#include "core/mdLanguage.h"
-#include "core/mdUpdateCheck.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/update/RtfReader.h"
+#include "core/update/cUpdateList.h"
+#include "core/update/frmUpdateMain.h"
+#include "core/update/mdUpdateCheck.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 // Stovey: file dates by MDTM, against pyftpdlib and a scripted peer.
-#include "core/RunTimeError.h"
+#include "core/errors/RunTimeError.h"
 #include "tests/transfer/FtpPeer.h"
 #include "transfer/stovey/cStovey.h"
 

@@ -1,6 +1,6 @@
 // Tarnwell: recording downloads from pyftpdlib, in-process and through the server program.
-#include "core/ProgramState.h"
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "tests/transfer/FtpPeer.h"

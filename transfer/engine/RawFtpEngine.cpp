@@ -1,6 +1,6 @@
 #include "transfer/engine/RawFtpEngine.h"
 
-#include "core/ByteText.h"
+#include "core/helpers/ByteText.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "transfer/mardle/frmMardle.h"
 
-#include "core/clsFTP.h"
+#include "core/helpers/clsFTP.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "transfer/stovey/cStovey.h"
 
-#include "core/RunTimeError.h"
+#include "core/errors/RunTimeError.h"
 #include "transfer/stovey/formMain.h"
 
 using qhs::stovey::formMain;

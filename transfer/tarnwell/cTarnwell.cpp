@@ -1,8 +1,8 @@
 #include "transfer/tarnwell/cTarnwell.h"
 
-#include "core/ProgramState.h"
-#include "core/mdLanguage.h"
-#include "core/mdLanguageChoice.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdLanguageChoice.h"
 #include "transfer/tarnwell/formMain.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 // The event-information server against the simulated receiver: the receiver's page, the .eit file
 // after "Error 401", the plugin road after "Error 404", every failure, and the real program.
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
 #include "platform/component/ClassRegistry.h"
 #include "servers/eventinfo/KestrineClient.h"
 #include "tests/servers/ServerTestSupport.h"

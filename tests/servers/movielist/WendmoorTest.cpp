@@ -1,6 +1,6 @@
 // The recordings-list server against the simulated receiver: the good fetch, every failure of the
 // two requests, and the real program.
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
 #include "platform/component/ClassRegistry.h"
 #include "servers/movielist/WendmoorClient.h"
 #include "tests/servers/ServerTestSupport.h"

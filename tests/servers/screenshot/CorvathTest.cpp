@@ -1,7 +1,7 @@
 // The screenshot server against the simulated receiver: the three screenshot types, the picture
 // format of the receiver's page, every failure, progress, and the real program.
-#include "core/mdFolder.h"
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/mdFolder.h"
 #include "platform/component/ClassRegistry.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "servers/screenshot/ScreenFormat.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A TV-list server (in-process unless asked otherwise) against the simulated receiver, with
 // everything the server reports recorded in order.
-#include "core/ProgramState.h"
-#include "core/mdLanguage.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/InProcessObject.h"
 #include "servers/http/clsPlumweb.h"

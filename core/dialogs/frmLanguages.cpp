@@ -1,0 +1,130 @@
+#include "core/dialogs/frmLanguages.h"
+
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "platform/language/LanguageResource.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace qhs {
+
+using platform::language::LanguageResource;
+
+frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLanguages"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    auto *TabStripBackGroundMain1 = new QWidget(this);
+    TabStripBackGroundMain1->setObjectName(QStringLiteral("TabStripBackGroundMain1"));
+    List1 = new QListWidget(TabStripBackGroundMain1);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Command1 = new QPushButton(TabStripBackGroundMain1);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(TabStripBackGroundMain1);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    auto *inner = new QVBoxLayout(TabStripBackGroundMain1);
+    inner->addWidget(List1);
+    inner->addLayout(buttons);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(TabStripBackGroundMain1);
+    resize(280, 240);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { trap([this] { Command1_Click(); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { trap([this] { Command2_Click(); }); });
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { trap([this] { Command1_Click(); }); });
+    Form_Load();
+}
+
+template <class F>
+void frmLanguages::trap(F &&handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        if (!m_error)
+            m_error = std::current_exception();
+        QDialog::done(QDialog::Rejected);
+    }
+}
+
+void frmLanguages::runModal()
+{
+    exec();
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+void frmLanguages::Form_Load()
+{
+    setWindowTitle(mdLanguage::LoadLanguageString(563));
+    Command1->setText(mdLanguage::LoadLanguageString(305));
+    Command2->setText(mdLanguage::LoadLanguageString(306));
+    qint16 fileCount = 0;
+    qint16 folderCount = 0;
+    FillLanguageList(fileCount, folderCount);
+}
+
+void frmLanguages::FillLanguageList(qint16 &fileCount, qint16 &folderCount)
+{
+    List1->clear();
+    const QDir folder(LanguageResource::LanguagesFolder());
+    const QString suffix = LanguageResource::FileSuffix();
+    const auto entries =
+        folder.entryInfoList(QStringList{QLatin1Char('*') + suffix},
+                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            List1->addItem(QLatin1Char('.') + entry.fileName());
+            ++folderCount;
+        } else {
+            List1->addItem(entry.fileName().chopped(suffix.size()));
+            ++fileCount;
+        }
+    }
+}
+
+void frmLanguages::Command1_Click()
+{
+    if (QListWidgetItem *item = List1->currentItem(); item && item->isSelected()) {
+        LanguageId = QStringLiteral("Resource.") + item->text();
+        mdLanguage::SaveLanguage();
+    }
+    m_Accepted = true;
+    accept();
+}
+
+void frmLanguages::Command2_Click()
+{
+    m_Accepted = false;
+    reject();
+}
+
+void frmLanguages::done(int result)
+{
+    trap([this] { Form_Unload(); });
+    QDialog::done(result);
+}
+
+void frmLanguages::Form_Unload()
+{
+    if (!FirstTVListPending && m_Accepted)
+        QMessageBox::information(this, QStringLiteral("QuillhavenSuite"),
+                                 mdLanguage::LoadLanguageString(1800), QMessageBox::Ok);
+}
+
+} // namespace qhs

@@ -1,0 +1,118 @@
+#include "core/dialogs/frmSplash.h"
+
+#include "core/dialogs/mdFade.h"
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/cOSVersion.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace qhs {
+
+namespace {
+
+constexpr int kWidth = 6750 / 15;
+constexpr int kHeight = 3870 / 15;
+
+// One start picture per look, drawn in its colours.
+QPixmap startPicture(int index)
+{
+    static const std::array<std::pair<QColor, QColor>, 4> colours = {{
+        {QColor(0x24, 0x5e, 0xdc), QColor(0xd6, 0xe4, 0xfb)},
+        {QColor(0x5b, 0x72, 0x2f), QColor(0xe5, 0xe9, 0xcf)},
+        {QColor(0x73, 0x7b, 0x8c), QColor(0xf0, 0xf0, 0xf4)},
+        {QColor(0x1c, 0x2a, 0x48), QColor(0x9a, 0xb2, 0xd6)},
+    }};
+    QPixmap picture(kWidth, kHeight);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0, colours[index].first);
+    gradient.setColorAt(1, colours[index].second);
+    painter.fillRect(picture.rect(), gradient);
+    QFont font(QStringLiteral("Tahoma"), 26, QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(24, 40, kWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("QuillhavenSuite"));
+    font.setPointSize(11);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(24, 100, kWidth - 48, 30), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Version 2"));
+    return picture;
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("QuillhavenSuite"));
+    setFixedSize(kWidth, kHeight);
+    for (int i = 0; i < 4; ++i) {
+        Image_Splash[i] = new QLabel(this);
+        Image_Splash[i]->setObjectName(QStringLiteral("Image_Splash_%1").arg(i));
+        Image_Splash[i]->setPixmap(startPicture(i));
+        Image_Splash[i]->setGeometry(0, 0, kWidth, kHeight);
+        Image_Splash[i]->hide();
+    }
+    lblStatus = new QLabel(QStringLiteral("Starting QuillhavenSuite..."), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
+    lblStatus->setStyleSheet(QStringLiteral("color: white;"));
+    lblStatus->setGeometry(12, kHeight - 26, kWidth - 24, 20);
+    lblStatus->raise();
+    if (screen())
+        move(screen()->availableGeometry().center() - rect().center());
+}
+
+int frmSplash::PictureIndex(const QString &osName, const QString &colorScheme)
+{
+    const QString scheme = osName.contains(QLatin1String("Windows 2000")) ? QString() : colorScheme;
+    if (scheme == QLatin1String("NormalColor"))
+        return 0;
+    if (scheme == QLatin1String("HomeStead"))
+        return 1;
+    if (scheme == QLatin1String("Metallic"))
+        return 2;
+    return 3;
+}
+
+QString frmSplash::CurrentColorScheme()
+{
+    return QString();
+}
+
+void frmSplash::Initialize()
+{
+    Proc("frmSplash", "Initialize", [&] {
+        const QString osName = cOSVersion().GetOSName();
+        const QString scheme =
+            osName.contains(QLatin1String("Windows 2000")) ? QString() : CurrentColorScheme();
+        const int shown = PictureIndex(osName, scheme);
+        for (int i = 0; i < 4; ++i)
+            Image_Splash[i]->setVisible(i == shown);
+        lblStatus->raise();
+    });
+}
+
+void frmSplash::SetCaption(const QString &argText)
+{
+    Proc("frmSplash", "SetCaption", [&] {
+        QCoreApplication::processEvents();
+        lblStatus->setText(argText);
+    });
+}
+
+void frmSplash::closeEvent(QCloseEvent *event)
+{
+    Proc("frmSplash", "Form_Unload", [&] { mdFade::FadeOutWindow(this, 1); });
+    event->accept();
+}
+
+} // namespace qhs

@@ -1,0 +1,144 @@
+#include "core/profiles/cProfileSettings.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/settings/BagFile.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/PropertyBag.h"
+#include "core/settings/ProtectedData.h"
+#include "core/settings/mdFolder.h"
+
+namespace qhs {
+
+namespace {
+const QString kEmpty;
+
+QString indexed(const char *key, qint32 i)
+{
+    return QLatin1String(key) + QString::number(i);
+}
+} // namespace
+
+QString cProfileSettings::FilePath()
+{
+    return mdFolder::GetProgramDataFolder() + QStringLiteral("/profiles.dat");
+}
+
+cProfileSettings::ProfilePtr cProfileSettings::Add(const QString &ProfileName, const QString &IP,
+                                                   const QString &UserName, const QString &Passwort,
+                                                   const QString &TelnetPort, const QString &HTTPPort,
+                                                   const QString &sKey)
+{
+    ProfilePtr profile;
+    Proc("cProfileSettings", "Add", [&] {
+        if (!sKey.isEmpty())
+            for (const QString &key : m_keys)
+                if (key == sKey)
+                    throw RunTimeError(457,
+                                       QStringLiteral("This key is already associated with an element of "
+                                                      "this collection."),
+                                       QStringLiteral("cProfileSettings"));
+        auto created = std::make_shared<cProfiles>();
+        created->ProfileName = ProfileName;
+        created->IP = IP;
+        created->UserName = UserName;
+        created->Passwort = Passwort;
+        created->TelnetPort = TelnetPort;
+        created->HTTPPort = HTTPPort;
+        m_items.push_back(created);
+        m_keys.push_back(sKey);
+        m_active = static_cast<qint16>(m_items.size());
+        profile = created;
+    });
+    return profile;
+}
+
+std::size_t cProfileSettings::indexOf(const QVariant &vntIndexKey) const
+{
+    if (vntIndexKey.typeId() == QMetaType::QString) {
+        const QString key = vntIndexKey.toString();
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (!key.isEmpty() && m_keys[i] == key)
+                return i;
+    } else {
+        bool ok = false;
+        const qlonglong position = vntIndexKey.toLongLong(&ok);
+        if (ok && position >= 1 && position <= Count())
+            return static_cast<std::size_t>(position - 1);
+    }
+    throw RunTimeError(ErrSubscriptOutOfRange,
+                       QStringLiteral("Subscript out of range: no profile %1.").arg(vntIndexKey.toString()),
+                       QStringLiteral("cProfileSettings"));
+}
+
+cProfileSettings::ProfilePtr cProfileSettings::Item(const QVariant &vntIndexKey) const
+{
+    return m_items[indexOf(vntIndexKey)];
+}
+
+void cProfileSettings::Remove(const QVariant &vntIndexKey)
+{
+    const std::size_t index = indexOf(vntIndexKey);
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void cProfileSettings::SaveProfiles()
+{
+    Proc("cProfileSettings", "SaveProfiles", [&] {
+        PropertyBag bag;
+        bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
+        bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
+        for (qint32 i = 1; i <= Count(); ++i) {
+            const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
+            bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
+            bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
+            bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
+            bag.WriteProperty(indexed("Passwort", i), ProtectedData::Protect(profile.Passwort), kEmpty);
+            bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
+            bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
+        }
+        // The file holds the passwords (sealed): readable by the owner only.
+        BagFile::Write(FilePath(), bag.Contents(), true);
+    });
+}
+
+void cProfileSettings::LoadProfiles()
+{
+    Proc("cProfileSettings", "LoadProfiles", [&] {
+        m_items.clear();
+        m_keys.clear();
+        const QString path = FilePath();
+        if (!BagFile::Exists(path))
+            return;
+        PropertyBag bag;
+        bag.setContents(BagFile::Read(path));
+        const qint16 count = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Count"), qint16(0)));
+        m_active = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Active"), qint16(0)));
+        bool unreadablePassword = false;
+        auto text = [&](const char *key, qint32 i) {
+            return PropertyBag::toText(bag.ReadProperty(indexed(key, i), kEmpty));
+        };
+        for (qint32 i = 1; i <= count; ++i) {
+            auto profile = std::make_shared<cProfiles>();
+            profile->ProfileName = text("Name", i);
+            profile->IP = text("IP", i);
+            profile->UserName = text("UserName", i);
+            try {
+                profile->Passwort = ProtectedData::Unprotect(text("Passwort", i));
+            } catch (const RunTimeError &) {
+                // Keep the profile; its password must be entered again (reported below).
+                unreadablePassword = true;
+            }
+            profile->HTTPPort = text("HTTPPort", i);
+            profile->TelnetPort = text("TelnetPort", i);
+            m_items.push_back(profile);
+            m_keys.push_back(QString());
+            if (i == m_active)
+                CurrentProfile = profile;
+        }
+        if (unreadablePassword)
+            ProtectedData::Unprotect(QStringLiteral("QHSP1:"));
+    });
+}
+
+} // namespace qhs

@@ -1,0 +1,49 @@
+#pragma once
+// The ordered collection of connection profiles, with the 1-based index of the active one and
+// the file profiles.dat in the program data folder.
+#include "core/profiles/cProfiles.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace qhs {
+
+class cProfileSettings
+{
+public:
+    using ProfilePtr = std::shared_ptr<cProfiles>;
+
+    qint16 Active() const { return m_active; }
+    void setActive(qint16 value) { m_active = value; }
+
+    // Appends a profile (note: telnet port before HTTP port) and makes it the active one.
+    ProfilePtr Add(const QString &ProfileName, const QString &IP, const QString &UserName,
+                   const QString &Passwort, const QString &TelnetPort, const QString &HTTPPort,
+                   const QString &sKey = QString());
+    // A 1-based position (number) or a key (text); anything else raises an error.
+    ProfilePtr Item(const QVariant &vntIndexKey) const;
+    qint32 Count() const { return static_cast<qint32>(m_items.size()); }
+    // Active is not changed.
+    void Remove(const QVariant &vntIndexKey);
+    std::vector<ProfilePtr>::const_iterator begin() const { return m_items.begin(); }
+    std::vector<ProfilePtr>::const_iterator end() const { return m_items.end(); }
+
+    void SaveProfiles();
+    void LoadProfiles();
+
+    static QString FilePath();
+
+private:
+    struct Entry;
+    std::size_t indexOf(const QVariant &vntIndexKey) const;
+    void SaveProfilesBody();
+    void LoadProfilesBody();
+
+    std::vector<ProfilePtr> m_items;
+    std::vector<QString> m_keys;
+    qint16 m_active = 0;
+};
+
+} // namespace qhs

@@ -1,0 +1,150 @@
+#include "core/start/mdStart.h"
+
+#include "core/dialogs/frmSplash.h"
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdGUID.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/frmNewProfiles.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
+#include "core/start/cMainWindowBase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qhs::mdStart {
+
+namespace {
+
+void splashText(frmSplash *splash, qint16 id)
+{
+    splash->SetCaption(mdLanguage::LoadLanguageString(id));
+}
+
+void createProgramDataFolder()
+{
+    const QString folder = mdFolder::GetProgramDataFolder();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw RunTimeError(
+            ErrPathAccess,
+            QStringLiteral("Can't create the program data folder %1.").arg(QDir::toNativeSeparators(folder)),
+            QStringLiteral("mdStart"));
+}
+
+// The installer an earlier run downloaded and started at its exit.
+void deleteLeftoverInstaller()
+{
+    const QString path = mdFolder::GetInternetCacheFolder() + QStringLiteral("/Update.exe");
+    QFile installer(path);
+    if (!installer.exists())
+        return;
+    installer.setPermissions(installer.permissions() | QFileDevice::WriteOwner);
+    if (!installer.remove())
+        throw RunTimeError(ErrPathAccess,
+                           QStringLiteral("Can't delete %1: %2")
+                               .arg(QDir::toNativeSeparators(path), installer.errorString()),
+                           QStringLiteral("mdStart"));
+}
+
+} // namespace
+
+QString MainWindowCaption()
+{
+    return QStringLiteral("QuillhavenSuite Version 2 (Build: %1.%2.0.%3)")
+        .arg(QHS_VERSION_MAJOR)
+        .arg(QHS_VERSION_MINOR)
+        .arg(QHS_VERSION_REVISION);
+}
+
+std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
+{
+    std::unique_ptr<frmSplash> splash;
+    std::unique_ptr<cMainWindowBase> mainWindow;
+    bool completed = false;
+    Proc("mdStart", "Main", [&] {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        FirstActivatePending = true;
+        FirstTVListPending = true;
+        createProgramDataFolder();
+        deleteLeftoverInstaller();
+        mdLanguage::LoadLanguage();
+        CurrentProfile = std::make_shared<cProfiles>();
+
+        splash = std::make_unique<frmSplash>();
+        SplashWindow = splash.get();
+        splash->Initialize();
+        splash->show();
+        AlwaysOnTop(splash.get(), true);
+        QCoreApplication::processEvents();
+        splashText(splash.get(), 100);
+
+        mdSettings::Properties_Load();
+        if (UserSettings.GUID.isEmpty())
+            UserSettings.GUID = mdGUID::CreateGUID();
+        splashText(splash.get(), 101);
+        splashText(splash.get(), 102);
+
+        ProfileList = std::make_shared<cProfileSettings>();
+        ProfileList->LoadProfiles();
+        if (ProfileList->Count() == 0) {
+            splashText(splash.get(), 104);
+            AlwaysOnTop(splash.get(), false);
+            {
+                frmNewProfiles newProfile(splash.get());
+                newProfile.exec();
+            }
+            AlwaysOnTop(splash.get(), true);
+        }
+        splashText(splash.get(), 103);
+        splashText(splash.get(), 105);
+
+        // Creating the window runs its load handler, which writes to the splash.
+        mainWindow = createMainWindow();
+        mainWindow->setUpdatesEnabled(false);
+        mainWindow->show();
+        splashText(splash.get(), 106);
+        splashText(splash.get(), 107);
+        if (auto *pctHide = mainWindow->findChild<QWidget *>(QStringLiteral("pctHide")))
+            pctHide->hide();
+        mainWindow->setWindowTitle(MainWindowCaption());
+        mainWindow->setUpdatesEnabled(true);
+
+        splash->close();
+        splash.reset();
+        SplashWindow = nullptr;
+        mainWindow->Initialisieren();
+        completed = true;
+    });
+    if (!completed) {
+        // A failed start ends cleanly: no topmost splash or half-loaded window stays behind.
+        SplashWindow = nullptr;
+        splash.reset();
+        mainWindow.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    return mainWindow;
+}
+
+void AlwaysOnTop(QWidget *form, bool onTop)
+{
+    Proc("mdStart", "AlwaysOnTop", [&] {
+        if (form->testAttribute(Qt::WA_WState_Hidden) || !form->isVisible()) {
+            form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            return;
+        }
+        // Changing the flag re-creates the native window; show it again where it was, unactivated.
+        const QRect geometry = form->geometry();
+        const bool noActivate = form->testAttribute(Qt::WA_ShowWithoutActivating);
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        form->setGeometry(geometry);
+        form->show();
+        form->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    });
+}
+
+} // namespace qhs::mdStart

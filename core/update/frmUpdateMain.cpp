@@ -1,0 +1,174 @@
+#include "core/update/frmUpdateMain.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/update/InstallerStart.h"
+#include "core/update/RtfReader.h"
+#include "core/update/frmDownload.h"
+#include "core/update/mdUpdateCheck.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace qhs {
+
+frmUpdateMain::frmUpdateMain(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUpdateMain"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    resize(540, 400);
+    Text1 = new QTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setAcceptRichText(false);
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    auto button = [this](const char *name) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Command1 = button("Command1");
+    Command3 = button("Command3");
+    Command2 = button("Command2");
+    connect(Command1, &QPushButton::clicked, this, &frmUpdateMain::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmUpdateMain::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmUpdateMain::Command2_Click);
+    Form_Load();
+}
+
+frmUpdateMain::~frmUpdateMain()
+{
+    Form_Unload();
+}
+
+void frmUpdateMain::Initialisieren(const QString &description, const QString &address, const QString &guid)
+{
+    m_rtf = RtfReader::IsRtf(description) ? description : RtfReader::FromPlainText(description);
+    m_address = address;
+    m_guid = guid;
+    // Only the document's text and its bold, italic and underline reach the view.
+    Text1->clear();
+    QTextCursor cursor(Text1->document());
+    for (const RtfRun &run : RtfReader::Read(m_rtf)) {
+        QTextCharFormat format;
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(run.italic);
+        format.setFontUnderline(run.underline);
+        cursor.insertText(run.text, format);
+    }
+    Text1->moveCursor(QTextCursor::Start);
+}
+
+void frmUpdateMain::Form_Load()
+{
+    setWindowTitle(mdLanguage::LoadLanguageString(1600));
+    Check1->setText(mdLanguage::LoadLanguageString(1601));
+    Command1->setText(mdLanguage::LoadLanguageString(1603));
+    Command3->setText(mdLanguage::LoadLanguageString(1602));
+    Command2->setText(mdLanguage::LoadLanguageString(908));
+}
+
+void frmUpdateMain::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmUpdateMain::Form_Resize()
+{
+    const int margin = 10; // 150 twips
+    const int buttonHeight = 25;
+    const int top = height() - buttonHeight - margin;
+    Text1->setGeometry(margin, margin, width() - 2 * margin, top - 2 * margin);
+    const int buttonWidth = 110;
+    Command2->setGeometry(width() - margin - buttonWidth, top, buttonWidth, buttonHeight);
+    Command3->setGeometry(width() - 2 * (margin + buttonWidth), top, buttonWidth, buttonHeight);
+    Command1->setGeometry(width() - 3 * (margin + buttonWidth), top, buttonWidth, buttonHeight);
+    Check1->setGeometry(margin, top + 5, std::max(0, Command1->x() - 2 * margin), buttonHeight - 5);
+}
+
+void frmUpdateMain::Command1_Click()
+{
+    lfrmDownload = new frmDownload(this);
+    lfrmDownload->URL = m_address;
+    lfrmDownload->LocalFile = InstallerStart::InstallerPath();
+    connect(lfrmDownload, &frmDownload::DownloadFinished, this,
+            &frmUpdateMain::lfrmDownload_DownloadFinished);
+    connect(lfrmDownload, &frmDownload::DownloadError, this, &frmUpdateMain::lfrmDownload_DownloadError);
+    QPointer<frmDownload> window = lfrmDownload;
+    window->exec();
+    delete window;
+    lfrmDownload = nullptr;
+}
+
+void frmUpdateMain::Command3_Click()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(QStringLiteral("Changelog.rtf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QFile file(dialog.selectedFiles().constFirst());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ByteText::ToBytes(m_rtf)) < 0) {
+        QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), file.errorString());
+    }
+}
+
+void frmUpdateMain::Command2_Click()
+{
+    if (Check1->isChecked())
+        RememberDeclinedUpdate();
+    accept();
+}
+
+void frmUpdateMain::RememberDeclinedUpdate()
+{
+    mdUpdateCheck::RememberDeclinedUpdate(m_guid);
+}
+
+void frmUpdateMain::lfrmDownload_DownloadFinished()
+{
+    try {
+        if (lfrmDownload)
+            lfrmDownload->done(QDialog::Accepted);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("QuillhavenSuite"),
+                        mdLanguage::LoadLanguageString(1604) + QStringLiteral("\r\r") +
+                            mdLanguage::LoadLanguageString(1605),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msgUpdateDownloaded"));
+        box.exec();
+        QCoreApplication::processEvents();
+        InstallUpdateOnExit = true;
+    } catch (...) {
+        QMessageBox::information(this, QString(), QStringLiteral("Error while unpacking..."));
+    }
+    accept();
+}
+
+void frmUpdateMain::lfrmDownload_DownloadError()
+{
+    if (lfrmDownload)
+        lfrmDownload->done(QDialog::Rejected);
+}
+
+void frmUpdateMain::Form_Unload()
+{
+    if (lfrmDownload)
+        lfrmDownload->done(QDialog::Rejected);
+}
+
+} // namespace qhs

@@ -1,0 +1,77 @@
+#include "core/update/mdUpdateCheck.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "core/update/cUpdateList.h"
+#include "core/update/frmUpdateMain.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace qhs::mdUpdateCheck {
+
+QString FilePath()
+{
+    return mdFolder::GetProgramDataFolder() + QStringLiteral("/updateQHS.dat");
+}
+
+bool IsNewUpdate(const QString &guid)
+{
+    QFile file(FilePath());
+    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("updateQHS.dat can't be created: " + file.errorString().toStdString());
+    file.close();
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+    bool listed = false;
+    // Every line is read, also after a match.
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (ByteText::FromBytes(line) == guid)
+            listed = true;
+    }
+    return !listed;
+}
+
+void RememberDeclinedUpdate(const QString &guid)
+{
+    QFile file(FilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error("updateQHS.dat can't be written: " + file.errorString().toStdString());
+    file.write(ByteText::ToBytes(guid) + "\r\n");
+}
+
+void VersionInfoResult(const QString &sText, cUpdateOffer &holder, QWidget *owner,
+                       const std::function<void(const QString &)> &setStatus)
+{
+    InstallUpdateOnExit = false;
+    if (sText.isEmpty()) {
+        setStatus(mdLanguage::LoadLanguageString(478));
+    } else if (sText.contains(QLatin1String("No Updates available"), Qt::CaseInsensitive)) {
+        setStatus(mdLanguage::LoadLanguageString(477));
+    } else if (sText.contains(QLatin1String("Error 404"), Qt::CaseInsensitive)) {
+        setStatus(mdLanguage::LoadLanguageString(476));
+    } else {
+        cUpdateList list;
+        list.Initialise(&holder);
+        list.File(sText);
+        const QString guid = list.GUID();
+        if (guid.isEmpty()) {
+            // An answer that applies no packet offers nothing.
+            setStatus(mdLanguage::LoadLanguageString(477));
+        } else if (IsNewUpdate(guid)) {
+            setStatus(mdLanguage::LoadLanguageString(474));
+            frmUpdateMain offer(owner);
+            offer.Initialisieren(holder.TextRTF, holder.Tag, guid);
+            offer.exec();
+        } else {
+            setStatus(mdLanguage::LoadLanguageString(475));
+        }
+    }
+}
+
+} // namespace qhs::mdUpdateCheck
