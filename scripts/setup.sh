@@ -15,6 +15,8 @@ packages=(
   libsodium-dev libgif-dev
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
+  # private session bus for the desktop-portal tests
+  dbus-daemon
   # terminal benchmark reference
   libvterm-dev
 )
