@@ -37,7 +37,11 @@ SaveAsDialog::SaveAsDialog(QWidget *owner) : QFileDialog(owner)
 void SaveAsDialog::setEventsTo(frmSaveScreenShot *form)
 {
     m_form = form;
-    connect(this, &QFileDialog::filterSelected, form, [form] { form->cD_TypeChange(); });
+    // After the dialog's own handling of the type box, which changes the name's suffix its way.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        connect(types, &QComboBox::activated, form, [form] { form->cD_TypeChange(); });
+    else
+        connect(this, &QFileDialog::filterSelected, form, [form] { form->cD_TypeChange(); });
 }
 
 QLineEdit *SaveAsDialog::fileNameBox() const
