@@ -1,6 +1,7 @@
 #include "recordings/ScreenshotComposer.h"
 
 #include "core/errors/RunTimeError.h"
+#include "recordings/ScreenshotGeometry.h"
 #include "servers/imageconvert/ImageConverter.h"
 
 #include <QFile>
@@ -209,6 +210,17 @@ QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool 
     default:
         return QImage();
     }
+}
+
+QImage PaintIntoFrame(const QImage &picture)
+{
+    QImage frame(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    if (!picture.isNull()) {
+        QPainter painter(&frame);
+        painter.drawImage(0, PictureOffsetInFrame(kFrameHeight, picture.height()), picture);
+    }
+    return frame;
 }
 
 } // namespace qhs::recordings

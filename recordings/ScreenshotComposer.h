@@ -52,4 +52,8 @@ void ConvertExact(const QString &source, const QString &target, qint32 width, qi
 QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool checked,
                         const QString &screenShotFormat, qint32 screenShotWidth);
 
+// The frame's own picture: black 720 x 576 with the picture at its own size at the left edge,
+// vertically centred (cut equally at the top and the bottom when taller).
+QImage PaintIntoFrame(const QImage &picture);
+
 } // namespace qhs::recordings

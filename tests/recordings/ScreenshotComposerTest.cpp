@@ -261,3 +261,33 @@ TEST_F(ScreenshotFiles, SizesTheConverterCannotMakeAreRefusedWithAMessage)
     }
     EXPECT_FALSE(QFile::exists(target));
 }
+
+TEST(ScreenshotFrame, PictureAtTheLeftEdgeVerticallyCentredOrCut)
+{
+    struct Case
+    {
+        QSize size;
+        int top; // first picture row in the frame
+    };
+    const Case cases[] = {
+        {QSize(720, 576), 0}, {QSize(480, 540), 18}, {QSize(720, 405), 85}, {QSize(800, 720), -72}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size.height());
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(kTv);
+        const QImage frame = PaintIntoFrame(picture);
+        ASSERT_EQ(frame.size(), QSize(720, 576));
+        const int first = std::max(0, c.top);
+        const int last = std::min(575, c.top + c.size.height() - 1);
+        EXPECT_EQ(frame.pixel(0, first), kTv);
+        EXPECT_EQ(frame.pixel(0, last), kTv);
+        if (first > 0) {
+            EXPECT_EQ(frame.pixel(0, first - 1), qRgb(0, 0, 0));
+        }
+        if (last < 575) {
+            EXPECT_EQ(frame.pixel(0, last + 1), qRgb(0, 0, 0));
+        }
+        EXPECT_EQ(frame.pixel(719, 300), c.size.width() >= 720 ? kTv : qRgb(0, 0, 0));
+    }
+    EXPECT_EQ(PaintIntoFrame(QImage()).pixel(10, 10), qRgb(0, 0, 0));
+}
