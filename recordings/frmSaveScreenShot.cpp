@@ -91,8 +91,10 @@ void SaveAsDialog::accept()
             QStringLiteral("%1\n%2").arg(target.absolutePath(), mdLanguage::LoadLanguageString(1413)));
         return;
     }
-    // The dialog checks the name with its extension, so the overwrite question names the real file.
-    selectFile(fileName);
+    // The dialog checks the name with its extension, so the overwrite question names the real file
+    // (written into the box: selectFile leaves a focused box as it is).
+    if (QLineEdit *box = fileNameBox())
+        box->setText(fileName);
     QFileDialog::accept();
     if (result() != QDialog::Accepted)
         m_form->DialogOKWithdrawn();

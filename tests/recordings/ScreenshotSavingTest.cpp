@@ -339,3 +339,38 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         saving.setDesktopBus(QDBusConnection(QString()));
     }
 }
+
+TEST_F(SavingTest, MissingFolderOrDeclinedOverwriteKeepsTheDialogOpenAndCancelled)
+{
+    QImage(8, 8, QImage::Format_RGB32).save(pictures() + QStringLiteral("/taken.jpg"), "JPEG");
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+    };
+    const Case cases[] = {{"missing folder", home() + QStringLiteral("/missing/shot")},
+                          {"overwrite declined", QStringLiteral("taken")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSaveScreenShot form;
+        SaveAsDialog dialog;
+        dialog.setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
+                               QStringLiteral("Images (*.PNG)")});
+        form.setDialog(&dialog);
+        dialog.setDirectory(pictures());
+        ModalAnswerer answerer;
+        bool stayedOpen = false;
+        answerer.then([&](QWidget *widget) {
+            answer(widget, {c.fileName, 0, "1", "2", "3"});
+            stayedOpen = widget->isVisible();
+            static_cast<QDialog *>(widget)->reject();
+        });
+        // The warning or the overwrite question: answered with its escape button (No).
+        answerer.then([](QWidget *box) { box->close(); });
+        dialog.exec();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(form.Cancelled());
+        EXPECT_EQ(answerer.seen.size(), 2);
+    }
+    EXPECT_EQ(QImage(pictures() + QStringLiteral("/taken.jpg")).size(), QSize(8, 8));
+}
