@@ -4,7 +4,8 @@
 four hex digits), with the receiver's Content-Type and cache headers; ADDRESS is the receiver's own
 network address (data "livetv" {"address": ...}, 127.0.0.1 unless a test names another, which is
 never contacted). While the data's "no_video_answers" count is not used up, the video PID reads
-"ffffffff", as for a service whose video has not started yet.
+"ffffffff", as for a service whose video has not started yet. A data "answer" text is sent instead
+of the line (a receiver that answers something else).
 
 The stream service listens on a loopback port of its own (READY "stream_port"). Each connection gets
 the receiver's streaming answer and then a generated MPEG-TS of silent MPEG audio (PAT, PMT, audio)
@@ -20,7 +21,8 @@ import time
 from receiverlib import mpegts, ports
 from receiverlib.registry import Response
 
-DEFAULTS = {"address": "127.0.0.1", "pmt": 0x64, "video": 0x65, "audio": 0x66, "no_video_answers": 0}
+DEFAULTS = {"address": "127.0.0.1", "pmt": 0x64, "video": 0x65, "audio": 0x66, "no_video_answers": 0,
+            "answer": None}
 STREAM_HEADER = (b"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Type: video/mpeg\r\nServer: dreambox\r\n\r\n")
 CHUNK_SECONDS = 0.1
 HEAD_START_SECONDS = 1.0
@@ -42,6 +44,8 @@ def video_m3u(request, state):
         port = live.get("port", 0)
     video = "ffffffff" if without_video else "%04x" % values["video"]
     body = "http://%s:%d/0,%04x,%s,%04x" % (values["address"], port, values["pmt"], video, values["audio"])
+    if values["answer"] is not None:
+        body = values["answer"]
     return Response(body, content_type="video/mpegfile",
                     headers={"Cache-Control": "no-cache,no-store,must-revalidate,max-age=1"})
 
