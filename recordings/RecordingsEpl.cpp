@@ -48,7 +48,8 @@ QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &recei
     for (const EplRow &row : rows) {
         const QByteArray path = ByteText::ToBytes(GetHDDPath(row.reference));
         text += "#SERVICE: " + ByteText::ToBytes(row.reference) + '\n';
-        text += "#DESCRIPTION: " + ByteText::ToBytes(mdUTF8::EncodeUTF8(row.name)) + '\n';
+        text += "#DESCRIPTION: " + ByteText::ToBytes(mdUTF8::EncodeUTF8(QString(row.name).remove(QChar(0)))) +
+                '\n';
         text += "#TYPE 16385\n";
         for (ReceiverEntry &entry : entries) {
             if (!entry.used && entry.path == path) {

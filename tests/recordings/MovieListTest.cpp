@@ -42,7 +42,8 @@ TEST(ReadServices, FirmwareEscapingGivesTheNamesAndReferencesAsBytes)
                                                          "de.ts"),
                     bytes("M\xC3\xBC"
                           "de Helden")),
-        serviceLine(QLatin1String(kRef) + QStringLiteral("/hdd/movie/lt.ts"), QStringLiteral("a &amp;amp;lt; b")),
+        serviceLine(QLatin1String(kRef) + QStringLiteral("/hdd/movie/lt.ts"),
+                    QStringLiteral("a &amp;amp;lt; b")),
     });
     const ServicesDocument read = ReadServices(doc);
     ASSERT_EQ(read.entries.size(), 3);
