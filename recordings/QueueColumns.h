@@ -4,9 +4,26 @@
 // them, written with the user's decimal separator.
 #include <QVariant>
 
+namespace qhs::ui {
+class Grid;
+}
+
 namespace qhs::recordings {
 
+// The shown columns sit at the indexes of their position settings (read at start-up).
 namespace QueueColumn {
+int IconStatus();
+int Name();
+int Size();
+int FilesCount();
+int IP();
+int Source();
+int Destination();
+int Status();
+int Progress();
+int Elapsed();
+int Left();
+int Speed();
 constexpr int Bytes = 13;
 constexpr int User = 14;
 constexpr int Password = 15;
@@ -28,6 +45,9 @@ constexpr int Complete = 4;
 
 // Row indexes travel to the download server as 16-bit numbers.
 constexpr int kMaxQueueRows = 32767;
+
+// Adds the twelve shown columns in the order of their position settings, then the seven hidden.
+void AddQueueColumns(ui::Grid &grid);
 
 // A cell as a number: numbers as they are, texts in the user's locale, then in C; `ok` false for
 // an empty cell or a text that is no number (the value is then 0).

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -39,30 +38,6 @@ QString DecodeLine(const QByteArray &line)
 }
 
 } // namespace
-
-double CellNumber(const QVariant &value, bool *ok)
-{
-    bool read = false;
-    double number = 0;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        number = QLocale().toDouble(text, &read);
-        if (!read)
-            number = QLocale::c().toDouble(text, &read);
-    } else if (value.isValid()) {
-        number = value.toDouble(&read);
-    }
-    if (ok)
-        *ok = read;
-    return read ? number : 0;
-}
-
-QString NumberText(double value)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
-}
 
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
 {

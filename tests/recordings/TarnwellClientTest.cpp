@@ -2,6 +2,7 @@
 // keeps, a lost server as serverFailed.
 #include "recordings/TarnwellClient.h"
 #include "core/settings/ProgramState.h"
+#include "platform/component/ClassRegistry.h"
 #include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
 
@@ -66,6 +67,7 @@ TEST_F(TarnwellClientTest, KeepsTheRunningRowAndReportsItsEvents)
 
 TEST_F(TarnwellClientTest, AKilledServerIsReportedAsFailed)
 {
+    qhs::component::setProgramFolder(testsupport::binDir());
     auto client = TarnwellClient::create();
     int failed = 0, fertig = 0;
     QObject::connect(client.get(), &TarnwellClient::serverFailed, [&] { ++failed; });
