@@ -10,6 +10,7 @@
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
 #include "tests/core/DialogScript.h"
+#include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -26,6 +27,7 @@
 
 using namespace qhs::recordings;
 using qhs::ui::Grid;
+using recordingstest::text;
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &value, std::ostream *out)
@@ -51,20 +53,12 @@ public:
     int row = 0;
 };
 
-QString text(int number)
-{
-    return qhs::mdLanguage::LoadLanguageString(qint16(number));
-}
-
 class DownloadQueueTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
-        qhs::LanguageId = QStringLiteral("Resource.English");
-        qhs::UserSettings = {};
+        recordingstest::useFreshProgramState(dataHome);
         qhs::UserSettings.EnableMarrowbyInitialDir = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         AddQueueColumns(grid);

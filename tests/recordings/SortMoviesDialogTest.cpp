@@ -5,6 +5,7 @@
 #include "recordings/MovieColumns.h"
 #include "recordings/frmSortMovies.h"
 #include "tests/core/DialogScript.h"
+#include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 
@@ -17,6 +18,7 @@
 
 using namespace qhs::recordings;
 using qhs::ui::Grid;
+using recordingstest::text;
 
 namespace {
 
@@ -83,10 +85,7 @@ class SortMoviesDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
-        qhs::LanguageId = QStringLiteral("Resource.English");
-        qhs::UserSettings = {};
+        recordingstest::useFreshProgramState(dataHome);
         // Name and date change places: the dialog follows the position settings.
         qhs::UserSettings.grdMovies_MovieName_Position = 4;
         qhs::UserSettings.grdMovies_Record_Date_Position = 1;

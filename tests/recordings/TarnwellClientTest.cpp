@@ -3,6 +3,7 @@
 #include "recordings/TarnwellClient.h"
 #include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
+#include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
 
@@ -20,9 +21,7 @@ class TarnwellClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
-        qhs::LanguageId = QStringLiteral("Resource.English");
+        recordingstest::useFreshProgramState(dataHome);
         server.put(QStringLiteral("/hdd/movie/x.ts"), QByteArray(300000, 'x'));
     }
 
