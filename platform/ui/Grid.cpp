@@ -118,7 +118,7 @@ void Grid::Clear()
 {
     ++m_clearCount;
     clearSpans();
-    m_groupColumns.clear();
+    showGroupColumns();
     m_groups.clear();
     m_viewRowOfData.clear();
     m_dataOfViewRow.clear();
@@ -519,8 +519,19 @@ int Grid::groupAtViewRow(int row0) const
     return m_groupOfViewRow[std::size_t(row0)];
 }
 
+void Grid::showGroupColumns()
+{
+    m_settingWidth = true;
+    for (std::size_t i = 0; i < m_groupColumns.size() && i < m_groupColumnHidden.size(); ++i)
+        setColumnHidden(m_groupColumns[i] - 1, m_groupColumnHidden[i]);
+    m_settingWidth = false;
+    m_groupColumns.clear();
+    m_groupColumnHidden.clear();
+}
+
 void Grid::removeGroupRows()
 {
+    showGroupColumns();
     if (m_groups.empty() && m_viewRowOfData.empty())
         return;
     clearSpans();
@@ -541,9 +552,16 @@ void Grid::SetGroupColumns(const std::vector<int> &columns)
     for (int column : columns)
         checkColumn(column);
     removeGroupRows();
-    m_groupColumns = columns;
     if (columns.empty())
         return;
+    // A grouped column shows in its group rows, not as a column of its own.
+    m_groupColumns = columns;
+    m_settingWidth = true;
+    for (int column : columns) {
+        m_groupColumnHidden.push_back(isColumnHidden(column - 1));
+        setColumnHidden(column - 1, true);
+    }
+    m_settingWidth = false;
 
     std::vector<GridSortKey> keys;
     for (int column : columns)

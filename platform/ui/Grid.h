@@ -135,7 +135,8 @@ public:
 
     // Groups the rows by the values of `columns` (1-based, outermost first; none ends grouping).
     // The rows are first ordered by those columns (stably, each by its sort type), so row numbers
-    // follow the order shown. Groups start expanded.
+    // follow the order shown. Groups start expanded. Grouped columns show in the group rows only;
+    // ending grouping shows or hides them as before.
     void SetGroupColumns(const std::vector<int> &columns);
     const std::vector<int> &GroupColumns() const { return m_groupColumns; }
     // The group rows in the order shown, addressed 1 .. GroupRowCount().
@@ -204,6 +205,7 @@ private:
     int dataRowOf(int row0) const;
     int checkGroup(int group) const;
     void removeGroupRows();
+    void showGroupColumns();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     int rowTextLeft() const;
@@ -220,11 +222,12 @@ private:
     int m_rowTextColumn = -1;
     int m_rowTextStart = 0;
     quint64 m_clearCount = 0;
-    std::vector<int> m_groupColumns;   // 1-based
-    std::vector<GroupRow> m_groups;    // in model order
-    std::vector<int> m_viewRowOfData;  // empty without grouping
-    std::vector<int> m_dataOfViewRow;  // caller's row 0-based, -1 for a group row
-    std::vector<int> m_groupOfViewRow; // innermost group holding a model row (a group row: itself)
+    std::vector<int> m_groupColumns;       // 1-based
+    std::vector<bool> m_groupColumnHidden; // their hidden state before grouping
+    std::vector<GroupRow> m_groups;        // in model order
+    std::vector<int> m_viewRowOfData;      // empty without grouping
+    std::vector<int> m_dataOfViewRow;      // caller's row 0-based, -1 for a group row
+    std::vector<int> m_groupOfViewRow;     // innermost group holding a model row (a group row: itself)
     mutable std::optional<std::vector<int>> m_selectedRows;
 };
 

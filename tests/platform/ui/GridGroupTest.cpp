@@ -171,3 +171,20 @@ TEST_F(SearchGrid, RowHeightsAndCellsFollowTheirRows)
     EXPECT_THROW(grid.GroupRowText(3), GridError);
     EXPECT_THROW(grid.SetGroupColumns({9}), GridError);
 }
+
+TEST_F(SearchGrid, GroupedColumnsShowInTheGroupRowsOnly)
+{
+    add("a", Mon, "ARD");
+    grid.setColumnHidden(2, false); // the channel column shown before grouping
+    grid.SetGroupColumns({2, 3});
+    EXPECT_FALSE(grid.ColumnVisible(2));
+    EXPECT_FALSE(grid.ColumnVisible(3));
+    grid.SetGroupColumns({});
+    EXPECT_TRUE(grid.ColumnVisible(2));
+    EXPECT_TRUE(grid.ColumnVisible(3));
+    grid.setColumnHidden(2, true);
+    grid.SetGroupColumns({3});
+    grid.Clear();
+    EXPECT_TRUE(grid.ColumnVisible(2));
+    EXPECT_FALSE(grid.ColumnVisible(3));
+}
