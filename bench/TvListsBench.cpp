@@ -7,6 +7,8 @@
 #include "tv/EpgDisplay.h"
 #include "tv/ZapPage.h"
 
+#include "bench/QtBenchMain.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -214,13 +216,5 @@ BENCHMARK(BM_SearchBarePugixml)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
