@@ -152,6 +152,41 @@ void TimerFields::ShowLayout(bool recurring, int timeLeft)
     }
 }
 
+int TimerFields::Place(int top, int labelLeft, int fieldLeft, int timeLeft,
+                       const std::array<QLabel *, 5> &captions)
+{
+    constexpr int RowHeight = 30;
+    int y = top;
+    auto caption = [&](std::size_t index) {
+        if (captions[index])
+            captions[index]->setGeometry(labelLeft, y + 3, fieldLeft - labelLeft - 6, 20);
+    };
+    caption(0);
+    startDTPicker->setGeometry(fieldLeft, y, 110, 24);
+    startTimeDTPicker->setGeometry(timeLeft, y, 70, 24);
+    y += RowHeight;
+    caption(1);
+    endDTPicker->setGeometry(fieldLeft, y, 110, 24);
+    endTimeDTPicker->setGeometry(timeLeft, y, 70, 24);
+    y += RowHeight;
+    if (cboType) {
+        for (std::size_t i = 0; i < chkDays.size(); ++i) {
+            chkDays[i]->setGeometry(fieldLeft + int(i) * 56, y, 20, 24);
+            lblDays[i]->setGeometry(fieldLeft + int(i) * 56 + 20, y + 3, 34, 20);
+        }
+        y += RowHeight;
+    }
+    caption(2);
+    cboAction->setGeometry(fieldLeft, y, 150, 24);
+    y += RowHeight;
+    caption(3);
+    cboAfterEventAction->setGeometry(fieldLeft, y, 150, 24);
+    y += RowHeight;
+    caption(4);
+    txtDescription->setGeometry(fieldLeft, y, timeLeft + 70 - fieldLeft, 24);
+    return y + RowHeight;
+}
+
 bool SaveNewTimer(QWidget *dialog, const TimerFields &fields, const QString &channelRef,
                   const QString &channelName, const QString &address, const QString &user,
                   const QString &password)

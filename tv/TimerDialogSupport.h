@@ -64,6 +64,9 @@ struct TimerFields
     std::array<bool, 7> Days() const;
     // The one-time or the recurring layout; time pickers go to `timeLeft` (pixels) when one-time.
     void ShowLayout(bool recurring, int timeLeft);
+    // Places the fields in rows from `top` with their captions at `labelLeft`: start, stop, weekdays
+    // (when the dialog has a type), action, after-event action, description. Returns the bottom.
+    int Place(int top, int labelLeft, int fieldLeft, int timeLeft, const std::array<QLabel *, 5> &captions);
 };
 
 // Checks the fields and sends /addTimerEvent for the channel; answers as the add dialogs report

@@ -75,10 +75,11 @@ TimerRecord readTimer(const pugi::xml_node &timer)
 
 } // namespace
 
-QString CleanTimerListText(const QString &byteText)
+QString CleanReceiverXml(const QString &byteText)
 {
     QString cleaned = byteText;
     cleaned.remove(Declaration);
+    cleaned.remove(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"/xml/serviceepg.xsl\"?>"));
     static const QRegularExpression bareAmpersand(
         QStringLiteral("&(?!(?:[A-Za-z][A-Za-z0-9]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});)"));
     cleaned.replace(bareAmpersand, QStringLiteral("&amp;"));
@@ -127,7 +128,7 @@ QString DecodeHtmlEntities(const QString &text)
 QList<TimerRecord> ReadTimerList(const QString &byteText, bool &parsed)
 {
     QList<TimerRecord> timers;
-    const QByteArray bytes = ByteText::ToBytes(CleanTimerListText(byteText));
+    const QByteArray bytes = ByteText::ToBytes(CleanReceiverXml(byteText));
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer(bytes.constData(), size_t(bytes.size()),
                                                                pugi::parse_default, pugi::encoding_utf8);

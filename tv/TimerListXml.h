@@ -26,9 +26,9 @@ struct TimerRecord
     QString description; // decoded text
 };
 
-// The answer's text made ready for parsing: the declaration removed and put back in front, every
-// "&" that starts no entity escaped.
-QString CleanTimerListText(const QString &byteText);
+// A receiver page's text made ready for parsing: the declaration and the EPG style sheet removed,
+// the declaration put back in front, every "&" that starts no entity escaped.
+QString CleanReceiverXml(const QString &byteText);
 
 // HTML entities in a text decoded once ("&#39;" -> "'", "&nbsp;" -> U+00A0, "&amp;" -> "&");
 // anything that is no entity stays as it is.
