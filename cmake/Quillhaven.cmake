@@ -38,8 +38,18 @@ function(qhs_program name)
   endif()
 endfunction()
 
+# One precompiled Qt header serves every Qt target: with debug information it is several hundred
+# megabytes, too much to build once per target.
+set(QHS_PCH_SOURCE ${CMAKE_BINARY_DIR}/generated/QhsQtPch.cpp)
+if(NOT EXISTS ${QHS_PCH_SOURCE})
+  file(WRITE ${QHS_PCH_SOURCE} "// Carries the shared precompiled Qt header.\n")
+endif()
+add_library(qhs_qt_pch STATIC ${QHS_PCH_SOURCE})
+target_link_libraries(qhs_qt_pch PRIVATE Qt6::Widgets)
+target_precompile_headers(qhs_qt_pch PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+
 function(qhs_qt_pch target)
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  target_precompile_headers(${target} REUSE_FROM qhs_qt_pch)
 endfunction()
 
 # qhs_test(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds])
