@@ -27,6 +27,8 @@ public:
     ~clsFTP() override;
 
     QString GetLastErrorMessage() const { return m_lastError; }
+    // True when the last OpenConnection failed because the server refused the login.
+    bool LoginRefused() const { return m_loginRefused; }
 
     // Raises RunTimeError when sPort is not a 16-bit number.
     bool OpenConnection(const QString &sServer, const QString &sUser, const QString &sPassword,
@@ -66,14 +68,16 @@ private:
     inet::FtpTransferType transferType() const;
     bool uploadBytes(const QByteArray &bytes, const QString &remotePath);
     // The block download shared by FTPDownloadFile and FTPDownloadTextFile; `sink` takes each block.
-    bool downloadBlocks(const QString &sRemote, const std::function<bool(const QByteArray &)> &sink,
-                        bool &sinkFailed);
+    // `toEnd` reads until the transfer ends instead of stopping at the listed size.
+    bool downloadBlocks(const QString &sRemote, inet::FtpTransferType type, bool toEnd,
+                        const std::function<bool(const QByteArray &)> &sink, bool &sinkFailed);
 
     inet::FtpSession m_session;
     quint32 m_transferType = FTP_TRANSFER_TYPE_ASCII;
     quint32 m_connectionFlags = 0;
     QString m_downloadText;
     QString m_lastError;
+    bool m_loginRefused = false;
 };
 
 } // namespace qhs
