@@ -92,6 +92,19 @@ TEST(RawFtpEngineReplies, JoinsLinesAndPiecesAsTheReceiverSendsThem)
     }
 }
 
+// A reply line of 1 MiB is no reply: the engine gives the connection up instead of reading on.
+TEST(RawFtpEngineReplies, AnOverlongReplyLineIsRefused)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) {
+        p.send("220 " + QByteArray(1 << 20, 'x') + "\r\n");
+        p.command();
+    });
+    TestEngine engine;
+    EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    EXPECT_FALSE(engine.sockCmd.isConnected());
+    EXPECT_EQ(engine.shownErrors, QStringList{QStringLiteral("The server's reply line is too long")});
+}
+
 TEST(RawFtpEngineReplies, ClosedControlConnectionGivesCodeZeroAndClosesTheSocket)
 {
     ScriptedPeer peer([](ScriptedPeer &p) {

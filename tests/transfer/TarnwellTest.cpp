@@ -6,6 +6,7 @@
 #include "tests/transfer/FtpPeer.h"
 #include "transfer/engine/RawFtpEngine.h"
 #include "transfer/tarnwell/cTarnwell.h"
+#include "transfer/tarnwell/formMain.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -268,4 +269,19 @@ TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)
     EXPECT_FALSE(events.last().args[4].toBool());
     EXPECT_EQ(events.last().args[5].toInt(), 4);
     EXPECT_EQ(readAll(destination()), pattern(100000, 'p') + pattern(5000, 'q'));
+}
+
+// The event file lies beside the destination: only a trailing ".ts" gives way to ".eit".
+TEST(TarnwellNames, EventFileReplacesOnlyATrailingTs)
+{
+    struct Case
+    {
+        QString destination, eventFile;
+    };
+    for (const Case &c : {Case{"/home/u/x.ts", "/home/u/x.eit"}, Case{"/home/u/sub/ab", "/home/u/sub/ab.eit"},
+                          Case{"/home/u/a.tsx", "/home/u/a.tsx.eit"}, Case{"ts", "ts.eit"},
+                          Case{"/home/u/.ts", "/home/u/.eit"}}) {
+        EXPECT_EQ(qhs::tarnwell::formMain::localEventFile(c.destination), c.eventFile)
+            << c.destination.toStdString();
+    }
 }

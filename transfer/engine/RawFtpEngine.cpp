@@ -27,6 +27,9 @@ qint16 replyCode(const QString &line)
     return qint16(value);
 }
 
+// The longest reply line that is read.
+constexpr qsizetype kMaxReplyLine = 64 * 1024;
+
 void processMessages()
 {
     QCoreApplication::processEvents();
@@ -41,12 +44,16 @@ RawFtpEngine::~RawFtpEngine() = default;
 qint16 RawFtpEngine::FtpGetResult(QString &strResult)
 {
     strResult.clear();
+    // Where the search for the next line end goes on: only bytes that came since the last search
+    // (and the one before them, which may be the line end's CR) are looked at again.
+    qsizetype searchFrom = 0;
     for (;;) {
         // Lines already read are handled first. A reply ends with its final line; what follows it
         // belongs to the next reply (a quick server sends the end of a transfer together with
         // its start) and waits in m_pending for the next call.
         qsizetype lineEnd;
-        while ((lineEnd = m_pending.indexOf(QLatin1String("\r\n"))) >= 0) {
+        while ((lineEnd = m_pending.indexOf(QLatin1String("\r\n"), searchFrom)) >= 0) {
+            searchFrom = 0;
             const QString line = m_pending.left(lineEnd);
             m_pending.remove(0, lineEnd + 2);
             m_lastReplyLine = line;
@@ -56,6 +63,14 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             strResult += lineText;
             if (line.size() < 4 || line.at(3) != QLatin1Char('-'))
                 return replyCode(line);
+        }
+        searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
+        if (m_pending.size() > kMaxReplyLine) {
+            // No server has a reply line this long: the connection is given up.
+            sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+            m_pending.clear();
+            ShowErrorHook(QStringLiteral("The server's reply line is too long"));
+            return 0;
         }
         QByteArray piece;
         if (sockCmd.readText(piece, 512) < 1) {

@@ -27,7 +27,11 @@ QString formMain::remotePart(const QString &source, int n)
 
 QString formMain::localEventFile(const QString &destination)
 {
-    return destination.chopped(qMin<qsizetype>(3, destination.size())) + QStringLiteral(".eit");
+    // Only a trailing ".ts" is replaced: any other name keeps its whole self (".../sub/ab" must not
+    // become ".../sub.eit").
+    if (destination.endsWith(QLatin1String(".ts")))
+        return destination.chopped(3) + QStringLiteral(".eit");
+    return destination + QStringLiteral(".eit");
 }
 
 void formMain::Timer1_Timer()
