@@ -3,10 +3,13 @@
 #include "core/helpers/ByteText.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qhs::transfer {
@@ -25,6 +28,17 @@ qint16 replyCode(const QString &line)
         value = value * 10 + c.digitValue();
     }
     return qint16(value);
+}
+
+// A data read waits this long at most before messages (and a cancel) are served again.
+constexpr int kReadSliceMs = 200;
+// How long the final reply to a cancelled transfer is waited for.
+constexpr int kCancelReplyMs = 1000;
+
+// A read that ended because its time ran out (the socket words it so).
+bool isTimeout(const qhs::socket::BlockingSocket &socket)
+{
+    return socket.lastError() == QStringLiteral("recv: ") + QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
 }
 
 // The longest reply line that is read.
@@ -217,9 +231,25 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     std::vector<char> block(static_cast<size_t>(blockSize));
     m_messageClock.invalidate();
     m_ofText = text(472); // looked up once per part, not for every progress text
+    // The data socket is read in short slices, so a cancel is served within a fraction of a second
+    // even while the server sends nothing; only dataTimeoutMs without any byte is a failure.
+    sockData.setTimeout(kReadSliceMs);
+    QElapsedTimer quiet;
+    quiet.start();
     for (;;) {
         processMessagesDuringTransfer(false);
         const int count = sockData.read(block.data(), blockSize);
+        if (count == -1 && isTimeout(sockData)) {
+            if (gBoolFTPCancel) {
+                FtpCancel();
+                break;
+            }
+            if (quiet.elapsed() < dataTimeoutMs) {
+                processMessagesDuringTransfer(true);
+                continue;
+            }
+        }
+        quiet.restart();
         if (count == -1) {
             result = false;
             gboolFTPError = true;
@@ -243,22 +273,27 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         processMessagesDuringTransfer(false);
     }
     formatProgress();
+    sockData.setTimeout(dataTimeoutMs);
 
     StatusTimerHook(false);
     if (!fWriteHandle.flush()) {
         result = false;
         gboolFTPError = true;
     }
-    if (gboolFTPError)
-        emit Message(text(2305));
-    else if (gBoolFTPCancel)
-        emit Message(text(2304));
-    else
-        emit Message(text(2303));
 
     sockData.abort();
     QString finalReply;
-    const qint16 finalCode = FtpGetResult(finalReply);
+    qint16 finalCode = 0;
+    if (gBoolFTPCancel) {
+        // After a cancel the server gets a moment to answer; one that stalls loses the connection.
+        sockCmd.setTimeout(kCancelReplyMs);
+        finalCode = FtpGetResult(finalReply);
+        sockCmd.setTimeout(controlTimeoutMs);
+        if (finalCode == 0)
+            sockCmd.abort();
+    } else {
+        finalCode = FtpGetResult(finalReply);
+    }
     // A server that ends the data connection early says so here (or no longer answers at all):
     // the part is then incomplete, whatever the data connection showed.
     if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
@@ -266,6 +301,13 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         gboolFTPError = true;
         emit ErrorMessage(text(2302));
     }
+    // "Received" only once the server's final reply has confirmed the part.
+    if (gboolFTPError)
+        emit Message(text(2305));
+    else if (gBoolFTPCancel)
+        emit Message(text(2304));
+    else
+        emit Message(text(2303));
     return result;
 }
 
