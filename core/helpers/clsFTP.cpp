@@ -81,6 +81,7 @@ bool clsFTP::OpenConnection(const QString &sServer, const QString &sUser, const 
     CloseConnection();
     const quint16 wirePort = port == 0 ? kDefaultFtpPort : quint16(port);
     m_loginRefused = false;
+    m_abort = false;
     if (!m_session.connect(sServer, wirePort, sUser, sPassword, m_connectionFlags == INTERNET_FLAG_PASSIVE)) {
         const inet::InetError &error = m_session.lastError();
         m_loginRefused =
@@ -110,6 +111,18 @@ bool clsFTP::SimpleFTPGetFile(const QString &sLocal, const QString &sRemote)
     if (!m_session.getFile(remoteBytes(sRemote), sLocal, true, transferType())) {
         return FormatFtpError(m_session.lastError(), QStringLiteral("SimpleFtpGetFile"));
     }
+    return true;
+}
+
+bool clsFTP::aborted(std::unique_ptr<inet::FtpFile> &remoteFile)
+{
+    if (!m_abort) {
+        return false;
+    }
+    m_abort = false;
+    remoteFile.reset();
+    CloseConnection();
+    localError(QStringLiteral("Transfer"), QStringLiteral("The transfer was cancelled"));
     return true;
 }
 
@@ -157,6 +170,9 @@ bool clsFTP::FTPUploadFile(const QString &sLocal, const QString &sRemote)
         if (block < blocks) {
             yieldToMessageLoop();
             emit FileTransferProgress(double(sent), double(total));
+            if (aborted(remoteFile)) {
+                return false;
+            }
         }
     }
     // 6. Final event, then close both files; the server's answer to the end of the file counts.
@@ -174,7 +190,15 @@ bool clsFTP::downloadBlocks(const QString &sRemote, inet::FtpTransferType type, 
     sinkFailed = false;
     // 2. The remote size decides the blocks; an empty, absent or unreadable file gives nothing.
     const qint64 total = GetMardleSize(sRemote);
-    if (total <= 0) {
+    if (total == -1) {
+        return localError(QStringLiteral("FtpFindFirstFile"),
+                          QStringLiteral("The file is not on the receiver: ") + sRemote);
+    }
+    if (total == 0) {
+        return localError(QStringLiteral("FtpFindFirstFile"),
+                          QStringLiteral("The file is empty: ") + sRemote);
+    }
+    if (total < 0) {
         return false;
     }
     // 3. Open the remote file for reading.
@@ -212,6 +236,9 @@ bool clsFTP::downloadBlocks(const QString &sRemote, inet::FtpTransferType type, 
         const bool last = toEnd ? data.size() < size : block >= blocks;
         yieldToMessageLoop();
         emit FileTransferProgress(double(received), last ? double(received) : double(qMax(total, received)));
+        if (aborted(remoteFile)) {
+            return false;
+        }
         if (toEnd && last) {
             break;
         }

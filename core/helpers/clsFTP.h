@@ -11,6 +11,11 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+namespace qhs::inet {
+class FtpFile;
+}
 
 namespace qhs {
 
@@ -51,6 +56,10 @@ public:
     // Size of a remote file; -1 when there is no such file, -2 on an error.
     qint64 GetMardleSize(const QString &sFile);
 
+    // Stops the running transfer after the block in hand (from an event handler during the
+    // transfer): the transfer fails with "cancelled" and the connection is closed.
+    void AbortTransfer() { m_abort = true; }
+
     void SetTransferASCII() { m_transferType = FTP_TRANSFER_TYPE_ASCII; }
     void SetTransferBinary() { m_transferType = FTP_TRANSFER_TYPE_BINARY; }
     void SetModeActive() { m_connectionFlags = 0; }
@@ -78,6 +87,9 @@ private:
     QString m_downloadText;
     QString m_lastError;
     bool m_loginRefused = false;
+    bool m_abort = false;
+    // After each block: a requested abort ends the transfer and the connection.
+    bool aborted(std::unique_ptr<inet::FtpFile> &remoteFile);
 };
 
 } // namespace qhs
