@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <csignal>
 
 using namespace qhs::component;
 
@@ -33,6 +34,35 @@ static void BM_ComponentRoundTrip(benchmark::State &state)
         state.SkipWithError("the test server failed");
 }
 BENCHMARK(BM_ComponentRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// From the death of a server program to the failure the client sees (goal: under a second).
+static void BM_KilledServerIsReported(benchmark::State &state)
+{
+    setProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
+    registerServerProgram("QhsTestServer", "qhs-component-testserver");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+        int received = 0;
+        bool failed = false;
+        QObject::connect(object.get(), &ComponentObject::event,
+                         [&](const QString &, const QVariantList &) { ++received; });
+        QObject::connect(object.get(), &ComponentObject::failed, [&](const QString &) { failed = true; });
+        object->call("Echo", {0});
+        while (received < 1 && !failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 pid = object->serverProcessId();
+        if (failed || pid <= 0) {
+            state.SkipWithError("the test server did not start");
+            break;
+        }
+        state.ResumeTiming();
+        ::kill(pid_t(pid), SIGKILL);
+        while (!failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+BENCHMARK(BM_KilledServerIsReported)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "servers/http/clsPlumweb.h"
 #include "servers/tvlist/FernlowClient.h"
+#include "servers/tvlist/ReceiverText.h"
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QApplication>
@@ -59,6 +60,25 @@ void BM_FernlowGetTVListOverThePipe(benchmark::State &state)
     state.counters["page_bytes"] = double(bytes);
 }
 BENCHMARK(BM_FernlowGetTVListOverThePipe)->Unit(benchmark::kMillisecond);
+
+// The search for the running service's bouquet on a zap page of 8,000 bouquets (goal: well under
+// a second; a page re-read per bouquet took 24 s).
+void BM_FindServiceIn8000Bouquets(benchmark::State &state)
+{
+    QString page = "var bouquets = new Array(\n\t\t";
+    QString refs;
+    for (int b = 0; b < 8000; ++b) {
+        page += QStringLiteral("\"Bouquet %1\", ").arg(b);
+        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:3f0:1:c00000:0:0:0:\");\n")
+                    .arg(b)
+                    .arg(b, 0, 16);
+    }
+    page += "\"Last\"\n\t\t);\n" + refs;
+    const QString last = QStringLiteral("1:0:1:%1:3f0:1:c00000:0:0:0:").arg(7999, 0, 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qhs::fernlow::FindServiceInBouquet(page, last));
+}
+BENCHMARK(BM_FindServiceIn8000Bouquets)->Unit(benchmark::kMillisecond);
 
 size_t collect(char *data, size_t size, size_t count, void *out)
 {

@@ -38,8 +38,9 @@ eString subChannelReference(const LinkageDescriptor &link, const eString &ns)
 
 eString subChannelEntry(const eString &ref, const eString &name, const eString &compareWith)
 {
-    return "<channels>\n<reference>" + ref + "</reference>\n<name>" + xmlEscape(name) + "</name>\n" +
-           (ref == compareWith ? "<current>1</current>\n" : "<current>0</current>\n") + "</channels>\n";
+    return "<channels>\n<reference>" + xmlEscape(ref) + "</reference>\n<name>" + xmlEscape(name) +
+           "</name>\n" + (ref == compareWith ? "<current>1</current>\n" : "<current>0</current>\n") +
+           "</channels>\n";
 }
 
 // "hh:mm" from the local time text of a start time.

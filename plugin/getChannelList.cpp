@@ -27,7 +27,8 @@ std::list<myService> collectEntries(eServiceInterface &iface, const eString &pat
 
 eString serviceForm(const myService &entry)
 {
-    return "<service>\n<reference>" + entry.reference + "</reference>\n" + entry.xml + "</service>\n";
+    return "<service>\n<reference>" + xmlEscape(entry.reference) + "</reference>\n" + entry.xml +
+           "</service>\n";
 }
 
 } // namespace
@@ -136,8 +137,8 @@ eString getChannelList::getZapContentQuillhaven(eString path, bool sort, bool pa
     for (const myService &entry : collectEntries(*iface, path, sort)) {
         ++number;
         if (!pathGiven)
-            result +=
-                "<bouquet>\n<reference>" + entry.reference + "</reference>\n" + entry.xml + "<services>\n";
+            result += "<bouquet>\n<reference>" + xmlEscape(entry.reference) + "</reference>\n" + entry.xml +
+                      "<services>\n";
         else
             result += serviceForm(entry);
         if (!entry.reference.empty() && (pathGiven || number == 1)) {

@@ -51,7 +51,7 @@ void eAllTVServices::addEntry(const eServiceReference &e)
     if (events.empty())
         return;
     if (eService *service = iface.addRef(e)) {
-        result += "<service>\n<reference>" + ref2string(e) + "</reference>\n<name>" +
+        result += "<service>\n<reference>" + xmlEscape(ref2string(e)) + "</reference>\n<name>" +
                   xmlEscape(service->service_name) + "</name>\n" + events + "</service>\n";
         iface.removeRef(e);
     }

@@ -145,6 +145,12 @@ void Telnet::OnSocketConnect()
     m_state = ReceiveState::Data;
     m_sentDoSGA = true;
     m_sentWillSGA = false;
+    m_serverEcho = Echo ? EchoState::Asked : EchoState::Off;
+    m_localOn.reset();
+    m_localOn.set(OPT_NAWS);
+    m_localOn.set(OPT_TSPEED);
+    if (!Terminal.isEmpty())
+        m_localOn.set(OPT_TTYPE);
     SendCommand(Echo ? DO : DONT, OPT_ECHO);
     SendCommand(DO, OPT_SGA);
     SendCommand(WILL, OPT_NAWS);
@@ -272,6 +278,7 @@ void Telnet::AnswerDo(uchar option)
     TraceCommand("received", DO, option);
     switch (option) {
     case OPT_NAWS:
+        m_localOn.set(OPT_NAWS);
         SendSubnegotiation(OPT_NAWS, QByteArray("\x50\x00\x19", 3)); // 80 columns, 25 rows
         break;
     case OPT_SGA:
@@ -284,13 +291,16 @@ void Telnet::AnswerDo(uchar option)
         if (Terminal.isEmpty()) {
             SendCommand(WONT, OPT_TTYPE);
         } else {
+            m_localOn.set(OPT_TTYPE);
             SendTerminalType();
         }
         break;
     case OPT_TSPEED:
+        m_localOn.set(OPT_TSPEED);
         SendTerminalSpeed();
         break;
     case OPT_AUTHENTICATION:
+        m_localOn.set(OPT_AUTHENTICATION);
         SendCommand(WILL, OPT_AUTHENTICATION);
         SendSubnegotiation(OPT_AUTHENTICATION, QByteArray(3, '\0'));
         break;
@@ -310,14 +320,23 @@ void Telnet::AnswerDont(uchar option)
         }
         return;
     }
-    SendCommand(WONT, option);
+    // Only an option of ours that was on is turned off and acknowledged.
+    if (m_localOn.test(option)) {
+        m_localOn.reset(option);
+        SendCommand(WONT, option);
+    }
 }
 
 void Telnet::AnswerWill(uchar option)
 {
     TraceCommand("received", WILL, option);
     if (option == OPT_ECHO) {
-        SendCommand(Echo ? DO : DONT, OPT_ECHO);
+        if (!Echo) {
+            SendCommand(DONT, OPT_ECHO);
+        } else if (m_serverEcho != EchoState::On) {
+            m_serverEcho = EchoState::On;
+            SendCommand(DO, OPT_ECHO);
+        }
     } else if (option == OPT_SGA) {
         if (!m_sentDoSGA) {
             SendCommand(DO, OPT_SGA);
@@ -331,9 +350,13 @@ void Telnet::AnswerWill(uchar option)
 void Telnet::AnswerWont(uchar option)
 {
     TraceCommand("received", WONT, option);
-    if (option == OPT_ECHO)
-        SendCommand(Echo ? DO : DONT, OPT_ECHO);
-    else if (option == OPT_SGA)
+    if (option == OPT_ECHO) {
+        // A refusal is final: acknowledged when the server echoed until now, never asked again.
+        const bool wasOn = m_serverEcho == EchoState::On;
+        m_serverEcho = EchoState::Off;
+        if (wasOn)
+            SendCommand(DONT, OPT_ECHO);
+    } else if (option == OPT_SGA)
         m_sentWillSGA = false;
 }
 

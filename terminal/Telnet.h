@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <initializer_list>
 
 class Telnet : public QObject
@@ -63,6 +64,11 @@ private:
     int m_subCount = 0;
     bool m_sentDoSGA = false;
     bool m_sentWillSGA = false;
+    // The usual option rules: a refusal (WONT, DONT) is answered only when it turns off an option
+    // that was on, so a peer that refuses cannot start an endless exchange.
+    enum class EchoState { Off, Asked, On };
+    EchoState m_serverEcho = EchoState::Off;
+    std::bitset<256> m_localOn; // options we offered (WILL) and that were not refused
     bool m_busy = false;
     // Blocks that arrived while another was being processed; handled right after it.
     QList<QByteArray> m_pending;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cmath>
+#include <curl/curl.h>
 
 namespace qhs {
 
@@ -79,8 +80,13 @@ bool clsFTP::OpenConnection(const QString &sServer, const QString &sUser, const 
     const qint16 port = portNumber(sPort);
     CloseConnection();
     const quint16 wirePort = port == 0 ? kDefaultFtpPort : quint16(port);
+    m_loginRefused = false;
+    m_abort = false;
     if (!m_session.connect(sServer, wirePort, sUser, sPassword, m_connectionFlags == INTERNET_FLAG_PASSIVE)) {
-        return FormatFtpError(m_session.lastError(), QStringLiteral("InternetConnect"));
+        const inet::InetError &error = m_session.lastError();
+        m_loginRefused =
+            error.code == CURLE_LOGIN_DENIED || error.serverResponse.startsWith(QLatin1String("530"));
+        return FormatFtpError(error, QStringLiteral("InternetConnect"));
     }
     return true;
 }
@@ -105,6 +111,18 @@ bool clsFTP::SimpleFTPGetFile(const QString &sLocal, const QString &sRemote)
     if (!m_session.getFile(remoteBytes(sRemote), sLocal, true, transferType())) {
         return FormatFtpError(m_session.lastError(), QStringLiteral("SimpleFtpGetFile"));
     }
+    return true;
+}
+
+bool clsFTP::aborted(std::unique_ptr<inet::FtpFile> &remoteFile)
+{
+    if (!m_abort) {
+        return false;
+    }
+    m_abort = false;
+    remoteFile.reset();
+    CloseConnection();
+    localError(QStringLiteral("Transfer"), QStringLiteral("The transfer was cancelled"));
     return true;
 }
 
@@ -152,6 +170,9 @@ bool clsFTP::FTPUploadFile(const QString &sLocal, const QString &sRemote)
         if (block < blocks) {
             yieldToMessageLoop();
             emit FileTransferProgress(double(sent), double(total));
+            if (aborted(remoteFile)) {
+                return false;
+            }
         }
     }
     // 6. Final event, then close both files; the server's answer to the end of the file counts.
@@ -163,32 +184,42 @@ bool clsFTP::FTPUploadFile(const QString &sLocal, const QString &sRemote)
     return true;
 }
 
-bool clsFTP::downloadBlocks(const QString &sRemote, const std::function<bool(const QByteArray &)> &sink,
-                            bool &sinkFailed)
+bool clsFTP::downloadBlocks(const QString &sRemote, inet::FtpTransferType type, bool toEnd,
+                            const std::function<bool(const QByteArray &)> &sink, bool &sinkFailed)
 {
     sinkFailed = false;
     // 2. The remote size decides the blocks; an empty, absent or unreadable file gives nothing.
     const qint64 total = GetMardleSize(sRemote);
-    if (total <= 0) {
+    if (total == -1) {
+        return localError(QStringLiteral("FtpFindFirstFile"),
+                          QStringLiteral("The file is not on the receiver: ") + sRemote);
+    }
+    if (total == 0) {
+        return localError(QStringLiteral("FtpFindFirstFile"),
+                          QStringLiteral("The file is empty: ") + sRemote);
+    }
+    if (total < 0) {
         return false;
     }
     // 3. Open the remote file for reading.
     std::unique_ptr<inet::FtpFile> remoteFile =
-        m_session.openFile(remoteBytes(sRemote), inet::FtpSession::OpenMode::Read, transferType());
+        m_session.openFile(remoteBytes(sRemote), inet::FtpSession::OpenMode::Read, type);
     if (!remoteFile) {
         return FormatFtpError(m_session.lastError(), QStringLiteral("FtpOpenFile:GetFile"));
     }
-    // 5. Whole blocks, then 6. the tail.
+    // 5. Whole blocks, then 6. the tail. Read to the end, the listed size is only the expected
+    // total: a file read to the end is never cut short.
     const qint64 blocks = total / kBlockSize;
     const qint64 tail = total % kBlockSize;
     qint64 received = 0;
-    for (qint64 block = 0; block <= blocks; ++block) {
-        const qint64 size = block < blocks ? kBlockSize : tail;
+    for (qint64 block = 0; toEnd || block <= blocks; ++block) {
+        const qint64 size = toEnd || block < blocks ? kBlockSize : tail;
         if (size == 0) {
             break;
         }
         QByteArray data;
-        if (!remoteFile->read(data, size) || data.size() != size) {
+        const bool read = remoteFile->read(data, size);
+        if (!read || (!toEnd && data.size() != size)) {
             const inet::InetError error = remoteFile->lastError();
             remoteFile.reset();
             return FormatFtpError(
@@ -197,13 +228,20 @@ bool clsFTP::downloadBlocks(const QString &sRemote, const std::function<bool(con
                     : inet::InetError{inet::InetError::LocalFile, QStringLiteral("The file ended early"), {}},
                 QStringLiteral("InternetReadFile"));
         }
-        if (!sink(data)) {
+        if (!data.isEmpty() && !sink(data)) {
             sinkFailed = true;
             return false;
         }
-        received += size;
+        received += data.size();
+        const bool last = toEnd ? data.size() < size : block >= blocks;
         yieldToMessageLoop();
-        emit FileTransferProgress(double(received), block < blocks ? double(total) : double(received));
+        emit FileTransferProgress(double(received), last ? double(received) : double(qMax(total, received)));
+        if (aborted(remoteFile)) {
+            return false;
+        }
+        if (toEnd && last) {
+            break;
+        }
     }
     // 7. Close the remote file (a longer file than announced is cut at the announced size).
     remoteFile->close();
@@ -223,7 +261,7 @@ bool clsFTP::FTPDownloadFile(const QString &sLocal, const QString &sRemote)
     bool opened = false;
     bool sinkFailed = false;
     const bool ok = downloadBlocks(
-        remote,
+        remote, transferType(), false,
         [&](const QByteArray &data) {
             if (!opened) {
                 opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -255,8 +293,10 @@ QString clsFTP::FTPDownloadTextFile(const QString &sRemote)
     }
     m_downloadText.clear();
     bool sinkFailed = false;
+    // Texts travel in binary type and to the end of the transfer: the server's line-end
+    // conversion in ASCII type would change their length and their bytes.
     const bool ok = downloadBlocks(
-        remote,
+        remote, inet::FtpTransferType::Binary, true,
         [&](const QByteArray &data) {
             m_downloadText += ByteText::FromBytes(data);
             return true;
@@ -271,8 +311,9 @@ QString clsFTP::FTPDownloadTextFile(const QString &sRemote)
 
 bool clsFTP::uploadBytes(const QByteArray &bytes, const QString &remotePath)
 {
-    std::unique_ptr<inet::FtpFile> remoteFile =
-        m_session.openFile(remoteBytes(remotePath), inet::FtpSession::OpenMode::Write, transferType());
+    // Binary type: the file arrives with exactly these bytes (CRLF line ends included).
+    std::unique_ptr<inet::FtpFile> remoteFile = m_session.openFile(
+        remoteBytes(remotePath), inet::FtpSession::OpenMode::Write, inet::FtpTransferType::Binary);
     if (!remoteFile) {
         return FormatFtpError(m_session.lastError(), QStringLiteral("FtpOpenFile:PutFile"));
     }
@@ -353,7 +394,8 @@ bool clsFTP::SetFTPDirectory(const QString &sDir)
 qint64 clsFTP::GetMardleSize(const QString &sFile)
 {
     inet::FtpEntry entry;
-    if (m_session.findFirstFile(remoteBytes(sFile), entry)) {
+    // The exact name: a "?" or "*" in a file name is no pattern.
+    if (m_session.findFile(remoteBytes(sFile), entry)) {
         return entry.size;
     }
     if (m_session.lastError().code == inet::InetError::NoMoreFiles) {

@@ -11,6 +11,11 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+namespace qhs::inet {
+class FtpFile;
+}
 
 namespace qhs {
 
@@ -27,6 +32,8 @@ public:
     ~clsFTP() override;
 
     QString GetLastErrorMessage() const { return m_lastError; }
+    // True when the last OpenConnection failed because the server refused the login.
+    bool LoginRefused() const { return m_loginRefused; }
 
     // Raises RunTimeError when sPort is not a 16-bit number.
     bool OpenConnection(const QString &sServer, const QString &sUser, const QString &sPassword,
@@ -49,6 +56,10 @@ public:
     // Size of a remote file; -1 when there is no such file, -2 on an error.
     qint64 GetMardleSize(const QString &sFile);
 
+    // Stops the running transfer after the block in hand (from an event handler during the
+    // transfer): the transfer fails with "cancelled" and the connection is closed.
+    void AbortTransfer() { m_abort = true; }
+
     void SetTransferASCII() { m_transferType = FTP_TRANSFER_TYPE_ASCII; }
     void SetTransferBinary() { m_transferType = FTP_TRANSFER_TYPE_BINARY; }
     void SetModeActive() { m_connectionFlags = 0; }
@@ -66,14 +77,19 @@ private:
     inet::FtpTransferType transferType() const;
     bool uploadBytes(const QByteArray &bytes, const QString &remotePath);
     // The block download shared by FTPDownloadFile and FTPDownloadTextFile; `sink` takes each block.
-    bool downloadBlocks(const QString &sRemote, const std::function<bool(const QByteArray &)> &sink,
-                        bool &sinkFailed);
+    // `toEnd` reads until the transfer ends instead of stopping at the listed size.
+    bool downloadBlocks(const QString &sRemote, inet::FtpTransferType type, bool toEnd,
+                        const std::function<bool(const QByteArray &)> &sink, bool &sinkFailed);
 
     inet::FtpSession m_session;
     quint32 m_transferType = FTP_TRANSFER_TYPE_ASCII;
     quint32 m_connectionFlags = 0;
     QString m_downloadText;
     QString m_lastError;
+    bool m_loginRefused = false;
+    bool m_abort = false;
+    // After each block: a requested abort ends the transfer and the connection.
+    bool aborted(std::unique_ptr<inet::FtpFile> &remoteFile);
 };
 
 } // namespace qhs

@@ -58,27 +58,6 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
     return !name.isEmpty();
 }
 
-bool matchFrom(const QByteArray &pattern, qsizetype p, const QByteArray &name, qsizetype s)
-{
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*') {
-            for (qsizetype k = s; k <= name.size(); ++k) {
-                if (matchFrom(pattern, p + 1, name, k)) {
-                    return true;
-                }
-            }
-            return false;
-        }
-        if (s >= name.size() || (c != '?' && c != name[s])) {
-            return false;
-        }
-        ++p;
-        ++s;
-    }
-    return s == name.size();
-}
-
 } // namespace
 
 QList<FtpEntry> ParseFtpListing(const QByteArray &listing)
@@ -98,7 +77,30 @@ QList<FtpEntry> ParseFtpListing(const QByteArray &listing)
 
 bool FtpNameMatches(const QByteArray &pattern, const QByteArray &name)
 {
-    return matchFrom(pattern, 0, name, 0);
+    // Greedy match that returns only to the last "*": time grows with the product of the lengths,
+    // never exponentially.
+    qsizetype p = 0;
+    qsizetype s = 0;
+    qsizetype star = -1;
+    qsizetype resume = 0;
+    while (s < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = s;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[s])) {
+            ++p;
+            ++s;
+        } else if (star >= 0) {
+            p = star + 1;
+            s = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
 }
 
 } // namespace qhs::inet

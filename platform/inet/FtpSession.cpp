@@ -69,7 +69,8 @@ size_t writeToBuffer(char *data, size_t size, size_t count, void *user)
 } // namespace
 
 FtpSession::FtpSession()
-    : m_transfer(std::make_unique<CurlTransfer>()), m_typeAscii(curl_slist_append(nullptr, "TYPE A"))
+    : m_transfer(std::make_unique<CurlTransfer>()), m_typeAscii(curl_slist_append(nullptr, "TYPE A")),
+      m_typeBinary(curl_slist_append(nullptr, "TYPE I"))
 {
 }
 
@@ -77,14 +78,15 @@ FtpSession::~FtpSession()
 {
     m_transfer.reset();
     curl_slist_free_all(m_typeAscii);
+    curl_slist_free_all(m_typeBinary);
 }
 
 void FtpSession::setTransferType(FtpTransferType type)
 {
-    // libcurl itself moves bytes unchanged; the server is told the type just before the transfer.
-    if (type == FtpTransferType::Ascii) {
-        curl_easy_setopt(m_transfer->easy(), CURLOPT_PREQUOTE, m_typeAscii);
-    }
+    // libcurl itself moves bytes unchanged; the server is told the type just before every transfer
+    // (libcurl does not know of the TYPE A, so it would not switch back to binary by itself).
+    curl_easy_setopt(m_transfer->easy(), CURLOPT_PREQUOTE,
+                     type == FtpTransferType::Ascii ? m_typeAscii : m_typeBinary);
 }
 
 bool FtpSession::fail(int code, const QString &message)
@@ -267,6 +269,20 @@ bool FtpSession::listEntries(const QByteArray &dir, QList<FtpEntry> &entries)
 
 bool FtpSession::findFirstFile(const QByteArray &path, FtpEntry &entry)
 {
+    return findEntry(path, entry, [](const QByteArray &pattern, const QByteArray &name) {
+        return pattern.isEmpty() || FtpNameMatches(pattern, name);
+    });
+}
+
+bool FtpSession::findFile(const QByteArray &path, FtpEntry &entry)
+{
+    return findEntry(path, entry,
+                     [](const QByteArray &part, const QByteArray &name) { return part == name; });
+}
+
+bool FtpSession::findEntry(const QByteArray &path, FtpEntry &entry,
+                           const std::function<bool(const QByteArray &, const QByteArray &)> &matches)
+{
     const QByteArray absolute = absolutePath(path);
     const qsizetype slash = absolute.lastIndexOf('/');
     const QByteArray dir = slash <= 0 ? QByteArray("/") : absolute.left(slash);
@@ -280,7 +296,7 @@ bool FtpSession::findFirstFile(const QByteArray &path, FtpEntry &entry)
         return false;
     }
     for (const FtpEntry &e : entries) {
-        if (pattern.isEmpty() || FtpNameMatches(pattern, e.name)) {
+        if (matches(pattern, e.name)) {
             entry = e;
             return true;
         }

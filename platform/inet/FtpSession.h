@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct curl_slist;
@@ -42,6 +43,9 @@ public:
     bool listEntries(const QByteArray &dir, QList<FtpEntry> &entries);
     // The first entry matching `path` (its last part may hold "*" and "?"); error NoMoreFiles when none.
     bool findFirstFile(const QByteArray &path, FtpEntry &entry);
+    // The entry whose name is exactly the last part of `path` ("*" and "?" are plain characters);
+    // error NoMoreFiles when there is none.
+    bool findFile(const QByteArray &path, FtpEntry &entry);
 
     bool putFile(const QString &localPath, const QByteArray &remote, FtpTransferType type);
     bool getFile(const QByteArray &remote, const QString &localPath, bool overwrite, FtpTransferType type);
@@ -70,11 +74,15 @@ private:
     QByteArray urlFor(const QByteArray &absolute, bool directory) const;
     bool runQuote(const QList<QByteArray> &commands);
     bool fail(int code, const QString &message);
+    // The first entry of the folder of `path` whose name `matches` the last part of `path`.
+    bool findEntry(const QByteArray &path, FtpEntry &entry,
+                   const std::function<bool(const QByteArray &part, const QByteArray &name)> &matches);
     bool finishTransfer();
     void setTransferType(FtpTransferType type);
 
     std::unique_ptr<CurlTransfer> m_transfer;
     curl_slist *m_typeAscii = nullptr;
+    curl_slist *m_typeBinary = nullptr;
     Timeouts m_timeouts;
     QByteArray m_host;
     quint16 m_port = 21;

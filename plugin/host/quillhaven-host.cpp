@@ -1,5 +1,6 @@
 // Stands in for the receiver's plugin loader: sets up the host firmware, loads the plugin library
 // and calls its entry once.
+#include "plugin/Quillhaven.h"
 #include "plugin/firmware/HostFirmware.h"
 
 #include <cstdio>
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
     void *handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return fail(std::string("cannot load the plugin: ") + ::dlerror());
-    using Entry = int (*)(void *);
+    // Called through its own type: the entry point takes a PluginParam pointer.
+    using Entry = decltype(&plugin_exec);
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, "plugin_exec"));
     if (!entry) {
         ::dlclose(handle);

@@ -4,20 +4,49 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qhs::servers {
 
+namespace {
+
+// A folder only this user can enter: a real folder (no link), owned by the user, mode 0700.
+bool isPrivateFolder(const QString &folder)
+{
+    struct stat info
+    {
+    };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
+// The runtime folder when it is private, else a private folder in the user's cache folder.
+QString privateLockFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/QuillhavenSuite/locks");
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
+} // namespace
+
 QString PluginFileLock::lockFilePath(const QString &host)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = privateLockFolder();
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return {};
     // The address is hashed so no text of it can reach the file name.
     const QByteArray key =
         QCryptographicHash::hash(host.trimmed().toLower().toUtf8(), QCryptographicHash::Sha1)
@@ -28,9 +57,21 @@ QString PluginFileLock::lockFilePath(const QString &host)
 
 PluginFileLock::PluginFileLock(const QString &host, int timeoutMs)
 {
-    m_fd = ::open(QFile::encodeName(lockFilePath(host)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString path = lockFilePath(host);
+    if (path.isEmpty())
+        return;
+    // Never through a link, and only a regular file of this user.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0)
         return;
+    struct stat info
+    {
+    };
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
     QElapsedTimer waited;
     waited.start();
     while (true) {

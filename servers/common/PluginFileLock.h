@@ -17,7 +17,8 @@ public:
     PluginFileLock &operator=(const PluginFileLock &) = delete;
 
     bool isLocked() const { return m_locked; }
-    // The lock file used for a receiver address (in the system's runtime or temporary folder).
+    // The lock file used for a receiver address: in the runtime folder when it is private to the
+    // user, else in a private folder (0700) of the user's cache folder; empty when there is none.
     static QString lockFilePath(const QString &host);
 
 private:

@@ -80,7 +80,9 @@ private:
     void VersionInfo();
 
     // One GET through the HTTP client with this profile's login; the port is the profile's.
-    QString fetch(const QString &ip, const QString &urlPath = QString());
+    // `answered` (optional) tells whether the receiver answered at all: a command's answer may be
+    // empty (204 No Content).
+    QString fetch(const QString &ip, const QString &urlPath = QString(), bool *answered = nullptr);
     // One GET to another server without a login (the update server).
     QString fetchFrom(const QString &host, qint16 port, const QString &urlPath);
     qint16 portNumber() const;

@@ -52,8 +52,12 @@ QString frmMain::getPlumweb(const QString &sCommand, bool &ok)
 void frmMain::SwitchChannel(const QString &reference)
 {
     raise(QStringLiteral("Message"), {text(TextSwitching) + reference + QStringLiteral("...")});
-    const QString answer = fetch(aIP, QStringLiteral("/cgi-bin/zapTo?path=") + QueryValue(reference));
-    if (answer.isEmpty()) {
+    // The receiver answers the switch with "204 No Content": any answer is success, only no answer
+    // at all is a failure.
+    bool answered = false;
+    const QString answer =
+        fetch(aIP, QStringLiteral("/cgi-bin/zapTo?path=") + QueryValue(reference), &answered);
+    if (!answered) {
         reportFailure(QStringLiteral("ConnectionError"), noAnswerText());
         return;
     }

@@ -5,7 +5,7 @@
 
 namespace qhs::fernlow {
 
-QString frmMain::fetch(const QString &ip, const QString &urlPath)
+QString frmMain::fetch(const QString &ip, const QString &urlPath, bool *answered)
 {
     clsPlumweb web;
     web.setPort(portNumber());
@@ -14,7 +14,10 @@ QString frmMain::fetch(const QString &ip, const QString &urlPath)
         web.setURLPath(urlPath);
     web.setUsername(aLogin);
     web.setPassword(aPassword);
-    return web.GetUrlText();
+    const QString answer = web.GetUrlText();
+    if (answered)
+        *answered = web.HTTPRequestOK();
+    return answer;
 }
 
 QString frmMain::fetchFrom(const QString &host, qint16 port, const QString &urlPath)

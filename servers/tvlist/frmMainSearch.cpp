@@ -35,15 +35,22 @@ void frmMain::SearchEPG(const QString &searchText)
         raise(QStringLiteral("SearchEPGResult"), {startAnswer, false});
         return;
     }
-    if (answer.contains(QLatin1String("Error 401"))) {
+    const auto loginRefused = [&] {
         raise(QStringLiteral("Message"), {text(TextLoginRefused)});
         raise(QStringLiteral("ConnectionError"), {text(TextLoginRefused)});
         raise(QStringLiteral("SearchEPGResult"), {startAnswer, false});
+    };
+    if (answer.contains(QLatin1String("Error 401"))) {
+        loginRefused();
         return;
     }
     if (answer.contains(QLatin1String("Error 404"))) {
         QString failure;
         answer = RunPluginCommand(QStringLiteral("getEPGSearch?text=") + encoded, startAnswer, failure);
+        if (failure == text(TextLoginRefused)) {
+            loginRefused();
+            return;
+        }
         if (!failure.isEmpty()) {
             reportFailure(QStringLiteral("ConnectionErrorSearchEPG"), failure);
             raise(QStringLiteral("SearchEPGResult"), {failure, false});
@@ -69,7 +76,9 @@ QString frmMain::RunPluginCommand(const QString &commandLine, QString &startAnsw
     }
     clsFTP ftp;
     if (!ftp.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort())) {
-        failure = noAnswerText();
+        // A receiver without the search page answers 404 before it checks the login: a wrong
+        // password shows first here.
+        failure = ftp.LoginRefused() ? text(TextLoginRefused) : noAnswerText();
         return {};
     }
     // A result file left from an earlier run must never pass for this run's answer.
@@ -78,8 +87,10 @@ QString frmMain::RunPluginCommand(const QString &commandLine, QString &startAnsw
         failure = text(TextPluginTransferFailed) + PluginCommandFile;
         return {};
     }
-    startAnswer = fetch(aIP + QStringLiteral("/cgi-bin/startPlugin?name=QuillhavenSuiteEPGSearch.cfg"));
-    if (startAnswer.isEmpty()) {
+    bool answered = false;
+    startAnswer =
+        fetch(aIP + QStringLiteral("/cgi-bin/startPlugin?name=QuillhavenSuiteEPGSearch.cfg"), {}, &answered);
+    if (!answered) {
         failure = noAnswerText();
         return {};
     }

@@ -164,6 +164,40 @@ TEST_F(FtpClientTest, TextsTravelAsByteText)
               QStringLiteral("A\n") + QChar(0xE4));
 }
 
+// The receiver's server converts line ends in ASCII type: texts go in binary type, whatever type is
+// set, and are read to the end of the transfer, not cut at the listed size.
+TEST_F(FtpClientTest, TextsKeepTheirLineEndsAndTheirEnd)
+{
+    ftp.SetTransferASCII();
+    const QByteArray epl = "#NAME recorded movies\r\n#SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/a.ts\r\n";
+    EXPECT_TRUE(ftp.FTPUploadText(QString::fromLatin1(epl)));
+    EXPECT_EQ(readLocal(receiver.localPath("/hdd/movie/recordings.epl")), epl);
+
+    QByteArray result = "<?xml version=\"1.0\"?>\n<EPGSearch>\n";
+    for (int i = 0; i < 3000; ++i) {
+        result += "<event>\n<text>" + QByteArray::number(i) + "</text>\n</event>\n";
+    }
+    result += "</EPGSearch>\n";
+    writeLocal(receiver.localPath("/tmp/quillhaven"), result);
+    EXPECT_EQ(ftp.FTPDownloadTextFile(QStringLiteral("/tmp/quillhaven")), QString::fromLatin1(result));
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last(), std::make_pair(double(result.size()), double(result.size())));
+}
+
+// A "?" or "*" in a remote name is part of the name: the size is the file's own, however the
+// folder lists its neighbours.
+TEST_F(FtpClientTest, SizesAreLookedUpByExactName)
+{
+    for (char c = 'a'; c <= 'z'; ++c) {
+        writeLocal(receiver.localPath(QStringLiteral("/hdd/movie/Tatort%1.ts").arg(QChar(c))), "0123456789");
+    }
+    writeLocal(receiver.localPath("/hdd/movie/Tatort?.ts"), pattern(40000));
+    EXPECT_EQ(ftp.GetMardleSize(QStringLiteral("/hdd/movie/Tatort?.ts")), 40000);
+    EXPECT_EQ(ftp.GetMardleSize(QStringLiteral("/hdd/movie/Tatort*.ts")), -1);
+    EXPECT_TRUE(ftp.FTPDownloadFile(at("t.ts"), QStringLiteral("/hdd/movie/Tatort?.ts")));
+    EXPECT_EQ(readLocal(at("t.ts")), pattern(40000));
+}
+
 TEST_F(FtpClientTest, FolderCommandsAndServerReplies)
 {
     EXPECT_EQ(ftp.GetFTPDirectory(), QStringLiteral("/"));

@@ -273,6 +273,18 @@ TEST_F(ChannelList, RadioBouquetsSortedOnlyTheFirstOpened)
     EXPECT_EQ(zapSubMode, 2);
 }
 
+// References carry file paths, which may hold "&" or "<": they are escaped like every other value.
+TEST_F(ChannelList, ReferencesAreEscaped)
+{
+    const std::string odd = "4097:7:0:9:0:0:0:0:0:0:/var/tuxbox/config/enigma/userbouquet.a&b<c.radio";
+    dataSet("entry\t" + radioBouquets + "\t" + odd + "\tOdd\n");
+    EXPECT_EQ(run("getChannelList?zapmode=1&zapsubmode=2"),
+              header +
+                  "<ChannelList>\n<bouquet>\n<reference>4097:7:0:9:0:0:0:0:0:0:/var/tuxbox/config/enigma/"
+                  "userbouquet.a&amp;b&lt;c.radio</reference>\n<name>Odd</name>\n<services>\n"
+                  "</services>\n</bouquet>\n</ChannelList>\n");
+}
+
 TEST_F(ChannelList, ZapValuesChooseTheList)
 {
     const std::string all = "4097:7:0:6:0:0:0:0:0:0:";
@@ -415,7 +427,9 @@ protected:
     }
     std::string serviceTwo()
     {
-        return "<service>\n<reference>" + two + "</reference>\n<name>Zwei</name>\n" +
+        // The reference is escaped like every other value.
+        return "<service>\n<reference>1:0:1:6d67:437:1:c00000:0:0:0:/a&amp;b</reference>\n<name>Zwei</"
+               "name>\n" +
                event("Newsflash", 1500, 90) + "</service>\n";
     }
 };

@@ -2,6 +2,8 @@
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -50,6 +52,61 @@ TEST(SimulatedReceiver, AnswersLoginRefusalsAndUnknownPages)
     receiver.clearRequests();
     rawGet(receiver, "/xml/boxinfo?a=1&b=%20x", good);
     EXPECT_EQ(receiver.httpTargets(), QStringList{QStringLiteral("/xml/boxinfo?a=1&b=%20x")});
+}
+
+// The firmware's way of answering: 404 before the login check, error pages without
+// Content-Length, no Date or Server header, 204 for commands, osdshot's empty reason phrase, the
+// optional pages switched on by the data set, the first of two equal query keys.
+TEST(SimulatedReceiver, AnswersLikeTheFirmware)
+{
+    SimulatedReceiver receiver;
+    const QByteArray good = (receiver.user() + u':' + receiver.password()).toUtf8();
+    const QByteArray missing = rawGet(receiver, "/no/such/page", "root:wrong");
+    EXPECT_TRUE(
+        missing.startsWith("HTTP/1.0 404 Not found\r\nConnection: close\r\nContent-Type: text/html\r\n\r\n"))
+        << missing.constData();
+    EXPECT_TRUE(rawGet(receiver, "/getEPGSearch?text=a", "").startsWith("HTTP/1.0 404 "));
+    const QByteArray refused = rawGet(receiver, "/xml/boxstatus", "root:wrong");
+    EXPECT_TRUE(refused.startsWith("HTTP/1.0 401 Unauthorized\r\n"));
+    EXPECT_FALSE(refused.contains("Content-Length"));
+    EXPECT_TRUE(refused.contains("WWW-Authenticate: Basic realm=\"dreambox\"\r\n"));
+
+    const QByteArray zap = rawGet(receiver, "/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:", good);
+    EXPECT_EQ(zap, QByteArray("HTTP/1.0 204 No Content\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"));
+    const QByteArray osd = rawGet(receiver, "/cgi-bin/osdshot", good);
+    EXPECT_TRUE(osd.startsWith("HTTP/1.0 307 \r\n")) << osd.constData();
+    EXPECT_TRUE(osd.endsWith("\r\n\r\n+ok"));
+    EXPECT_TRUE(rawGet(receiver, "/cgi-bin/osdshot?display=no", good).startsWith("HTTP/1.0 204 "));
+
+    const QByteArray info = rawGet(receiver, "/xml/streaminfo", good);
+    EXPECT_FALSE(info.contains("Date:") || info.contains("Server:") || info.contains("Content-Type"));
+    EXPECT_TRUE(info.contains("<reference>1:0:1:6d66:437:1:c00000:0:0:0:</reference>"))
+        << "switched by zapTo";
+
+    const QByteArray zapPage = rawGet(receiver, "/body?mode=zap&zapmode=0&zapsubmode=4&zapmode=1", good);
+    EXPECT_TRUE(zapPage.contains("\r\n\r\n<script>parent.setTitle('ZAP: TV - Bouquets');</script><html>"));
+    EXPECT_TRUE(zapPage.contains("\"Kultur & Wissen\""));
+    EXPECT_TRUE(zapPage.contains("channelRefs[3] = new Array(\"none\");"));
+
+    receiver.setData(QJsonObject{{"pages_on", QJsonArray{"/getEPGSearch"}}});
+    EXPECT_TRUE(rawGet(receiver, "/getEPGSearch?text=tages", good).contains("<text>Tagesschau</text>"));
+    EXPECT_TRUE(rawGet(receiver, "/getEPGSearch?text=tages", "").startsWith("HTTP/1.0 401 "));
+}
+
+// The recordings as the recorder leaves them: slices, .eit, .ts.indexmarks, a CRLF list.
+TEST(SimulatedReceiver, HoldsRecordingsInTheirRealShape)
+{
+    SimulatedReceiver receiver;
+    const QString stem = receiver.localPath("/hdd/movie/25-12-13 - Das Erste - Tatort");
+    for (const char *suffix : {".ts", ".ts.001", ".ts.002", ".eit", ".ts.indexmarks"}) {
+        EXPECT_TRUE(QFile::exists(stem + suffix)) << suffix;
+    }
+    QFile list(receiver.localPath("/hdd/movie/recordings.epl"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray epl = list.readAll();
+    EXPECT_TRUE(
+        epl.startsWith("#NAME recorded movies\r\n#SERVICE: 1:0:1:6dca:44d:1:c00000:7:0:0:/hdd/movie/"));
+    EXPECT_EQ(epl.count("\n"), epl.count("\r\n"));
 }
 
 TEST(SimulatedReceiver, ServesItsFolderAndStops)

@@ -33,6 +33,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+from receiverlib import recordings  # noqa: E402
 from receiverlib.ftpserver import FtpServer  # noqa: E402
 from receiverlib.httpserver import HttpServer  # noqa: E402
 from receiverlib.registry import Registry  # noqa: E402
@@ -58,16 +59,11 @@ def load_data(extra):
     return data
 
 
-def populate_root(root, data):
-    """The receiver's folders, and a file for every recording of the data set."""
-    for folder in ("hdd/movie", "tmp", "var/tuxbox/config/enigma"):
-        (root / folder).mkdir(parents=True, exist_ok=True)
-    for recording in data.get("recordings", []):
-        local = root / recording["file"].lstrip("/")
-        if not local.exists():
-            local.parent.mkdir(parents=True, exist_ok=True)
-            with open(local, "wb") as f:
-                f.truncate(int(recording.get("size", 0)))
+def populate_root(state):
+    """The receiver's folders, and the files of every recording of the data set."""
+    for folder in ("hdd/movie", "tmp", "var/tuxbox/config/enigma", "var/tuxbox/plugins"):
+        (state.ftp_root / folder).mkdir(parents=True, exist_ok=True)
+    recordings.populate(state)
 
 
 def main():
@@ -103,8 +99,8 @@ def main():
     log_path.write_text("")
 
     data = load_data(args.data)
-    populate_root(root, data)
     state = State(args, data, root, log_path)
+    populate_root(state)
 
     registry = Registry()
     for module in modules:

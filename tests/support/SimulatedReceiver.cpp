@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrl>
 #include <stdexcept>
 
 namespace testsupport {
@@ -61,6 +63,9 @@ SimulatedReceiver::SimulatedReceiver(const Options &options) : m_options(options
                      QStringLiteral("--watch-stdin")};
     if (m_options.telnet) {
         args << QStringLiteral("--telnet-port") << QStringLiteral("0");
+    }
+    if (!m_options.telnetMode.isEmpty()) {
+        args << QStringLiteral("--telnet-mode") << m_options.telnetMode;
     }
     if (!m_options.dataFile.isEmpty()) {
         args << QStringLiteral("--data") << m_options.dataFile;
@@ -194,6 +199,27 @@ QStringList SimulatedReceiver::ftpCommands() const
         }
     }
     return result;
+}
+
+void SimulatedReceiver::setData(const QJsonObject &values) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(host(), m_httpPort);
+    if (!socket.waitForConnected(5000)) {
+        throw std::runtime_error("SimulatedReceiver::setData: no connection");
+    }
+    socket.write(
+        "GET /__data?set=" +
+        QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))) +
+        " HTTP/1.0\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) {
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    if (!answer.endsWith("OK")) {
+        throw std::runtime_error("SimulatedReceiver::setData: " + answer.toStdString());
+    }
 }
 
 void SimulatedReceiver::clearRequests()

@@ -13,6 +13,8 @@
 // Every HTTP request and FTP command is recorded; requests() returns the record as JSON objects
 // (HTTP: proto "http", method, path, query, target, user, login_ok, status, headers;
 //  FTP: proto "ftp", cmd, arg, user -- the password of PASS is never recorded).
+// It answers like a real receiver (tests/receiver/README.md): unknown pages and the optional pages
+// (/getEPGSearch, /getVideoInfo, /getImageInfo) answer 404 unless setData switches them on.
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -30,6 +32,7 @@ public:
         QString user = QStringLiteral("root");
         QString password = QStringLiteral("dreambox");
         bool telnet = false;        // also start the telnet service (when a page module provides it)
+        QString telnetMode;         // "refusing": a telnet peer that refuses every option but TTYPE/NAWS
         QString dataFile;           // JSON file merged over the receiver's data set
         QStringList extraArguments; // further command-line options of receiver.py
         int lifetimeSeconds = 300;  // the receiver ends by itself after this time
@@ -60,6 +63,9 @@ public:
     QStringList httpTargets() const; // path and query exactly as sent, in order
     QStringList ftpCommands() const; // "CMD arg" of each FTP command, in order
     void clearRequests();
+    // Merges top-level keys into the receiver's data set while it runs (e.g. {"pages_on":
+    // ["/getEPGSearch"]}, {"ftp": {"stall_after": 65536}}); see tests/receiver/README.md.
+    void setData(const QJsonObject &values) const;
 
     bool isRunning() const;
     // Stops the receiver now (a test of a receiver that is switched off); the ports stay known.

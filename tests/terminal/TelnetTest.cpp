@@ -1,11 +1,13 @@
 // The telnet client against a loopback peer: the negotiation byte for byte, data stripping,
 // sending and the connection's life.
 #include "terminal/Telnet.h"
+#include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -113,8 +115,12 @@ TEST(Telnet, AnswersNegotiationByteForByte)
         {"DONT SGA", Bytes({255, 254, 3}), {}},
         {"WILL SGA", Bytes({255, 251, 3}), {}},
         {"WILL ECHO", Bytes({255, 251, 1}), Bytes({255, 253, 1})},
-        {"WONT ECHO", Bytes({255, 252, 1}), Bytes({255, 253, 1})},
-        {"DONT other", Bytes({255, 254, 5}), Bytes({255, 252, 5})},
+        {"WILL ECHO again", Bytes({255, 251, 1}), {}},
+        {"WONT ECHO", Bytes({255, 252, 1}), Bytes({255, 254, 1})},
+        {"WONT ECHO again", Bytes({255, 252, 1}), {}},
+        {"DONT other", Bytes({255, 254, 5}), {}},
+        {"DONT NAWS", Bytes({255, 254, 31}), Bytes({255, 252, 31})},
+        {"DONT NAWS again", Bytes({255, 254, 31}), {}},
         {"DO NAWS", Bytes({255, 253, 31}), Bytes({255, 250, 31, 0, 80, 0, 25, 255, 240})},
         {"DO TTYPE", Bytes({255, 253, 24}), ttype},
         {"TTYPE SEND", Bytes({255, 250, 24, 1, 255, 240}), ttype},
@@ -215,3 +221,30 @@ TEST(Telnet, DisconnectAndPeerCloseRaiseClosed)
 }
 
 } // namespace
+
+// A receiver whose telnet refuses every option but terminal type and window size: the refusals end
+// the negotiation instead of starting an endless exchange of option messages.
+TEST(Telnet, ARefusingReceiverGetsABoundedNegotiation)
+{
+    testsupport::SimulatedReceiver::Options options;
+    options.telnet = true;
+    options.telnetMode = QStringLiteral("refusing");
+    testsupport::SimulatedReceiver receiver(options);
+    Telnet telnet;
+    QByteArray text;
+    QObject::connect(&telnet, &Telnet::CharArrival, [&](uchar c) { text.append(char(c)); });
+    ASSERT_TRUE(telnet.Connect(receiver.host(), receiver.telnetPort()));
+    ASSERT_TRUE(waitFor([&] { return text.contains("login: "); }, 20000));
+    testsupport::settle(1000);
+    const auto optionMessages = [&] {
+        int count = 0;
+        for (const QJsonObject &r : receiver.requests())
+            count += r.value("cmd").toString() == "option" ? 1 : 0;
+        return count;
+    };
+    const int settled = optionMessages();
+    EXPECT_LE(settled, 12);
+    testsupport::settle(500);
+    EXPECT_EQ(optionMessages(), settled) << "the exchange has stopped";
+    telnet.Disconnect();
+}

@@ -249,3 +249,31 @@ TEST(Hallock, UnusableAddressShowsTheMessageAndReturnsFalse)
         download.DoDownload(QStringLiteral("http:///path"), folder.filePath(QStringLiteral("u.exe"))));
     EXPECT_TRUE(shown.startsWith(QLatin1String("Fehler!\r\nError: 5\r\n"))) << shown.toStdString();
 }
+
+// The update list comes over plain HTTP: an address that could add lines to the request, name
+// another scheme or smuggle a login is refused before anything is sent.
+TEST(Hallock, AddressesThatCouldChangeTheRequestAreRefused)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort());
+    for (const QString &address :
+         {base + "/u.exe\r\nX-Injected: 1", base + "/u.exe\nGET /other HTTP/1.1", base + "/a b.exe",
+          base + "/u\x01.exe", QStringLiteral("ftp://127.0.0.1/u.exe"),
+          QStringLiteral("http://user@127.0.0.1/u.exe")}) {
+        SCOPED_TRACE(address.toStdString());
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        clsDownload download;
+        QTemporaryDir folder;
+        EXPECT_FALSE(download.DoDownload(address, folder.filePath(QStringLiteral("u.exe"))));
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Fehler!\r\nError: 5\r\n"))) << shown.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
+}

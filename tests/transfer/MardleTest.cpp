@@ -4,10 +4,13 @@
 #include "transfer/mardle/frmMardle.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace transfertest;
@@ -114,6 +117,10 @@ TEST_F(MardleTest, FailuresReturnFalseWithTheirLogLines)
     ASSERT_NE(window, nullptr);
     QString log = window->findChild<QPlainTextEdit *>(QStringLiteral("txtMessage"))->toPlainText();
     EXPECT_FALSE(log.contains(QLatin1String("erfolgreich")));
+    // The reason is logged, not an empty line.
+    EXPECT_TRUE(log.contains(QLatin1String("The file is not on the receiver: /hdd/movie/none.ts")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("\n\n")));
     closeWindows();
 
     start.setPassword(QStringLiteral("wrong"));
@@ -123,6 +130,31 @@ TEST_F(MardleTest, FailuresReturnFalseWithTheirLogLines)
     log = window->findChild<QPlainTextEdit *>(QStringLiteral("txtMessage"))->toPlainText();
     EXPECT_EQ(log, QStringLiteral("Verbinde mit 127.0.0.1...\nVerbindung mit 127.0.0.1 fehlgeschlagen...\n"));
     EXPECT_EQ(start.GetTextFile(), QString());
+}
+
+// Closing the window during a transfer stops the transfer (the connection is closed), it does not
+// just hide the window while the file goes on to its end.
+TEST_F(MardleTest, ClosingTheWindowStopsTheTransfer)
+{
+    const qsizetype size = 40 << 20;
+    server.put(QStringLiteral("/hdd/movie/big.ts"), pattern(size, 'b'));
+    start.setRemoteFile(QStringLiteral("/hdd/movie/big.ts"));
+    start.setLocalFile(folder.filePath(QStringLiteral("big.ts")));
+    start.setDisplayMessage(true);
+    QTimer closer;
+    closer.setInterval(1);
+    // Closed as soon as the first blocks have arrived.
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<frmMardle *>(w);
+            if (window && window->isVisible() && window->findChild<QProgressBar *>()->value() > 0)
+                window->close();
+        }
+    });
+    closer.start();
+    EXPECT_FALSE(start.GetFile());
+    closer.stop();
+    EXPECT_LT(QFileInfo(folder.filePath(QStringLiteral("big.ts"))).size(), size);
 }
 
 TEST(MardleFormat, TransferSizesHaveOneDecimal)

@@ -1,11 +1,14 @@
 // The raw FTP engine against a scripted peer (reply reading, login, data connection checks) and
 // against pyftpdlib (transfers, missing files, a dropped session, cancel).
 #include "transfer/engine/RawFtpEngine.h"
+#include "tests/support/SimulatedReceiver.h"
 #include "tests/transfer/FtpPeer.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using qhs::transfer::RawFtpEngine;
@@ -90,6 +93,19 @@ TEST(RawFtpEngineReplies, JoinsLinesAndPiecesAsTheReceiverSendsThem)
         }
         engine.SockDisconnect();
     }
+}
+
+// A reply line of 1 MiB is no reply: the engine gives the connection up instead of reading on.
+TEST(RawFtpEngineReplies, AnOverlongReplyLineIsRefused)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) {
+        p.send("220 " + QByteArray(1 << 20, 'x') + "\r\n");
+        p.command();
+    });
+    TestEngine engine;
+    EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    EXPECT_FALSE(engine.sockCmd.isConnected());
+    EXPECT_EQ(engine.shownErrors, QStringList{QStringLiteral("The server's reply line is too long")});
 }
 
 TEST(RawFtpEngineReplies, ClosedControlConnectionGivesCodeZeroAndClosesTheSocket)
@@ -279,6 +295,36 @@ TEST(RawFtpEngineDrop, SessionDroppedMidTransferIsAFailedPart)
     EXPECT_FALSE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/drop.ts"), local, 500000, 1));
     EXPECT_TRUE(engine.gboolFTPError);
     EXPECT_LT(local.size(), 500000);
+}
+
+// A receiver that stops sending mid-transfer without closing: a cancel ends the part at once and as
+// cancelled, although neither connection would time out for minutes.
+TEST(RawFtpEngineStall, ACancelDuringAStallEndsThePart)
+{
+    testsupport::SimulatedReceiver receiver;
+    {
+        QFile remote(receiver.localPath("/hdd/movie/stall.ts"));
+        ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+        remote.write(pattern(300000, 's'));
+    }
+    receiver.setData(QJsonObject{{"ftp", QJsonObject{{"stall_after", 65536}, {"match", "stall"}}}});
+    TestEngine engine;
+    engine.controlTimeoutMs = 600000;
+    engine.dataTimeoutMs = 600000;
+    engine.aIP = receiver.host();
+    engine.aPort = QString::number(receiver.ftpPort());
+    engine.aLogin = receiver.user();
+    engine.aPassword = receiver.password();
+    ASSERT_TRUE(engine.SockConnect());
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("y.ts")));
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    // The cancel comes while the transfer hangs (as the user's click does, through the event loop).
+    QTimer::singleShot(1500, [&] { engine.gBoolFTPCancel = true; });
+    engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/stall.ts"), local, 300000, 1);
+    EXPECT_FALSE(engine.gboolFTPError);
+    EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2304 "));
+    EXPECT_EQ(local.size(), 65536);
 }
 
 TEST(RawFtpEngineDataConnection, ListensOnTheControlAddressAndTakesDataOnlyFromTheServer)

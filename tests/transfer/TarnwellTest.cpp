@@ -6,6 +6,7 @@
 #include "tests/transfer/FtpPeer.h"
 #include "transfer/engine/RawFtpEngine.h"
 #include "transfer/tarnwell/cTarnwell.h"
+#include "transfer/tarnwell/formMain.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -139,7 +140,9 @@ TEST_F(TarnwellTest, RecordingOfThreePartsWithItsEventFile)
     EXPECT_EQ(fertig.args[5].toInt(), 7);
 }
 
-TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndNothingStaleStays)
+// A part the receiver does not have leaves the user's own copy of that file as it was (a recording
+// gone from the receiver must not wipe it); no later part is added to a copy that was not renewed.
+TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndTheUsersCopyStays)
 {
     struct Case
     {
@@ -152,10 +155,11 @@ TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndNothingStaleStays)
     };
     const QByteArray main = pattern(30000, 'm');
     const QByteArray next = pattern(20000, 'n');
+    const QByteArray stale = "stale content of an earlier download";
     const Case cases[] = {
         {"no event file: no error", {QStringLiteral("x.ts")}, 1, false, main, true},
         {"event file only", {QStringLiteral("x.eit"), QStringLiteral("x.ts")}, 0, false, {}, false},
-        {"main file missing", {QStringLiteral("x.eit"), QStringLiteral("x.ts.001")}, 2, true, next, true},
+        {"main file missing", {QStringLiteral("x.eit"), QStringLiteral("x.ts.001")}, 2, true, stale, true},
         {"numbered part missing",
          {QStringLiteral("x.eit"), QStringLiteral("x.ts"), QStringLiteral("x.ts.002")},
          3,
@@ -179,11 +183,8 @@ TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndNothingStaleStays)
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_EQ(events.last().args[4].toBool(), c.error);
         EXPECT_EQ(readAll(eventFile()),
-                  c.remote.contains(QStringLiteral("x.eit")) ? QByteArray("eit") : QByteArray());
-        if (c.requestsRecording)
-            EXPECT_EQ(readAll(destination()), c.recording);
-        else
-            EXPECT_EQ(readAll(destination()), QByteArray("stale content of an earlier download"));
+                  c.remote.contains(QStringLiteral("x.eit")) ? QByteArray("eit") : stale);
+        EXPECT_EQ(readAll(destination()), c.requestsRecording ? c.recording : stale);
     }
 }
 
@@ -268,4 +269,19 @@ TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)
     EXPECT_FALSE(events.last().args[4].toBool());
     EXPECT_EQ(events.last().args[5].toInt(), 4);
     EXPECT_EQ(readAll(destination()), pattern(100000, 'p') + pattern(5000, 'q'));
+}
+
+// The event file lies beside the destination: only a trailing ".ts" gives way to ".eit".
+TEST(TarnwellNames, EventFileReplacesOnlyATrailingTs)
+{
+    struct Case
+    {
+        QString destination, eventFile;
+    };
+    for (const Case &c : {Case{"/home/u/x.ts", "/home/u/x.eit"}, Case{"/home/u/sub/ab", "/home/u/sub/ab.eit"},
+                          Case{"/home/u/a.tsx", "/home/u/a.tsx.eit"}, Case{"ts", "ts.eit"},
+                          Case{"/home/u/.ts", "/home/u/.eit"}}) {
+        EXPECT_EQ(qhs::tarnwell::formMain::localEventFile(c.destination), c.eventFile)
+            << c.destination.toStdString();
+    }
 }

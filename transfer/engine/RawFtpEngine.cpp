@@ -3,10 +3,13 @@
 #include "core/helpers/ByteText.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qhs::transfer {
@@ -27,6 +30,20 @@ qint16 replyCode(const QString &line)
     return qint16(value);
 }
 
+// A data read waits this long at most before messages (and a cancel) are served again.
+constexpr int kReadSliceMs = 200;
+// How long the final reply to a cancelled transfer is waited for.
+constexpr int kCancelReplyMs = 1000;
+
+// A read that ended because its time ran out (the socket words it so).
+bool isTimeout(const qhs::socket::BlockingSocket &socket)
+{
+    return socket.lastError() == QStringLiteral("recv: ") + QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
+}
+
+// The longest reply line that is read.
+constexpr qsizetype kMaxReplyLine = 64 * 1024;
+
 void processMessages()
 {
     QCoreApplication::processEvents();
@@ -41,12 +58,16 @@ RawFtpEngine::~RawFtpEngine() = default;
 qint16 RawFtpEngine::FtpGetResult(QString &strResult)
 {
     strResult.clear();
+    // Where the search for the next line end goes on: only bytes that came since the last search
+    // (and the one before them, which may be the line end's CR) are looked at again.
+    qsizetype searchFrom = 0;
     for (;;) {
         // Lines already read are handled first. A reply ends with its final line; what follows it
         // belongs to the next reply (a quick server sends the end of a transfer together with
         // its start) and waits in m_pending for the next call.
         qsizetype lineEnd;
-        while ((lineEnd = m_pending.indexOf(QLatin1String("\r\n"))) >= 0) {
+        while ((lineEnd = m_pending.indexOf(QLatin1String("\r\n"), searchFrom)) >= 0) {
+            searchFrom = 0;
             const QString line = m_pending.left(lineEnd);
             m_pending.remove(0, lineEnd + 2);
             m_lastReplyLine = line;
@@ -56,6 +77,14 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             strResult += lineText;
             if (line.size() < 4 || line.at(3) != QLatin1Char('-'))
                 return replyCode(line);
+        }
+        searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
+        if (m_pending.size() > kMaxReplyLine) {
+            // No server has a reply line this long: the connection is given up.
+            sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+            m_pending.clear();
+            ShowErrorHook(QStringLiteral("The server's reply line is too long"));
+            return 0;
         }
         QByteArray piece;
         if (sockCmd.readText(piece, 512) < 1) {
@@ -202,9 +231,25 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     std::vector<char> block(static_cast<size_t>(blockSize));
     m_messageClock.invalidate();
     m_ofText = text(472); // looked up once per part, not for every progress text
+    // The data socket is read in short slices, so a cancel is served within a fraction of a second
+    // even while the server sends nothing; only dataTimeoutMs without any byte is a failure.
+    sockData.setTimeout(kReadSliceMs);
+    QElapsedTimer quiet;
+    quiet.start();
     for (;;) {
         processMessagesDuringTransfer(false);
         const int count = sockData.read(block.data(), blockSize);
+        if (count == -1 && isTimeout(sockData)) {
+            if (gBoolFTPCancel) {
+                FtpCancel();
+                break;
+            }
+            if (quiet.elapsed() < dataTimeoutMs) {
+                processMessagesDuringTransfer(true);
+                continue;
+            }
+        }
+        quiet.restart();
         if (count == -1) {
             result = false;
             gboolFTPError = true;
@@ -228,22 +273,27 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         processMessagesDuringTransfer(false);
     }
     formatProgress();
+    sockData.setTimeout(dataTimeoutMs);
 
     StatusTimerHook(false);
     if (!fWriteHandle.flush()) {
         result = false;
         gboolFTPError = true;
     }
-    if (gboolFTPError)
-        emit Message(text(2305));
-    else if (gBoolFTPCancel)
-        emit Message(text(2304));
-    else
-        emit Message(text(2303));
 
     sockData.abort();
     QString finalReply;
-    const qint16 finalCode = FtpGetResult(finalReply);
+    qint16 finalCode = 0;
+    if (gBoolFTPCancel) {
+        // After a cancel the server gets a moment to answer; one that stalls loses the connection.
+        sockCmd.setTimeout(kCancelReplyMs);
+        finalCode = FtpGetResult(finalReply);
+        sockCmd.setTimeout(controlTimeoutMs);
+        if (finalCode == 0)
+            sockCmd.abort();
+    } else {
+        finalCode = FtpGetResult(finalReply);
+    }
     // A server that ends the data connection early says so here (or no longer answers at all):
     // the part is then incomplete, whatever the data connection showed.
     if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
@@ -251,6 +301,13 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         gboolFTPError = true;
         emit ErrorMessage(text(2302));
     }
+    // "Received" only once the server's final reply has confirmed the part.
+    if (gboolFTPError)
+        emit Message(text(2305));
+    else if (gBoolFTPCancel)
+        emit Message(text(2304));
+    else
+        emit Message(text(2303));
     return result;
 }
 

@@ -37,8 +37,17 @@ bool clsDownload::DoDownload(const QString &strURL, const QString &strLocalFile)
 {
     try {
         QString rest = strURL.trimmed();
+        // The address comes from a list fetched over plain HTTP: a line break, blank or control
+        // character in it would write lines of its own into the request.
+        for (const QChar c : rest) {
+            if (c.unicode() <= 0x20 || c.unicode() == 0x7F)
+                throw StartError{5, QStringLiteral("Invalid character in the address ") +
+                                        strURL.toHtmlEscaped()};
+        }
         if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
             rest = rest.mid(7);
+        else if (rest.contains(QLatin1String("://")))
+            throw StartError{5, QStringLiteral("Only http addresses can be downloaded: ") + strURL};
         if (!rest.contains(QLatin1Char('/')))
             rest += QLatin1Char('/');
         const qsizetype slash = rest.indexOf(QLatin1Char('/'));
@@ -55,6 +64,12 @@ bool clsDownload::DoDownload(const QString &strURL, const QString &strLocalFile)
         }
         if (host.isEmpty())
             throw StartError{5, QStringLiteral("No host in ") + strURL};
+        for (const QChar c : host) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'-')
+                throw StartError{5, QStringLiteral("Invalid host in ") + strURL};
+        }
+        // The path goes into the request line percent-encoded (what is encoded already stays).
+        m_path = QString::fromLatin1(m_path.toUtf8().toPercentEncoding("/?&=%:@!$'()*+,;~"));
         m_host = host;
         m_localFile = strLocalFile;
 

@@ -262,9 +262,10 @@ void frmMardle::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    // The FTP client is inside its transfer: the window goes now, the transfer is counted as
-    // failed and the window ends once the client has returned.
+    // The FTP client is inside its transfer: the window goes now, the transfer stops after the
+    // block in hand (the connection is closed) and the window ends once the client has returned.
     m_closedByUser = true;
+    mFTP->AbortTransfer();
     hide();
     event->ignore();
 }

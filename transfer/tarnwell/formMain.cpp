@@ -1,6 +1,7 @@
 #include "transfer/tarnwell/formMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace qhs::tarnwell {
@@ -27,7 +28,11 @@ QString formMain::remotePart(const QString &source, int n)
 
 QString formMain::localEventFile(const QString &destination)
 {
-    return destination.chopped(qMin<qsizetype>(3, destination.size())) + QStringLiteral(".eit");
+    // Only a trailing ".ts" is replaced: any other name keeps its whole self (".../sub/ab" must not
+    // become ".../sub.eit").
+    if (destination.endsWith(QLatin1String(".ts")))
+        return destination.chopped(3) + QStringLiteral(".eit");
+    return destination + QStringLiteral(".eit");
 }
 
 void formMain::Timer1_Timer()
@@ -64,12 +69,20 @@ void formMain::StatusTimerHook(bool enabled)
 
 bool formMain::openLocal(QFile &file, const QString &path)
 {
-    // Emptied before anything is written: nothing of an earlier download stays in the file.
+    // Not emptied here: the user's existing copy stays until data for it arrives (the transfer
+    // empties the file when the server starts sending).
     file.setFileName(path);
-    if (file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return true;
     emit ErrorMessage(path + QStringLiteral(": ") + file.errorString());
     return false;
+}
+
+void formMain::dropIfUnused(QFile &file, bool existed)
+{
+    // A file this job created and the server never filled is not left behind.
+    if (!existed && !file.fileName().isEmpty() && QFileInfo(file.fileName()).size() == 0)
+        QFile::remove(file.fileName());
 }
 
 void formMain::DownLoadFile()
@@ -82,6 +95,7 @@ void formMain::DownLoadFile()
         jobError = true;
     } else {
         QFile recording;
+        bool recordingExisted = true;
         for (int n = 0; n <= aCount; ++n) {
             if (gBoolFTPCancel)
                 break;
@@ -89,28 +103,38 @@ void formMain::DownLoadFile()
             bool received = false;
             if (n == PartEventFile) {
                 QFile eventFile;
+                const bool existed = QFile::exists(localEventFile(aDestinationFileName));
                 if (!openLocal(eventFile, localEventFile(aDestinationFileName))) {
                     jobError = true;
                     continue;
                 }
                 FTPGetFile(eventFile.fileName(), remote, eventFile, aBytes, n);
                 eventFile.close();
+                dropIfUnused(eventFile, existed);
                 // A recording without an event file is normal.
                 jobError = jobError || gboolFTPError;
                 continue;
             }
-            if (n == PartMainFile && !openLocal(recording, aDestinationFileName)) {
-                jobError = true;
-                break;
+            if (n == PartMainFile) {
+                recordingExisted = QFile::exists(aDestinationFileName);
+                if (!openLocal(recording, aDestinationFileName)) {
+                    jobError = true;
+                    break;
+                }
             }
             received = FTPGetFile(aDestinationFileName, remote, recording, aBytes, n);
             if (!received && !gBoolFTPCancel) {
                 jobError = true;
                 if (!gboolFTPError) // the receiver does not have this part
                     emit ErrorMessage(remote + QStringLiteral(": ") + lastReplyLine());
+                // Without the main part, the local file is still the user's old copy: nothing may
+                // be added to it.
+                if (n == PartMainFile)
+                    break;
             }
         }
         recording.close();
+        dropIfUnused(recording, recordingExisted);
     }
     Timer2.stop();
     m_running = false;

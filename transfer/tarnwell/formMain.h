@@ -34,6 +34,8 @@ public:
     // The local and remote names of part n of the plan.
     static QString remotePart(const QString &source, int n);
     static QString localEventFile(const QString &destination);
+    // Removes a file this job created when nothing was written into it.
+    static void dropIfUnused(QFile &file, bool existed);
 
 signals:
     void LogMessage(const QString &sText);

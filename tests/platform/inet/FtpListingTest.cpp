@@ -37,10 +37,29 @@ TEST(FtpListing, WildCards)
         bool matches;
     };
     const Case cases[] = {
-        {"*.ts", "a.ts", true}, {"*.ts", "a.ts.bak", false}, {"a?c", "abc", true},    {"a?c", "ac", false},
-        {"*", "", true},        {"abc", "ABC", false},       {"*a*b*", "xaxb", true}, {"f.ts", "f.ts", true},
+        {"*.ts", "a.ts", true},
+        {"*.ts", "a.ts.bak", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"*", "", true},
+        {"abc", "ABC", false},
+        {"*a*b*", "xaxb", true},
+        {"f.ts", "f.ts", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"*?", "", false},
+        {"a**", "a", true},
+        {"*x", "axbx", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(FtpNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
     }
+}
+
+// Many stars against a long name that almost matches: the match must not try every split (it
+// would not end within the test's time-out).
+TEST(FtpListing, WildCardsDoNotExplode)
+{
+    const QByteArray name(200, 'a');
+    EXPECT_FALSE(FtpNameMatches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", name));
+    EXPECT_TRUE(FtpNameMatches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*", name));
 }

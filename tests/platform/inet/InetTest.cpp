@@ -181,10 +181,20 @@ TEST_F(InetTest, FtpFilesListRenameDelete)
     QTemporaryDir dir;
     FtpSession ftp;
     connect(ftp, false); // active mode
+    // The receiver's server converts line ends in ASCII type (CRLF to LF on the way up); binary
+    // keeps every byte, also after a text transfer on the same connection.
+    const QByteArray text = "a\r\nb\r\n";
+    writeLocal(dir.filePath("text"), text);
+    ASSERT_TRUE(ftp.putFile(dir.filePath("text"), "/tmp/text", FtpTransferType::Ascii));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/text")), QByteArray("a\nb\n"));
+    ASSERT_TRUE(ftp.getFile("/tmp/text", dir.filePath("text back"), true, FtpTransferType::Ascii));
+    EXPECT_EQ(readLocal(dir.filePath("text back")), text);
+    ASSERT_TRUE(ftp.deleteFile("/tmp/text"));
+
     const QByteArray data = pattern(70000) + QByteArray("\r\n\n\r");
     writeLocal(dir.filePath("up"), data);
-    ASSERT_TRUE(ftp.putFile(dir.filePath("up"), "/tmp/a file.bin", FtpTransferType::Ascii));
-    EXPECT_EQ(readLocal(receiver.localPath("/tmp/a file.bin")), data) << "bytes unchanged in either type";
+    ASSERT_TRUE(ftp.putFile(dir.filePath("up"), "/tmp/a file.bin", FtpTransferType::Binary));
+    EXPECT_EQ(readLocal(receiver.localPath("/tmp/a file.bin")), data);
 
     FtpEntry entry;
     ASSERT_TRUE(ftp.findFirstFile("/tmp/a file.bin", entry));
@@ -232,7 +242,7 @@ TEST_F(InetTest, FtpBlockReadsAndWrites)
     EXPECT_EQ(readLocal(receiver.localPath("/tmp/blocks")), data);
 
     std::unique_ptr<FtpFile> in =
-        ftp.openFile("/tmp/blocks", FtpSession::OpenMode::Read, FtpTransferType::Ascii);
+        ftp.openFile("/tmp/blocks", FtpSession::OpenMode::Read, FtpTransferType::Binary);
     ASSERT_TRUE(in);
     QByteArray back;
     ASSERT_TRUE(in->read(back, 16384));

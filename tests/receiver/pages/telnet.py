@@ -5,6 +5,12 @@ Recorded (proto "telnet"): "connect", "option" (each DO/DONT/WILL/WONT the clien
 "WILL 31"), "subneg" (terminal type, window size, speed), "login" (the user name), "password" (only
 whether it was right; the password itself is never recorded), "command" (each console line),
 "close".
+
+Modes (--telnet-mode, or data key "telnet": {"mode": ...} read at each connection):
+  normal    offers WILL ECHO and WILL SGA, asks DO TTYPE and DO NAWS, echoes what is typed
+  refusing  refuses every option but terminal type and window size, as some receivers do: it
+            announces WONT ECHO and WONT SGA, answers every DO with WONT and every WILL (but TTYPE,
+            NAWS) with DONT, each time it is asked, and does not echo
 """
 
 import socket
@@ -58,6 +64,9 @@ class TelnetSession(socketserver.BaseRequestHandler):
         self.sub = bytearray()
         self.last_cr = False
         self.open = True
+        with self.state.lock:
+            configured = (self.state.data.get("telnet") or {}).get("mode")
+        self.refusing = (configured or self.server.mode) == "refusing"
 
     def send(self, data):
         if isinstance(data, str):
@@ -67,8 +76,8 @@ class TelnetSession(socketserver.BaseRequestHandler):
     def handle(self):
         self.request.settimeout(self.server.idle_timeout)
         self.state.record(proto="telnet", cmd="connect")
-        self.send(bytes([IAC, DO, TTYPE, IAC, DO, NAWS, IAC, WILL, ECHO, IAC, WILL, SGA,
-                         IAC, SB, TTYPE, 1, IAC, SE]))
+        offers = [IAC, WONT, ECHO, IAC, WONT, SGA] if self.refusing else [IAC, WILL, ECHO, IAC, WILL, SGA]
+        self.send(bytes([IAC, DO, TTYPE, IAC, DO, NAWS] + offers + [IAC, SB, TTYPE, 1, IAC, SE]))
         self.send(b"\r\nWelcome to the Dreambox\r\n\r\n" + LOGIN_PROMPT)
         try:
             while self.open:
@@ -105,6 +114,8 @@ class TelnetSession(socketserver.BaseRequestHandler):
         elif self.parse == "option":
             self.state.record(proto="telnet", cmd="option", arg="%s %d" % (VERBS[self.verb], b))
             self.parse = "data"
+            if self.refusing:
+                self.refuse(self.verb, b)
         elif self.parse == "sub":
             if b == IAC:
                 self.parse = "sub-iac"
@@ -117,6 +128,12 @@ class TelnetSession(socketserver.BaseRequestHandler):
             else:
                 self.sub.append(b)
                 self.parse = "sub"
+
+    def refuse(self, verb, option):
+        if verb == DO:
+            self.send(bytes([IAC, WONT, option]))
+        elif verb == WILL and option not in (TTYPE, NAWS):
+            self.send(bytes([IAC, DONT, option]))
 
     def describe_sub(self):
         sub = bytes(self.sub)
@@ -139,11 +156,11 @@ class TelnetSession(socketserver.BaseRequestHandler):
         elif b in (8, 127):
             if self.line:
                 self.line.pop()
-                if self.mode != "password":
+                if self.mode != "password" and not self.refusing:
                     self.send(b"\b \b")
         elif b >= 32:
             self.line.append(b)
-            if self.mode != "password":
+            if self.mode != "password" and not self.refusing:
                 self.send(bytes([b]))
 
     def enter(self, line):
@@ -194,9 +211,14 @@ def start_telnet(state):
     server = ports.listen(state.args.telnet_port, make)
     server.receiver_state = state
     server.idle_timeout = 600
+    server.mode = state.args.telnet_mode
     threading.Thread(target=server.serve_forever, daemon=True).start()
     state.extra["telnet"] = server
     return {"telnet_port": server.server_address[1]}
+
+
+def add_arguments(parser):
+    parser.add_argument("--telnet-mode", default="normal", choices=("normal", "refusing"))
 
 
 def register(registry):

@@ -1,9 +1,19 @@
-"""The receiver's FTP server: pyftpdlib over the temporary root, every command recorded."""
+"""The receiver's FTP server: pyftpdlib over the temporary root, every command recorded.
+
+Transfer types behave as pyftpdlib does them (TYPE A converts line ends both ways), like the box's
+daemon. Data key "ftp" makes downloads (RETR) misbehave after a number of bytes:
+  {"drop_after": N}   close the session (control and data) after N bytes
+  {"stall_after": N}  stop sending after N bytes and answer nothing more, without closing, for
+                      "stall_seconds" (default 600)
+  {"match": TEXT}     only for files whose name contains TEXT
+"""
 
 import logging
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
@@ -13,22 +23,70 @@ logging.basicConfig(level=logging.ERROR)
 logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
 
 
+class MisbehavingFile:
+    """A file read for RETR that drops the session or stalls after a number of bytes."""
+
+    def __init__(self, real, channel, drop_after=None, stall_after=None, stall_seconds=600.0):
+        self._real = real
+        self._channel = channel
+        self._drop_after = drop_after
+        self._stall_after = stall_after
+        self._stall_seconds = stall_seconds
+        self._sent = 0
+        self.name = real.name
+        self.closed = False
+
+    def read(self, size=-1):
+        limit = self._drop_after if self._drop_after is not None else self._stall_after
+        if self._sent >= limit:
+            if self._drop_after is not None:
+                self._channel.close()
+                return b""
+            # Stalled: nothing more on either connection until the time is up.
+            deadline = time.monotonic() + self._stall_seconds
+            while time.monotonic() < deadline and not self._channel._closed:
+                time.sleep(0.1)
+            return b""
+        wanted = limit - self._sent if size is None or size < 0 else min(size, limit - self._sent)
+        data = self._real.read(wanted)
+        self._sent += len(data)
+        return data
+
+    def seek(self, *args):
+        return self._real.seek(*args)
+
+    def close(self):
+        self.closed = True
+        self._real.close()
+
+
 def make_handler(state):
     authorizer = DummyAuthorizer()
     authorizer.add_user(state.user, state.password, str(state.ftp_root), perm="elradfmwMT")
 
+    class ReceiverFS(AbstractedFS):
+        def open(self, filename, mode):
+            real = super().open(filename, mode)
+            if "r" not in mode:
+                return real
+            with state.lock:
+                faults = dict(state.data.get("ftp") or {})
+            if not faults or faults.get("match", "") not in filename:
+                return real
+            if faults.get("drop_after") is None and faults.get("stall_after") is None:
+                return real
+            return MisbehavingFile(real, self.cmd_channel, faults.get("drop_after"), faults.get("stall_after"),
+                                   float(faults.get("stall_seconds", 600)))
+
     class Handler(FTPHandler):
         banner = "Receiver FTP ready."
+        abstracted_fs = ReceiverFS
+        use_sendfile = False  # every download goes through ReceiverFS's files
 
         def pre_process_command(self, line, cmd, arg):
             shown = "******" if cmd.upper() == "PASS" else arg
             state.record(proto="ftp", cmd=cmd.upper(), arg=shown, user=self.username or "")
             return super().pre_process_command(line, cmd, arg)
-
-        def ftp_TYPE(self, line):
-            # The box sends files unchanged in either type: answer the type, keep transferring bytes.
-            super().ftp_TYPE(line)
-            self._current_type = "i"
 
     Handler.authorizer = authorizer
     Handler.permit_foreign_addresses = False

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -177,6 +179,43 @@ TEST(PluginFileLockTest, OneHolderPerReceiverAcrossProcesses)
     other.start("flock", {"-n", path, "true"});
     ASSERT_TRUE(other.waitForFinished(5000));
     EXPECT_EQ(other.exitCode(), 0);
+}
+
+// Without a private runtime folder the lock lives in a private folder of the cache folder, never in
+// the shared temporary folder, and a link planted at its name is not followed.
+TEST(PluginFileLockTest, PrivateFolderAndNoLinks)
+{
+    QTemporaryDir home;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    const QString path = PluginFileLock::lockFilePath("10.0.0.7");
+    EXPECT_TRUE(path.startsWith(home.path() + "/QuillhavenSuite/locks/")) << path.toStdString();
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser);
+
+    const QString target = home.filePath("victim");
+    ASSERT_TRUE(QFile::link(target, path));
+    {
+        PluginFileLock lock("10.0.0.7", 100);
+        EXPECT_FALSE(lock.isLocked());
+    }
+    EXPECT_FALSE(QFile::exists(target)) << "the link was followed";
+    QFile::remove(path);
+    {
+        PluginFileLock lock("10.0.0.7", 100);
+        EXPECT_TRUE(lock.isLocked());
+    }
+    if (cache.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", cache);
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 } // namespace

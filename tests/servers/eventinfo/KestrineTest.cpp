@@ -42,7 +42,8 @@ protected:
     {
         useReceiverFtp(receiver->ftpPort());
         setReceiverData(receiver->httpPort(),
-                        R"j({"video_info": {"mode": "page", "events": {}}, "tvlist": {}})j");
+                        R"j({"video_info": {"mode": "page", "events": {}}, "tvlist": {},)j"
+                        R"j( "pages_on": ["/getVideoInfo"]})j");
         writeEit(EitWriter()
                      .duration(0x01, 0x30)
                      .shortEvent("Tatort", "Krimi")

@@ -62,11 +62,11 @@ TEST_F(WendmoorTest, FetchesRecordingsAndListingWithWindowsLineEnds)
     const QString dir = done->args[1].toString();
     EXPECT_FALSE(done->args[2].toBool());
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<movies>\r\n"));
-    EXPECT_TRUE(
-        xml.contains("/hdd/movie/20261213 2015 - Das Erste - Tatort.ts</reference><name>Tatort</name>"));
+    EXPECT_TRUE(xml.contains("/hdd/movie/25-12-13 - Das Erste - Tatort.ts</reference><name>Tatort</name>"));
     EXPECT_EQ(xml.count("\n"), xml.count("\r\n"));
-    EXPECT_TRUE(dir.contains("<directory path=\"/hdd/movie\">\r\n"));
-    EXPECT_TRUE(dir.contains("name=\"20261213 2015 - Das Erste - Tatort.ts\" size=\"4096\""));
+    EXPECT_TRUE(dir.contains("<directory path=\"/hdd/movie\" dircount=\"2\" filecount=\""));
+    EXPECT_TRUE(
+        dir.contains("<object type=\"file\" name=\"25-12-13 - Das Erste - Tatort.ts\" size=\"4096\"/>\r\n"));
     EXPECT_EQ(dir.count("\n"), dir.count("\r\n"));
 
     EXPECT_EQ(receiver->httpTargets(),

@@ -29,7 +29,7 @@ TEST_F(FernlowEndToEnd, TheServerProgramAnswersLikeTheObject)
     EXPECT_EQ(record.last(), "GetBouquetsResult(" + find("GetBouquetsResult")->args[0].toString() + ", -1)");
     EXPECT_TRUE(find("GetBouquetsResult")->args[0].toString().contains("channelRefs[0]"));
     EXPECT_EQ(cboAudio.count(), 2);
-    EXPECT_EQ(cboAudio.itemText(1), "Dolby Digital AC3");
+    EXPECT_EQ(cboAudio.itemText(1), "Deutsch (AC3)");
     EXPECT_TRUE(find("GetAudioChannelsFertig")->args[0].toBool());
 
     const qint64 pid = server->object()->serverProcessId();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -82,10 +83,10 @@ protected:
         ASSERT_TRUE(m_dataHome.isValid());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
         QDir().mkpath(m_dataHome.path() + "/QuillhavenSuite");
-        QFile defaults(testsupport::sourceDir() + "/tests/receiver/data/tvlist.json");
+        QFile defaults(testsupport::sourceDir() + "/tests/receiver/data/default.json");
         ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
         const QJsonObject zap = QJsonDocument::fromJson(defaults.readAll()).object();
-        setData({{"tvlist", QJsonObject()}, {"zap", zap.value("zap")}});
+        setData({{"tvlist", QJsonObject()}, {"zap", zap.value("zap")}, {"pages_on", QJsonArray()}});
         receiver().clearRequests();
         createServer(false);
     }

@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         FernlowFixture::SetUp();
+        // A receiver with the search page; the plugin road is taken when it answers 404.
+        setData({{"pages_on", QJsonArray{"/getEPGSearch"}}});
         qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver().ftpPort()));
     }
     QString start(const QString &searchText)
@@ -109,7 +111,7 @@ TEST_F(FernlowSearch, TheCommandLineEncodesTheSearchText)
     ASSERT_TRUE(waitForEvent({"SearchEPGResult"}, 30000));
     EXPECT_EQ(remoteFile("/tmp/quillhavenConfig"), "getEPGSearch?text=S%C3%BC%C3%9F%20%26%20Co");
     const QString answer = find("ConnectionErrorSearchEPG")->args[0].toString();
-    EXPECT_TRUE(answer.contains("could not be started"));
+    EXPECT_EQ(answer, "E: currently another plugin is running...");
     EXPECT_EQ(settle().mid(1),
               (QStringList{"Message(" + answer + ")", "ConnectionErrorSearchEPG(" + answer + ")",
                            "SearchEPGResult(" + answer + ", false)"}));
@@ -174,6 +176,35 @@ TEST_F(FernlowSearch, RefusedAndMissingAnswers)
     EXPECT_EQ(settle(),
               (QStringList{start("x"), "Message(" + noAnswer() + ")",
                            "ConnectionErrorSearchEPG(" + noAnswer() + ")", "SearchEPGResult(, false)"}));
+}
+
+// A receiver without the search page answers 404 before it checks the login, so a wrong password
+// first shows as the refused FTP login of the plugin road: it is reported as a refused login.
+TEST_F(FernlowSearch, AWrongPasswordOnThePluginRoadIsARefusedLogin)
+{
+    setData({{"pages_on", QJsonArray()}});
+    server->Initialisieren(receiver().host(), receiver().user(), "wrong",
+                           QString::number(receiver().httpPort()), &cboAudio, &cboSubChannels, &cboChannels);
+    server->SearchEPG("x");
+    ASSERT_TRUE(waitForEvent({"SearchEPGResult"}, 30000));
+    EXPECT_EQ(settle(), (QStringList{start("x"), "Message(" + text(2004) + ")",
+                                     "ConnectionError(" + text(2004) + ")", "SearchEPGResult(, false)"}));
+    EXPECT_EQ(receiver().httpPaths(), QStringList{"/getEPGSearch"});
+}
+
+// The plugin road by default: the result file comes over FTP whole, whatever its line ends.
+TEST_F(FernlowSearch, ThePluginRoadBringsTheWholeResult)
+{
+    setData({{"pages_on", QJsonArray()}});
+    initialise();
+    server->SearchEPG("a");
+    ASSERT_TRUE(waitForEvent({"SearchEPGResult"}, 30000));
+    const Event *result = find("SearchEPGResult");
+    ASSERT_TRUE(result->args[1].toBool()) << result->args[0].toString().toStdString();
+    const QString document = result->args[0].toString();
+    EXPECT_TRUE(document.trimmed().endsWith("</EPGSearch>")) << document.toStdString();
+    EXPECT_TRUE(document.contains("Tagesschau"));
+    EXPECT_EQ(receiver().httpPaths(), (QStringList{"/getEPGSearch", "/cgi-bin/startPlugin"}));
 }
 
 TEST_F(FernlowSearch, UpdateCheckAsksTheUpdateHostWithTheGuid)

@@ -44,6 +44,35 @@ TEST(ReceiverText, FindServiceInBouquetReadsTheChannelReferences)
     EXPECT_EQ(FindServiceInBouquet(QString(), QString()), -1);
 }
 
+// The receiver's own page: multi-line arrays, the channels set in init(), escaped references of
+// services with a path; and a page of 8,000 bouquets, read once (a re-read per bouquet takes
+// seconds; bench_fernlow measures it).
+TEST(ReceiverText, FindServiceInBouquetOnTheReceiversPage)
+{
+    const QString page = "<script>parent.setTitle('ZAP: TV - Bouquets');</script><html>\n"
+                         "var channels = new Array();\nvar channelRefs = new Array();\n"
+                         "var bouquets = new Array(\n\t\t\"Sport & Kultur\", \"Filme\"\n\t\t);\n"
+                         "function init()\n{\t\n\tchannels[0] = new Array(\"(19.2E) A\");\n"
+                         "channels[1] = new Array(\"none\");\n\n"
+                         "\tchannelRefs[0] = new Array(\"1:0:1:a:1:1:c00000:0:0:0:\");\n"
+                         "channelRefs[1] = new Array(\"1:0:1:0:0:0:0:0:0:0:%2fhdd%2fmovie%2fx%2ets\");\n";
+    EXPECT_EQ(FindServiceInBouquet(page, "1:0:1:a:1:1:c00000:0:0:0:"), 0);
+    EXPECT_EQ(FindServiceInBouquet(page, "1:0:1:0:0:0:0:0:0:0:/hdd/movie/x.ts"), 1);
+
+    QString big = "var bouquets = new Array(\n\t\t";
+    QString refs;
+    for (int b = 0; b < 8000; ++b) {
+        big += QStringLiteral("\"Bouquet %1\", ").arg(b);
+        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:3f0:1:c00000:0:0:0:\");\n")
+                    .arg(b)
+                    .arg(b, 0, 16);
+    }
+    big += "\"Last\"\n\t\t);\n" + refs;
+    EXPECT_EQ(FindServiceInBouquet(big, QStringLiteral("1:0:1:%1:3f0:1:c00000:0:0:0:").arg(7999, 0, 16)),
+              7999);
+    EXPECT_EQ(FindServiceInBouquet(big, "1:0:1:ffff:0:0:0:0:0:0:"), -1);
+}
+
 TEST(ReceiverText, CleanUpOfTheDVBControlCodes)
 {
     const QString emphasisOn = QString::fromUtf16(u"\u00C2\u2020");
