@@ -7,6 +7,8 @@
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadsView.h"
 
+#include <QHeaderView>
+
 namespace qhs {
 
 namespace {
@@ -48,6 +50,9 @@ void frmQuillhavenSuite::GridVorbereiten()
 {
     Proc("frmQuillhavenSuite", "GridVorbereiten", [&] {
         auto &s = UserSettings;
+        // The style's least section width would widen the queue's 20-pixel icon column.
+        for (ui::Grid *grid : {grdMovies, grdThis, grdThisEPG, grdThisEPGSearch, grdDownloadQueue})
+            grid->horizontalHeader()->setMinimumSectionSize(8);
 
         // Recordings.
         grdMovies->Clear();

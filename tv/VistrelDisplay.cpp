@@ -96,7 +96,7 @@ void VistrelDisplay::SetRecording(bool on)
 void VistrelDisplay::Timer_Recording_Timer()
 {
     if (++m_blinkTicks >= 5) {
-        lblRecord->setVisible(!lblRecord->isVisible());
+        lblRecord->setVisible(lblRecord->isHidden());
         m_blinkTicks = 0;
     }
 }

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         coretest::CoreTest::SetUp();
+        makeDataFolder(); // start-up makes it; closing saves into it
         qhs::FirstActivatePending = true;
     }
     void TearDown() override
