@@ -1,0 +1,337 @@
+// The main window's toolbars and rebar bands, built in code at load, and the two rebar layouts
+// kept from run to run in Channelbar.xml and VLCBar.xml.
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <initializer_list>
+
+namespace qhs {
+
+namespace {
+
+// One button of a toolbar table: a tip by text number (tipText) or a literal tip.
+struct ButtonDef
+{
+    const char *key;
+    qint16 tipText;
+    const char *tip;
+    int image;
+    int style;
+    const char *caption = "";
+};
+
+constexpr int Plain = ui::ButtonAutoSize;
+constexpr int Separator = ui::ButtonSeparator;
+constexpr int Check = ui::ButtonCheck;
+constexpr int Group = ui::ButtonCheckGroup;
+constexpr int DropDown = ui::ButtonWholeDropDown;
+
+ButtonDef sep(const char *key)
+{
+    return {key, 0, "", -1, Separator};
+}
+
+// Image list, display style and size, then the buttons in table order; each tip is looked up
+// just before its button is added.
+void setUpToolbar(ui::Toolbar *bar, const ui::ImageList *images, int size,
+                  std::initializer_list<ButtonDef> buttons, bool displayStyle = true)
+{
+    if (images)
+        bar->SetImageList(images);
+    if (displayStyle)
+        bar->SetDisplayStyle(0);
+    bar->CreateToolbar(size, false, true, true);
+    for (const ButtonDef &button : buttons) {
+        const QString tip =
+            button.tipText ? mdLanguage::LoadLanguageString(button.tipText) : QString::fromLatin1(button.tip);
+        bar->AddButton(tip, button.image, QString(), 0, QString::fromLatin1(button.caption), button.style,
+                       QString::fromLatin1(button.key));
+    }
+}
+
+// Adds a band; width > 0 sets the child's minimum and ideal width.
+void addBand(ui::ReBar *bar, QWidget *child, const QString &text, bool newRow, bool fixed, const char *key,
+             int width = 0, bool visible = true)
+{
+    const int index = bar->AddBand(child, text, newRow, fixed, QString::fromLatin1(key));
+    if (width > 0) {
+        bar->SetBandChildMinWidth(index, width);
+        bar->SetBandChildIdealWidth(index, width);
+    }
+    if (!visible)
+        bar->SetBandVisible(index, false);
+}
+
+QString layoutPath(const QString &fileName)
+{
+    return mdFolder::GetProgramDataFolder() + QLatin1Char('/') + fileName;
+}
+
+// The whole file as ANSI text; nothing when it is missing or unreadable.
+std::optional<QString> readLayoutFile(const QString &fileName)
+{
+    QFile file(layoutPath(fileName));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ByteText::FromBytes(file.readAll());
+}
+
+// Restores a bar from a layout text that has been read and checked first: an unreadable text
+// leaves the bar with the bands it has. Then each key's band gets its fixed child widths.
+bool restoreBar(ui::ReBar *bar, QWidget *parent, const QString &text, const QStringList &keys,
+                const QList<QWidget *> &children, std::initializer_list<int> widths)
+{
+    const std::optional<ui::ReBar::Layout> layout = ui::ReBar::ParseLayout(text);
+    if (!layout)
+        return false;
+    bar->RemoveAllBands();
+    bar->CreateRebar(parent);
+    bar->RestoreLayout(*layout, keys, children);
+    int place = 0;
+    for (int width : widths) {
+        const int index = bar->BandIndexForKey(keys.at(place++));
+        bar->SetBandChildMinWidth(index, width);
+        bar->SetBandChildIdealWidth(index, width);
+    }
+    bar->RebarSize();
+    return true;
+}
+
+} // namespace
+
+const QString frmQuillhavenSuite::DefaultVLCBarLayout = QStringLiteral(
+    "<Bands count=\"3\" rowCount=\"1\"><Band id=\"1\" data=\"SubChannelsBar\" left=\"2\" top=\"0\" "
+    "right=\"202\" "
+    "bottom=\"21\" bandChildMinWidth=\"150\" bandChildIdealWidth=\"150\" chevron=\"y\" text=\"SubChannels\" "
+    "fixedBand=\"n\"/><Band id=\"3\" data=\"Toolbar1\" left=\"2\" top=\"0\" right=\"242\" bottom=\"22\" "
+    "bandChildMinWidth=\"250\" bandChildIdealWidth=\"250\" chevron=\"y\" text=\"\" fixedBand=\"n\"/><Band "
+    "id=\"2\" "
+    "data=\"Audiobar\" left=\"246\" top=\"0\" right=\"441\" bottom=\"22\" bandChildMinWidth=\"150\" "
+    "bandChildIdealWidth=\"150\" chevron=\"y\" text=\"Audio\" fixedBand=\"n\"/></Bands>");
+
+void frmQuillhavenSuite::BuildChannelToolbars()
+{
+    // The channel-bar button keeps the control's default display style.
+    setUpToolbar(cToolbarChannelBar, &vbalImageListStatus, 16, {{"Refresh", 562, "", 7, Plain}}, false);
+    setUpToolbar(cToolbarChannels1, &ilsTitleIcons, 16, {});
+    cToolbarChannels1->AddControl(cboMode);
+    setUpToolbar(cToolbarChannels2, &ilsTitleIcons, 16, {});
+    cToolbarChannels2->AddControl(cboBouquetMode);
+    setUpToolbar(cToolbarChannels3, &ilsTitleIcons, 16, {});
+    cToolbarChannels3->AddControl(cboChannels);
+}
+
+void frmQuillhavenSuite::BuildChannelRebar()
+{
+    cReBarChannels->CreateRebar(pctChannels);
+    addBand(cReBarChannels, cToolbarChannelBar, QString(), true, false, "ChannelBar", 40);
+    addBand(cReBarChannels, cToolbarChannels1, QString(), true, false, "Channelbar1", 80);
+    addBand(cReBarChannels, cToolbarChannels2, QString(), true, false, "Channelbar2", 102);
+    addBand(cReBarChannels, cToolbarChannels3, QString(), true, false, "Channelbar3", 190);
+    cReBarChannels->RebarSize();
+}
+
+void frmQuillhavenSuite::BuildViewToolbars()
+{
+    Splash(413);
+    Splash(414);
+    setUpToolbar(cToolbarTimerManager, &vbalImageListTimerManager, 32,
+                 {{"AddNewTimer", 415, "", 0, Plain},
+                  sep("sep0"),
+                  {"EditTimer", 416, "", 1, Plain},
+                  sep("sep1"),
+                  {"CleanUpTimerlist", 417, "", 2, Plain},
+                  sep("sep2"),
+                  {"DeleteTimer", 418, "", 3, Plain},
+                  sep("sep3"),
+                  {"DeleteAllTimer", 419, "", 4, Plain}});
+    Splash(420);
+    Splash(421);
+    setUpToolbar(cToolbarCorvath, &vbalImageListTimerManager, 32,
+                 {{"GetScreenShot", 422, "", 5, DropDown},
+                  {"APR", 423, "", 6, Check},
+                  {"ShowRC", 424, "", 8, Plain},
+                  sep("sep1"),
+                  {"SaveScreenShot", 425, "", 7, DropDown}});
+    Splash(426);
+    Splash(427);
+    setUpToolbar(cToolbarVideoManager, &ImageListVideoManager, 32,
+                 {{"GetRecList", 428, "", 0, Plain},
+                  sep("sep1"),
+                  {"DownloadMovie", 429, "", 1, Plain},
+                  {"CancelDownload", 430, "", 2, Plain},
+                  sep("sep2"),
+                  {"RenameMovie", 431, "", 3, Plain},
+                  sep("sep3"),
+                  {"DeleteMovie", 432, "", 4, Plain},
+                  sep("sep4"),
+                  {"RecoverMovies", 433, "", 7, Plain},
+                  sep("sep5"),
+                  {"SortMovies", 434, "", 8, Plain}});
+    setUpToolbar(cToolbarDownloadMovie, &ImageList3, 16,
+                 {{"StartDownload", 435, "", 3, Plain},
+                  sep("sep2"),
+                  {"CancelCurrentDownload", 436, "", 0, Plain},
+                  sep("sep23"),
+                  {"Delete", 437, "", 5, Plain},
+                  sep("sep25"),
+                  {"Cleanup", 438, "", 10, Plain}});
+    cReBarDownloadMovie->CreateRebar(pctTopVideoManagerRightBottom);
+    addBand(cReBarDownloadMovie, cToolbarDownloadMovie, QString(), true, false, "MovieBar");
+    cReBarDownloadMovie->RebarSize();
+    Splash(439);
+    setUpToolbar(cToolbarTelnet, nullptr, 16,
+                 {{"Clear", 0, "Clear", -1, Plain, "clear"},
+                  {"ls", 0, "ls -al", -1, Plain, "ls -al"},
+                  {"Mem", 0, "Memory", -1, Plain, "Memory"},
+                  {"df", 0, "df", -1, Plain, "df -k"},
+                  {"Top", 0, "top", -1, Plain, "top"},
+                  {"ps", 0, "ps", -1, Plain, "ps"}});
+}
+
+void frmQuillhavenSuite::BuildViewSwitcher()
+{
+    // The telnet button joins the view group only when the telnet view shows the in-window terminal.
+    const int telnetStyle =
+        UserSettings.ExternalTelnet == 2 && UserSettings.TelnetAutoLogin == 0 ? Group : Plain;
+    setUpToolbar(cToolbarHaupt, &ilsTitleIcons, 32, {{"Vistrel", 0, "Vistrel", 0, Group, "Vistrel"}});
+    cToolbarHaupt->SetButtonPressed(cToolbarHaupt->ButtonCount() - 1, true);
+    for (const ButtonDef &button :
+         {ButtonDef{"Marrowby", 0, "Marrowby", 1, Group, "Marrowby"},
+          ButtonDef{"TimerManager", 0, "TimerManager", 2, Group, "TimerManager"},
+          ButtonDef{"Corvath", 0, "Corvath", 6, Group, "Corvath"},
+          ButtonDef{"Telnet", 0, "Telnet Session", 3, telnetStyle, "Telnet Session"}})
+        cToolbarHaupt->AddButton(QString::fromLatin1(button.tip), button.image, QString(), 0,
+                                 QString::fromLatin1(button.caption), button.style,
+                                 QString::fromLatin1(button.key));
+}
+
+void frmQuillhavenSuite::BuildMainRebar()
+{
+    pctLogo->SetBorderStyle(0);
+    pctLogo->resize(AnimatedLogo->size());
+    cReBarHaupt->CreateRebar(pctMain);
+    addBand(cReBarHaupt, tbrMenu, QString(), true, false, "MenuBar");
+    addBand(cReBarHaupt, pctLogo, QString(), false, true, "Logo");
+    addBand(cReBarHaupt, cToolbarHaupt, QString(), true, false, "Haupt");
+    addBand(cReBarHaupt, cboProfiles, mdLanguage::LoadLanguageString(911) + QStringLiteral(":"), false, false,
+            "MenuProfiles", 200);
+    addBand(cReBarHaupt, cToolbarTimerManager, QString(), true, false, "TimerManager", 0, false);
+    addBand(cReBarHaupt, cToolbarTelnet, QString(), true, false, "TelnetCommands", 0, false);
+    addBand(cReBarHaupt, cToolbarCorvath, QString(), true, false, "Corvath", 0, false);
+    addBand(cReBarHaupt, cToolbarVideoManager, QString(), true, false, "VideoManager", 0, false);
+    cReBarHaupt->RebarSize();
+}
+
+void frmQuillhavenSuite::BuildTVToolbar()
+{
+    setUpToolbar(cToolbar1, &vbalImageList1, 16,
+                 {{"StartTV", 445, "", 0, Plain},
+                  sep("sep0"),
+                  {"StopTV", 446, "", 1, Plain},
+                  sep("sep1"),
+                  {"RecordStream", 447, "", 2, DropDown},
+                  sep("sep2"),
+                  {"Mute", 448, "", 3, Check}});
+    cToolbar1->AddControl(pctVol);
+    for (const ButtonDef &button : {sep("sep3"), ButtonDef{"Max", 449, "", 10, Check}, sep("sep4"),
+                                    ButtonDef{"AOT", 450, "", 5, Check}}) {
+        const QString tip = button.tipText ? mdLanguage::LoadLanguageString(button.tipText) : QString();
+        cToolbar1->AddButton(tip, button.image, QString(), 0, QString(), button.style,
+                             QString::fromLatin1(button.key));
+    }
+}
+
+void frmQuillhavenSuite::BuildTVRebar()
+{
+    cReBar1->CreateRebar(pctTV);
+    addBand(cReBar1, cboSubChannels, QStringLiteral("SubChannels"), false, false, "SubChannelsBar", 150);
+    addBand(cReBar1, cboAudio, QStringLiteral("Audio"), false, false, "Audiobar", 150);
+    addBand(cReBar1, cToolbar1, QString(), true, false, "Toolbar1", 225);
+    cReBar1->RebarSize();
+}
+
+void frmQuillhavenSuite::BuildEPGBars()
+{
+    setUpToolbar(cToolbarEPG, &vbalImageList1, 16,
+                 {{"EPGList", 457, "", 11, Plain},
+                  sep("sep0"),
+                  {"AddToTimerlist", 458, "", 6, Plain},
+                  sep("sep1"),
+                  {"SearchEPGList", 459, "", 12, Check}});
+    Splash(460);
+    Splash(461);
+    cReBarEPG->CreateRebar(pctEPG);
+    addBand(cReBarEPG, cToolbarEPG, QString(), true, false, "Toolbar", 225);
+    addBand(cReBarEPG, txtEPGSearch, mdLanguage::LoadLanguageString(1706) + QStringLiteral(":"), false, false,
+            "EPGSearch", 225);
+    cReBarEPG->RebarSize();
+}
+
+void frmQuillhavenSuite::LoadChannelBarLayout()
+{
+    const std::optional<QString> text = readLayoutFile(QStringLiteral("Channelbar.xml"));
+    if (!text)
+        return;
+    restoreBar(cReBarChannels, pctChannels, *text,
+               {QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"), QStringLiteral("Channelbar2"),
+                QStringLiteral("Channelbar3")},
+               {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190});
+}
+
+void frmQuillhavenSuite::LoadVLCBarLayout()
+{
+    const QStringList keys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
+                           QStringLiteral("Toolbar1")};
+    const QList<QWidget *> children{cboSubChannels, cboAudio, cToolbar1};
+    const std::optional<QString> text = readLayoutFile(QStringLiteral("VLCBar.xml"));
+    // A damaged file gives the default layout rather than a bar without bands.
+    if (!text || !restoreBar(cReBar1, pctTV, *text, keys, children, {150, 150, 260}))
+        restoreBar(cReBar1, pctTV, DefaultVLCBarLayout, keys, children, {150, 150, 260});
+}
+
+void frmQuillhavenSuite::SaveChannelBarLayout()
+{
+    SaveBarLayout(cReBarChannels->GetLayout(), QStringLiteral("Channelbar.xml"));
+}
+
+void frmQuillhavenSuite::SaveVLCBarLayout()
+{
+    SaveBarLayout(cReBar1->GetLayout(), QStringLiteral("VLCBar.xml"));
+}
+
+void frmQuillhavenSuite::SaveBarLayout(const QString &layoutText, const QString &fileName)
+{
+    const QString path = layoutPath(fileName);
+    // The new text replaces the old file only once it is written whole; a file the user made
+    // read-only stays as it is.
+    QString error;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        error = QStringLiteral("Permission denied");
+    } else {
+        QSaveFile file(path);
+        file.setDirectWriteFallback(false);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ByteText::ToBytes(layoutText)) < 0 ||
+            !file.commit())
+            error = file.errorString();
+    }
+    if (!error.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"),
+                             QStringLiteral("An error occurred trying to save the layout:\r\n") + error);
+}
+
+} // namespace qhs

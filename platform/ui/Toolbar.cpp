@@ -1,0 +1,213 @@
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/PopupMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+namespace qhs::ui {
+
+Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
+{
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void Toolbar::CreateToolbar(int buttonSize, bool, bool, bool)
+{
+    setIconSize(QSize(buttonSize, buttonSize));
+}
+
+int Toolbar::AddButton(const QString &toolTip, int image, const QString &, int, const QString &caption,
+                       int style, const QString &key)
+{
+    Button button{key, toolTip, caption, image, style, nullptr, nullptr};
+    if (style == ButtonSeparator) {
+        button.action = addSeparator();
+    } else {
+        button.action = addAction(caption);
+        button.action->setToolTip(toolTip.isEmpty() ? caption : toolTip);
+        if (m_images && image >= 0)
+            button.action->setIcon(m_images->Icon(image));
+        const int index = ButtonCount();
+        connect(button.action, &QAction::triggered, this, [this, index] { onTriggered(index); });
+    }
+    button.action->setObjectName(key);
+    m_buttons.push_back(button);
+    applyStyle(ButtonCount() - 1);
+    return ButtonCount() - 1;
+}
+
+int Toolbar::AddControl(QWidget *control)
+{
+    Button button;
+    button.control = control;
+    button.style = 0;
+    button.action = addWidget(control);
+    control->show();
+    m_buttons.push_back(button);
+    return ButtonCount() - 1;
+}
+
+void Toolbar::applyStyle(int index)
+{
+    Button &button = m_buttons[std::size_t(index)];
+    if (button.style == ButtonSeparator || button.control)
+        return;
+    const bool check = button.style == ButtonCheck || button.style == ButtonCheckGroup;
+    button.action->setCheckable(check);
+    if (!check)
+        button.action->setChecked(false);
+    if (auto *tool = qobject_cast<QToolButton *>(widgetForAction(button.action))) {
+        tool->setObjectName(button.key);
+        const bool picture = m_images && button.image >= 0;
+        if (!picture)
+            tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        else if (!button.caption.isEmpty())
+            tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        else
+            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+std::pair<int, int> Toolbar::groupRun(int index) const
+{
+    int first = index;
+    int last = index;
+    while (first > 0 && m_buttons[std::size_t(first - 1)].style == ButtonCheckGroup)
+        --first;
+    while (last + 1 < ButtonCount() && m_buttons[std::size_t(last + 1)].style == ButtonCheckGroup)
+        ++last;
+    return {first, last};
+}
+
+void Toolbar::onTriggered(int index)
+{
+    const Button &button = m_buttons[std::size_t(index)];
+    if (button.style == ButtonWholeDropDown) {
+        emit DropDownPress(index, DropDownPoint(index));
+        return;
+    }
+    if (button.style == ButtonCheckGroup)
+        SetButtonPressed(index, true); // a group button stays down when clicked again
+    emit ButtonClick(index);
+}
+
+void Toolbar::SetMenu(PopupMenu *menu)
+{
+    m_menu = menu;
+    if (!menu)
+        return;
+    for (int number = 1; number <= menu->Count(); ++number) {
+        if (menu->ItemParent(number) != 0)
+            continue;
+        auto *tool = new QToolButton(this);
+        tool->setObjectName(menu->ItemKey(number));
+        tool->setText(menu->Caption(number));
+        tool->setAutoRaise(true);
+        tool->setPopupMode(QToolButton::InstantPopup);
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QMenu *popup = menu->BuildMenu(number, tool);
+        tool->setMenu(popup);
+        addWidget(tool);
+    }
+}
+
+int Toolbar::ButtonIndex(const QString &key) const
+{
+    for (int index = 0; index < ButtonCount(); ++index)
+        if (!m_buttons[std::size_t(index)].control && m_buttons[std::size_t(index)].key == key)
+            return index;
+    return -1;
+}
+
+QString Toolbar::ButtonKey(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].key : QString();
+}
+
+QString Toolbar::ButtonToolTip(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].toolTip : QString();
+}
+
+QString Toolbar::ButtonCaption(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].caption : QString();
+}
+
+int Toolbar::ButtonImage(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].image : -1;
+}
+
+int Toolbar::ButtonStyle(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].style : 0;
+}
+
+void Toolbar::SetButtonStyle(const QString &key, int style)
+{
+    const int index = ButtonIndex(key);
+    if (index < 0)
+        return;
+    m_buttons[std::size_t(index)].style = style;
+    applyStyle(index);
+}
+
+bool Toolbar::ButtonPressed(int index) const
+{
+    QAction *action = ButtonAction(index);
+    return action && action->isCheckable() && action->isChecked();
+}
+
+void Toolbar::SetButtonPressed(int index, bool pressed)
+{
+    QAction *action = ButtonAction(index);
+    if (!action || !action->isCheckable())
+        return;
+    action->setChecked(pressed);
+    if (pressed && ButtonStyle(index) == ButtonCheckGroup) {
+        const auto [first, last] = groupRun(index);
+        for (int other = first; other <= last; ++other)
+            if (other != index)
+                m_buttons[std::size_t(other)].action->setChecked(false);
+    }
+}
+
+void Toolbar::SetButtonVisible(const QString &key, bool visible)
+{
+    if (QAction *action = ButtonAction(ButtonIndex(key)))
+        action->setVisible(visible);
+}
+
+void Toolbar::SetButtonEnabled(const QString &key, bool enabled)
+{
+    if (QAction *action = ButtonAction(ButtonIndex(key)))
+        action->setEnabled(enabled);
+}
+
+QAction *Toolbar::ButtonAction(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? m_buttons[std::size_t(index)].action : nullptr;
+}
+
+void Toolbar::ClickButton(int index)
+{
+    QAction *action = ButtonAction(index);
+    if (action && !m_buttons[std::size_t(index)].control && ButtonStyle(index) != ButtonSeparator)
+        action->trigger();
+}
+
+QPoint Toolbar::DropDownPoint(int index) const
+{
+    QAction *action = ButtonAction(index);
+    QWidget *button = action ? widgetForAction(action) : nullptr;
+    if (!button)
+        return mapToGlobal(QPoint(0, height()));
+    return button->mapToGlobal(QPoint(0, button->height()));
+}
+
+} // namespace qhs::ui

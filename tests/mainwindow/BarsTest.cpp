@@ -1,0 +1,230 @@
+// The toolbars and bands built at load, and the two band layouts kept in files.
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+using namespace qhs;
+
+namespace mainwindowtest {
+
+namespace {
+
+QStringList keys(const ui::Toolbar *bar)
+{
+    QStringList result;
+    for (int i = 0; i < bar->ButtonCount(); ++i)
+        result << bar->ButtonKey(i);
+    return result;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+std::vector<int> childWidths(const ui::ReBar *bar, const QStringList &bandKeys)
+{
+    std::vector<int> widths;
+    for (const QString &key : bandKeys) {
+        const int index = bar->BandIndexForKey(key);
+        EXPECT_EQ(bar->BandChildMinWidth(index), bar->BandChildIdealWidth(index)) << key.toStdString();
+        widths.push_back(bar->BandChildIdealWidth(index));
+    }
+    return widths;
+}
+
+const QStringList channelKeys{QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"),
+                              QStringLiteral("Channelbar2"), QStringLiteral("Channelbar3")};
+const QStringList tvKeys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
+                         QStringLiteral("Toolbar1")};
+
+} // namespace
+
+TEST_F(MainWindowTest, ToolbarsHaveTheirKeysInOrderWithTheirOwnSeparators)
+{
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(keys(form.cToolbar1), (QStringList{"StartTV", "sep0", "StopTV", "sep1", "RecordStream", "sep2",
+                                                 "Mute", "", "sep3", "Max", "sep4", "AOT"}));
+    EXPECT_EQ(form.cToolbar1->ButtonIndex(QStringLiteral("AOT")), 11);
+    EXPECT_EQ(keys(form.cToolbarVideoManager),
+              (QStringList{"GetRecList", "sep1", "DownloadMovie", "CancelDownload", "sep2", "RenameMovie",
+                           "sep3", "DeleteMovie", "sep4", "RecoverMovies", "sep5", "SortMovies"}));
+    EXPECT_EQ(keys(form.cToolbarDownloadMovie), (QStringList{"StartDownload", "sep2", "CancelCurrentDownload",
+                                                             "sep23", "Delete", "sep25", "Cleanup"}));
+    EXPECT_EQ(keys(form.cToolbarEPG),
+              (QStringList{"EPGList", "sep0", "AddToTimerlist", "sep1", "SearchEPGList"}));
+    EXPECT_EQ(keys(form.cToolbarTelnet), (QStringList{"Clear", "ls", "Mem", "df", "Top", "ps"}));
+    EXPECT_EQ(form.cToolbarTelnet->ButtonCaption(3), QStringLiteral("df -k"));
+    EXPECT_EQ(form.cToolbarTelnet->ButtonToolTip(1), QStringLiteral("ls -al"));
+    EXPECT_EQ(keys(form.cToolbarChannelBar), QStringList{"Refresh"});
+    EXPECT_EQ(form.cToolbarChannelBar->ButtonImage(0), 7);
+}
+
+TEST_F(MainWindowTest, TipsAreTheLanguageTextsAndStylesTheTables)
+{
+    frmQuillhavenSuite &form = load();
+    const qint16 timerTips[] = {415, 0, 416, 0, 417, 0, 418, 0, 419};
+    for (int i = 0; i < 9; ++i) {
+        if (timerTips[i]) {
+            EXPECT_EQ(form.cToolbarTimerManager->ButtonToolTip(i),
+                      mdLanguage::LoadLanguageString(timerTips[i]));
+        }
+    }
+    EXPECT_FALSE(mdLanguage::LoadLanguageString(415).isEmpty());
+    struct Style
+    {
+        ui::Toolbar *bar;
+        const char *key;
+        int style;
+    };
+    for (const Style &s :
+         {Style{form.cToolbarCorvath, "GetScreenShot", 144}, Style{form.cToolbarCorvath, "APR", 18},
+          Style{form.cToolbarCorvath, "ShowRC", 16}, Style{form.cToolbarCorvath, "sep1", 1},
+          Style{form.cToolbar1, "RecordStream", 144}, Style{form.cToolbar1, "Mute", 18},
+          Style{form.cToolbar1, "AOT", 18}, Style{form.cToolbarEPG, "SearchEPGList", 18},
+          Style{form.cToolbarHaupt, "Vistrel", 22}, Style{form.cToolbarHaupt, "Corvath", 22},
+          Style{form.cToolbarHaupt, "Telnet", 16}})
+        EXPECT_EQ(s.bar->ButtonStyle(s.bar->ButtonIndex(QString::fromLatin1(s.key))), s.style) << s.key;
+    EXPECT_TRUE(form.cToolbarHaupt->ButtonPressed(QStringLiteral("Vistrel")));
+    EXPECT_EQ(form.cToolbarHaupt->ButtonCaption(4), QStringLiteral("Telnet Session"));
+    EXPECT_FALSE(form.cToolbar1->ButtonPressed(QStringLiteral("AOT")));
+}
+
+TEST_F(MainWindowTest, TheTelnetViewButtonJoinsTheGroupOnlyForTheInWindowTerminal)
+{
+    struct Case
+    {
+        qint32 external;
+        qint16 autoLogin;
+        int style;
+    };
+    for (const Case &c : {Case{2, 0, 22}, Case{2, 1, 16}, Case{0, 0, 16}, Case{3, 0, 16}}) {
+        UserSettings.ExternalTelnet = c.external;
+        UserSettings.TelnetAutoLogin = c.autoLogin;
+        frmQuillhavenSuite &form = load();
+        EXPECT_EQ(form.cToolbarHaupt->ButtonStyle(4), c.style) << c.external << c.autoLogin;
+        m_window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopSettingPressesTheAOTButton)
+{
+    UserSettings.AOT = 1;
+    frmQuillhavenSuite &form = load();
+    EXPECT_TRUE(form.cToolbar1->ButtonPressed(11));
+}
+
+TEST_F(MainWindowTest, MainBarHoldsItsEightBandsWithTheViewBarsHidden)
+{
+    frmQuillhavenSuite &form = load();
+    ui::ReBar *bar = form.cReBarHaupt;
+    ASSERT_EQ(bar->BandCount(), 8);
+    const char *order[] = {"MenuBar",      "Logo",           "Haupt",   "MenuProfiles",
+                           "TimerManager", "TelnetCommands", "Corvath", "VideoManager"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(bar->BandKey(i), QString::fromLatin1(order[i]));
+        EXPECT_EQ(bar->BandVisible(i), i < 4) << order[i];
+    }
+    EXPECT_TRUE(bar->BandFixed(1));
+    EXPECT_EQ(bar->BandChild(3), form.cboProfiles);
+    EXPECT_EQ(bar->BandText(3), mdLanguage::LoadLanguageString(911) + QStringLiteral(":"));
+    EXPECT_EQ(bar->BandChildIdealWidth(3), 200);
+    EXPECT_EQ(bar->RowCount(), 2);
+    ui::ReBar *epg = form.cReBarEPG;
+    EXPECT_EQ(epg->BandKey(1), QStringLiteral("EPGSearch"));
+    EXPECT_EQ(epg->BandText(1), mdLanguage::LoadLanguageString(1706) + QStringLiteral(":"));
+}
+
+TEST_F(MainWindowTest, FirstRunBuildsTheBarsAndClosingWritesBothLayouts)
+{
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(childWidths(form.cReBarChannels, channelKeys), (std::vector<int>{40, 80, 102, 190}));
+    EXPECT_EQ(form.cReBarChannels->BandChild(1), form.cToolbarChannels1);
+    EXPECT_EQ(childWidths(form.cReBar1, tvKeys), (std::vector<int>{150, 150, 260}));
+    EXPECT_FALSE(form.cReBar1->BandVisible(form.cReBar1->BandIndexForKey(QStringLiteral("SubChannelsBar"))));
+    EXPECT_FALSE(form.cReBar1->BandVisible(form.cReBar1->BandIndexForKey(QStringLiteral("Audiobar"))));
+    EXPECT_TRUE(form.cReBar1->BandVisible(form.cReBar1->BandIndexForKey(QStringLiteral("Toolbar1"))));
+    open();
+    const QString channelLayout = form.cReBarChannels->GetLayout();
+    const QString tvLayout = form.cReBar1->GetLayout();
+    form.close();
+    EXPECT_EQ(fileBytes(dataFolder() + QStringLiteral("/Channelbar.xml")), ByteText::ToBytes(channelLayout));
+    EXPECT_EQ(fileBytes(dataFolder() + QStringLiteral("/VLCBar.xml")), ByteText::ToBytes(tvLayout));
+    EXPECT_TRUE(channelLayout.startsWith(QStringLiteral("<Bands count=\"4\" rowCount=\"4\"><Band id=\"1\" "
+                                                        "data=\"ChannelBar\" left=\"2\" top=\"0\" ")));
+    m_window.reset();
+
+    // The second run restores the channel bar with the combo boxes as band children.
+    frmQuillhavenSuite &again = load();
+    EXPECT_EQ(childWidths(again.cReBarChannels, channelKeys), (std::vector<int>{26, 80, 102, 190}));
+    EXPECT_EQ(again.cReBarChannels->BandChild(0), again.cToolbarChannelBar);
+    EXPECT_EQ(again.cReBarChannels->BandChild(1), again.cboMode);
+    EXPECT_EQ(again.cReBarChannels->BandChild(3), again.cboChannels);
+    EXPECT_EQ(childWidths(again.cReBar1, tvKeys), (std::vector<int>{150, 150, 260}));
+    EXPECT_FALSE(again.cReBar1->BandVisible(again.cReBar1->BandIndexForKey(QStringLiteral("Audiobar"))));
+}
+
+TEST_F(MainWindowTest, AShorterLayoutLeavesNothingOfTheOldFile)
+{
+    makeDataFolder();
+    const QString path = dataFolder() + QStringLiteral("/VLCBar.xml");
+    writeFile(path, QByteArray(5000, 'x'));
+    frmQuillhavenSuite &form = open();
+    const QString layout = form.cReBar1->GetLayout();
+    form.SaveVLCBarLayout();
+    EXPECT_EQ(fileBytes(path), ByteText::ToBytes(layout));
+}
+
+TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)
+{
+    makeDataFolder();
+    writeFile(dataFolder() + QStringLiteral("/Channelbar.xml"), "<Bands count=\"4\"><Band id=");
+    writeFile(dataFolder() + QStringLiteral("/VLCBar.xml"), "not a layout");
+    frmQuillhavenSuite &form = load();
+    // The channel bar keeps the bands it was built with, the TV bar takes the default layout.
+    EXPECT_EQ(childWidths(form.cReBarChannels, channelKeys), (std::vector<int>{40, 80, 102, 190}));
+    EXPECT_EQ(form.cReBarChannels->BandChild(1), form.cToolbarChannels1);
+    ASSERT_EQ(form.cReBar1->BandCount(), 3);
+    EXPECT_EQ(form.cReBar1->BandKey(1), QStringLiteral("Toolbar1"));
+    EXPECT_EQ(childWidths(form.cReBar1, tvKeys), (std::vector<int>{150, 150, 260}));
+}
+
+TEST_F(MainWindowTest, ALayoutThatCannotBeWrittenShowsOneMessageAndTheOtherBarIsSaved)
+{
+    makeDataFolder();
+    // A folder in the file's place can be neither deleted nor replaced.
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Channelbar.xml")));
+    coretest::ModalAnswerer answerer;
+    QString message;
+    answerer.then([&](QWidget *dialog) {
+        message = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+        dialog->close();
+    });
+    frmQuillhavenSuite &form = open();
+    form.close();
+    EXPECT_EQ(answerer.seen.size(), 1);
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
+        << message.toStdString();
+    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/Channelbar.xml")).isDir());
+    EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/VLCBar.xml")));
+}
+
+} // namespace mainwindowtest

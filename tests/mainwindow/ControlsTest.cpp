@@ -1,0 +1,115 @@
+// The window's controls with their names, the views, and the first state after load.
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "platform/ui/Grid.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+#include "recordings/TSEITDisplay.h"
+#include "terminal/Telnet.h"
+#include "tv/VistrelDisplay.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QTreeWidget>
+
+using namespace qhs;
+
+namespace mainwindowtest {
+
+TEST_F(MainWindowTest, EveryControlIsThereByItsName)
+{
+    frmQuillhavenSuite &form = load();
+    for (const char *name : {"pctMainVistrel",
+                             "pctTopQuillhaven",
+                             "pctBottomVistrel",
+                             "pctChannels",
+                             "pctEPG",
+                             "pctMainRight",
+                             "pctTV",
+                             "pctVideoManager",
+                             "pctTopVideoManager",
+                             "pctBottomVideoManager",
+                             "pctTopVideoManagerLeft",
+                             "pctTopVideoManagerRight",
+                             "pctTopVideoManagerRightTop",
+                             "pctTopVideoManagerRightBottom",
+                             "pctMainRightVideoManager",
+                             "pctRightVideoManager",
+                             "pctTimerManager",
+                             "pctTopTimerManager",
+                             "pctBottomTimerManager",
+                             "pctMainRightTimerManager",
+                             "pctRightTimerManager",
+                             "pctCorvath",
+                             "pctTopCorvath",
+                             "pctBottomCorvath",
+                             "pctMainRightCorvath",
+                             "pctRightCorvath",
+                             "pctTelnet",
+                             "pctTopTelnet",
+                             "pctBottomTelnet",
+                             "pctMainRightTelnet",
+                             "pctRightTelnet",
+                             "pctScreenShotPlaceHolder",
+                             "pctScreenShot",
+                             "pctSaveScreenShot",
+                             "picTemp",
+                             "picObject",
+                             "picDestination",
+                             "pctLogo",
+                             "pctVol",
+                             "pctHide"})
+        EXPECT_NE(form.findChild<ui::PictureBox *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name : {"grdThis", "grdThisEPG", "grdThisEPGSearch", "grdMovies", "grdDownloadQueue"})
+        EXPECT_NE(form.findChild<ui::Grid *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name :
+         {"tbrMenu", "cToolbarHaupt", "cToolbarTimerManager", "cToolbarCorvath", "cToolbarVideoManager",
+          "cToolbarTelnet", "cToolbarChannelBar", "cToolbarChannels1", "cToolbarChannels2",
+          "cToolbarChannels3", "cToolbarDownloadMovie", "cToolbar1", "cToolbarEPG"})
+        EXPECT_NE(form.findChild<ui::Toolbar *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name : {"cReBarHaupt", "cReBarChannels", "cReBarDownloadMovie", "cReBar1", "cReBarEPG"})
+        EXPECT_NE(form.findChild<ui::ReBar *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name :
+         {"cboProfiles", "cboMode", "cboBouquetMode", "cboChannels", "cboSubChannels", "cboAudio"})
+        EXPECT_NE(form.findChild<QComboBox *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name :
+         {"VLCPlugin1", "VLCPlugin2", "VT100Control1", "Spinnow1", "SpinnowLoad1", "SpinnowLoad2",
+          "SpinnowScreenShotDownload", "txtEPGSearch", "StatusBar1", "AnimatedLogo", "Slider2", "HScroll1",
+          "VScroll1", "picGrip", "RichTextBox1", "Label1"})
+        EXPECT_NE(form.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(form.findChild<QTreeWidget *>(QStringLiteral("tvwColumns")), nullptr);
+    EXPECT_NE(form.findChild<VistrelDisplay *>(QStringLiteral("VistrelDisplay1")), nullptr);
+    EXPECT_NE(form.findChild<TSEITDisplay *>(QStringLiteral("TSEITDisplay1")), nullptr);
+}
+
+TEST_F(MainWindowTest, LoadLeavesTheTVViewCurrentAndNothingRunning)
+{
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(form.CurrentView, 1);
+    EXPECT_TRUE(form.m_bTVMode);
+    EXPECT_FALSE(form.lcGetTVList);
+    EXPECT_FALSE(form.lcGetMovieList);
+    EXPECT_FALSE(form.lcCorvath);
+    EXPECT_FALSE(form.lcKestrine);
+    EXPECT_FALSE(form.lcTarnwell);
+    EXPECT_FALSE(form.m_cFileDate);
+    ASSERT_TRUE(form.myTelnet);
+    EXPECT_EQ(form.myTelnet->Terminal, QStringLiteral("VT100"));
+    for (QTimer *timer : {&form.Timer1, &form.TimerEPGInfo, &form.TimerUnload, &form.TimerUpdateTVListData})
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    EXPECT_EQ(form.cboMode->currentText(), QStringLiteral("TV"));
+    EXPECT_EQ(form.cboBouquetMode->currentText(), QStringLiteral("Bouquet"));
+    EXPECT_EQ(form.Slider2->value(), UserSettings.Vol1);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Fertig."));
+    EXPECT_EQ(form.TSEITDisplay1->lblName->text(), QStringLiteral("n/a"));
+    for (QLabel *badge : {form.TSEITDisplay1->Format_On, form.TSEITDisplay1->Format_Off,
+                          form.TSEITDisplay1->Dolby_On, form.TSEITDisplay1->Dolby_Off})
+        EXPECT_TRUE(badge->isHidden());
+    // The screenshot holder measures 720 x 576 pixels in twips.
+    EXPECT_EQ(form.PlaceholderWidth, 10800);
+    EXPECT_EQ(form.PlaceholderHeight, 8640);
+}
+
+} // namespace mainwindowtest

@@ -1,0 +1,136 @@
+// The grids' columns: keys, captions, widths, order by the stored positions, hidden columns.
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "core/helpers/mdLanguage.h"
+#include "mainwindow/GridColumnOrder.h"
+#include "platform/ui/Grid.h"
+#include "recordings/DownloadsView.h"
+
+using namespace qhs;
+
+namespace mainwindowtest {
+
+namespace {
+
+QStringList columnKeys(const ui::Grid *grid)
+{
+    QStringList keys;
+    for (int column = 1; column <= grid->Columns(); ++column)
+        keys << grid->ColumnKey(column);
+    return keys;
+}
+
+std::vector<int> visibleWidths(const ui::Grid *grid)
+{
+    std::vector<int> widths;
+    for (int column = 1; column <= grid->Columns(); ++column)
+        if (grid->ColumnVisible(column))
+            widths.push_back(grid->ColumnWidth(grid->ColumnKey(column)));
+    return widths;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
+{
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(columnKeys(form.grdMovies),
+              (QStringList{"Moviename", "Size", "Files Count", "Record Date & Time", "Reference", "SizePlain",
+                           "DatePlain"}));
+    EXPECT_EQ(visibleWidths(form.grdMovies), (std::vector<int>{160, 70, 70, 100}));
+    EXPECT_EQ(form.grdMovies->ColumnSortType(3), ui::SortNumber);
+    EXPECT_EQ(form.grdMovies->ColumnSortType(6), ui::SortNumber);
+    EXPECT_EQ(form.grdMovies->model()->headerData(0, Qt::Horizontal).toString(),
+              mdLanguage::LoadLanguageString(481));
+    EXPECT_EQ(columnKeys(form.grdDownloadQueue),
+              (QStringList{"IconStatus", "Name", "Size", "Files count", "IP", "Source", "Destination",
+                           "Status", "Progress", "Elapsed", "Left", "Speed", "Bytes", "User", "Password",
+                           "Port", "FTPBUFFERZIFE", "Ref", "Action"}));
+    EXPECT_EQ(visibleWidths(form.grdDownloadQueue),
+              (std::vector<int>{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100}));
+    EXPECT_EQ(form.grdDownloadQueue->ColumnSortType(1), ui::SortIcon);
+    EXPECT_TRUE(form.grdDownloadQueue->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+    EXPECT_EQ(form.grdDownloadQueue->OwnerDraw(), static_cast<ui::IGridCellOwnerDraw *>(&form.Downloads()));
+    EXPECT_EQ(columnKeys(form.grdThis),
+              (QStringList{"sender", "uhrzeit", "beschreibung", "BouquetsRefs", "BeschreibungSendung"}));
+    for (ui::Grid *grid :
+         {form.grdMovies, form.grdThis, form.grdThisEPG, form.grdThisEPGSearch, form.grdDownloadQueue})
+        EXPECT_EQ(grid->Rows(), 0) << grid->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, StoredPositionsOrderTheRecordingsColumns)
+{
+    UserSettings.grdMovies_MovieName_Position = 2;
+    UserSettings.grdMovies_Size_Position = 1;
+    UserSettings.grdMovies_Size_Width = 90;
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(columnKeys(form.grdMovies),
+              (QStringList{"Size", "Moviename", "Files Count", "Record Date & Time", "Reference", "SizePlain",
+                           "DatePlain"}));
+    EXPECT_EQ(visibleWidths(form.grdMovies), (std::vector<int>{90, 160, 70, 100}));
+}
+
+TEST(GridColumnOrder, PositionsOutsideTheRangeGiveTheDefaultOrder)
+{
+    using GridColumnOrder::Column;
+    const std::vector<Column> table{{"A", "", 1, 3}, {"B", "", 1, 1}, {"C", "", 1, 2}};
+    auto keys = [](const std::vector<Column> &columns) {
+        QStringList result;
+        for (const Column &column : columns)
+            result << column.key;
+        return result;
+    };
+    EXPECT_EQ(keys(GridColumnOrder::ByPosition(table)), (QStringList{"B", "C", "A"}));
+    // Two columns on one position come in table order; none is lost.
+    EXPECT_EQ(keys(GridColumnOrder::ByPosition({{"A", "", 1, 2}, {"B", "", 1, 2}, {"C", "", 1, 1}})),
+              (QStringList{"C", "A", "B"}));
+    for (int bad : {0, 4, -1})
+        EXPECT_EQ(keys(GridColumnOrder::ByPosition({{"A", "", 1, 1}, {"B", "", 1, bad}, {"C", "", 1, 2}})),
+                  (QStringList{"A", "B", "C"}))
+            << bad;
+}
+
+TEST_F(MainWindowTest, AQueuePositionOutOfRangeKeepsEveryQueueColumn)
+{
+    UserSettings.grdDownloadQueue_Speed_Position = 40;
+    UserSettings.grdDownloadQueue_Name_Position = 3;
+    UserSettings.grdDownloadQueue_Size_Position = 2;
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(form.grdDownloadQueue->Columns(), 19);
+    EXPECT_EQ(form.grdDownloadQueue->ColumnKey(2), QStringLiteral("Name"));
+    EXPECT_EQ(form.grdDownloadQueue->ColumnKey(12), QStringLiteral("Speed"));
+}
+
+TEST_F(MainWindowTest, EPGDescriptionColumnIsTitlePlusTimeWide)
+{
+    struct Case
+    {
+        qint16 time, title;
+        int width;
+    };
+    // The second case passes 32,767: summed in 32 bits it neither overflows nor skips the rest.
+    for (const Case &c : {Case{120, 300, 420}, Case{20000, 20000, 40000}}) {
+        UserSettings.ColumnTime = c.time;
+        UserSettings.Columnsendung = c.title;
+        frmQuillhavenSuite &form = load();
+        EXPECT_EQ(form.grdThisEPG->ColumnWidth(QStringLiteral("beschreibung")), c.width);
+        EXPECT_EQ(form.grdThisEPG->RowTextStartColumn(), 2);
+        EXPECT_EQ(form.grdThisEPGSearch->Columns(), 9);
+        EXPECT_EQ(form.grdDownloadQueue->Columns(), 19);
+        m_window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, DateColumnIsHiddenInTheEPGAndShownInTheSearch)
+{
+    frmQuillhavenSuite &form = load();
+    EXPECT_EQ(columnKeys(form.grdThisEPG), (QStringList{"uhrzeit", "sendung", "genre", "ref", "beschreibung",
+                                                        "start", "duration", "datum"}));
+    EXPECT_FALSE(form.grdThisEPG->ColumnVisible(8));
+    EXPECT_TRUE(form.grdThisEPGSearch->ColumnVisible(8));
+    EXPECT_EQ(form.grdThisEPGSearch->ColumnKey(9), QStringLiteral("Sender"));
+    EXPECT_EQ(form.grdThisEPGSearch->ColumnSortOrder(1), ui::SortAscending);
+    EXPECT_EQ(form.grdThisEPG->ColumnSortType(1), ui::SortDate);
+}
+
+} // namespace mainwindowtest

@@ -1,0 +1,115 @@
+// The toolbar stand-in: buttons by index and key, placed controls, check groups, drop-downs,
+// and the menu-bar mode.
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/PopupMenu.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qhs::ui;
+
+namespace {
+void add(Toolbar &bar, const char *key, int style, const char *tip = "")
+{
+    bar.AddButton(QString::fromLatin1(tip), 0, {}, 0, {}, style, QString::fromLatin1(key));
+}
+} // namespace
+
+TEST(Toolbar, ButtonsAndPlacedControlsTakeIndicesInOrder)
+{
+    QWidget top;
+    Toolbar bar(&top);
+    add(bar, "StartTV", ButtonAutoSize, "Start");
+    add(bar, "sep0", ButtonSeparator);
+    QSlider slider;
+    EXPECT_EQ(bar.AddControl(&slider), 2);
+    add(bar, "AOT", ButtonCheck);
+    EXPECT_EQ(bar.ButtonCount(), 4);
+    EXPECT_EQ(bar.ButtonIndex(QStringLiteral("AOT")), 3);
+    EXPECT_EQ(bar.ButtonIndex(QStringLiteral("missing")), -1);
+    EXPECT_EQ(bar.ButtonKey(1), QStringLiteral("sep0"));
+    EXPECT_EQ(bar.ButtonToolTip(0), QStringLiteral("Start"));
+    EXPECT_EQ(bar.ButtonStyle(1), ButtonSeparator);
+    bar.SetButtonPressed(3, true);
+    EXPECT_TRUE(bar.ButtonPressed(QStringLiteral("AOT")));
+    // Plain buttons and separators never stay pressed.
+    bar.SetButtonPressed(0, true);
+    EXPECT_FALSE(bar.ButtonPressed(0));
+}
+
+TEST(Toolbar, ConsecutiveGroupButtonsAreExclusiveAndStayDown)
+{
+    QWidget top;
+    Toolbar bar(&top);
+    add(bar, "A", ButtonCheckGroup);
+    add(bar, "B", ButtonCheckGroup);
+    add(bar, "C", ButtonAutoSize);
+    add(bar, "D", ButtonCheckGroup);
+    QSignalSpy clicks(&bar, &Toolbar::ButtonClick);
+    bar.SetButtonPressed(0, true);
+    bar.ClickButton(1);
+    EXPECT_FALSE(bar.ButtonPressed(0));
+    EXPECT_TRUE(bar.ButtonPressed(1));
+    bar.ClickButton(1); // clicked again it stays down
+    EXPECT_TRUE(bar.ButtonPressed(1));
+    bar.ClickButton(3); // another run: B keeps its state
+    EXPECT_TRUE(bar.ButtonPressed(1));
+    EXPECT_TRUE(bar.ButtonPressed(3));
+    EXPECT_EQ(clicks.count(), 3);
+    // A plain button that becomes a group button joins the run beside it.
+    bar.SetButtonStyle(QStringLiteral("C"), ButtonCheckGroup);
+    bar.ClickButton(2);
+    EXPECT_FALSE(bar.ButtonPressed(1));
+    EXPECT_FALSE(bar.ButtonPressed(3));
+    EXPECT_TRUE(bar.ButtonPressed(2));
+    bar.SetButtonStyle(QStringLiteral("C"), ButtonAutoSize);
+    EXPECT_FALSE(bar.ButtonPressed(2));
+}
+
+TEST(Toolbar, CheckButtonToggles)
+{
+    QWidget top;
+    Toolbar bar(&top);
+    add(bar, "Mute", ButtonCheck);
+    bar.ClickButton(0);
+    EXPECT_TRUE(bar.ButtonPressed(0));
+    bar.ClickButton(0);
+    EXPECT_FALSE(bar.ButtonPressed(0));
+}
+
+TEST(Toolbar, WholeDropDownRaisesDropDownPressBelowTheButton)
+{
+    QWidget top;
+    Toolbar bar(&top);
+    add(bar, "GetScreenShot", ButtonWholeDropDown);
+    top.show();
+    QSignalSpy drops(&bar, &Toolbar::DropDownPress);
+    QSignalSpy clicks(&bar, &Toolbar::ButtonClick);
+    bar.ClickButton(0);
+    ASSERT_EQ(drops.count(), 1);
+    EXPECT_EQ(clicks.count(), 0);
+    QWidget *button = bar.widgetForAction(bar.ButtonAction(0));
+    EXPECT_EQ(drops[0][1].toPoint(), button->mapToGlobal(QPoint(0, button->height())));
+}
+
+TEST(Toolbar, MenuBarModeShowsTheGroupsAsMenus)
+{
+    QWidget top;
+    Toolbar bar(&top);
+    PopupMenu menu;
+    const int file =
+        menu.AddItem(QStringLiteral("File"), {}, 0, 0, -1, false, true, QStringLiteral("mnuFileTOP"));
+    menu.AddItem(QStringLiteral("Exit\tAlt+Q"), {}, 0, file, -1, false, true, QStringLiteral("mnuFile(0)"));
+    bar.SetMenu(&menu);
+    auto *button = bar.findChild<QToolButton *>(QStringLiteral("mnuFileTOP"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    ASSERT_EQ(button->menu()->actions().size(), 1);
+    QSignalSpy clicks(&menu, &PopupMenu::Click);
+    button->menu()->actions().first()->trigger();
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 2);
+}
