@@ -32,7 +32,7 @@ QString heading()
     // The message must come also when the language component itself fails.
     QString text;
     try {
-        text = mdLanguage::LoadLanguageString(468);
+        text = mdLanguage::LoadLanguageString(1810);
     } catch (...) {
     }
     return text.isEmpty() ? QStringLiteral("These files could not be saved; their changes are lost:") : text;

@@ -347,7 +347,7 @@ TEST_F(StoredFilesTest, SaveOnUnloadNamesEveryFileThatCouldNotBeSaved)
             EXPECT_TRUE(message.contains(failures[i])) << qPrintable(message);
         }
         if (!c.failed.isEmpty()) {
-            EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(468))) << qPrintable(message);
+            EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(1810))) << qPrintable(message);
         }
 
         // Whatever could be written was written, whatever else failed.
