@@ -25,6 +25,9 @@ cmake --build build -j "$(nproc)"
 program=(build/bin/quillhavensuite)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   program=(xvfb-run -a "${program[@]}")
+  echo "run.sh: no display here (DISPLAY is not set): the program runs on a virtual display (xvfb-run)"
+  echo "run.sh: that nobody sees; it ends when you press Ctrl+C. To see it, start run.sh in a desktop"
+  echo "run.sh: session, or with DISPLAY set to a display you can see (for example DISPLAY=:0, or ssh -X)."
 fi
 
 if [ "$demo" -eq 0 ]; then
@@ -89,14 +92,13 @@ export XDG_CACHE_HOME="$demo_dir/cache"
 data_folder="$XDG_DATA_HOME/QuillhavenSuite"
 mkdir -p "$data_folder" "$XDG_CACHE_HOME"
 
-# The demo profile, as a property-bag file (header 0x2011, 1, n, 0; then the entries). The password
-# is written in clear, which the suite reads as such and seals with its next save.
-(umask 077 && /usr/bin/python3 - "$data_folder/profiles.dat" "$http_port" "$telnet_port" <<'PY'
+# Writes a property-bag file as the suite does (header 0x2011, 1, n, 0; then the entries, each a
+# text): write_bag FILE NAME=VALUE...
+write_bag() {
+  /usr/bin/python3 - "$@" <<'PY'
 import struct, sys
-path, http_port, telnet_port = sys.argv[1:4]
-entries = [("Count", "1"), ("Active", "1"), ("Name1", "Demo receiver"), ("IP1", "127.0.0.1"),
-           ("UserName1", "root"), ("Passwort1", "dreambox"), ("HTTPPort1", http_port),
-           ("TelnetPort1", telnet_port)]
+path = sys.argv[1]
+entries = [pair.split("=", 1) for pair in sys.argv[2:]]
 body = struct.pack("<I", len(entries))
 for name, value in entries:
     n, v = name.encode(), value.encode()
@@ -104,7 +106,14 @@ for name, value in entries:
 with open(path, "wb") as f:
     f.write(struct.pack("<HHIi", 0x2011, 1, len(body), 0) + body)
 PY
-)
+}
+
+# The demo profile. The password is written in clear, which the suite reads as such and seals with
+# its next save.
+(umask 077 && write_bag "$data_folder/profiles.dat" Count=1 Active=1 "Name1=Demo receiver" IP1=127.0.0.1 \
+  UserName1=root Passwort1=dreambox "HTTPPort1=$http_port" "TelnetPort1=$telnet_port")
+# English chosen, so the demo opens straight into the main window instead of the language chooser.
+write_bag "$data_folder/language.dat" Sprache=Resource.English
 
 echo "run.sh: simulated receiver on 127.0.0.1:$http_port (user root, password dreambox); data in $data_folder"
 status=0

@@ -84,22 +84,25 @@ void cProfileSettings::Remove(const QVariant &vntIndexKey)
 
 void cProfileSettings::SaveProfiles()
 {
-    Proc("cProfileSettings", "SaveProfiles", [&] {
-        PropertyBag bag;
-        bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
-        bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
-        for (qint32 i = 1; i <= Count(); ++i) {
-            const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
-            bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
-            bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
-            bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
-            bag.WriteProperty(indexed("Passwort", i), ProtectedData::Protect(profile.Passwort), kEmpty);
-            bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
-            bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
-        }
-        // The file holds the passwords (sealed): readable by the owner only.
-        BagFile::Write(FilePath(), bag.Contents(), true);
-    });
+    Proc("cProfileSettings", "SaveProfiles", [&] { WriteProfilesFile(); });
+}
+
+void cProfileSettings::WriteProfilesFile() const
+{
+    PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
+    for (qint32 i = 1; i <= Count(); ++i) {
+        const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
+        bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
+        bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
+        bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
+        bag.WriteProperty(indexed("Passwort", i), ProtectedData::Protect(profile.Passwort), kEmpty);
+        bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
+        bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
+    }
+    // The file holds the passwords (sealed): readable by the owner only.
+    BagFile::Write(FilePath(), bag.Contents(), true);
 }
 
 void cProfileSettings::LoadProfiles()

@@ -32,14 +32,14 @@ public:
 
     void SaveProfiles();
     void LoadProfiles();
+    // Writes profiles.dat as SaveProfiles does, without the error report: a failure is raised.
+    void WriteProfilesFile() const;
 
     static QString FilePath();
 
 private:
     struct Entry;
     std::size_t indexOf(const QVariant &vntIndexKey) const;
-    void SaveProfilesBody();
-    void LoadProfilesBody();
 
     std::vector<ProfilePtr> m_items;
     std::vector<QString> m_keys;

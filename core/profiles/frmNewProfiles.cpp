@@ -4,23 +4,25 @@
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/PropertyBag.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace qhs {
 
 namespace {
 
-QString noHttpClient(const QString &, const QString &, const QString &, qint16)
+QString noHttpClient(const QString &, const QString &, const QString &, qint16, const std::function<bool()> &)
 {
     throw RunTimeError(ErrCantCreateObject,
                        QStringLiteral("No HTTP client is available for the connection test."),
@@ -70,14 +72,28 @@ QHash<QString, QString> childTexts(const pugi::xml_node &document, QLatin1String
 
 } // namespace
 
+std::optional<quint16> frmNewProfiles::PortNumber(const QString &text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return std::nullopt;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int number = digits.toInt();
+    if (number < 1 || number > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(number);
+}
+
 qint16 frmNewProfiles::HttpPortValue(const QString &text)
 {
-    // Ports above 32767 are valid TCP ports: they travel in the 16-bit value as its bit pattern.
-    const qint32 number = PropertyBag::toInt32(text);
-    if (number < -32768 || number > 65535)
+    const std::optional<quint16> port = PortNumber(text);
+    if (!port)
         throw RunTimeError(ErrOverflow, QStringLiteral("Overflow: %1 is no port number.").arg(text.trimmed()),
                            QStringLiteral("frmNewProfiles"));
-    return static_cast<qint16>(static_cast<quint16>(number));
+    // Ports above 32767 are valid TCP ports: they travel in the 16-bit value as its bit pattern.
+    return static_cast<qint16>(*port);
 }
 
 frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
@@ -144,6 +160,7 @@ void frmNewProfiles::setPageFetcher(PageFetcher fetcher)
 
 void frmNewProfiles::showEvent(QShowEvent *event)
 {
+    m_closed = false;
     if (!m_loaded) {
         m_loaded = true;
         // The load handler has no error pattern of its own; report here rather than lose the error
@@ -151,6 +168,12 @@ void frmNewProfiles::showEvent(QShowEvent *event)
         Proc("frmNewProfiles", "Form_Load", [&] { Form_Load(); });
     }
     QDialog::showEvent(event);
+}
+
+void frmNewProfiles::done(int result)
+{
+    m_closed = true;
+    QDialog::done(result);
 }
 
 void frmNewProfiles::Form_Load()
@@ -184,17 +207,22 @@ void frmNewProfiles::Initialize(qint32 index)
 void frmNewProfiles::cmdSave_Click()
 {
     Proc("frmNewProfiles", "cmdSave_Click", [&] {
+        // The ports are stored as the numbers they are, so every reader gets a valid port.
+        if (!checkPort(txtHTTPPort, 810) || !checkPort(txtTelnetPort, 811))
+            return;
+        const QString httpPort = QString::number(*PortNumber(txtHTTPPort->text()));
+        const QString telnetPort = QString::number(*PortNumber(txtTelnetPort->text()));
         if (EditMode) {
             const auto profile = ProfileList->Item(m_index);
             profile->ProfileName = txtName->text();
             profile->IP = txtIP->text();
-            profile->HTTPPort = txtHTTPPort->text();
-            profile->TelnetPort = txtTelnetPort->text();
+            profile->HTTPPort = httpPort;
+            profile->TelnetPort = telnetPort;
             profile->UserName = txtUser->text();
             profile->Passwort = txtPasswort->text();
         } else {
-            ProfileList->Add(txtName->text(), txtIP->text(), txtUser->text(), txtPasswort->text(),
-                             txtTelnetPort->text(), txtHTTPPort->text(), QString());
+            ProfileList->Add(txtName->text(), txtIP->text(), txtUser->text(), txtPasswort->text(), telnetPort,
+                             httpPort, QString());
         }
         ProfileList->SaveProfiles();
         if (!EditMode)
@@ -208,11 +236,31 @@ void frmNewProfiles::Command2_Click()
     Proc("frmNewProfiles", "Command2_Click", [&] { reject(); });
 }
 
-QString frmNewProfiles::fetch(const QString &page, qint16 port)
+bool frmNewProfiles::checkPort(QLineEdit *box, qint16 textId)
+{
+    if (PortNumber(box->text()))
+        return true;
+    QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"), mdLanguage::LoadLanguageString(textId),
+                         QMessageBox::Ok);
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+std::optional<QString> frmNewProfiles::fetch(const QString &page, qint16 port)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString answer = pageFetcher()(txtIP->text() + page, txtUser->text(), txtPasswort->text(), port);
-    QApplication::restoreOverrideCursor();
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // The window may close, or even go, while the request lets the event loop run.
+    const QPointer<frmNewProfiles> self(this);
+    const int timeoutMs = TestTimeoutMs;
+    QElapsedTimer waited;
+    waited.start();
+    const auto cancelled = [&] { return !self || self->m_closed || waited.elapsed() >= timeoutMs; };
+    const QString answer =
+        pageFetcher()(txtIP->text() + page, txtUser->text(), txtPasswort->text(), port, cancelled);
+    if (!self || m_closed)
+        return std::nullopt;
     return answer;
 }
 
@@ -225,23 +273,41 @@ void frmNewProfiles::showNotice(const QString &text)
 void frmNewProfiles::cmdTestConnection_Click()
 {
     Proc("frmNewProfiles", "cmdTestConnection_Click", [&] {
+        // One test at a time: the button stays off while a request waits.
+        if (m_testRunning)
+            return;
         QCoreApplication::processEvents();
+        if (!checkPort(txtHTTPPort, 810))
+            return;
         const qint16 port = HttpPortValue(txtHTTPPort->text());
-        QString answer = fetch(QStringLiteral("/getImageInfo"), port);
-        if (answer.isEmpty()) {
+        const QPointer<frmNewProfiles> self(this);
+        m_testRunning = true;
+        cmdTestConnection->setEnabled(false);
+        const auto running = qScopeGuard([self] {
+            if (self) {
+                self->m_testRunning = false;
+                self->cmdTestConnection->setEnabled(true);
+            }
+        });
+        std::optional<QString> answer = fetch(QStringLiteral("/getImageInfo"), port);
+        if (!answer)
+            return;
+        if (answer->isEmpty()) {
             showNotice(mdLanguage::LoadLanguageString(809));
-        } else if (answer.contains(QLatin1String("401"))) {
+        } else if (answer->contains(QLatin1String("401"))) {
             showNotice(mdLanguage::LoadLanguageString(2004));
-        } else if (!answer.contains(QLatin1String("404"))) {
-            CreateXMLInfo(answer, true);
+        } else if (!answer->contains(QLatin1String("404"))) {
+            CreateXMLInfo(*answer, true);
         } else {
             answer = fetch(QStringLiteral("/xml/boxinfo"), port);
-            if (answer.isEmpty() || answer.contains(QLatin1String("404")))
+            if (!answer)
+                return;
+            if (answer->isEmpty() || answer->contains(QLatin1String("404")))
                 showNotice(mdLanguage::LoadLanguageString(809));
-            else if (answer.contains(QLatin1String("401")))
+            else if (answer->contains(QLatin1String("401")))
                 showNotice(mdLanguage::LoadLanguageString(2004));
             else
-                CreateXMLInfo(answer, false);
+                CreateXMLInfo(*answer, false);
         }
     });
 }

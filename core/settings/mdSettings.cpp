@@ -232,16 +232,21 @@ void Properties_Save(const qint16 &windowState)
 {
     Proc("mdSettings", "Properties_Save", [&] {
         mdLanguage::SaveLanguage();
-        PropertyBag bag;
-        for (const Key &key : keyTable()) {
-            const QString name = QString::fromLatin1(key.name);
-            if (name == QLatin1String("WindowState"))
-                bag.WriteProperty(name, QString::number(windowState), key.writeDefault);
-            else
-                bag.WriteProperty(name, storedValue(key), key.writeDefault);
-        }
-        BagFile::Write(FilePath(), bag.Contents(), false);
+        WriteSettingsFile(windowState);
     });
+}
+
+void WriteSettingsFile(const qint16 &windowState)
+{
+    PropertyBag bag;
+    for (const Key &key : keyTable()) {
+        const QString name = QString::fromLatin1(key.name);
+        if (name == QLatin1String("WindowState"))
+            bag.WriteProperty(name, QString::number(windowState), key.writeDefault);
+        else
+            bag.WriteProperty(name, storedValue(key), key.writeDefault);
+    }
+    BagFile::Write(FilePath(), bag.Contents(), false);
 }
 
 } // namespace qhs::mdSettings

@@ -100,6 +100,8 @@ namespace mdSettings {
 void Properties_Load();
 // Saves the language choice and user.dat; windowState is stored in place of WindowState.
 void Properties_Save(const qint16 &windowState);
+// Writes user.dat alone, without the error report: a failure is raised to the caller.
+void WriteSettingsFile(const qint16 &windowState);
 QString FilePath();
 
 } // namespace mdSettings

@@ -3,6 +3,7 @@
 #include "platform/component/Wire.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -239,6 +240,16 @@ QVariant RemoteAutomation::invoke(const QString &member, const QVariantList &arg
 
 int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory> &classes)
 {
+    // Started by hand, a server would wait for a client that never comes: say who starts it.
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 3 || arguments.at(1) != QLatin1String("--component") ||
+        arguments.at(2).isEmpty()) {
+        std::fprintf(
+            stderr,
+            "%s: this server is started by QuillhavenSuite when it needs it; it does not run on its own.\n",
+            qPrintable(QFileInfo(arguments.value(0)).fileName()));
+        return 2;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     // Standard output is the channel; anything else printed goes to standard error.
     const int out = ::dup(STDOUT_FILENO);

@@ -22,7 +22,8 @@
 namespace qhs::component {
 
 // Serves one object of one of the given classes over standard input and output; returns the exit
-// code when the channel could not be set up (normally the process ends inside).
+// code when the channel could not be set up (normally the process ends inside). Without the
+// "--component <class id>" arguments (started by hand) it prints one line saying so and returns 2.
 int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory> &classes);
 
 // How long a server waits for the client to answer a call on a client object.

@@ -119,6 +119,13 @@ HttpGetResult HttpGet(const HttpGetRequest &request, const std::function<void(qi
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
     transfer.start();
+    if (request.cancelled) {
+        transfer.pumpUntil(request.cancelled);
+        if (!transfer.done()) {
+            transfer.abort();
+            result.cancelled = true;
+        }
+    }
     const int code = transfer.finish();
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     result.sent = result.status > 0;

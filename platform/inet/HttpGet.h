@@ -21,12 +21,15 @@ struct HttpGetRequest
     QByteArray userAgent;
     QList<QByteArray> headers; // extra header lines without line end
     Timeouts timeouts;
+    // Asked while the request waits (optional); true ends it, as a request that got no answer.
+    std::function<bool()> cancelled;
 };
 
 struct HttpGetResult
 {
-    bool sent = false;     // the server answered the request (a status line came back)
-    bool complete = false; // the whole body arrived
+    bool sent = false;      // the server answered the request (a status line came back)
+    bool complete = false;  // the whole body arrived
+    bool cancelled = false; // ended by the request's `cancelled`
     long status = 0;
     QByteArray body; // what arrived, also after a failure in mid-body
     InetError error;

@@ -43,6 +43,7 @@ inet::HttpGetRequest clsPlumweb::BuildRequest(const QString &address, qint16 por
     request.userAgent = kAgentName;
     request.headers = {kContentTypeHeader};
     request.timeouts = m_settings.Timeouts;
+    request.cancelled = m_cancelCheck;
     return request;
 }
 
@@ -53,8 +54,8 @@ QString clsPlumweb::SendHttpRequest(const QString &address, InternetOpenType acc
     Q_UNUSED(accessType);
     const inet::HttpGetRequest request = BuildRequest(address, port, userName, password);
     const inet::HttpGetResult result = inet::HttpGet(request);
-    m_HTTPRequestOK = result.sent;
-    if (!result.sent) {
+    m_HTTPRequestOK = result.sent && !result.cancelled;
+    if (!m_HTTPRequestOK) {
         return QString();
     }
     return ByteText::FromBytes(result.body);

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace qhs {
 
@@ -35,6 +36,8 @@ public:
     QString Password() const { return m_Password; }
     void setPassword(const QString &value) { m_Password = value; }
     bool HTTPRequestOK() const { return m_HTTPRequestOK; }
+    // Asked while a request waits; true ends it with the empty answer (a caller that gave up).
+    void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
 
     QString GetUrlText();
 
@@ -53,6 +56,7 @@ private:
     QString m_Username;
     QString m_Password;
     bool m_HTTPRequestOK = false;
+    std::function<bool()> m_cancelCheck;
 };
 
 } // namespace qhs

@@ -11,12 +11,17 @@
 #include "servers/http/clsPlumweb.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 using namespace qhs;
 using coretest::CoreTest;
@@ -42,6 +47,21 @@ void press(QWidget *dialog, QMessageBox::StandardButton which)
 {
     if (auto *box = qobject_cast<QMessageBox *>(dialog))
         box->button(which)->click();
+}
+
+// The program's connection test: through the suite's HTTP client.
+void useHttpClient()
+{
+    frmNewProfiles::setPageFetcher([](const QString &ip, const QString &user, const QString &password,
+                                      qint16 port, const std::function<bool()> &cancelled) {
+        clsPlumweb client;
+        client.setIP(ip);
+        client.setUsername(user);
+        client.setPassword(password);
+        client.setPort(port);
+        client.setCancelCheck(cancelled);
+        return client.GetUrlText();
+    });
 }
 
 class LanguageFolder : public CoreTest
@@ -297,11 +317,11 @@ TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
         SCOPED_TRACE(c.name);
         QStringList requested;
         QStringList answers = c.answers;
-        frmNewProfiles::setPageFetcher(
-            [&](const QString &ip, const QString &user, const QString &, qint16 port) {
-                requested << ip + QLatin1Char(' ') + user + QLatin1Char(' ') + QString::number(port);
-                return answers.isEmpty() ? QString() : answers.takeFirst();
-            });
+        frmNewProfiles::setPageFetcher([&](const QString &ip, const QString &user, const QString &,
+                                           qint16 port, const std::function<bool()> &) {
+            requested << ip + QLatin1Char(' ') + user + QLatin1Char(' ') + QString::number(port);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
         ModalAnswerer answerer;
         QString title, text;
         answerer.then([&](QWidget *dialog) {
@@ -325,15 +345,7 @@ TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
 TEST_F(ProfileDialogsTest, ConnectionTestAgainstTheSimulatedReceiver)
 {
     testsupport::SimulatedReceiver receiver;
-    frmNewProfiles::setPageFetcher(
-        [](const QString &ip, const QString &user, const QString &password, qint16 port) {
-            clsPlumweb client;
-            client.setIP(ip);
-            client.setUsername(user);
-            client.setPassword(password);
-            client.setPort(port);
-            return client.GetUrlText();
-        });
+    useHttpClient();
     auto run = [&](const QString &password) {
         ModalAnswerer answerer;
         QString text;
@@ -356,20 +368,192 @@ TEST_F(ProfileDialogsTest, ConnectionTestAgainstTheSimulatedReceiver)
     EXPECT_EQ(run(QStringLiteral("wrong")), mdLanguage::LoadLanguageString(2004));
 }
 
-TEST_F(ProfileDialogsTest, PortThatIsNoNumberIsReported)
+TEST(ProfilePorts, WholeNumbersFrom1To65535)
 {
+    const std::vector<std::pair<const char *, int>> cases = {
+        {"80", 80},   {" 8080 ", 8080}, {"1", 1},       {"65535", 65535},     {"00023", 23},
+        {"0", -1},    {"65536", -1},    {"99999", -1},  {"-1", -1},           {"+80", -1},
+        {"80.5", -1}, {"1e3", -1},      {"0x50", -1},   {"abc", -1},          {"", -1},
+        {"  ", -1},   {"8 0", -1},      {"000080", -1}, {"\u0668\u0660", -1}, // Arabic-Indic digits
+    };
+    for (const auto &[text, expected] : cases) {
+        const std::optional<quint16> port = frmNewProfiles::PortNumber(QString::fromUtf8(text));
+        EXPECT_EQ(port ? int(*port) : -1, expected) << text;
+    }
     EXPECT_EQ(frmNewProfiles::HttpPortValue(QStringLiteral("45000")), qint16(45000 - 65536));
-    frmNewProfiles::setPageFetcher([](const QString &, const QString &, const QString &, qint16) {
-        ADD_FAILURE() << "no request expected";
-        return QString();
-    });
+    EXPECT_THROW(frmNewProfiles::HttpPortValue(QStringLiteral("abc")), RunTimeError);
+}
+
+// A port that is no port is refused with its message, at Save and at Test Connection: nothing is
+// saved, no request is made, no error is reported, and the editor stays open on the field.
+TEST_F(ProfileDialogsTest, PortThatIsNoPortIsRefusedAtSaveAndTest)
+{
+    int requests = 0;
+    frmNewProfiles::setPageFetcher(
+        [&](const QString &, const QString &, const QString &, qint16, const std::function<bool()> &) {
+            ++requests;
+            return QString();
+        });
+    struct Case
+    {
+        const char *box;
+        const char *text;
+        const char *button;
+        qint16 message;
+    };
+    const std::vector<Case> cases = {
+        {"txtHTTPPort", "abc", "cmdSave", 810},           {"txtHTTPPort", "0", "cmdSave", 810},
+        {"txtHTTPPort", "65536", "cmdSave", 810},         {"txtHTTPPort", "", "cmdSave", 810},
+        {"txtTelnetPort", "abc", "cmdSave", 811},         {"txtTelnetPort", "70000", "cmdSave", 811},
+        {"txtHTTPPort", "abc", "cmdTestConnection", 810}, {"txtHTTPPort", "-80", "cmdTestConnection", 810},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " \"" + c.text + "\" " + c.button);
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QString shown;
+        bool stillOpen = false;
+        bool focused = false;
+        QLineEdit *box = nullptr;
+        answerer.then([&](QWidget *editor) {
+            editor->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Box"));
+            box = editor->findChild<QLineEdit *>(QLatin1String(c.box));
+            box->setText(QString::fromUtf8(c.text));
+            ModalAnswerer::click(editor, QLatin1String(c.button));
+            stillOpen = editor->isVisible();
+            focused = editor->focusWidget() == box;
+            ModalAnswerer::click(editor, QStringLiteral("Command2"));
+        });
+        answerer.then([&](QWidget *dialog) {
+            shown = messageText(dialog);
+            press(dialog, QMessageBox::Ok);
+        });
+        frmNewProfiles editor;
+        editor.exec();
+        EXPECT_EQ(shown, mdLanguage::LoadLanguageString(c.message));
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0);
+    }
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(ProfileList->Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(cProfileSettings::FilePath()));
+
+    // Blanks around a valid port are fine; the number is what is stored.
     ModalAnswerer answerer;
-    answerer.continueErrors();
+    answerer.then([](QWidget *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("txtHTTPPort"))->setText(QStringLiteral(" 8080 "));
+        editor->findChild<QLineEdit *>(QStringLiteral("txtTelnetPort"))->setText(QStringLiteral("2323 "));
+        ModalAnswerer::click(editor, QStringLiteral("cmdSave"));
+    });
     frmNewProfiles editor;
-    editor.findChild<QLineEdit *>(QStringLiteral("txtHTTPPort"))->setText(QStringLiteral("achtzig"));
+    EXPECT_EQ(editor.exec(), QDialog::Accepted);
+    ASSERT_EQ(ProfileList->Count(), 1);
+    EXPECT_EQ(ProfileList->Item(1)->HTTPPort, QStringLiteral("8080"));
+    EXPECT_EQ(ProfileList->Item(1)->TelnetPort, QStringLiteral("2323"));
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+namespace {
+
+// Accepts connections on 127.0.0.1 and never answers; remembers which are still open.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++accepted;
+                ++open;
+                QObject::connect(socket, &QTcpSocket::disconnected, [this] { --open; });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int accepted = 0;
+    int open = 0;
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// While the test waits the pointer is busy and the button off; a receiver that never answers is
+// given up after the editor's time-out with "no connection", and the connection is closed.
+TEST_F(ProfileDialogsTest, ConnectionTestGivesUpOnAReceiverThatNeverAnswers)
+{
+    EXPECT_EQ(frmNewProfiles().TestTimeoutMs, 10000);
+    SilentServer server;
+    useHttpClient();
+    bool busyWhileWaiting = false;
+    bool buttonOffWhileWaiting = false;
+    frmNewProfiles editor;
+    editor.TestTimeoutMs = 300;
+    auto *button = editor.findChild<QPushButton *>(QStringLiteral("cmdTestConnection"));
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (server.accepted > 0 && !busyWhileWaiting) {
+            busyWhileWaiting =
+                QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            buttonOffWhileWaiting = !button->isEnabled();
+        }
+    });
+    watcher.start(5);
+    ModalAnswerer answerer;
+    QString text;
+    answerer.then([&](QWidget *dialog) {
+        text = messageText(dialog);
+        press(dialog, QMessageBox::Ok);
+    });
+    editor.findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("127.0.0.1"));
+    editor.findChild<QLineEdit *>(QStringLiteral("txtHTTPPort"))->setText(QString::number(server.port()));
     ModalAnswerer::click(&editor, QStringLiteral("cmdTestConnection"));
-    ASSERT_EQ(answerer.reports.size(), 1);
-    EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("cmdTestConnection_Click")));
+    EXPECT_EQ(text, mdLanguage::LoadLanguageString(809));
+    EXPECT_EQ(server.accepted, 1);
+    EXPECT_TRUE(busyWhileWaiting);
+    EXPECT_TRUE(buttonOffWhileWaiting);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }, 10000));
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+// Closing the editor while its test waits ends the request at once: no message comes later.
+TEST_F(ProfileDialogsTest, ClosingTheEditorCancelsItsConnectionTest)
+{
+    for (const char *how : {"Command2", "close box", "cmdSave"}) {
+        SCOPED_TRACE(how);
+        SilentServer server;
+        useHttpClient();
+        frmNewProfiles editor; // the default time-out: a test that is not cancelled shows 809
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (server.accepted == 0)
+                return;
+            closer.stop();
+            if (QLatin1String(how) == QLatin1String("close box"))
+                editor.close();
+            else
+                ModalAnswerer::click(&editor, QLatin1String(how));
+        });
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("127.0.0.1"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtHTTPPort"))
+                ->setText(QString::number(server.port()));
+            closer.start(5);
+            ModalAnswerer::click(dialog, QStringLiteral("cmdTestConnection"));
+        });
+        editor.exec();
+        EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }, 10000));
+        testsupport::settle(100);
+        EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST(Splash, PictureByColourSchemeAndStatusLine)

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QRadioButton>
 
@@ -458,6 +459,89 @@ TEST_F(Options, HubOpensEachDialogAnewAndWritesNothingItself)
     child<QPushButton>(&hub, QStringLiteral("Command2"))->click();
     EXPECT_FALSE(hub.isVisible());
     EXPECT_FALSE(QFile::exists(qhs::mdSettings::FilePath())); // nothing reached user.dat
+}
+
+// Once a profile exists it is edited from the hub's profile manager, which also adds one; the
+// editor refuses a port that is no port and the file holds what the manager shows.
+TEST_F(Options, HubProfileManagerEditsAndAddsProfiles)
+{
+    using dialogtest::DialogScript;
+    makeDataFolder();
+    qhs::ProfileList->Add(QStringLiteral("Wohnzimmer"), QStringLiteral("10.0.0.1"), QStringLiteral("root"),
+                          QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+    qhs::CurrentProfile = qhs::ProfileList->Item(1);
+    const auto first = qhs::CurrentProfile;
+
+    QStringList managerShows, editorShows;
+    QString refusal;
+    auto comboText = [](QWidget *manager) {
+        auto *combo = manager->findChild<QComboBox *>(QStringLiteral("cboProfiles"));
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items.join(QLatin1Char('|')) + QStringLiteral(" @") + combo->currentText();
+    };
+    answerer.then([](QWidget *hub) {
+        EXPECT_EQ(hub->objectName(), QStringLiteral("frmOptions"));
+        DialogScript::click(hub, QStringLiteral("Command1"));
+        DialogScript::click(hub, QStringLiteral("Command2"));
+    });
+    answerer.then([&](QWidget *manager) {
+        EXPECT_EQ(manager->objectName(), QStringLiteral("frmProfiles"));
+        managerShows << comboText(manager);
+        DialogScript::click(manager, QStringLiteral("Command4")); // edit
+        managerShows << comboText(manager);
+        DialogScript::click(manager, QStringLiteral("Command1")); // new
+        managerShows << comboText(manager);
+        DialogScript::click(manager, QStringLiteral("Command2"));
+    });
+    answerer.then([&](QWidget *editor) {
+        EXPECT_EQ(editor->windowTitle(), qhs::mdLanguage::LoadLanguageString(801));
+        for (const char *name :
+             {"txtName", "txtIP", "txtUser", "txtPasswort", "txtHTTPPort", "txtTelnetPort"})
+            editorShows << editor->findChild<QLineEdit *>(QLatin1String(name))->text();
+        editor->findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("10.0.0.9"));
+        editor->findChild<QLineEdit *>(QStringLiteral("txtHTTPPort"))->setText(QStringLiteral("8080"));
+        DialogScript::click(editor, QStringLiteral("cmdSave"));
+    });
+    answerer.then([&](QWidget *editor) {
+        EXPECT_EQ(editor->windowTitle(), qhs::mdLanguage::LoadLanguageString(800));
+        editor->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Keller"));
+        editor->findChild<QLineEdit *>(QStringLiteral("txtIP"))->setText(QStringLiteral("10.0.0.3"));
+        editor->findChild<QLineEdit *>(QStringLiteral("txtTelnetPort"))->setText(QStringLiteral("abc"));
+        DialogScript::click(editor, QStringLiteral("cmdSave")); // refused, stays open
+        editor->findChild<QLineEdit *>(QStringLiteral("txtTelnetPort"))->setText(QStringLiteral("2323"));
+        DialogScript::click(editor, QStringLiteral("cmdSave"));
+    });
+    answerer.then([&](QWidget *box) {
+        refusal = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    qhs::frmOptions hub;
+    hub.exec();
+
+    EXPECT_EQ(answerer.unexpected, 0) << answerer.seen.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(editorShows,
+              (QStringList{QStringLiteral("Wohnzimmer"), QStringLiteral("10.0.0.1"), QStringLiteral("root"),
+                           QStringLiteral("pw"), QStringLiteral("80"), QStringLiteral("23")}));
+    EXPECT_EQ(managerShows,
+              (QStringList{QStringLiteral("Wohnzimmer @Wohnzimmer"), QStringLiteral("Wohnzimmer @Wohnzimmer"),
+                           QStringLiteral("Wohnzimmer|Keller @Keller")}));
+    EXPECT_EQ(refusal, qhs::mdLanguage::LoadLanguageString(811));
+    // The edited profile changed in place; the new one is active and current.
+    EXPECT_EQ(first->IP, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(first->HTTPPort, QStringLiteral("8080"));
+    ASSERT_EQ(qhs::ProfileList->Count(), 2);
+    EXPECT_EQ(qhs::ProfileList->Active(), 2);
+    EXPECT_EQ(qhs::CurrentProfile, qhs::ProfileList->Item(2));
+
+    qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
+    qhs::ProfileList->LoadProfiles();
+    ASSERT_EQ(qhs::ProfileList->Count(), 2);
+    EXPECT_EQ(qhs::ProfileList->Item(1)->IP, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(qhs::ProfileList->Item(1)->Passwort, QStringLiteral("pw"));
+    EXPECT_EQ(qhs::ProfileList->Item(2)->TelnetPort, QStringLiteral("2323"));
+    EXPECT_EQ(qhs::ProfileList->Active(), 2);
 }
 
 } // namespace

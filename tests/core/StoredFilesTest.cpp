@@ -6,10 +6,14 @@
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/SaveOnUnload.h"
 #include "tests/core/CoreFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +288,88 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
         EXPECT_EQ(readAll(mdSettings::FilePath()), before);
         EXPECT_EQ(readAll(profiles), profilesBefore);
     }
+}
+
+// The close saves profiles.dat, language.dat and user.dat each on its own; what can't be written
+// comes in one message naming each file, never as error reports. (Works as root too: the files are
+// blocked by folders in their place, or the data folder is a file.)
+TEST_F(StoredFilesTest, SaveOnUnloadNamesEveryFileThatCouldNotBeSaved)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &folder)> block;
+        QStringList failed; // file names, in the order saved
+    };
+    const std::vector<Case> cases = {
+        {"all writable", [](const QString &) {}, {}},
+        {"profiles and settings blocked",
+         [](const QString &folder) {
+             QDir().mkpath(folder + QStringLiteral("/profiles.dat/x"));
+             QDir().mkpath(folder + QStringLiteral("/user.dat/x"));
+         },
+         {QStringLiteral("profiles.dat"), QStringLiteral("user.dat")}},
+        {"data folder is a file",
+         [](const QString &folder) {
+             QDir(folder).removeRecursively();
+             writeRaw(folder, "not a folder");
+         },
+         {QStringLiteral("profiles.dat"), QStringLiteral("language.dat"), QStringLiteral("user.dat")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataFolder()).removeRecursively();
+        QFile::remove(dataFolder());
+        makeDataFolder();
+        ProfileList = std::make_shared<cProfileSettings>();
+        ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
+                         QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+        LanguageId = QStringLiteral("Resource.English");
+        UserSettings.Vol1 = 7;
+        c.block(dataFolder());
+
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QString message;
+        if (!c.failed.isEmpty())
+            answerer.then([&](QWidget *dialog) {
+                message = qobject_cast<QMessageBox *>(dialog)->text();
+                qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+            });
+        const QStringList failures = mdSettings::SaveOnUnload(0, nullptr);
+
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+        ASSERT_EQ(failures.size(), c.failed.size()) << qPrintable(failures.join(QLatin1Char('\n')));
+        for (int i = 0; i < failures.size(); ++i) {
+            EXPECT_TRUE(failures[i].contains(dataFolder() + QLatin1Char('/') + c.failed[i]))
+                << qPrintable(failures[i]);
+            EXPECT_TRUE(message.contains(failures[i])) << qPrintable(message);
+        }
+        if (!c.failed.isEmpty()) {
+            EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(1810))) << qPrintable(message);
+        }
+
+        // Whatever could be written was written, whatever else failed.
+        const auto saved = [&](const char *file) { return !c.failed.contains(QLatin1String(file)); };
+        if (saved("language.dat")) {
+            LanguageId = QString();
+            mdLanguage::LoadLanguage();
+            EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+        }
+        if (saved("user.dat")) {
+            UserSettings = cUserSettings();
+            mdSettings::Properties_Load();
+            EXPECT_EQ(UserSettings.Vol1, 7);
+            EXPECT_EQ(UserSettings.WindowState, 0);
+        }
+        if (saved("profiles.dat")) {
+            ProfileList->LoadProfiles();
+            ASSERT_EQ(ProfileList->Count(), 1);
+            EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw"));
+        }
+    }
+    QFile::remove(dataFolder());
 }
 
 TEST_F(StoredFilesTest, ProfilesRoundTripWithSealedPasswords)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -207,6 +208,38 @@ TEST_F(ComponentLayer, ServerCrashIsReportedOnce)
     EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(recorder.failures.size(), 1);
+}
+
+// Started by hand, without "--component <class id>", a server program says who starts it and ends
+// with 2 instead of waiting for a client on its standard input (which stays open here).
+TEST(ComponentServerProgram, StartedByHandSaysWhoStartsItAndExitsWith2)
+{
+    const QString program = testsupport::binDir() + "/qhs-component-testserver";
+    const QList<QStringList> cases = {{},
+                                      {"--component"},
+                                      {"--component", ""},
+                                      {"QhsTestServer"},
+                                      {"--help"},
+                                      {"--classid", "QhsTestServer"}};
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the server waited instead of ending";
+            continue;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        EXPECT_TRUE(said.startsWith("qhs-component-testserver: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("started by QuillhavenSuite")) << said.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
 }
 
 } // namespace

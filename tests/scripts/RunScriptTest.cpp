@@ -1,0 +1,86 @@
+// scripts/run.sh --demo on a machine without a display. `cmake` and `xvfb-run` are stand-ins on the
+// PATH: the first builds nothing, the second keeps a copy of the demo's data folder instead of
+// starting the program. What the demo lays out must be what the program reads.
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/frmNewProfiles.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/support/TestPaths.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace qhs;
+
+namespace {
+
+void writeScript(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+class RunScript : public coretest::CoreTest
+{
+};
+
+TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString stubs = work.filePath(QStringLiteral("stubs"));
+    const QString seen = work.filePath(QStringLiteral("seen"));
+    QDir().mkpath(stubs);
+    QDir().mkpath(seen + QStringLiteral("/QuillhavenSuite"));
+    QDir().mkpath(work.filePath(QStringLiteral("tmp")));
+    writeScript(stubs + QStringLiteral("/cmake"), "#!/bin/sh\nexit 0\n");
+    writeScript(stubs + QStringLiteral("/xvfb-run"),
+                "#!/bin/sh\n"
+                "printf '%s\\n' \"$@\" > \"$QHS_TEST_SEEN/args\"\n"
+                "cp \"$XDG_DATA_HOME/QuillhavenSuite/\"* \"$QHS_TEST_SEEN/QuillhavenSuite/\"\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("TMPDIR"), work.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("QHS_TEST_SEEN"), seen);
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setStandardInputFile(QProcess::nullDevice());
+    run.start(QStringLiteral("bash"),
+              {testsupport::sourceDir() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--demo")});
+    ASSERT_TRUE(run.waitForFinished(150000));
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    ASSERT_EQ(run.exitCode(), 0) << qPrintable(out + err);
+
+    // It says where the program runs and how to see it.
+    EXPECT_TRUE(out.contains(QLatin1String("virtual display (xvfb-run)"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("DISPLAY=:0"))) << qPrintable(out);
+    QFile args(seen + QStringLiteral("/args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), QByteArray("-a\nbuild/bin/quillhavensuite\n"));
+    // The demo folder is gone afterwards.
+    EXPECT_TRUE(QDir(work.filePath(QStringLiteral("tmp"))).isEmpty());
+
+    // The program's own readers: English without the chooser, and the demo profile.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(seen));
+    coretest::ModalAnswerer answerer;
+    mdLanguage::LoadLanguage();
+    EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+    EXPECT_EQ(answerer.unexpected, 0) << "the language chooser opened";
+    ProfileList->LoadProfiles();
+    ASSERT_EQ(ProfileList->Count(), 1);
+    EXPECT_EQ(ProfileList->Active(), 1);
+    EXPECT_EQ(CurrentProfile->ProfileName, QStringLiteral("Demo receiver"));
+    EXPECT_EQ(CurrentProfile->Passwort, QStringLiteral("dreambox"));
+    EXPECT_TRUE(frmNewProfiles::PortNumber(CurrentProfile->HTTPPort));
+    EXPECT_TRUE(frmNewProfiles::PortNumber(CurrentProfile->TelnetPort));
+    EXPECT_TRUE(answerer.reports.isEmpty());
+}
