@@ -667,6 +667,13 @@ int Grid::GroupOfRow(int row, int level) const
     return g + 1;
 }
 
+void Grid::SetGroupRowColours(const QColor &back, const QColor &fore)
+{
+    m_groupBack = back;
+    m_groupFore = fore;
+    viewport()->update();
+}
+
 bool Grid::RowShown(int row) const
 {
     return !isRowHidden(checkRow(row));

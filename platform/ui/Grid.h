@@ -150,6 +150,10 @@ public:
     int GroupOfRow(int row, int level = 1) const;
     // False while a group that holds the row is collapsed.
     bool RowShown(int row) const;
+    // The group rows' colours; invalid colours: the palette's button colours.
+    void SetGroupRowColours(const QColor &back, const QColor &fore);
+    QColor GroupRowBackColour() const { return m_groupBack; }
+    QColor GroupRowForeColour() const { return m_groupFore; }
 
     // Cell and header icon numbers index this list, from 0.
     void SetImageList(const QList<QIcon> &icons);
@@ -222,6 +226,8 @@ private:
     int m_rowTextColumn = -1;
     int m_rowTextStart = 0;
     quint64 m_clearCount = 0;
+    QColor m_groupBack;
+    QColor m_groupFore;
     std::vector<int> m_groupColumns;       // 1-based
     std::vector<bool> m_groupColumnHidden; // their hidden state before grouping
     std::vector<GroupRow> m_groups;        // in model order

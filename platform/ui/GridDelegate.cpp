@@ -32,14 +32,20 @@ void GridDelegate::paintGroupRow(QPainter *painter, const QStyleOptionViewItem &
     const bool selected = option.state & QStyle::State_Selected;
     const QRect rect = option.rect;
     painter->save();
-    painter->fillRect(rect, selected ? palette.highlight() : palette.button());
+    const QColor back = m_grid->GroupRowBackColour();
+    painter->fillRect(rect, selected         ? palette.highlight()
+                            : back.isValid() ? QBrush(back)
+                                             : palette.button());
     painter->setPen(palette.color(QPalette::Mid));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
     const int level = m_grid->GroupRowLevel(group + 1);
     const QRect arrow(rect.left() + (level - 1) * Grid::GroupIndent, rect.top(), Grid::GroupIndent,
                       rect.height());
-    const QColor ink = palette.color(selected ? QPalette::HighlightedText : QPalette::ButtonText);
+    const QColor fore = m_grid->GroupRowForeColour();
+    const QColor ink = selected         ? palette.color(QPalette::HighlightedText)
+                       : fore.isValid() ? fore
+                                        : palette.color(QPalette::ButtonText);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(ink);

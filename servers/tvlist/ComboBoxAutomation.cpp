@@ -2,6 +2,8 @@
 
 #include "platform/component/ComponentError.h"
 
+#include <QSignalBlocker>
+
 namespace qhs::fernlow {
 
 QVariant ComboBoxAutomation::invoke(const QString &member, const QVariantList &args)
@@ -15,7 +17,12 @@ QVariant ComboBoxAutomation::invoke(const QString &member, const QVariantList &a
     if (member == QLatin1String("AddItem")) {
         if (args.size() != 1)
             throw component::ComponentError(QStringLiteral("AddItem takes one text"));
+        // Adding selects nothing, as for a list box: the window's handlers run only for a selection
+        // (a fresh audio list would otherwise send its first track to the receiver).
+        const int selected = m_comboBox->currentIndex();
+        const QSignalBlocker quiet(m_comboBox);
         m_comboBox->addItem(args[0].toString());
+        m_comboBox->setCurrentIndex(selected);
         return {};
     }
     if (member == QLatin1String("ListCount"))

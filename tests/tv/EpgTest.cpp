@@ -229,6 +229,13 @@ TEST_F(EpgGrids, HitsAreGroupedByDateThenChannel)
     EXPECT_EQ(search.RowHeight(1), search.EvaluateTextHeight(1, 5) + 18 + 4);
     EXPECT_EQ(search.RowHeight(2), 18);
 
+    // A long text made only of NULs: an empty row text, yet the height of a sent one.
+    const auto nuls = ReadEpgSearch(searchPage(service("r3", "3sat", hit("x", QString(3, QChar(0)), "0"))));
+    ASSERT_TRUE(nuls);
+    EXPECT_EQ(DisplayNodeSearchEPG(search, *nuls, options), EpgFill::Rows);
+    EXPECT_EQ(cell(search, 1, 5), "");
+    EXPECT_EQ(search.RowHeight(1), 0 + 18 + 4);
+
     EXPECT_EQ(DisplayNodeSearchEPG(search, {}, options), EpgFill::None);
     EXPECT_EQ(search.Rows(), 1);
     EXPECT_FALSE(search.ColumnVisible(8));

@@ -188,3 +188,16 @@ TEST_F(SearchGrid, GroupedColumnsShowInTheGroupRowsOnly)
     EXPECT_TRUE(grid.ColumnVisible(2));
     EXPECT_FALSE(grid.ColumnVisible(3));
 }
+
+TEST_F(SearchGrid, GroupRowsArePaintedInTheirColours)
+{
+    add("a", Mon, "ARD");
+    grid.SetGroupColumns({2});
+    grid.SetGroupRowColours(QColor(152, 181, 226), Qt::white);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect groupRow = grid.visualRect(grid.model()->index(0, 0));
+    // Right of the arrow and of the text: the back colour.
+    EXPECT_EQ(shot.pixelColor(groupRow.right() - 3, groupRow.top() + 2), QColor(152, 181, 226));
+}
