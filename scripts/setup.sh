@@ -17,6 +17,8 @@ packages=(
   vlc-plugin-visualization
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
+  # private session bus for the desktop-portal tests
+  dbus-daemon
   # terminal benchmark reference
   libvterm-dev
 )
