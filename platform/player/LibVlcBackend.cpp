@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <vlc/vlc.h>
@@ -16,21 +18,26 @@ namespace {
 // How long a release waits for the engine to stop before it leaves the rest to a thread of its own.
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 
+// Buffering is left out: libvlc reports it all along while playing, without a change of state.
 const libvlc_event_type_t kEvents[] = {
-    libvlc_MediaPlayerOpening,          libvlc_MediaPlayerBuffering, libvlc_MediaPlayerPlaying,
-    libvlc_MediaPlayerPaused,           libvlc_MediaPlayerStopped,   libvlc_MediaPlayerEndReached,
-    libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying,    libvlc_MediaPlayerPaused,
+    libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
 };
 
-std::shared_ptr<libvlc_instance_t> SharedInstance()
+// Options libvlc 3 takes only for a whole player, not for one media: the sound visualisation.
+const QString kPlayerOnlyOptions[] = {QStringLiteral(":audio-visual="), QStringLiteral(":effect-list=")};
+
+// The instance for a set of player arguments; the program shares one per set (normally one).
+std::shared_ptr<libvlc_instance_t> SharedInstance(const QStringList &playerArguments)
 {
     static std::mutex mutex;
-    static std::weak_ptr<libvlc_instance_t> shared;
+    static std::map<QString, std::weak_ptr<libvlc_instance_t>> shared;
     std::lock_guard<std::mutex> lock(mutex);
-    if (auto instance = shared.lock())
+    const QString key = playerArguments.join(u'\n');
+    if (auto instance = shared[key].lock())
         return instance;
 
-    const QStringList arguments = LibVlcBackend::InstanceArguments();
+    const QStringList arguments = LibVlcBackend::InstanceArguments() + playerArguments;
     QList<QByteArray> storage;
     std::vector<const char *> argv;
     for (const QString &argument : arguments)
@@ -41,8 +48,29 @@ std::shared_ptr<libvlc_instance_t> SharedInstance()
     if (!raw)
         throw std::runtime_error("The VLC media engine (libvlc) could not be started.");
     std::shared_ptr<libvlc_instance_t> instance(raw, [](libvlc_instance_t *p) { libvlc_release(p); });
-    shared = instance;
+    shared[key] = instance;
     return instance;
+}
+
+// The player arguments among a media's options ("--audio-visual=goom" for ":audio-visual=goom").
+QStringList PlayerArguments(const QStringList &options)
+{
+    QStringList arguments;
+    for (const QString &option : options)
+        for (const QString &prefix : kPlayerOnlyOptions)
+            if (option.startsWith(prefix))
+                arguments << QStringLiteral("--") + option.mid(1);
+    return arguments;
+}
+
+QStringList MediaOptions(const QStringList &options)
+{
+    QStringList media;
+    for (const QString &option : options)
+        if (std::none_of(std::begin(kPlayerOnlyOptions), std::end(kPlayerOnlyOptions),
+                         [&](const QString &prefix) { return option.startsWith(prefix); }))
+            media << option;
+    return media;
 }
 
 } // namespace
@@ -58,8 +86,23 @@ QStringList LibVlcBackend::InstanceArguments()
     return arguments;
 }
 
-LibVlcBackend::LibVlcBackend() : m_instance(SharedInstance())
+LibVlcBackend::LibVlcBackend()
 {
+    CreatePlayers();
+}
+
+LibVlcBackend::~LibVlcBackend()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sinkMutex);
+        m_sink = nullptr;
+    }
+    ReleasePlayers();
+}
+
+void LibVlcBackend::CreatePlayers()
+{
+    m_instance = SharedInstance(m_playerArguments);
     m_player = libvlc_media_player_new(m_instance.get());
     m_list = libvlc_media_list_new(m_instance.get());
     m_listPlayer = libvlc_media_list_player_new(m_instance.get());
@@ -70,6 +113,9 @@ LibVlcBackend::LibVlcBackend() : m_instance(SharedInstance())
             libvlc_media_list_release(m_list);
         if (m_player)
             libvlc_media_player_release(m_player);
+        m_player = nullptr;
+        m_list = nullptr;
+        m_listPlayer = nullptr;
         throw std::runtime_error("The VLC media engine could not create a player.");
     }
     libvlc_media_list_player_set_media_player(m_listPlayer, m_player);
@@ -77,14 +123,12 @@ LibVlcBackend::LibVlcBackend() : m_instance(SharedInstance())
     AttachEvents(true);
 }
 
-LibVlcBackend::~LibVlcBackend()
+void LibVlcBackend::ReleasePlayers()
 {
+    if (!m_player)
+        return;
     // After detaching no callback runs any more (libvlc holds its lock while it calls).
     AttachEvents(false);
-    {
-        std::lock_guard<std::mutex> lock(m_sinkMutex);
-        m_sink = nullptr;
-    }
     // Stopping can block inside the engine (a stream source that never answers); the window must
     // not wait for that, so the stop and the release run on a thread that is waited for a while only.
     auto done = std::make_shared<std::promise<void>>();
@@ -102,6 +146,33 @@ LibVlcBackend::~LibVlcBackend()
         release.join();
     else
         release.detach();
+    m_player = nullptr;
+    m_list = nullptr;
+    m_listPlayer = nullptr;
+    m_instance.reset();
+}
+
+void LibVlcBackend::UsePlayerArguments(const QStringList &arguments)
+{
+    if (arguments == m_playerArguments)
+        return;
+    // Another visualisation needs a player of its own; the playlist, picture window and sound
+    // settings move over to it.
+    ReleasePlayers();
+    m_playerArguments = arguments;
+    CreatePlayers();
+    if (m_window)
+        libvlc_media_player_set_xwindow(m_player, quint32(m_window));
+    if (m_volume >= 0)
+        libvlc_audio_set_volume(m_player, m_volume);
+    libvlc_audio_set_mute(m_player, m_muted ? 1 : 0);
+    libvlc_media_list_lock(m_list);
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        libvlc_media_t *media = NewMedia(m_items[i].first, MediaOptions(m_items[i].second));
+        libvlc_media_list_insert_media(m_list, media, i);
+        libvlc_media_release(media);
+    }
+    libvlc_media_list_unlock(m_list);
 }
 
 void LibVlcBackend::AttachEvents(bool attach)
@@ -154,6 +225,7 @@ void LibVlcBackend::setStateSink(StateSink sink)
 
 void LibVlcBackend::setWindow(quintptr windowId)
 {
+    m_window = windowId;
     libvlc_media_player_set_xwindow(m_player, quint32(windowId));
 }
 
@@ -169,18 +241,19 @@ libvlc_media_t *LibVlcBackend::NewMedia(const QString &uri, const QStringList &o
 
 void LibVlcBackend::insertMedia(int index, const QString &uri, const QStringList &options)
 {
-    libvlc_media_t *media = NewMedia(uri, options);
+    libvlc_media_t *media = NewMedia(uri, MediaOptions(options));
     libvlc_media_list_lock(m_list);
     const int result = libvlc_media_list_insert_media(m_list, media, index);
     libvlc_media_list_unlock(m_list);
     libvlc_media_release(media);
     if (result != 0)
         throw std::runtime_error("The player could not add the address to its playlist.");
+    m_items.insert(index, {uri, options});
 }
 
 void LibVlcBackend::replaceMedia(int index, const QString &uri, const QStringList &options)
 {
-    libvlc_media_t *media = NewMedia(uri, options);
+    libvlc_media_t *media = NewMedia(uri, MediaOptions(options));
     libvlc_media_list_lock(m_list);
     int result = libvlc_media_list_remove_index(m_list, index);
     if (result == 0)
@@ -189,6 +262,7 @@ void LibVlcBackend::replaceMedia(int index, const QString &uri, const QStringLis
     libvlc_media_release(media);
     if (result != 0)
         throw std::runtime_error("The player could not change its playlist entry.");
+    m_items[index] = {uri, options};
 }
 
 void LibVlcBackend::playItem(int index)
@@ -197,8 +271,9 @@ void LibVlcBackend::playItem(int index)
     libvlc_media_list_lock(m_list);
     const int count = libvlc_media_list_count(m_list);
     libvlc_media_list_unlock(m_list);
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= count || index >= int(m_items.size()))
         throw std::runtime_error("The player has no playlist entry " + std::to_string(index) + ".");
+    UsePlayerArguments(PlayerArguments(m_items[index].second));
     libvlc_media_list_player_play_item_at_index(m_listPlayer, index);
 }
 
@@ -219,16 +294,19 @@ int LibVlcBackend::volume() const
 
 void LibVlcBackend::setVolume(int volume)
 {
+    m_volume = volume;
     libvlc_audio_set_volume(m_player, volume);
 }
 
 void LibVlcBackend::setMute(bool mute)
 {
+    m_muted = mute;
     libvlc_audio_set_mute(m_player, mute ? 1 : 0);
 }
 
 void LibVlcBackend::toggleMute()
 {
+    m_muted = !m_muted;
     libvlc_audio_toggle_mute(m_player);
 }
 

@@ -3,13 +3,17 @@
 // media player driven by a media-list player over the control's own media list.
 //
 // Extra libvlc arguments come from the environment variable QHS_VLC_ARGS (tests set
-// "--vout=dummy --aout=dummy"). Releasing never waits for long: a stop that hangs in the engine is
-// left to finish on its own thread.
+// "--vout=dummy --aout=dummy"). libvlc 3 takes a sound visualisation only for a whole instance, so a
+// media with ":audio-visual=" or ":effect-list=" is played by a player on an instance made with
+// them (shared by every player with the same ones). Releasing never waits for long: a stop that hangs in the
+// engine is left to finish on its own thread.
 #include "platform/player/VLCBackend.h"
 
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -48,8 +52,18 @@ public:
 private:
     static void OnEvent(const libvlc_event_t *event, void *self);
     void AttachEvents(bool attach);
+    void CreatePlayers();
+    void ReleasePlayers();
+    // Moves to a player made with these arguments when they differ from the current ones.
+    void UsePlayerArguments(const QStringList &arguments);
     libvlc_media_t *NewMedia(const QString &uri, const QStringList &options);
 
+    QStringList m_playerArguments;
+    // The playlist as given (address, options), to move it to another player.
+    QList<std::pair<QString, QStringList>> m_items;
+    quintptr m_window = 0;
+    int m_volume = -1;
+    bool m_muted = false;
     std::shared_ptr<libvlc_instance_t> m_instance;
     libvlc_media_player_t *m_player = nullptr;
     libvlc_media_list_t *m_list = nullptr;

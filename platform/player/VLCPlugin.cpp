@@ -12,11 +12,9 @@ namespace qhs::player {
 
 VLCPlugin::VLCPlugin(QWidget *parent) : QWidget(parent)
 {
-    setAutoFillBackground(false);
-    if (Embeds()) {
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_DontCreateNativeAncestors);
-    }
+    // A window of its own, so the engine can draw into it by its id.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
 }
 
 VLCPlugin::~VLCPlugin()

@@ -79,6 +79,28 @@ TEST_F(LibVlcPlayerTest, AVisualisationItCannotLoadNeverStopsTheSound)
     EXPECT_FALSE(states.contains(PlayerState::Error));
 }
 
+TEST_F(LibVlcPlayerTest, PlaysWithAVisualisationAndWithoutOneAgain)
+{
+    const QString uri = writeSilentWav(dir, 2);
+    player->addTarget(uri, QStringList{":input-repeat"}, VLCPlugin::PlayListAppendAndGo,
+                      VLCPlugin::PlayListEnd);
+    player->setVariable("conf::audio-visual", "visual");
+    player->setVariable("conf::effect-list", "spectrum");
+    player->play();
+    player->setVolume(20);
+    ASSERT_TRUE(testsupport::waitFor([&] { return player->State() == PlayerState::Playing; }, kGenerousMs));
+
+    // The next media without one plays on a player without it; the volume goes along.
+    player->stop();
+    player->addTarget(uri, QStringList{":input-repeat"}, VLCPlugin::PlayListAppendAndGo,
+                      VLCPlugin::PlayListEnd);
+    player->play();
+    states.clear();
+    ASSERT_TRUE(testsupport::waitFor([&] { return states.contains(PlayerState::Playing); }, kGenerousMs));
+    EXPECT_EQ(player->Volume(), 20);
+    EXPECT_FALSE(states.contains(PlayerState::Error));
+}
+
 TEST_F(LibVlcPlayerTest, AnAddressNobodyAnswersIsReportedAsAnError)
 {
     QTcpServer closed;
