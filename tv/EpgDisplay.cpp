@@ -2,6 +2,10 @@
 
 #include "platform/ui/Grid.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+
 namespace qhs::tv {
 
 namespace {
@@ -81,6 +85,18 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
 }
 
 } // namespace
+
+std::function<void()> EventYield(int intervalMs)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock, intervalMs] {
+        if (clock->elapsed() < intervalMs)
+            return;
+        QCoreApplication::processEvents();
+        clock->restart();
+    };
+}
 
 EpgFill DisplayNodeEPG(Grid &grid, const std::vector<EpgEvent> &events, const EpgDisplayOptions &options)
 {

@@ -40,6 +40,10 @@ EpgFill DisplayNodeEPG(ui::Grid &grid, const std::vector<EpgEvent> &events, cons
 EpgFill DisplayNodeSearchEPG(ui::Grid &grid, const std::vector<EpgSearchHit> &hits,
                              const EpgDisplayOptions &options);
 
+// A yield for the fills: lets pending window events run, at most once per `intervalMs`, so a long
+// list keeps the window answering without paying for an event round per row.
+std::function<void()> EventYield(int intervalMs = 20);
+
 // The blue of the row text (the event's details).
 inline const QColor EpgDetailsColour(0, 0, 191);
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cctype>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace qhs::tv {
@@ -53,11 +54,17 @@ qsizetype entityLength(const QByteArray &bytes, qsizetype at)
     return i < n && bytes[i] == ';' ? i + 1 - at : 0;
 }
 
-QString baseName(const pugi::xml_node &node)
+// The node's name without its namespace prefix.
+const char *baseName(const pugi::xml_node &node)
 {
-    const QString name = QString::fromUtf8(node.name());
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return colon >= 0 ? name.mid(colon + 1) : name;
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool named(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(baseName(node), name) == 0;
 }
 
 bool hasChildNodes(const pugi::xml_node &node)
@@ -68,6 +75,11 @@ bool hasChildNodes(const pugi::xml_node &node)
 // All text inside the node, trimmed, decoded from UTF-8; NUL marks still in it.
 QString rawText(const pugi::xml_node &node)
 {
+    const pugi::xml_node only = node.first_child();
+    if (!only)
+        return {};
+    if (!only.next_sibling() && only.type() == pugi::node_pcdata)
+        return QString::fromUtf8(only.value()).trimmed();
     QByteArray bytes;
     for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
@@ -86,7 +98,8 @@ QString nodeText(const pugi::xml_node &node)
 bool load(pugi::xml_document &document, const QString &byteText)
 {
     QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
-    bytes.replace('\0', NulMarkBytes);
+    if (bytes.contains('\0'))
+        bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
     const pugi::xml_parse_result result = document.load_buffer(bytes.constData(), std::size_t(bytes.size()),
                                                                pugi::parse_default, pugi::encoding_utf8);
     return bool(result);
@@ -107,12 +120,15 @@ QByteArray EscapeBareAmpersands(const QByteArray &bytes)
         return bytes;
     QByteArray out;
     out.reserve(bytes.size() + 64);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '&' && entityLength(bytes, i) == 0)
-            out += "&amp;";
-        else
-            out += bytes[i];
+    qsizetype copied = 0;
+    for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
+        if (entityLength(bytes, at) != 0)
+            continue;
+        out.append(bytes.constData() + copied, at - copied);
+        out.append("&amp;");
+        copied = at + 1;
     }
+    out.append(bytes.constData() + copied, bytes.size() - copied);
     return out;
 }
 
@@ -123,28 +139,28 @@ std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
     if (!load(document, byteText))
         return events;
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
-        if (baseName(top) != QLatin1String("service_epg") || !hasChildNodes(top))
+        if (!named(top, "service_epg") || !hasChildNodes(top))
             continue;
         for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
-            if (baseName(child) != QLatin1String("event") || !hasChildNodes(child))
+            if (!named(child, "event") || !hasChildNodes(child))
                 continue;
             EpgEvent event;
             bool hasDetails = false;
             for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
-                const QString name = baseName(field);
-                if (name == QLatin1String("date"))
+                const char *name = baseName(field);
+                if (std::strcmp(name, "date") == 0)
                     event.date = nodeText(field);
-                else if (name == QLatin1String("time"))
+                else if (std::strcmp(name, "time") == 0)
                     event.time = nodeText(field);
-                else if (name == QLatin1String("duration"))
+                else if (std::strcmp(name, "duration") == 0)
                     event.duration = nodeText(field);
-                else if (name == QLatin1String("description"))
+                else if (std::strcmp(name, "description") == 0)
                     event.description = nodeText(field);
-                else if (name == QLatin1String("genre"))
+                else if (std::strcmp(name, "genre") == 0)
                     event.genre = nodeText(field);
-                else if (name == QLatin1String("start"))
+                else if (std::strcmp(name, "start") == 0)
                     event.start = nodeText(field);
-                else if (name == QLatin1String("details")) {
+                else if (std::strcmp(name, "details") == 0) {
                     event.details = nodeText(field);
                     hasDetails = true;
                 }
@@ -167,41 +183,42 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
         return std::nullopt;
     std::vector<EpgSearchHit> hits;
     const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // looked up once, not per hit
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
-        if (baseName(top) != QLatin1String("EPGSearch") || !hasChildNodes(top))
+        if (!named(top, "EPGSearch") || !hasChildNodes(top))
             continue;
         for (pugi::xml_node service = top.first_child(); service; service = service.next_sibling()) {
-            if (baseName(service) != QLatin1String("service") || !hasChildNodes(service))
+            if (!named(service, "service") || !hasChildNodes(service))
                 continue;
             QString reference;
             QString channel;
             for (pugi::xml_node child = service.first_child(); child; child = child.next_sibling()) {
-                const QString name = baseName(child);
-                if (name == QLatin1String("reference")) {
+                const char *name = baseName(child);
+                if (std::strcmp(name, "reference") == 0) {
                     reference = nodeText(child);
                     continue;
                 }
-                if (name == QLatin1String("name")) {
+                if (std::strcmp(name, "name") == 0) {
                     channel = nodeText(child);
                     continue;
                 }
-                if (name != QLatin1String("event") || !hasChildNodes(child))
+                if (std::strcmp(name, "event") != 0 || !hasChildNodes(child))
                     continue;
                 EpgSearchHit hit;
                 hit.reference = reference;
                 hit.name = channel;
                 bool hasDuration = false;
                 for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
-                    const QString fieldName = baseName(field);
-                    if (fieldName == QLatin1String("text")) {
+                    const char *fieldName = baseName(field);
+                    if (std::strcmp(fieldName, "text") == 0) {
                         hit.title = nodeText(field);
-                    } else if (fieldName == QLatin1String("longtext")) {
+                    } else if (std::strcmp(fieldName, "longtext") == 0) {
                         const QString raw = rawText(field);
                         hit.longTextSent = !raw.isEmpty();
                         hit.longText = QString(raw).remove(QChar(NulMark));
-                    } else if (fieldName == QLatin1String("event_start")) {
+                    } else if (std::strcmp(fieldName, "event_start") == 0) {
                         hit.start = nodeText(field);
-                    } else if (fieldName == QLatin1String("event_duration")) {
+                    } else if (std::strcmp(fieldName, "event_duration") == 0) {
                         hit.duration = nodeText(field);
                         hasDuration = true;
                     }
@@ -210,7 +227,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 const qint64 seconds = hit.start.toLongLong(&ok);
                 if (!hasDuration || !ok)
                     continue;
-                const QDateTime local = mdUTC::UTCToLocal(epoch.addSecs(seconds));
+                const QDateTime local = mdUTC::UTCToLocal(epoch.addSecs(seconds), zone);
                 hit.localStart = local.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
                 hit.localDay = local.date();
                 hits.push_back(std::move(hit));

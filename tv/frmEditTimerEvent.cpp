@@ -170,7 +170,7 @@ void frmEditTimerEvent::Command1_Click()
     } else if (answer.contains(QLatin1String("This timer event is currently active")) ||
                answer.contains(QLatin1String("Timer event is already active"))) {
         // A running timer was not changed: say so and keep the user's changes.
-        MsgBox(this, Text(541), QMessageBox::Critical);
+        MsgBox(this, Text(2400), QMessageBox::Critical);
         return;
     }
     close();

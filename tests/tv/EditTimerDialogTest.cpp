@@ -159,7 +159,7 @@ TEST_F(EditTimerDialog, RunningTimerIsReportedAndTheDialogStaysOpen)
     dialog.fields().txtDescription->setText("Sportschau extra");
     answerMessage();
     click(dialog, "Command1");
-    EXPECT_EQ(messages, QStringList{text(541)});
+    EXPECT_EQ(messages, QStringList{text(2400)});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.fields().txtDescription->text(), "Sportschau extra");
     EXPECT_TRUE(timer("Sportschau").has_value());

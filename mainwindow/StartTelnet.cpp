@@ -1,0 +1,61 @@
+#include "mainwindow/StartTelnet.h"
+
+#include "core/errors/RunTimeError.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qhs::mainwindow {
+
+namespace {
+
+QString telnetPort(const cProfiles &profile)
+{
+    const QString port = profile.TelnetPort.trimmed();
+    return port.isEmpty() ? QStringLiteral("23") : port;
+}
+
+} // namespace
+
+std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const cProfiles &profile,
+                                                   const QString &programFolder,
+                                                   const QString &telnetExternalPath)
+{
+    switch (externalTelnet) {
+    case 0:
+        return TelnetClientCommand{
+            QStringLiteral("x-terminal-emulator"),
+            {QStringLiteral("-e"), QStringLiteral("telnet"), profile.IP, telnetPort(profile)}};
+    case 1: {
+        const QFileInfo beside(programFolder + QStringLiteral("/puttytel"));
+        const QString program =
+            beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QStringLiteral("puttytel");
+        return TelnetClientCommand{
+            program, {QStringLiteral("-telnet"), profile.IP, QStringLiteral("-P"), telnetPort(profile)}};
+    }
+    case 3: {
+        QStringList parts = QProcess::splitCommand(telnetExternalPath);
+        if (parts.isEmpty())
+            throw RunTimeError(ErrFileNotFound, QStringLiteral("No telnet program is chosen in the options"));
+        const QString program = parts.takeFirst();
+        return TelnetClientCommand{program, parts};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+qint64 StartTelnetClient(qint32 externalTelnet, const cProfiles &profile, const QString &programFolder,
+                         const QString &telnetExternalPath)
+{
+    const auto command = TelnetClientFor(externalTelnet, profile, programFolder, telnetExternalPath);
+    if (!command)
+        return 0;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(command->program, command->arguments, QString(), &pid))
+        throw RunTimeError(ErrFileNotFound,
+                           QStringLiteral("Cannot start the telnet program %1").arg(command->program));
+    return pid;
+}
+
+} // namespace qhs::mainwindow

@@ -1,0 +1,176 @@
+#include "recordings/ScreenshotSaving.h"
+
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
+#include "recordings/ScreenshotComposer.h"
+#include "recordings/frmSaveScreenShot.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <memory>
+
+namespace qhs::recordings {
+
+namespace {
+
+// The hourglass for the length of a save, also when it fails.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+QString ScreenShotCaption()
+{
+    return QStringLiteral(" Created with Corvath, part of QuillhavenSuite");
+}
+
+QImage StampScreenShot(const QImage &frame)
+{
+    QImage stamped(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
+    stamped.fill(Qt::white);
+    QPainter painter(&stamped);
+    painter.drawImage(0, 0, frame);
+    // A small bold fixed-pitch face: 6 points at 96 dots per inch are 8 pixels.
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setBold(true);
+    font.setPixelSize(8);
+    painter.setFont(font);
+    painter.setPen(QColor(64, 64, 64));
+    const QFontMetrics metrics(font);
+    // An empty line first, then the caption on the second line, on a transparent background.
+    painter.drawText(0, metrics.lineSpacing() + metrics.ascent(), ScreenShotCaption());
+    return stamped;
+}
+
+void StampAndConvert(const QImage &frame, const QString &target, qint32 width, qint32 height, qint32 quality,
+                     const QString &cacheFolder)
+{
+    const QString temporary = cacheFolder + QStringLiteral("/qhs_3.bmp");
+    if (!StampScreenShot(frame).save(temporary, "BMP"))
+        throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot write %1").arg(temporary));
+    try {
+        ConvertExact(temporary, target, width, height, quality);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    QFile::remove(temporary);
+}
+
+QString AutomaticScreenShotName(const QString &corvathInitialDir, const QDateTime &now,
+                                const QString &picturesFolder)
+{
+    // Without a folder the name would land in the file-system root.
+    const QString folder = corvathInitialDir.isEmpty() ? picturesFolder : corvathInitialDir;
+    return folder + QStringLiteral("/screenshot_") + now.date().toString(QStringLiteral("dd_MM_yyyy")) +
+           now.time().toString(QStringLiteral("_HH_mm_ss")) + QStringLiteral(".jpg");
+}
+
+QString WallpaperFileName(const QString &picturesFolder, const QTime &now)
+{
+    return picturesFolder + QStringLiteral("/qhs_wallpaper_") + now.toString(QStringLiteral("HHmmss")) +
+           QStringLiteral(".bmp");
+}
+
+QString SaveDialogStartName(const QString &lastScreenShotFolder, const QString &corvathInitialDir,
+                            qint16 enableCorvathInitialDir)
+{
+    QString folder;
+    if (!lastScreenShotFolder.isEmpty())
+        folder = lastScreenShotFolder;
+    else if (enableCorvathInitialDir == 1)
+        folder = corvathInitialDir;
+    if (!folder.isEmpty())
+        folder = withSlash(folder);
+    return folder + QStringLiteral("ScreenShot.jpg");
+}
+
+ScreenshotSaving::ScreenshotSaving(QObject *parent)
+    : QObject(parent),
+      m_wallpaper(new platform::desktop::DesktopWallpaper(QDBusConnection::sessionBus(), this))
+{
+    connect(m_wallpaper, &platform::desktop::DesktopWallpaper::finished, this,
+            &ScreenshotSaving::onWallpaperFinished);
+}
+
+void ScreenshotSaving::setDesktopBus(const QDBusConnection &bus)
+{
+    delete m_wallpaper;
+    m_wallpaper = new platform::desktop::DesktopWallpaper(bus, this);
+    connect(m_wallpaper, &platform::desktop::DesktopWallpaper::finished, this,
+            &ScreenshotSaving::onWallpaperFinished);
+}
+
+void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWidget *owner)
+{
+    const QString cacheFolder = mdFolder::GetInternetCacheFolder();
+    if (bAutomatic) {
+        const QString name =
+            AutomaticScreenShotName(UserSettings.CorvathInitialDir, now(), mdFolder::GetMyPicturesFolder());
+        WaitCursor cursor;
+        StampAndConvert(frame, name, kFrameWidth, kFrameHeight, 100, cacheFolder);
+        return;
+    }
+
+    frmSaveScreenShot form;
+    auto *dialog = new SaveAsDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
+                            QStringLiteral("Images (*.PNG)")});
+    dialog->selectNameFilter(dialog->nameFilters().first());
+    form.setDialog(dialog);
+    const QString start = SaveDialogStartName(LastScreenShotFolder, UserSettings.CorvathInitialDir,
+                                              UserSettings.EnableCorvathInitialDir);
+    const QFileInfo startInfo(start);
+    if (start.contains(QLatin1Char('/')))
+        dialog->setDirectory(startInfo.path());
+    dialog->selectFile(startInfo.fileName());
+
+    dialog->exec();
+    const std::unique_ptr<SaveAsDialog> done(dialog);
+    if (!form.Cancelled() && !form.Filename().isEmpty()) {
+        LastScreenShotFolder = withSlash(QFileInfo(form.Filename()).path());
+        WaitCursor cursor;
+        StampAndConvert(frame, form.Filename(), form.pWidth().toInt(), form.PHeight().toInt(),
+                        form.PQuality().toInt(), cacheFolder);
+    }
+}
+
+void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame)
+{
+    const QString name = WallpaperFileName(mdFolder::GetMyPicturesFolder(), now().time());
+    if (frame.isNull() || !frame.save(name, "BMP"))
+        throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot write %1").arg(name));
+    m_wallpaperFile = name;
+    m_wallpaper->SetWallpaperFile(name);
+}
+
+void ScreenshotSaving::onWallpaperFinished(bool ok, const QString &error)
+{
+    if (ok)
+        emit statusText(mdLanguage::LoadLanguageString(1410) + m_wallpaperFile);
+    else
+        emit statusText(mdLanguage::LoadLanguageString(1411) + m_wallpaperFile + QStringLiteral(" (") +
+                        error + QStringLiteral(")"));
+}
+
+} // namespace qhs::recordings

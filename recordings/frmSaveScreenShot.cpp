@@ -1,0 +1,228 @@
+#include "recordings/frmSaveScreenShot.h"
+
+#include "core/helpers/mdLanguage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <cmath>
+
+namespace qhs::recordings {
+
+namespace {
+
+// Design positions are twips; a pixel is 15 of them.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+} // namespace
+
+SaveAsDialog::SaveAsDialog(QWidget *owner) : QFileDialog(owner)
+{
+    setObjectName(QStringLiteral("CommonDialogSaveFiles"));
+    // The panel goes into the dialog's own layout, which only Qt's dialog has.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+}
+
+void SaveAsDialog::setEventsTo(frmSaveScreenShot *form)
+{
+    m_form = form;
+    // After the dialog's own handling of the type box, which changes the name's suffix its way.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        connect(types, &QComboBox::activated, form, [form] { form->cD_TypeChange(); });
+    else
+        connect(this, &QFileDialog::filterSelected, form, [form] { form->cD_TypeChange(); });
+}
+
+QLineEdit *SaveAsDialog::fileNameBox() const
+{
+    return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+int SaveAsDialog::selectedTypeIndex() const
+{
+    return nameFilters().indexOf(selectedNameFilter());
+}
+
+QString SaveAsDialog::GetDialogFilePath() const
+{
+    const QLineEdit *box = fileNameBox();
+    const QString name = box ? box->text().trimmed() : QString();
+    if (name.isEmpty())
+        return QString();
+    return QDir::cleanPath(directory().absoluteFilePath(name));
+}
+
+void SaveAsDialog::showEvent(QShowEvent *event)
+{
+    QFileDialog::showEvent(event);
+    if (!m_initialised && m_form) {
+        m_initialised = true;
+        m_form->cD_InitDialog();
+    }
+}
+
+void SaveAsDialog::accept()
+{
+    const QString typed = GetDialogFilePath();
+    // An empty name or a folder: the dialog itself opens the folder or waits for a name.
+    if (!m_form || typed.isEmpty() || QFileInfo(typed).isDir()) {
+        QFileDialog::accept();
+        return;
+    }
+    bool flag = false;
+    m_form->cD_DialogOK(flag);
+    const QString fileName = m_form->Filename();
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists()) {
+        m_form->DialogOKWithdrawn();
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("%1\n%2").arg(target.absolutePath(), mdLanguage::LoadLanguageString(1413)));
+        return;
+    }
+    // The dialog checks the name with its extension, so the overwrite question names the real file
+    // (written into the box: selectFile leaves a focused box as it is).
+    if (QLineEdit *box = fileNameBox())
+        box->setText(fileName);
+    QFileDialog::accept();
+    if (result() != QDialog::Accepted)
+        m_form->DialogOKWithdrawn();
+}
+
+frmSaveScreenShot::frmSaveScreenShot(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSaveScreenShot"));
+    m_Controls = new QWidget(this);
+    m_Controls->setObjectName(QStringLiteral("m_Controls"));
+    Frame1 = new QGroupBox(m_Controls);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twips(240, 0, 6120, 1410));
+    m_Controls->setMinimumSize(Frame1->geometry().right() + 1, Frame1->geometry().bottom() + 1);
+    const std::array<int, 3> labelTops{705, 360, 1065};
+    for (int i = 0; i < 3; ++i) {
+        Label3[i] = new QLabel(Frame1);
+        Label3[i]->setObjectName(QStringLiteral("Label3_%1").arg(i));
+        Label3[i]->setGeometry(twips(210, labelTops[i], 1800, 285));
+    }
+    const auto field = [this](const char *name, int top, const char *text, int length) {
+        auto *edit = new QLineEdit(QString::fromLatin1(text), Frame1);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setGeometry(twips(2100, top, 750, 285));
+        edit->setMaxLength(length);
+        return edit;
+    };
+    txtNewWidth = field("txtNewWidth", 330, "720", 5);
+    txtNewHeight = field("txtNewHeight", 675, "576", 5);
+    txtQuality = field("txtQuality", 1035, "100", 3);
+    QWidget::setTabOrder(txtNewWidth, txtNewHeight);
+    QWidget::setTabOrder(txtNewHeight, txtQuality);
+    Label3[1]->setBuddy(txtNewWidth);
+    Label3[0]->setBuddy(txtNewHeight);
+    Label3[2]->setBuddy(txtQuality);
+    hide();
+    Form_Load();
+}
+
+void frmSaveScreenShot::Form_Load()
+{
+    Frame1->setTitle(mdLanguage::LoadLanguageString(1400));
+    Label3[0]->setText(mdLanguage::LoadLanguageString(1402));
+    Label3[1]->setText(mdLanguage::LoadLanguageString(1401));
+    Label3[2]->setText(mdLanguage::LoadLanguageString(1403));
+    m_cancelled = true;
+}
+
+void frmSaveScreenShot::setDialog(SaveAsDialog *dialog)
+{
+    m_cD = dialog;
+    dialog->setEventsTo(this);
+}
+
+void frmSaveScreenShot::cD_InitDialog()
+{
+    if (!m_cD)
+        return;
+    // The panel sits below the dialog's own controls, across its whole width.
+    if (auto *grid = qobject_cast<QGridLayout *>(m_cD->layout()))
+        grid->addWidget(m_Controls, grid->rowCount(), 0, 1, grid->columnCount());
+    m_Controls->show();
+    cD_TypeChange();
+    if (QLineEdit *box = m_cD->fileNameBox())
+        box->setFocus();
+}
+
+QString frmSaveScreenShot::ExtensionFor(int typeIndex)
+{
+    switch (typeIndex) {
+    case 0:
+        return QStringLiteral(".jpg");
+    case 1:
+        return QStringLiteral(".bmp");
+    case 2:
+        return QStringLiteral(".png");
+    default:
+        return QString();
+    }
+}
+
+void frmSaveScreenShot::cD_TypeChange()
+{
+    if (!m_cD)
+        return;
+    const int index = m_cD->selectedTypeIndex();
+    Label3[2]->setEnabled(index == 0);
+    txtQuality->setEnabled(index == 0);
+    const QString extension = ExtensionFor(index);
+
+    QString name = QFileInfo(m_cD->GetDialogFilePath()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name = name.left(dot) + extension;
+    else
+        name += extension;
+    if (QLineEdit *box = m_cD->fileNameBox())
+        box->setText(name);
+}
+
+qint32 frmSaveScreenShot::NumberOrDefault(const QString &text, qint32 defaultValue)
+{
+    bool numeric = false;
+    const double value = text.trimmed().toDouble(&numeric);
+    if (!numeric || !std::isfinite(value))
+        return defaultValue;
+    return qint32(std::nearbyint(std::fabs(value))); // the fields hold at most five characters
+}
+
+void frmSaveScreenShot::cD_DialogOK(bool &flag)
+{
+    const QString extension = ExtensionFor(m_cD ? m_cD->selectedTypeIndex() : -1);
+    m_width = NumberOrDefault(txtNewWidth->text(), 720);
+    m_height = NumberOrDefault(txtNewHeight->text(), 576);
+    m_quality = NumberOrDefault(txtQuality->text(), 100);
+
+    const QString path = m_cD ? m_cD->GetDialogFilePath() : QString();
+    QString added = extension;
+    if (path.right(4) == extension)
+        added.clear();
+    flag = true;
+    m_cancelled = false;
+    m_fileName = path + added;
+}
+
+void frmSaveScreenShot::DialogOKWithdrawn()
+{
+    m_cancelled = true;
+}
+
+} // namespace qhs::recordings

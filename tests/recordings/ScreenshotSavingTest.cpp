@@ -1,0 +1,376 @@
+// Saving the screenshot frame: the caption, the automatic name at a set clock, the conversion
+// with its failures, the save dialog's fields and results, and the wallpaper request.
+#include "recordings/ScreenshotSaving.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/mdLanguage.h"
+#include "recordings/ScreenshotComposer.h"
+#include "recordings/frmSaveScreenShot.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/platform/desktop/PrivateBus.h"
+#include "tests/support/PrintQString.h"
+#include "tests/support/WaitFor.h"
+
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace qhs::recordings;
+using coretest::ModalAnswerer;
+
+namespace {
+
+const QRgb kCaption = qRgb(64, 64, 64);
+
+QImage greenFrame()
+{
+    QImage frame(720, 576, QImage::Format_RGB32);
+    frame.fill(qRgb(0, 160, 0));
+    return frame;
+}
+
+// Rows that hold caption ink.
+QList<int> inkRows(const QImage &image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(0, 160, 0)) {
+                rows << y;
+                break;
+            }
+    return rows;
+}
+
+class SavingTest : public coretest::CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        // The pictures folder follows HOME when no user-dirs file says otherwise.
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/config")));
+        QDir().mkpath(pictures());
+        QDir().mkpath(qhs::mdFolder::GetInternetCacheFolder());
+        qhs::UserSettings.CorvathInitialDir = pictures();
+        saving.now = [] { return QDateTime(QDate(2007, 12, 24), QTime(20, 15, 3)); };
+    }
+    void TearDown() override { qputenv("HOME", m_oldHome); }
+    QString pictures() const { return home() + QStringLiteral("/Pictures"); }
+    QString temporary() const
+    {
+        return qhs::mdFolder::GetInternetCacheFolder() + QStringLiteral("/qhs_3.bmp");
+    }
+
+    ScreenshotSaving saving;
+
+private:
+    QByteArray m_oldHome;
+};
+
+// Fills the save dialog and presses OK, or cancels it.
+struct DialogAnswer
+{
+    QString fileName; // empty: keep what the dialog proposes
+    int type = 0;     // 0 JPG, 1 BMP, 2 PNG
+    QString width, height, quality;
+    bool cancel = false;
+};
+
+void answer(QWidget *widget, const DialogAnswer &a, QString *proposed = nullptr)
+{
+    auto *dialog = qobject_cast<SaveAsDialog *>(widget);
+    ASSERT_NE(dialog, nullptr);
+    if (proposed)
+        *proposed = dialog->GetDialogFilePath();
+    if (a.cancel) {
+        dialog->reject();
+        return;
+    }
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    types->setCurrentIndex(a.type);
+    emit types->activated(a.type);
+    if (!a.fileName.isEmpty())
+        dialog->fileNameBox()->setText(a.fileName);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtNewWidth"))->setText(a.width);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtNewHeight"))->setText(a.height);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtQuality"))->setText(a.quality);
+    dialog->accept();
+}
+
+} // namespace
+
+TEST(ScreenshotStamp, CaptionInDarkGreyOnTheSecondTextLine)
+{
+    const QImage stamped = StampScreenShot(greenFrame());
+    ASSERT_EQ(stamped.size(), QSize(720, 576));
+    const QList<int> rows = inkRows(stamped);
+    ASSERT_FALSE(rows.isEmpty());
+    const QFontMetrics metrics([] {
+        QFont font(QStringLiteral("Monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setBold(true);
+        font.setPixelSize(8);
+        return font;
+    }());
+    // Nothing on the first (empty) line, all ink within the second.
+    EXPECT_GE(rows.first(), metrics.lineSpacing() - 1);
+    EXPECT_LT(rows.last(), 2 * metrics.lineSpacing() + 1);
+    bool darkGrey = false;
+    for (int x = 0; x < 720 && !darkGrey; ++x)
+        for (int y : rows)
+            darkGrey = darkGrey || stamped.pixel(x, y) == kCaption;
+    EXPECT_TRUE(darkGrey);
+    EXPECT_TRUE(ScreenShotCaption().startsWith(QStringLiteral(" Created with Corvath")));
+    EXPECT_FALSE(ScreenShotCaption().contains(QStringLiteral("www")));
+}
+
+TEST(ScreenshotNames, AutomaticWallpaperAndDialogStartNames)
+{
+    const QDateTime at(QDate(2007, 12, 24), QTime(20, 15, 3));
+    EXPECT_EQ(AutomaticScreenShotName(QStringLiteral("/shots"), at, QStringLiteral("/home/u/Pictures")),
+              QStringLiteral("/shots/screenshot_24_12_2007_20_15_03.jpg"));
+    EXPECT_EQ(AutomaticScreenShotName(QString(), at, QStringLiteral("/home/u/Pictures")),
+              QStringLiteral("/home/u/Pictures/screenshot_24_12_2007_20_15_03.jpg"));
+    EXPECT_EQ(AutomaticScreenShotName(QStringLiteral("/shots"), QDateTime(QDate(2008, 1, 2), QTime(7, 5, 9)),
+                                      QString()),
+              QStringLiteral("/shots/screenshot_02_01_2008_07_05_09.jpg"));
+    EXPECT_EQ(WallpaperFileName(QStringLiteral("/home/u/Pictures"), QTime(7, 5, 9)),
+              QStringLiteral("/home/u/Pictures/qhs_wallpaper_070509.bmp"));
+
+    struct Case
+    {
+        const char *last;
+        const char *initial;
+        qint16 enabled;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "/pics", 1, "/pics/ScreenShot.jpg"},       {"", "/pics/", 1, "/pics/ScreenShot.jpg"},
+        {"/else/", "/pics", 1, "/else/ScreenShot.jpg"}, {"", "/pics", 0, "ScreenShot.jpg"},
+        {"/else/", "/pics", 0, "/else/ScreenShot.jpg"}, {"", "", 1, "ScreenShot.jpg"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SaveDialogStartName(QString::fromLatin1(c.last), QString::fromLatin1(c.initial), c.enabled),
+                  QString::fromLatin1(c.expected))
+            << c.last << " " << c.initial << " " << c.enabled;
+}
+
+TEST_F(SavingTest, AutomaticSaveWritesAStampedJpegUnderTheClocksName)
+{
+    for (const QString &folder : {pictures(), QString()}) {
+        qhs::UserSettings.CorvathInitialDir = folder;
+        bool automatic = true;
+        saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+        const QString name = pictures() + QStringLiteral("/screenshot_24_12_2007_20_15_03.jpg");
+        QImageReader reader(name);
+        EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+        const QImage saved = reader.read();
+        EXPECT_EQ(saved.size(), QSize(720, 576));
+        EXPECT_FALSE(QFile::exists(temporary()));
+        QFile::remove(name);
+    }
+}
+
+TEST_F(SavingTest, FailedSaveNamesThePathAndLeavesNoTemporary)
+{
+    struct Case
+    {
+        const char *name;
+        QString target;
+        qint32 width, height;
+    };
+    const QString missing = home() + QStringLiteral("/no/such/folder/shot.png");
+    const Case cases[] = {
+        {"missing folder", missing, 720, 576},
+        {"zero size", pictures() + QStringLiteral("/a.png"), 0, 576},
+        {"huge size", pictures() + QStringLiteral("/b.bmp"), 99999, 99999},
+        {"unknown type", pictures() + QStringLiteral("/c.tif"), 720, 576},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            StampAndConvert(greenFrame(), c.target, c.width, c.height, 100,
+                            qhs::mdFolder::GetInternetCacheFolder());
+            ADD_FAILURE() << "no error";
+        } catch (const qhs::RunTimeError &e) {
+            EXPECT_TRUE(e.description().contains(c.target)) << e.description().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(c.target));
+        EXPECT_FALSE(QFile::exists(temporary()));
+    }
+}
+
+TEST_F(SavingTest, DialogSavesA360By288BitmapAndStartsThereNextTime)
+{
+    const QString other = home() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    ModalAnswerer answerer;
+    QString firstProposal, secondProposal;
+    answerer.then([&](QWidget *dialog) {
+        answer(dialog, {other + QStringLiteral("/mine"), 1, "360", "288", "100"}, &firstProposal);
+    });
+    bool automatic = false;
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    EXPECT_EQ(firstProposal, pictures() + QStringLiteral("/ScreenShot.jpg"));
+    QImageReader reader(other + QStringLiteral("/mine.bmp"));
+    EXPECT_EQ(reader.format(), QByteArray("bmp"));
+    const QImage saved = reader.read();
+    EXPECT_EQ(saved.size(), QSize(360, 288));
+    EXPECT_FALSE(QFile::exists(temporary()));
+    EXPECT_EQ(saving.LastScreenShotFolder, other + QStringLiteral("/"));
+
+    answerer.then([&](QWidget *dialog) {
+        answer(dialog, {QString(), 0, "", "", "", true}, &secondProposal);
+    });
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    EXPECT_EQ(secondProposal, other + QStringLiteral("/ScreenShot.jpg"));
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+TEST_F(SavingTest, DialogFieldsTypeSwitchAndCancel)
+{
+    struct Case
+    {
+        const char *name;
+        DialogAnswer answer;
+        bool cancelled;
+        const char *file; // below pictures()
+        const char *width, *height, *quality;
+    };
+    const Case cases[] = {
+        {"negative and fraction", {"a", 0, "-640", "12.5", "80"}, false, "a.jpg", "640", "12", "80"},
+        {"empty fields", {"b.jpg", 0, "", "", ""}, false, "b.jpg", "720", "576", "100"},
+        {"not numbers", {"c.x.png", 2, "wide", "1,5", "q"}, false, "c.x.png", "720", "576", "100"},
+        {"half to even", {"d", 1, "13.5", "14.5", "99"}, false, "d.bmp", "14", "14", "99"},
+        {"cancel", {"e", 0, "1", "2", "3", true}, true, "", "720", "576", "100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSaveScreenShot form;
+        auto *dialog = new SaveAsDialog();
+        dialog->setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
+                                QStringLiteral("Images (*.PNG)")});
+        form.setDialog(dialog);
+        dialog->setDirectory(pictures());
+        dialog->selectFile(QStringLiteral("ScreenShot.jpg"));
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget *widget) { answer(widget, c.answer); });
+        dialog->exec();
+        delete dialog;
+        EXPECT_EQ(form.Cancelled(), c.cancelled);
+        if (!c.cancelled) {
+            EXPECT_EQ(form.Filename(), pictures() + QLatin1Char('/') + QString::fromLatin1(c.file));
+        }
+        EXPECT_EQ(form.pWidth(), QString::fromLatin1(c.width));
+        EXPECT_EQ(form.PHeight(), QString::fromLatin1(c.height));
+        EXPECT_EQ(form.PQuality(), QString::fromLatin1(c.quality));
+    }
+}
+
+TEST_F(SavingTest, TypeSwitchFollowsTheExtensionAndTheQualityField)
+{
+    frmSaveScreenShot form;
+    SaveAsDialog dialog;
+    dialog.setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
+                           QStringLiteral("Images (*.PNG)")});
+    form.setDialog(&dialog);
+    dialog.setDirectory(pictures());
+    dialog.selectFile(QStringLiteral("holiday.snap.jpg"));
+    dialog.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.m_Controls->isVisible(); }));
+    EXPECT_EQ(form.m_Controls->window(), &dialog);
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    struct Step
+    {
+        int type;
+        const char *name;
+        bool quality;
+    };
+    const Step steps[] = {
+        {1, "holiday.snap.bmp", false}, {2, "holiday.snap.png", false}, {0, "holiday.snap.jpg", true}};
+    for (const Step &s : steps) {
+        types->setCurrentIndex(s.type);
+        emit types->activated(s.type);
+        EXPECT_EQ(dialog.fileNameBox()->text(), QString::fromLatin1(s.name));
+        EXPECT_EQ(form.txtQuality->isEnabled(), s.quality);
+        EXPECT_EQ(form.Label3[2]->isEnabled(), s.quality);
+    }
+    dialog.fileNameBox()->setText(QStringLiteral("plain"));
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    EXPECT_EQ(dialog.fileNameBox()->text(), QStringLiteral("plain.bmp"));
+    EXPECT_EQ(form.txtNewWidth->maxLength(), 5);
+    EXPECT_EQ(form.txtNewHeight->maxLength(), 5);
+    EXPECT_EQ(form.txtQuality->maxLength(), 3);
+    dialog.reject();
+}
+
+TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
+{
+    const QString expectedFile = pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp");
+    struct Case
+    {
+        const char *name;
+        int portal; // -1 none
+        qint16 text;
+    };
+    const Case cases[] = {{"portal sets it", 0, 1410}, {"portal refuses", 2, 1411}, {"no portal", -1, 1411}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PrivateBus bus;
+        ASSERT_TRUE(bus.isConnected());
+        if (c.portal >= 0) {
+            ASSERT_TRUE(bus.startPortal(uint(c.portal)));
+        }
+        saving.setDesktopBus(bus.connection());
+        QSignalSpy status(&saving, &ScreenshotSaving::statusText);
+        saving.SetScreenShotAsWallpaper(greenFrame());
+        ASSERT_TRUE(testsupport::waitFor([&] { return status.size() > 0; }, 20000));
+        const QString text = status.first().first().toString();
+        EXPECT_TRUE(text.startsWith(qhs::mdLanguage::LoadLanguageString(c.text) + expectedFile))
+            << text.toStdString();
+        const QImage written(expectedFile);
+        EXPECT_EQ(written.size(), QSize(720, 576));
+        EXPECT_EQ(written.pixel(0, 0), qRgb(0, 160, 0)); // no caption
+        saving.setDesktopBus(QDBusConnection(QString()));
+    }
+}
+
+TEST_F(SavingTest, MissingFolderOrDeclinedOverwriteKeepsTheDialogOpenAndCancelled)
+{
+    QImage(8, 8, QImage::Format_RGB32).save(pictures() + QStringLiteral("/taken.jpg"), "JPEG");
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+    };
+    const Case cases[] = {{"missing folder", home() + QStringLiteral("/missing/shot")},
+                          {"overwrite declined", QStringLiteral("taken")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmSaveScreenShot form;
+        SaveAsDialog dialog;
+        dialog.setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
+                               QStringLiteral("Images (*.PNG)")});
+        form.setDialog(&dialog);
+        dialog.setDirectory(pictures());
+        ModalAnswerer answerer;
+        bool stayedOpen = false;
+        answerer.then([&](QWidget *widget) {
+            answer(widget, {c.fileName, 0, "1", "2", "3"});
+            stayedOpen = widget->isVisible();
+            static_cast<QDialog *>(widget)->reject();
+        });
+        // The warning or the overwrite question: answered with its escape button (No).
+        answerer.then([](QWidget *box) { box->close(); });
+        dialog.exec();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(form.Cancelled());
+        EXPECT_EQ(answerer.seen.size(), 2);
+    }
+    EXPECT_EQ(QImage(pictures() + QStringLiteral("/taken.jpg")).size(), QSize(8, 8));
+}
