@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace timertest;
@@ -249,4 +250,20 @@ TEST_F(AddTimerDialog, RefusedLoginAtOpening)
     auto dialog = open("wrong");
     EXPECT_EQ(messages, QStringList{text(2004)});
     EXPECT_EQ(child<Grid>(*dialog, "grdThis")->Rows(), 0);
+}
+
+TEST_F(AddTimerDialog, EnterSearchesOnlyOnTheSearchTab)
+{
+    auto dialog = open();
+    auto *text1 = child<QLineEdit>(*dialog, "Text1");
+    text1->setText("Tagesschau");
+    receiver().clearRequests();
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_TRUE(requestsTo("/getEPGSearch").isEmpty());
+    EXPECT_TRUE(requestsTo("/addTimerEvent").isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    child<qhs::ui::TabStrip>(*dialog, "TabStrip1")->SetSelectedIndex(1);
+    QTest::keyClick(text1, Qt::Key_Return);
+    EXPECT_EQ(requestsTo("/getEPGSearch"), QStringList{"/getEPGSearch?text=Tagesschau"});
+    EXPECT_TRUE(requestsTo("/addTimerEvent").isEmpty());
 }
