@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimeEdit>
 
 namespace qhs::tv {
@@ -27,6 +28,14 @@ QMessageBox::StandardButton MsgBox(QWidget *parent, const QString &text, QMessag
 {
     QMessageBox box(icon, QStringLiteral("QuillhavenSuite"), text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
+}
+
+void NoDefaultButtons(QWidget *dialog)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 WaitCursor::WaitCursor()

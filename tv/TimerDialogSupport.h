@@ -21,6 +21,9 @@ QString Text(int id);
 QMessageBox::StandardButton MsgBox(QWidget *parent, const QString &text, QMessageBox::Icon icon,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
+// No button of the dialog takes the Enter key: Enter belongs to the text boxes.
+void NoDefaultButtons(QWidget *dialog);
+
 // The hourglass for a scope.
 class WaitCursor
 {

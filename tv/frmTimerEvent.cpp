@@ -119,6 +119,7 @@ frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    NoDefaultButtons(this);
     Form_Load();
     m_fields.ShowLayout(false, TimeLeftOneTime);
 }

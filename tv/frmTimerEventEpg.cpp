@@ -35,6 +35,8 @@ QString pluginFailure(const servers::PluginRun &run, const QString &ip)
         return {};
     case servers::PluginRun::Busy:
         return Text(2015);
+    case servers::PluginRun::LoginRefused:
+        return Text(2004);
     case servers::PluginRun::LoginFailed:
     case servers::PluginRun::NoStartAnswer:
         return Text(2005) + ip;

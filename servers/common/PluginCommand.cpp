@@ -18,7 +18,9 @@ PluginRun RunPluginCommand(const PluginReceiver &receiver, const QString &comman
     clsFTP ftp;
     if (!ftp.OpenConnection(receiver.ip, receiver.user, receiver.password,
                             mdReceiverFtpPort::ReceiverFtpPort())) {
-        run.outcome = PluginRun::LoginFailed;
+        // A receiver without the plugin's page answers 404 before it checks the login: a wrong
+        // password shows first here.
+        run.outcome = ftp.LoginRefused() ? PluginRun::LoginRefused : PluginRun::LoginFailed;
         return run;
     }
     // A result left from an earlier run must never pass for this run's answer.

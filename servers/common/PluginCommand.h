@@ -21,6 +21,7 @@ struct PluginRun
     enum Outcome {
         Ok,            // `result` holds the result file
         Busy,          // another job holds the plugin files
+        LoginRefused,  // the FTP server refused the login; nothing was sent
         LoginFailed,   // no FTP connection; nothing was sent
         UploadFailed,  // the command file could not be stored; the plugin was not started
         NoStartAnswer, // the start page did not answer

@@ -5,7 +5,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/mdReceiverFtpPort.h"
-#include "servers/common/PluginFileLock.h"
+#include "servers/common/PluginCommand.h"
 #include "servers/common/QueryValue.h"
 #include "servers/common/ReceiverPage.h"
 #include "servers/eventinfo/EitFile.h"
@@ -18,8 +18,6 @@ namespace qhs::kestrine {
 namespace {
 
 constexpr qint16 TextLength = 2200;
-const QString PluginResultFile = QStringLiteral("/tmp/quillhaven");
-const QString StartPluginPath = QStringLiteral("/cgi-bin/startPlugin?name=QuillhavenSuiteEPGSearch.cfg");
 
 QString crlf(QString text)
 {
@@ -106,30 +104,9 @@ void frmMain::GetVideoInformation()
 
 bool frmMain::RunPluginCommand(const QString &commandLine, QString &result)
 {
-    // The plugin's command and result files are shared by every plugin road of the suite.
-    servers::PluginFileLock lock(aIP);
-    if (!lock.isLocked())
-        return false;
-    clsFTP ftp;
-    if (!ftp.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort()))
-        return false;
-    // A result left from an earlier run must never pass for this run's answer, and the plugin must
-    // not run an earlier command.
-    ftp.DeleteMardle(PluginResultFile);
-    if (!ftp.FTPUploadText2(commandLine))
-        return false;
-    bool ok = false;
-    const qint16 port = aPort.trimmed().toShort(&ok);
-    clsPlumweb web;
-    web.setIP(aIP + StartPluginPath);
-    web.setPort(ok ? port : 0);
-    web.setUsername(aLogin);
-    web.setPassword(aPassword);
-    if (web.GetUrlText() != QLatin1String("OK"))
-        return false;
-    result = ftp.FTPDownloadTextFile(PluginResultFile);
-    ftp.DeleteMardle(PluginResultFile);
-    return !result.isEmpty();
+    const servers::PluginRun run = servers::RunPluginCommand({aIP, aLogin, aPassword, aPort}, commandLine);
+    result = run.result;
+    return run.outcome == servers::PluginRun::Ok && !result.isEmpty();
 }
 
 void frmMain::ParseVideoInfoXml(const QString &answer)

@@ -1,9 +1,7 @@
 // Actions 9 and 10 of the TV-list server: the EPG search (web page or receiver plugin) and the
 // update check.
-#include "core/helpers/clsFTP.h"
 #include "core/helpers/mdUTF8.h"
-#include "core/settings/mdReceiverFtpPort.h"
-#include "servers/common/PluginFileLock.h"
+#include "servers/common/PluginCommand.h"
 #include "servers/tvlist/FernlowTexts.h"
 #include "servers/tvlist/ReceiverText.h"
 #include "servers/tvlist/UpdateServer.h"
@@ -15,8 +13,6 @@ namespace {
 const QString SearchDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 const QString SearchStylesheet =
     QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"/xml/serviceepg.xsl\"?>");
-const QString PluginResultFile = QStringLiteral("/tmp/quillhaven");
-const QString PluginCommandFile = QStringLiteral("/tmp/quillhavenConfig");
 } // namespace
 
 void frmMain::SearchEPG(const QString &searchText)
@@ -68,43 +64,33 @@ void frmMain::SearchEPG(const QString &searchText)
 
 QString frmMain::RunPluginCommand(const QString &commandLine, QString &startAnswer, QString &failure)
 {
-    // The plugin's command and result files are shared by every plugin road of the suite.
-    servers::PluginFileLock lock(aIP, pluginLockTimeoutMs);
-    if (!lock.isLocked()) {
+    const servers::PluginRun run =
+        servers::RunPluginCommand({aIP, aLogin, aPassword, aPort}, commandLine, pluginLockTimeoutMs);
+    startAnswer = run.status;
+    switch (run.outcome) {
+    case servers::PluginRun::Ok:
+        return run.result;
+    case servers::PluginRun::Busy:
         failure = text(TextPluginBusy);
-        return {};
-    }
-    clsFTP ftp;
-    if (!ftp.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort())) {
-        // A receiver without the search page answers 404 before it checks the login: a wrong
-        // password shows first here.
-        failure = ftp.LoginRefused() ? text(TextLoginRefused) : noAnswerText();
-        return {};
-    }
-    // A result file left from an earlier run must never pass for this run's answer.
-    ftp.DeleteMardle(PluginResultFile);
-    if (!ftp.FTPUploadText2(commandLine)) {
-        failure = text(TextPluginTransferFailed) + PluginCommandFile;
-        return {};
-    }
-    bool answered = false;
-    startAnswer =
-        fetch(aIP + QStringLiteral("/cgi-bin/startPlugin?name=QuillhavenSuiteEPGSearch.cfg"), {}, &answered);
-    if (!answered) {
+        break;
+    case servers::PluginRun::LoginRefused:
+        failure = text(TextLoginRefused);
+        break;
+    case servers::PluginRun::LoginFailed:
+    case servers::PluginRun::NoStartAnswer:
         failure = noAnswerText();
-        return {};
+        break;
+    case servers::PluginRun::UploadFailed:
+        failure = text(TextPluginTransferFailed) + servers::PluginCommandFile;
+        break;
+    case servers::PluginRun::StartRefused:
+        break;
+    case servers::PluginRun::ResultMissing:
+    case servers::PluginRun::ResultUnreadable:
+        failure = text(TextPluginTransferFailed) + servers::PluginResultFile;
+        break;
     }
-    if (startAnswer != QLatin1String("OK"))
-        return {};
-    // An empty text is also what a failed download gives: the size tells them apart.
-    const qint64 size = ftp.GetMardleSize(PluginResultFile);
-    const QString result = size > 0 ? ftp.FTPDownloadTextFile(PluginResultFile) : QString();
-    if (size < 0 || (size > 0 && result.isEmpty())) {
-        failure = text(TextPluginTransferFailed) + PluginResultFile;
-        return {};
-    }
-    ftp.DeleteMardle(PluginResultFile);
-    return result;
+    return {};
 }
 
 void frmMain::CleanSearchEPGText(const QString &answer)
