@@ -54,6 +54,7 @@ QString clsPlumweb::SendHttpRequest(const QString &address, InternetOpenType acc
     const inet::HttpGetRequest request = BuildRequest(address, port, userName, password);
     const inet::HttpGetResult result = inet::HttpGet(request);
     m_HTTPRequestOK = result.sent;
+    m_StatusCode = result.sent ? result.status : 0;
     if (!result.sent) {
         return QString();
     }

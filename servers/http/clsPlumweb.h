@@ -35,6 +35,8 @@ public:
     QString Password() const { return m_Password; }
     void setPassword(const QString &value) { m_Password = value; }
     bool HTTPRequestOK() const { return m_HTTPRequestOK; }
+    // The status of the last answer (204 for a receiver's control command), 0 when none came.
+    long StatusCode() const { return m_StatusCode; }
 
     QString GetUrlText();
 
@@ -53,6 +55,7 @@ private:
     QString m_Username;
     QString m_Password;
     bool m_HTTPRequestOK = false;
+    long m_StatusCode = 0;
 };
 
 } // namespace qhs
