@@ -11,11 +11,10 @@
 
 namespace qhs::recordings {
 
-EventInformation::EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QObject *parent)
-    : QObject(parent), m_grid(grdMovies), m_panel(panel)
+EventInformation::EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QTimer &Timer1,
+                                   QObject *parent)
+    : QObject(parent), Timer1(Timer1), m_grid(grdMovies), m_panel(panel)
 {
-    Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &EventInformation::Timer1_Timer);
 }
 
 EventInformation::~EventInformation()

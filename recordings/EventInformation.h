@@ -31,7 +31,9 @@ class EventInformation : public QObject
 {
     Q_OBJECT
 public:
-    EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QObject *parent = nullptr);
+    // `Timer1` is the window's 100 ms timer; its owner sends each timeout to Timer1_Timer.
+    EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QTimer &Timer1,
+                     QObject *parent = nullptr);
     ~EventInformation() override;
 
     std::function<std::unique_ptr<kestrine::KestrineClient>()> CreateServer = [] {
@@ -42,7 +44,7 @@ public:
     void Timer1_Timer();
     void GetVideoInformation();
 
-    QTimer Timer1;
+    QTimer &Timer1;
     int m_iInfoDelayTicks = 0;
     kestrine::KestrineClient *lcKestrine() const { return m_lcKestrine.get(); }
 

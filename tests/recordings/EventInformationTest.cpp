@@ -7,6 +7,7 @@
 #include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/WaitFor.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -56,6 +57,8 @@ protected:
             grid.SetCellValue(i, MovieColumn::Reference,
                               QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/r%1.ts").arg(i));
         }
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [this] { info.Timer1_Timer(); });
         info.CreateServer = [this] {
             auto server = std::make_unique<ScriptedKestrine>(&requests);
             servers.append(server.get());
@@ -72,7 +75,8 @@ protected:
     QTemporaryDir dataHome;
     Grid grid;
     Panel panel;
-    EventInformation info{grid, panel};
+    QTimer timer; // the window's Timer1
+    EventInformation info{grid, panel, timer};
     QList<QVariantList> requests;
     QList<ScriptedKestrine *> servers;
 };
