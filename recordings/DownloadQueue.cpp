@@ -7,14 +7,17 @@
 #include "core/settings/mdSettings.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/cFolderChooser.h"
+#include "platform/ui/mdIconErkennen.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/MovieList.h"
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
 
+#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QWidget>
 #include <cmath>
 
@@ -145,6 +148,22 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
             return;
         }
     }
+}
+
+void DownloadQueue::grdMovies_MouseDown(ui::Grid &grdMovies, int button)
+{
+    if (button != 2 || grdMovies.SelectedRow() == 0)
+        return;
+    auto *drag = new QDrag(&grdMovies);
+    drag->setMimeData(new QMimeData);
+    drag->setPixmap(::mdIconErkennen::GetLargeRecordingIcon());
+    drag->exec(Qt::CopyAction);
+}
+
+void DownloadQueue::grdDownloadQueue_DragDrop(QObject *source, const ui::Grid &grdMovies)
+{
+    if (source && source->objectName() == QLatin1String("grdMovies") && source == &grdMovies)
+        DownloadMovie(grdMovies, true);
 }
 
 void DownloadQueue::SetText(int row, int column, const QVariant &value)
@@ -343,20 +362,19 @@ void DownloadQueue::DeleteMovieFromQueue()
         }
         if (!Ask(text(555)))
             return;
-        // Read after the question: the download may have ended meanwhile.
-        const int running = RunningRow();
-        if (selected == running) {
+        // Read after each question: the download may have ended (and the next begun) meanwhile.
+        if (selected == RunningRow()) {
             if (!Ask(text(556) + QLatin1Char('\r') + text(557)))
                 return;
-            if (RunningRow() == selected) {
+            if (selected == RunningRow()) {
                 m_lcTarnwell->CancelFTP();
                 ReleaseServer();
+                m_grid.SetRedraw(false);
+                m_grid.RemoveRow(selected);
+                m_grid.SetRedraw(true);
+                StartMovieDownload(selected);
+                return;
             }
-            m_grid.SetRedraw(false);
-            m_grid.RemoveRow(selected);
-            m_grid.SetRedraw(true);
-            StartMovieDownload(selected);
-            return;
         }
         DeleteRowFromQueue(selected);
     });

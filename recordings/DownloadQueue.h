@@ -35,6 +35,10 @@ public:
     void cToolbarDownloadMovie_ButtonClick(const QString &key);
     // Queues the selected recordings of the recordings grid, asking for the destination.
     void DownloadMovie(const ui::Grid &grdMovies, bool fromDrag);
+    // The right button on a selected recording starts dragging it (the large recording icon).
+    static void grdMovies_MouseDown(ui::Grid &grdMovies, int button);
+    // A drop of the recordings grid queues its selection into a chosen folder; others are ignored.
+    void grdDownloadQueue_DragDrop(QObject *source, const ui::Grid &grdMovies);
     // False when the queue is full (32,767 rows).
     bool AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
                           const QString &destination, qint16 filesCount, qint64 bytes);

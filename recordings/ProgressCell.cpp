@@ -45,4 +45,13 @@ void DrawProgressBar(QPainter &painter, const QVariant &value, int left, int top
     painter.restore();
 }
 
+void ProgressCellOwnerDraw::Draw(const ui::GridCell &cell, QPainter &painter, int drawStage, int left,
+                                 int top, int right, int bottom, bool &skipDefault)
+{
+    if (!m_viewShown() || drawStage != ui::Grid::DrawStageContent || cell.Column != QueueColumn::Progress())
+        return;
+    DrawProgressBar(painter, cell.Value, left, top, right, bottom, m_grid.palette());
+    skipDefault = true;
+}
+
 } // namespace qhs::recordings

@@ -1,9 +1,12 @@
 #pragma once
 // The Progress cell of the download queue: a gradient bar over the part done, the percentage at the
 // top of the cell, a frame around the bar once the row has a value.
+#include "platform/ui/Grid.h"
+
 #include <QPalette>
 #include <QRect>
 #include <QVariant>
+#include <functional>
 
 class QPainter;
 
@@ -17,5 +20,21 @@ void DrawProgressBar(QPainter &painter, const QVariant &value, int left, int top
 
 // The fraction the bar shows for a cell value, clamped to 0..1; `hasValue` false for no value.
 double ProgressFraction(const QVariant &value, bool *hasValue = nullptr);
+
+// The owner drawing of the queue grid: the Progress cells, only while the recordings view shows.
+class ProgressCellOwnerDraw : public ui::IGridCellOwnerDraw
+{
+public:
+    ProgressCellOwnerDraw(const QWidget &grid, std::function<bool()> viewShown)
+        : m_grid(grid), m_viewShown(std::move(viewShown))
+    {
+    }
+    void Draw(const ui::GridCell &cell, QPainter &painter, int drawStage, int left, int top, int right,
+              int bottom, bool &skipDefault) override;
+
+private:
+    const QWidget &m_grid;
+    std::function<bool()> m_viewShown;
+};
 
 } // namespace qhs::recordings

@@ -55,6 +55,7 @@ QString clsPlumweb::SendHttpRequest(const QString &address, InternetOpenType acc
     const inet::HttpGetRequest request = BuildRequest(address, port, userName, password);
     const inet::HttpGetResult result = inet::HttpGet(request);
     m_HTTPRequestOK = result.sent && !result.cancelled;
+    m_StatusCode = m_HTTPRequestOK ? result.status : 0;
     if (!m_HTTPRequestOK) {
         return QString();
     }

@@ -38,6 +38,8 @@ public:
     bool HTTPRequestOK() const { return m_HTTPRequestOK; }
     // Asked while a request waits; true ends it with the empty answer (a caller that gave up).
     void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+    // The status of the last answer (204 for a receiver's control command), 0 when none came.
+    long StatusCode() const { return m_StatusCode; }
 
     QString GetUrlText();
 
@@ -57,6 +59,7 @@ private:
     QString m_Password;
     bool m_HTTPRequestOK = false;
     std::function<bool()> m_cancelCheck;
+    long m_StatusCode = 0;
 };
 
 } // namespace qhs

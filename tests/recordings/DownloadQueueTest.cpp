@@ -408,3 +408,31 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
     EXPECT_TRUE(action(1) == QLatin1String("3") || action(1) == QLatin1String("4"));
     qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
+
+TEST_F(DownloadQueueTest, ADropFromTheRecordingsGridAsksForAFolderOthersAreIgnored)
+{
+    Grid movies;
+    movies.setObjectName(QStringLiteral("grdMovies"));
+    AddMovieColumns(movies);
+    const int row = movies.AddRow();
+    movies.SetCellValue(row, NameColumn(), QStringLiteral("One"));
+    movies.SetCellValue(row, FilesCountColumn(), 1);
+    movies.SetCellValue(row, MovieColumn::Reference, QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/One.ts"));
+    movies.SetSelectedRow(1);
+    Grid other;
+    other.setObjectName(QStringLiteral("grdOther"));
+    dialogtest::DialogScript script;
+    queue->grdDownloadQueue_DragDrop(&other, movies);
+    testsupport::settle(50);
+    EXPECT_TRUE(script.seen.isEmpty());
+    // One recording dropped: the folder chooser, not the save dialog.
+    script.then([&](QWidget *dialog) {
+        qobject_cast<QFileDialog *>(dialog)->setDirectory(folder.path());
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    queue->grdDownloadQueue_DragDrop(&movies, movies);
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("cFolderChooser")});
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("One.ts")));
+}

@@ -101,3 +101,30 @@ TEST(ProgressCell, FractionOfCellValues)
     EXPECT_FALSE(has);
     QLocale::setDefault(QLocale::c());
 }
+
+TEST(ProgressCell, OwnerDrawTakesOnlyProgressCellsWhileTheViewShows)
+{
+    qhs::ui::Grid grid;
+    bool shown = true;
+    ProgressCellOwnerDraw draw(grid, [&] { return shown; });
+    QImage image(104, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    struct Case
+    {
+        bool shown;
+        int column;
+        int stage;
+        bool drawn;
+    } cases[] = {
+        {true, 9, qhs::ui::Grid::DrawStageContent, true},
+        {true, 8, qhs::ui::Grid::DrawStageContent, false},
+        {true, 9, qhs::ui::Grid::DrawStageBackground, false},
+        {false, 9, qhs::ui::Grid::DrawStageContent, false},
+    };
+    for (const Case &c : cases) {
+        shown = c.shown;
+        bool skip = false;
+        draw.Draw({1, c.column, 0.5}, painter, c.stage, 0, 0, 104, 40, skip);
+        EXPECT_EQ(skip, c.drawn) << c.column << " " << c.stage;
+    }
+}

@@ -88,19 +88,21 @@ TEST_F(PlumwebReceiverTest, AnswersComeBackAsByteText)
         const char *urlPath;
         bool rightPassword;
         QString expected; // contained in the answer
+        long status;
     };
     const Case cases[] = {
-        {"/xml/boxinfo", true, QStringLiteral("<model>DM7000</model>")},
-        {"/xml/boxinfo", false, QStringLiteral("Error 401")},
-        {"/no/such/page", true, QStringLiteral("Error 404")},
-        {"/__bytes?hex=C3A4", true, QString(QChar(0xC3)) + QChar(0xA4)},
-        {"/__bytes?hex=C286", true, QString(QChar(0xC2)) + QChar(0x2020)},
+        {"/xml/boxinfo", true, QStringLiteral("<model>DM7000</model>"), 200},
+        {"/xml/boxinfo", false, QStringLiteral("Error 401"), 401},
+        {"/no/such/page", true, QStringLiteral("Error 404"), 404},
+        {"/__bytes?hex=C3A4", true, QString(QChar(0xC3)) + QChar(0xA4), 200},
+        {"/__bytes?hex=C286", true, QString(QChar(0xC2)) + QChar(0x2020), 200},
     };
     for (const Case &c : cases) {
         clsPlumweb web = client(QString::fromUtf8(c.urlPath), c.rightPassword ? receiver.password() : "nope");
         const QString text = web.GetUrlText();
         EXPECT_TRUE(text.contains(c.expected)) << c.urlPath << ": " << text.toStdString();
         EXPECT_TRUE(web.HTTPRequestOK());
+        EXPECT_EQ(web.StatusCode(), c.status) << c.urlPath;
     }
     clsPlumweb exact = client(QStringLiteral("/__bytes?n=2048"), receiver.password());
     EXPECT_EQ(exact.GetUrlText().size(), 2048);
@@ -119,6 +121,7 @@ TEST_F(PlumwebReceiverTest, ReceiverSwitchedOffGivesEmptyTextQuickly)
     clock.start();
     EXPECT_EQ(web.GetUrlText(), QString());
     EXPECT_FALSE(web.HTTPRequestOK());
+    EXPECT_EQ(web.StatusCode(), 0);
     EXPECT_LT(clock.elapsed(), 3000);
 
     clsPlumweb otherScheme = client(QString(), receiver.password());

@@ -1,0 +1,97 @@
+#include "recordings/EventInformation.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "platform/ui/Grid.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/MovieList.h"
+
+#include <QApplication>
+
+namespace qhs::recordings {
+
+EventInformation::EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QTimer &Timer1,
+                                   QObject *parent)
+    : QObject(parent), Timer1(Timer1), m_grid(grdMovies), m_panel(panel)
+{
+}
+
+EventInformation::~EventInformation()
+{
+    if (m_cursorSet)
+        QApplication::restoreOverrideCursor();
+}
+
+void EventInformation::grdMovies_SelectionChange(int, int)
+{
+    Timer1.stop();
+    m_iInfoDelayTicks = 0;
+    Timer1.start();
+}
+
+void EventInformation::Timer1_Timer()
+{
+    ++m_iInfoDelayTicks;
+    if (m_iInfoDelayTicks < 5)
+        return;
+    if (!m_lcKestrine) {
+        Timer1.stop();
+        GetVideoInformation();
+    } else {
+        m_iInfoDelayTicks = 4;
+    }
+}
+
+void EventInformation::GetVideoInformation()
+{
+    Proc("frmQuillhavenSuite", "GetVideoInformation", [&] {
+        const int row = m_grid.SelectedRow();
+        if (row == 0 || m_grid.SelectedColumn() == 0 || m_lcKestrine)
+            return;
+        if (!std::exchange(m_cursorSet, true))
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        const QString path =
+            GetHDDPath(m_grid.CellValue(row, MovieColumn::Reference).toString()).remove(QChar(0));
+        m_panel.SetName(QString());
+        m_panel.SetCurrentName(QString());
+        m_panel.SetNowDescription(QString());
+        m_panel.SetAC3(false, true);
+        m_panel.SetFormat(false, true);
+        m_lcKestrine = CreateServer();
+        connect(m_lcKestrine.get(), &kestrine::KestrineClient::Fertig, this,
+                &EventInformation::lcKestrine_Fertig);
+        // A server that dies (or never logs in) answers like an empty answer: the next request can run.
+        connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this,
+                [this] { lcKestrine_Fertig(QString(), QString(), QString(), false, false); });
+        const cProfiles profile = *CurrentProfile;
+        m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
+                                 EventFilePath(path), path);
+    });
+}
+
+void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QString &sMovieDescription,
+                                         const QString &sMovieName, bool bDolby, bool bFormat)
+{
+    m_panel.SetName(sMovieName.isEmpty() ? QStringLiteral("n/a") : sMovieName);
+    m_panel.SetCurrentName(sMovieDescription);
+    m_panel.SetNowDescription(sMovieText);
+    if (!sMovieName.isEmpty()) {
+        m_panel.SetAC3(bDolby);
+        m_panel.SetFormat(bFormat);
+    } else {
+        m_panel.SetAC3(false, true);
+        m_panel.SetFormat(false, true);
+    }
+    emit StatusText(mdLanguage::LoadLanguageString(2002));
+    if (std::exchange(m_cursorSet, false))
+        QApplication::restoreOverrideCursor();
+    if (m_lcKestrine) {
+        kestrine::KestrineClient *server = m_lcKestrine.release();
+        server->disconnect(this);
+        server->release();
+        server->deleteLater();
+    }
+}
+
+} // namespace qhs::recordings

@@ -1,0 +1,64 @@
+#pragma once
+// The event information of the current recording in the recordings view: 500 ms after the last
+// selection change of grdMovies, the event-information server reads the recording's event file and
+// the answer fills the information panel. One request at a time.
+#include "servers/eventinfo/KestrineClient.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace qhs::ui {
+class Grid;
+}
+
+namespace qhs::recordings {
+
+// The operations of the information panel that the answer uses.
+class RecordingInfoPanel
+{
+public:
+    virtual ~RecordingInfoPanel() = default;
+    virtual void SetName(const QString &text) = 0;
+    virtual void SetCurrentName(const QString &text) = 0;
+    virtual void SetNowDescription(const QString &text) = 0;
+    virtual void SetAC3(bool on, bool hide = false) = 0;
+    virtual void SetFormat(bool on, bool hide = false) = 0;
+};
+
+class EventInformation : public QObject
+{
+    Q_OBJECT
+public:
+    // `Timer1` is the window's 100 ms timer; its owner sends each timeout to Timer1_Timer.
+    EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &panel, QTimer &Timer1,
+                     QObject *parent = nullptr);
+    ~EventInformation() override;
+
+    std::function<std::unique_ptr<kestrine::KestrineClient>()> CreateServer = [] {
+        return kestrine::KestrineClient::create();
+    };
+
+    void grdMovies_SelectionChange(int row, int col);
+    void Timer1_Timer();
+    void GetVideoInformation();
+
+    QTimer &Timer1;
+    int m_iInfoDelayTicks = 0;
+    kestrine::KestrineClient *lcKestrine() const { return m_lcKestrine.get(); }
+
+signals:
+    void StatusText(const QString &text);
+
+private:
+    void lcKestrine_Fertig(const QString &sMovieText, const QString &sMovieDescription,
+                           const QString &sMovieName, bool bDolby, bool bFormat);
+
+    ui::Grid &m_grid;
+    RecordingInfoPanel &m_panel;
+    std::unique_ptr<kestrine::KestrineClient> m_lcKestrine;
+    bool m_cursorSet = false;
+};
+
+} // namespace qhs::recordings

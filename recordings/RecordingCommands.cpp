@@ -1,0 +1,196 @@
+#include "recordings/RecordingCommands.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/helpers/mdUTF8.h"
+#include "core/settings/ProgramState.h"
+#include "platform/ui/Grid.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/MovieList.h"
+#include "recordings/RecordingsList.h"
+#include "recordings/frmSortMovies.h"
+#include "servers/common/QueryValue.h"
+#include "servers/http/clsPlumweb.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace qhs::recordings {
+
+namespace {
+
+QString text(qint16 number)
+{
+    return mdLanguage::LoadLanguageString(number);
+}
+
+const QString kTitle = QStringLiteral("QuillhavenSuite");
+
+bool Ask(QWidget *window, const QString &question)
+{
+    return QMessageBox::question(window, kTitle, question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString TwiceEncoded(const QString &reference)
+{
+    return servers::QueryValue(servers::QueryValue(QString(reference).remove(QChar(0))));
+}
+
+} // namespace
+
+RecordingCommands::RecordingCommands(ui::Grid &grdMovies, RecordingsList &list, DownloadQueue &queue,
+                                     QWidget *window)
+    : m_grid(grdMovies), m_list(list), m_queue(queue), m_window(window)
+{
+}
+
+QString RecordingCommands::RenameRequest(const QString &reference, const QString &newName)
+{
+    // A "/" would put the renamed file into another folder.
+    const QString name = QString(newName).remove(QChar(0)).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QStringLiteral("/cgi-bin/renameMovie?ref=") + TwiceEncoded(reference) + QStringLiteral("&desc=") +
+           servers::QueryValue(mdUTF8::EncodeUTF8(name));
+}
+
+QString RecordingCommands::DeleteRequest(const QString &reference)
+{
+    return QStringLiteral("/cgi-bin/deleteMovie?ref=") + TwiceEncoded(reference);
+}
+
+void RecordingCommands::cToolbarVideoManager_ButtonClick(const QString &key)
+{
+    Proc("frmQuillhavenSuite", "cToolbarVideoManager_ButtonClick", [&] {
+        if (key == QLatin1String("GetRecList"))
+            m_list.GetMovieList();
+        else if (key == QLatin1String("RenameMovie"))
+            RenameMovie();
+        else if (key == QLatin1String("DeleteMovie"))
+            DeleteMovie();
+        else if (key == QLatin1String("RecoverMovies"))
+            RecoverMovies();
+        else if (key == QLatin1String("DownloadMovie"))
+            m_queue.DownloadMovie(m_grid, false);
+        else if (key == QLatin1String("SortMovies"))
+            SortMovies();
+    });
+}
+
+QString RecordingCommands::Send(const QString &path, long &status)
+{
+    const cProfiles profile = *CurrentProfile;
+    bool ok = false;
+    const qint16 port = profile.HTTPPort.trimmed().toShort(&ok);
+    clsPlumweb web;
+    web.setIP(profile.IP + path);
+    web.setPort(ok ? port : 0);
+    web.setUsername(profile.UserName);
+    web.setPassword(profile.Passwort);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString answer = web.GetUrlText();
+    QApplication::restoreOverrideCursor();
+    status = web.StatusCode();
+    return answer;
+}
+
+QString RecordingCommands::AnswerText(long status, const QString &success) const
+{
+    if (status >= 200 && status < 300)
+        return success;
+    if (status == 401)
+        return text(2004);
+    if (status == 0)
+        return text(2005) + CurrentProfile->IP + QStringLiteral("...");
+    return text(1770);
+}
+
+void RecordingCommands::RenameMovie()
+{
+    if (m_grid.SelectedRow() == 0 || m_grid.SelectedColumn() == 0)
+        return;
+    if (m_grid.SelectedRowCount() != 1) {
+        QMessageBox::information(m_window, kTitle, text(544));
+        return;
+    }
+    const int row = m_grid.SelectedRow();
+    const QString current = m_grid.CellValue(row, NameColumn()).toString().remove(QChar(0));
+    const QString answer =
+        QInputDialog::getText(m_window, text(542), text(541), QLineEdit::Normal, current, nullptr);
+    if (answer.isEmpty())
+        return;
+    long status = 0;
+    Send(RenameRequest(m_grid.CellValue(row, MovieColumn::Reference).toString(), answer), status);
+    emit StatusText(AnswerText(status, text(543)));
+    m_list.GetMovieList();
+}
+
+void RecordingCommands::DeleteMovie()
+{
+    Proc("frmQuillhavenSuite", "DeleteMovie", [&] {
+        if (m_grid.SelectedRow() == 0 || m_grid.SelectedColumn() == 0) {
+            QMessageBox(QMessageBox::NoIcon, kTitle, text(547), QMessageBox::Ok, m_window).exec();
+            return;
+        }
+        const int n = m_grid.SelectedRowCount();
+        QStringList names;
+        QStringList references;
+        for (int i = 1; i <= n; ++i) {
+            const int row = m_grid.SelectedRowByIndex(i);
+            names << m_grid.CellValue(row, NameColumn()).toString();
+            references << m_grid.CellValue(row, MovieColumn::Reference).toString();
+        }
+        if (!Ask(m_window, text(n == 1 ? 545 : 546) + QLatin1Char('\r') + names.join(QLatin1Char('\r')) +
+                               QLatin1Char('?')))
+            return;
+        QCoreApplication::processEvents();
+        // The references were read before the question: the grid may change while it is open.
+        for (const QString &reference : references)
+            DeleteMovieOnBox(reference);
+        m_list.GetMovieList();
+    });
+}
+
+void RecordingCommands::DeleteMovieOnBox(const QString &reference)
+{
+    Proc("frmQuillhavenSuite", "DeleteMovieOnBox", [&] {
+        const QString file = GetFilename(reference);
+        long status = 0;
+        Send(DeleteRequest(reference), status);
+        emit StatusText(AnswerText(status, file + text(548)));
+    });
+}
+
+void RecordingCommands::RecoverMovies()
+{
+    Proc("frmQuillhavenSuite", "RecoverMovies", [&] {
+        if (!Ask(m_window, text(549)))
+            return;
+        QCoreApplication::processEvents();
+        long status = 0;
+        const QString answer = Send(QStringLiteral("/cgi-bin/recoverRecordings"), status);
+        if (answer.contains(QLatin1String("Movies recovered successfully.")))
+            emit StatusText(text(550));
+        else
+            emit StatusText(status == 401 || status == 0 ? AnswerText(status, QString()) : text(551));
+        m_list.GetMovieList();
+    });
+}
+
+void RecordingCommands::SortMovies()
+{
+    Proc("frmQuillhavenSuite", "SortMovies", [&] {
+        // A half-filled grid would be written as the receiver's whole list.
+        if (m_grid.Rows() == 0 || m_list.IsBusy())
+            return;
+        {
+            frmSortMovies dialog(m_window);
+            dialog.Initialisieren(m_grid);
+            dialog.exec();
+        }
+        m_list.GetMovieList();
+    });
+}
+
+} // namespace qhs::recordings

@@ -1,0 +1,133 @@
+// Event information of the current recording: one request 500 ms after the last move, one at a
+// time, the answer in the panel.
+#include "recordings/EventInformation.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/ui/Grid.h"
+#include "recordings/MovieColumns.h"
+#include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/WaitFor.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qhs::recordings;
+using qhs::ui::Grid;
+
+namespace {
+
+// An event-information server that notes its requests; the test raises the answer.
+class ScriptedKestrine : public qhs::component::ServerObject
+{
+public:
+    explicit ScriptedKestrine(QList<QVariantList> *requests) : m_requests(requests) {}
+    QVariant call(const QString &, const QVariantList &args) override
+    {
+        m_requests->append(args);
+        return {};
+    }
+    void answer(const QString &name, bool dolby)
+    {
+        raise(QStringLiteral("Fertig"),
+              {QStringLiteral("long"), QStringLiteral("90 min"), name, dolby, true});
+    }
+
+private:
+    QList<QVariantList> *m_requests;
+};
+
+struct Panel : RecordingInfoPanel
+{
+    void SetName(const QString &t) override { calls << QStringLiteral("Name ") + t; }
+    void SetCurrentName(const QString &t) override { calls << QStringLiteral("CurrentName ") + t; }
+    void SetNowDescription(const QString &t) override { calls << QStringLiteral("Now ") + t; }
+    void SetAC3(bool on, bool hide) override { calls << QStringLiteral("AC3 %1 %2").arg(on).arg(hide); }
+    void SetFormat(bool on, bool hide) override { calls << QStringLiteral("Format %1 %2").arg(on).arg(hide); }
+    QStringList calls;
+};
+
+class EventInformationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recordingstest::useFreshProgramState(dataHome);
+        AddMovieColumns(grid);
+        for (int i = 1; i <= 10; ++i) {
+            grid.AddRow();
+            grid.SetCellValue(i, MovieColumn::Reference,
+                              QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/r%1.ts").arg(i));
+        }
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [this] { info.Timer1_Timer(); });
+        info.CreateServer = [this] {
+            auto server = std::make_unique<ScriptedKestrine>(&requests);
+            servers.append(server.get());
+            return std::make_unique<qhs::kestrine::KestrineClient>(
+                qhs::component::ComponentObject::createInProcess(std::move(server)));
+        };
+    }
+    void select(int row)
+    {
+        grid.SetSelectedRow(row);
+        info.grdMovies_SelectionChange(row, 1);
+    }
+
+    QTemporaryDir dataHome;
+    Grid grid;
+    Panel panel;
+    QTimer timer; // the window's Timer1
+    EventInformation info{grid, panel, timer};
+    QList<QVariantList> requests;
+    QList<ScriptedKestrine *> servers;
+};
+
+} // namespace
+
+TEST_F(EventInformationTest, TenQuickMovesGiveOneRequestForTheLastRow)
+{
+    for (int row = 1; row <= 10; ++row)
+        select(row);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    testsupport::settle(700);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].value(5).toString(), QStringLiteral("/hdd/movie/r10.eit"));
+    EXPECT_EQ(requests[0].value(6).toString(), QStringLiteral("/hdd/movie/r10.ts"));
+    EXPECT_FALSE(info.Timer1.isActive());
+    EXPECT_EQ(panel.calls, (QStringList{"Name ", "CurrentName ", "Now ", "AC3 0 1", "Format 0 1"}));
+
+    // A move while the request runs waits for its answer, then asks for the row then current.
+    panel.calls.clear();
+    select(3);
+    testsupport::settle(700);
+    EXPECT_EQ(requests.size(), 1);
+    servers.last()->answer(QStringLiteral("Tatort"), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    EXPECT_EQ(panel.calls.mid(0, 5),
+              (QStringList{"Name Tatort", "CurrentName 90 min", "Now long", "AC3 1 0", "Format 1 0"}));
+    EXPECT_EQ(requests[1].value(6).toString(), QStringLiteral("/hdd/movie/r3.ts"));
+}
+
+TEST_F(EventInformationTest, NoEventShowsNaAndALostServerFreesTheNextRequest)
+{
+    select(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    panel.calls.clear();
+    servers.last()->answer(QString(), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    EXPECT_EQ(panel.calls,
+              (QStringList{"Name n/a", "CurrentName 90 min", "Now long", "AC3 0 1", "Format 0 1"}));
+
+    select(4);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    emit info.lcKestrine()->serverFailed(QStringLiteral("gone"));
+    EXPECT_EQ(info.lcKestrine(), nullptr);
+    select(5);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 3; }, 10000));
+
+    // No current cell when the delay ends: nothing is asked.
+    servers.last()->answer(QStringLiteral("x"), false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    select(0);
+    testsupport::settle(700);
+    EXPECT_EQ(requests.size(), 3);
+}

@@ -1,0 +1,197 @@
+// The recordings toolbar's commands: request addresses, the profile's port, the answers' texts,
+// questions and reloads.
+#include "recordings/RecordingCommands.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/ui/Grid.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/RecordingsList.h"
+#include "tests/core/DialogScript.h"
+#include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace qhs::recordings;
+using qhs::ui::Grid;
+using recordingstest::text;
+
+namespace {
+
+// A recordings-list server that never answers; the test counts the fetches.
+class SilentServer : public qhs::component::ServerObject
+{
+public:
+    explicit SilentServer(int *calls) : m_calls(calls) {}
+    QVariant call(const QString &, const QVariantList &) override
+    {
+        ++*m_calls;
+        return {};
+    }
+
+private:
+    int *m_calls;
+};
+
+QString decoded(const QString &value)
+{
+    return QUrl::fromPercentEncoding(value.toLatin1());
+}
+
+class RecordingCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recordingstest::useFreshProgramState(dataHome);
+        auto profile = std::make_shared<qhs::cProfiles>();
+        profile->IP = receiver.host();
+        profile->UserName = receiver.user();
+        profile->Passwort = receiver.password();
+        profile->HTTPPort = QString::number(receiver.httpPort());
+        qhs::CurrentProfile = profile;
+        AddMovieColumns(grid);
+        for (const char *name : {"A 100% + B", "News", "Tom & Jerry"}) {
+            const int row = grid.AddRow();
+            grid.SetCellValue(row, NameColumn(), QLatin1String(name));
+            grid.SetCellValue(row, MovieColumn::Reference,
+                              QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + QLatin1String(name) +
+                                  QStringLiteral(".ts"));
+        }
+        list.CreateServer = [this] {
+            return std::make_unique<qhs::wendmoor::WendmoorClient>(
+                qhs::component::ComponentObject::createInProcess(std::make_unique<SilentServer>(&fetches)));
+        };
+        QObject::connect(&commands, &RecordingCommands::StatusText, [this](const QString &t) { texts << t; });
+        receiver.clearRequests();
+    }
+    QStringList commandTargets() const { return receiver.httpTargets().filter(QStringLiteral("/cgi-bin/")); }
+
+    QTemporaryDir dataHome;
+    testsupport::SimulatedReceiver receiver;
+    QWidget window;
+    Grid grid;
+    Grid queueGrid;
+    RecordingsList list{grid};
+    DownloadQueue queue{queueGrid, &window};
+    RecordingCommands commands{grid, list, queue, &window};
+    QStringList texts;
+    int fetches = 0;
+};
+
+} // namespace
+
+TEST(RecordingRequests, EveryValueIsEncodedAndReferencesTwice)
+{
+    const QString reference = QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/A 100% + B&C#1.ts");
+    const QString rename = RecordingCommands::RenameRequest(reference, QStringLiteral("x/y & 50% + \u00FC"));
+    ASSERT_TRUE(rename.startsWith(QStringLiteral("/cgi-bin/renameMovie?ref=")));
+    const QStringList parts = rename.mid(rename.indexOf(QLatin1Char('?')) + 1).split(QLatin1Char('&'));
+    ASSERT_EQ(parts.size(), 2);
+    for (QChar ch : {QLatin1Char(' '), QLatin1Char('+'), QLatin1Char('#')})
+        EXPECT_FALSE(rename.contains(ch));
+    // The receiver decodes the query, then the reference once more.
+    EXPECT_EQ(decoded(decoded(parts[0].mid(4))), reference);
+    EXPECT_EQ(QByteArray::fromPercentEncoding(parts[1].mid(5).toLatin1()),
+              QByteArray("x-y & 50% + \xC3\xBC"));
+    const QString remove = RecordingCommands::DeleteRequest(reference);
+    EXPECT_EQ(decoded(decoded(remove.mid(QStringLiteral("/cgi-bin/deleteMovie?ref=").size()))), reference);
+}
+
+TEST_F(RecordingCommandsTest, RenameSendsToTheProfilesPortAndReloads)
+{
+    grid.SetSelectedRow(2);
+    const QString reference = grid.CellValue(2, MovieColumn::Reference).toString();
+    dialogtest::DialogScript script;
+    script.then([](QWidget *dialog) {
+        auto *input = dialog->findChild<QLineEdit *>();
+        input->setText(QStringLiteral("Tom & Jerry"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    commands.cToolbarVideoManager_ButtonClick(QStringLiteral("RenameMovie"));
+    const QStringList targets = commandTargets();
+    ASSERT_EQ(targets.size(), 1);
+    EXPECT_EQ(targets[0], RecordingCommands::RenameRequest(reference, QStringLiteral("Tom & Jerry")));
+    EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(RecordingCommandsTest, CancelledRenameSendsNothing)
+{
+    grid.SetSelectedRow(2);
+    dialogtest::DialogScript script;
+    script.then([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    commands.RenameMovie();
+    EXPECT_TRUE(commandTargets().isEmpty());
+    EXPECT_EQ(fetches, 0);
+}
+
+TEST_F(RecordingCommandsTest, DeleteAsksOnceSendsInSelectionOrderAndReloadsOnce)
+{
+    grid.setSelectionMode(QAbstractItemView::MultiSelection);
+    grid.SetSelectedRow(1);
+    grid.selectRow(1);
+    grid.selectRow(2);
+    ASSERT_EQ(grid.SelectedRowCount(), 3);
+    QStringList references;
+    for (int row = 1; row <= 3; ++row)
+        references << grid.CellValue(row, MovieColumn::Reference).toString();
+    dialogtest::DialogScript script;
+    QString question;
+    script.then([&](QWidget *box) {
+        question = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    commands.DeleteMovie();
+    EXPECT_EQ(question, text(546) + QStringLiteral("\rA 100% + B\rNews\rTom & Jerry?"));
+    const QStringList targets = commandTargets();
+    ASSERT_EQ(targets.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(targets[i], RecordingCommands::DeleteRequest(references[i]));
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(texts.size(), 3);
+}
+
+TEST_F(RecordingCommandsTest, AnswersGiveTheirTexts)
+{
+    grid.SetSelectedRow(1);
+    const auto deleteFirst = [&] {
+        texts.clear();
+        if (grid.Rows() == 0) {
+            const int row = grid.AddRow();
+            grid.SetCellValue(row, MovieColumn::Reference,
+                              QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/x.ts"));
+        }
+        grid.SetSelectedRow(1);
+        dialogtest::DialogScript script;
+        script.then(
+            [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        commands.DeleteMovie();
+        return texts.value(0);
+    };
+    qhs::CurrentProfile->Passwort = QStringLiteral("wrong");
+    EXPECT_EQ(deleteFirst(), text(2004));
+    receiver.stop();
+    EXPECT_EQ(deleteFirst(), text(2005) + receiver.host() + QStringLiteral("..."));
+}
+
+TEST_F(RecordingCommandsTest, NoSendsNothingAndTheOrderDialogWaitsForAFill)
+{
+    grid.SetSelectedRow(1);
+    dialogtest::DialogScript script;
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    commands.DeleteMovie();
+    commands.RecoverMovies();
+    EXPECT_TRUE(commandTargets().isEmpty());
+    EXPECT_EQ(fetches, 0);
+    // While a fetch runs the order dialog does not open (it would save a half-filled list).
+    list.GetMovieList();
+    ASSERT_TRUE(list.IsBusy());
+    commands.SortMovies();
+    EXPECT_EQ(script.seen.size(), 2);
+    EXPECT_EQ(fetches, 1);
+}
