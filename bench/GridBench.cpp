@@ -1,4 +1,5 @@
 // Filling the grid with 10,000 rows of 12 columns under suspended painting, and sorting them.
+#include "bench/QtBenchMain.h"
 #include "platform/ui/Grid.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -99,19 +100,10 @@ BENCHMARK(BM_GridFillAndSort)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        // The first grid of a process pays for loading fonts and styles; keep that out of the figures.
+    // The first grid of a process pays for loading fonts and styles; keep that out of the figures.
+    return RunWidgetBenchmarks(argc, argv, [] {
         Grid warmUp;
         addColumns(warmUp);
         fill(warmUp);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -13,6 +13,8 @@ packages=(
   # receiver access, XML, live TV, plugin signals, crypto, GIF writing
   libcurl4-openssl-dev libpugixml-dev libvlc-dev vlc-plugin-base libsigc++-2.0-dev
   libsodium-dev libgif-dev
+  # sound visualisations of the radio player
+  vlc-plugin-visualization
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
   # private session bus for the desktop-portal tests

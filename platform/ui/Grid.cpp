@@ -73,7 +73,7 @@ Grid::Grid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, forgetSelectedRows);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
-                emit SelectionChange(current.isValid() ? current.row() + 1 : 0,
+                emit SelectionChange(current.isValid() ? dataRowOf(current.row()) : 0,
                                      current.isValid() ? current.column() + 1 : 0);
             });
 }
@@ -82,10 +82,19 @@ Grid::~Grid() = default;
 
 int Grid::checkRow(int row) const
 {
-    if (row < 1 || row > m_model->rowCount())
+    if (row < 1 || row > Rows())
         throw GridError("Grid " + objectName().toStdString() + ": row " + std::to_string(row) +
-                        " out of range 1.." + std::to_string(m_model->rowCount()));
-    return row - 1;
+                        " out of range 1.." + std::to_string(Rows()));
+    return m_viewRowOfData.empty() ? row - 1 : m_viewRowOfData[std::size_t(row - 1)];
+}
+
+int Grid::dataRowOf(int row0) const
+{
+    if (m_dataOfViewRow.empty())
+        return row0 + 1;
+    if (row0 < 0 || row0 >= int(m_dataOfViewRow.size()))
+        return 0;
+    return m_dataOfViewRow[std::size_t(row0)] + 1;
 }
 
 int Grid::checkColumn(int column) const
@@ -107,6 +116,13 @@ int Grid::checkKey(const QString &key) const
 
 void Grid::Clear()
 {
+    ++m_clearCount;
+    clearSpans();
+    showGroupColumns();
+    m_groups.clear();
+    m_viewRowOfData.clear();
+    m_dataOfViewRow.clear();
+    m_groupOfViewRow.clear();
     m_model->clearRows();
 }
 
@@ -211,7 +227,7 @@ bool Grid::ColumnVisible(int column) const
 
 int Grid::Rows() const
 {
-    return m_model->rowCount();
+    return m_model->rowCount() - int(m_groups.size());
 }
 
 int Grid::Columns() const
@@ -296,6 +312,8 @@ int Grid::EvaluateTextHeight(int row, int column) const
 
 int Grid::AddRow(int row)
 {
+    if (!m_groupColumns.empty())
+        SetGroupColumns({});
     if (row == 0) {
         m_model->insertEmptyRow(m_model->rowCount());
         return m_model->rowCount();
@@ -310,6 +328,9 @@ int Grid::AddRow(int row)
 
 void Grid::RemoveRow(int row)
 {
+    checkRow(row);
+    if (!m_groupColumns.empty())
+        SetGroupColumns({});
     m_model->removeRowAt(checkRow(row));
 }
 
@@ -355,7 +376,7 @@ void Grid::CellDetails(int row, int column, const QVariant &value, std::optional
 int Grid::SelectedRow() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 0;
+    return current.isValid() ? dataRowOf(current.row()) : 0;
 }
 
 void Grid::SetSelectedRow(int row)
@@ -396,8 +417,10 @@ const std::vector<int> &Grid::selectedRows() const
     if (!m_selectedRows) {
         std::vector<int> rows;
         for (const QItemSelectionRange &range : selectionModel()->selection()) {
-            for (int r = range.top(); r <= range.bottom(); ++r)
-                rows.push_back(r);
+            for (int r = range.top(); r <= range.bottom(); ++r) {
+                if (const int row = dataRowOf(r); row > 0)
+                    rows.push_back(row - 1);
+            }
         }
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -451,7 +474,13 @@ void Grid::SetSortKey(int index, int column, int order, int sortType)
 
 void Grid::Sort()
 {
+    // Rows are sorted within their groups: grouping orders them again, stably.
+    const std::vector<int> groupColumns = m_groupColumns;
+    if (!groupColumns.empty())
+        SetGroupColumns({});
     m_model->sortRows(m_sortKeys);
+    if (!groupColumns.empty())
+        SetGroupColumns(groupColumns);
     if (!m_sortKeys.empty()) {
         const GridSortKey &first = m_sortKeys.front();
         horizontalHeader()->setSortIndicatorShown(true);
@@ -474,11 +503,196 @@ void Grid::SetGridFont(const QString &name, double pointSize, bool bold)
     setFont(f);
 }
 
+int Grid::checkGroup(int group) const
+{
+    if (group < 1 || group > int(m_groups.size()))
+        throw GridError("Grid " + objectName().toStdString() + ": group row " + std::to_string(group) +
+                        " out of range 1.." + std::to_string(m_groups.size()));
+    return group - 1;
+}
+
+int Grid::groupAtViewRow(int row0) const
+{
+    if (m_dataOfViewRow.empty() || row0 < 0 || row0 >= int(m_dataOfViewRow.size()) ||
+        m_dataOfViewRow[std::size_t(row0)] >= 0)
+        return -1;
+    return m_groupOfViewRow[std::size_t(row0)];
+}
+
+void Grid::showGroupColumns()
+{
+    m_settingWidth = true;
+    for (std::size_t i = 0; i < m_groupColumns.size() && i < m_groupColumnHidden.size(); ++i)
+        setColumnHidden(m_groupColumns[i] - 1, m_groupColumnHidden[i]);
+    m_settingWidth = false;
+    m_groupColumns.clear();
+    m_groupColumnHidden.clear();
+}
+
+void Grid::removeGroupRows()
+{
+    showGroupColumns();
+    if (m_groups.empty() && m_viewRowOfData.empty())
+        return;
+    clearSpans();
+    for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g)
+        m_model->removeRowAt(g->viewRow);
+    m_groups.clear();
+    m_viewRowOfData.clear();
+    m_dataOfViewRow.clear();
+    m_groupOfViewRow.clear();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (isRowHidden(r))
+            setRowHidden(r, false);
+    }
+}
+
+void Grid::SetGroupColumns(const std::vector<int> &columns)
+{
+    for (int column : columns)
+        checkColumn(column);
+    removeGroupRows();
+    if (columns.empty())
+        return;
+    // A grouped column shows in its group rows, not as a column of its own.
+    m_groupColumns = columns;
+    m_settingWidth = true;
+    for (int column : columns) {
+        m_groupColumnHidden.push_back(isColumnHidden(column - 1));
+        setColumnHidden(column - 1, true);
+    }
+    m_settingWidth = false;
+
+    std::vector<GridSortKey> keys;
+    for (int column : columns)
+        keys.push_back({column, SortAscending, m_model->column(column - 1).sortType});
+    m_model->sortRows(keys);
+
+    // Lay out the group rows before the rows they hold, then put them into the model in that order.
+    const std::size_t levels = columns.size();
+    const int rows = m_model->rowCount();
+    std::vector<QString> previous(levels);
+    std::vector<int> open(levels, -1);
+    std::vector<int> groupViewRows;
+    m_viewRowOfData.assign(std::size_t(rows), 0);
+    int viewRow = 0;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<QString> values(levels);
+        for (std::size_t l = 0; l < levels; ++l)
+            values[l] = GridModel::displayText(m_model->cell(r, columns[l] - 1).value);
+        std::size_t changed = levels;
+        for (std::size_t l = 0; l < levels; ++l) {
+            if (r == 0 || values[l] != previous[l]) {
+                changed = l;
+                break;
+            }
+        }
+        for (std::size_t l = changed; l < levels; ++l) {
+            if (open[l] >= 0)
+                m_groups[std::size_t(open[l])].endViewRow = viewRow;
+            GroupRow group;
+            group.text = values[l];
+            group.level = int(l) + 1;
+            group.parent = l > 0 ? open[l - 1] : -1;
+            group.viewRow = viewRow;
+            open[l] = int(m_groups.size());
+            m_groups.push_back(group);
+            m_dataOfViewRow.push_back(-1);
+            m_groupOfViewRow.push_back(open[l]);
+            groupViewRows.push_back(viewRow++);
+        }
+        m_viewRowOfData[std::size_t(r)] = viewRow++;
+        m_dataOfViewRow.push_back(r);
+        m_groupOfViewRow.push_back(open[levels - 1]);
+        previous = std::move(values);
+    }
+    for (int g : open) {
+        if (g >= 0)
+            m_groups[std::size_t(g)].endViewRow = viewRow;
+    }
+    for (int row0 : groupViewRows) {
+        m_model->insertEmptyRow(row0);
+        if (m_model->columnCount() > 1)
+            setSpan(row0, 0, 1, m_model->columnCount());
+    }
+    m_selectedRows.reset();
+}
+
+QString Grid::GroupRowText(int group) const
+{
+    return m_groups[std::size_t(checkGroup(group))].text;
+}
+
+int Grid::GroupRowLevel(int group) const
+{
+    return m_groups[std::size_t(checkGroup(group))].level;
+}
+
+bool Grid::GroupExpanded(int group) const
+{
+    return m_groups[std::size_t(checkGroup(group))].expanded;
+}
+
+void Grid::SetGroupExpanded(int group, bool expanded)
+{
+    GroupRow &g = m_groups[std::size_t(checkGroup(group))];
+    if (g.expanded == expanded)
+        return;
+    g.expanded = expanded;
+    showGroupedRows(g.viewRow + 1, g.endViewRow);
+}
+
+void Grid::showGroupedRows(int fromRow0, int toRow0)
+{
+    for (int row0 = fromRow0; row0 < toRow0; ++row0) {
+        int g = m_groupOfViewRow[std::size_t(row0)];
+        if (m_dataOfViewRow[std::size_t(row0)] < 0)
+            g = m_groups[std::size_t(g)].parent; // a group row shows when its parents are open
+        bool shown = true;
+        for (; g >= 0 && shown; g = m_groups[std::size_t(g)].parent)
+            shown = m_groups[std::size_t(g)].expanded;
+        if (isRowHidden(row0) == shown)
+            setRowHidden(row0, !shown);
+    }
+}
+
+int Grid::GroupOfRow(int row, int level) const
+{
+    const int row0 = checkRow(row);
+    if (m_groups.empty())
+        return 0;
+    int g = m_groupOfViewRow[std::size_t(row0)];
+    while (g >= 0 && m_groups[std::size_t(g)].level > level)
+        g = m_groups[std::size_t(g)].parent;
+    return g + 1;
+}
+
+bool Grid::RowShown(int row) const
+{
+    return !isRowHidden(checkRow(row));
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int group = groupAtViewRow(rowAt(event->position().toPoint().y()));
+    if (group < 0) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    SetGroupExpanded(group + 1, !m_groups[std::size_t(group)].expanded);
+}
+
 void Grid::mousePressEvent(QMouseEvent *event)
 {
     // The view first moves the current cell, so a handler (a pop-up menu) sees the clicked row.
     QTableView::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
+    // A click on a group row's arrow opens or closes the group.
+    if (const int group = groupAtViewRow(rowAt(pos.y())); group >= 0 && event->button() == Qt::LeftButton) {
+        const int arrowRight = m_groups[std::size_t(group)].level * GroupIndent - horizontalOffset();
+        if (pos.x() < arrowRight)
+            SetGroupExpanded(group + 1, !m_groups[std::size_t(group)].expanded);
+    }
     emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), pos.x(), pos.y());
 }
 

@@ -5,6 +5,10 @@
 // cell icons, owner drawing per cell and the grid's events. Built on QTableView over a table
 // model, so lists of many thousand rows stay smooth. Presentation switches (grid lines, whole-row
 // selection, multiple selection, row height, movable columns) are the QTableView ones.
+//
+// Grouping: the rows can be grouped by one or more columns. A group row above each run of equal
+// values shows the value and expands or collapses its rows (a click on its arrow, a double click on
+// it). Group rows are shown only: callers keep addressing the rows 1 .. Rows() without them.
 #include "platform/ui/GridTypes.h"
 #include <QIcon>
 #include <QList>
@@ -48,8 +52,10 @@ public:
     explicit Grid(QWidget *parent = nullptr);
     ~Grid() override;
 
-    // Removes all rows; the columns stay.
+    // Removes all rows and ends grouping; the columns stay.
     void Clear();
+    // Counts the calls of Clear, so a fill that lets events run can see that its rows were taken.
+    quint64 ClearCount() const { return m_clearCount; }
 
     // Appends a column and returns its index. width -1: the default width. keyBefore names a
     // column before which the new one is shown (empty: shown last). A row-text column gets no
@@ -89,7 +95,7 @@ public:
     int EvaluateTextHeight(int row, int column) const;
 
     // Without an index (0) appends an empty row; with one inserts an empty row that takes it.
-    // Returns the new row's index.
+    // Returns the new row's index. Adding or removing a row ends grouping.
     int AddRow(int row = 0);
     // The rows below move up by one.
     void RemoveRow(int row);
@@ -127,6 +133,24 @@ public:
     int SortKeyCount() const { return int(m_sortKeys.size()); }
     void Sort();
 
+    // Groups the rows by the values of `columns` (1-based, outermost first; none ends grouping).
+    // The rows are first ordered by those columns (stably, each by its sort type), so row numbers
+    // follow the order shown. Groups start expanded. Grouped columns show in the group rows only;
+    // ending grouping shows or hides them as before.
+    void SetGroupColumns(const std::vector<int> &columns);
+    const std::vector<int> &GroupColumns() const { return m_groupColumns; }
+    // The group rows in the order shown, addressed 1 .. GroupRowCount().
+    int GroupRowCount() const { return int(m_groups.size()); }
+    QString GroupRowText(int group) const;
+    // 1 for the outermost grouping column, 2 for the next.
+    int GroupRowLevel(int group) const;
+    bool GroupExpanded(int group) const;
+    void SetGroupExpanded(int group, bool expanded);
+    // The group row of `level` that holds row `row`, 0 without grouping.
+    int GroupOfRow(int row, int level = 1) const;
+    // False while a group that holds the row is collapsed.
+    bool RowShown(int row) const;
+
     // Cell and header icon numbers index this list, from 0.
     void SetImageList(const QList<QIcon> &icons);
     void SetGridFont(const QString &name, double pointSize, bool bold);
@@ -158,11 +182,32 @@ public:
     // For the cell painter: the row-text column (0-based, -1 none) and the area of a row's text
     // in viewport coordinates (empty when the row has no row text).
     int rowTextColumn() const { return m_rowTextColumn; }
+    // For the painter: the group (0-based) a view row shows, -1 for a row of data.
+    int groupAtViewRow(int row0) const;
+    static constexpr int GroupIndent = 16; // pixels per grouping level, the arrow's box
     QRect rowTextRect(int row0) const;
     int contentHeight(int row0) const;
 
 private:
+    struct GroupRow
+    {
+        QString text;
+        int level = 1;
+        int parent = -1;    // enclosing group, -1 for the outermost level
+        int viewRow = 0;    // 0-based row of the model
+        int endViewRow = 0; // one past the last row it holds
+        bool expanded = true;
+    };
+
+    // The model row of a caller's row (1-based), checked.
     int checkRow(int row) const;
+    // The caller's row (1-based) of a model row, 0 for a group row.
+    int dataRowOf(int row0) const;
+    int checkGroup(int group) const;
+    void removeGroupRows();
+    void showGroupColumns();
+    void showGroupedRows(int fromRow0, int toRow0);
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     int rowTextLeft() const;
     const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;
@@ -176,6 +221,13 @@ private:
     bool m_settingWidth = false; // widths set by the program are no user change
     int m_rowTextColumn = -1;
     int m_rowTextStart = 0;
+    quint64 m_clearCount = 0;
+    std::vector<int> m_groupColumns;       // 1-based
+    std::vector<bool> m_groupColumnHidden; // their hidden state before grouping
+    std::vector<GroupRow> m_groups;        // in model order
+    std::vector<int> m_viewRowOfData;      // empty without grouping
+    std::vector<int> m_dataOfViewRow;      // caller's row 0-based, -1 for a group row
+    std::vector<int> m_groupOfViewRow;     // innermost group holding a model row (a group row: itself)
     mutable std::optional<std::vector<int>> m_selectedRows;
 };
 

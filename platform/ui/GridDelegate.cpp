@@ -26,9 +26,51 @@ bool GridDelegate::ownerDrew(QPainter *painter, const QModelIndex &index, int st
     return skipDefault;
 }
 
+void GridDelegate::paintGroupRow(QPainter *painter, const QStyleOptionViewItem &option, int group) const
+{
+    const QPalette &palette = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect rect = option.rect;
+    painter->save();
+    painter->fillRect(rect, selected ? palette.highlight() : palette.button());
+    painter->setPen(palette.color(QPalette::Mid));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    const int level = m_grid->GroupRowLevel(group + 1);
+    const QRect arrow(rect.left() + (level - 1) * Grid::GroupIndent, rect.top(), Grid::GroupIndent,
+                      rect.height());
+    const QColor ink = palette.color(selected ? QPalette::HighlightedText : QPalette::ButtonText);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ink);
+    const QPointF c = QRectF(arrow).center();
+    QPolygonF triangle;
+    if (m_grid->GroupExpanded(group + 1))
+        triangle << QPointF(c.x() - 4, c.y() - 2) << QPointF(c.x() + 4, c.y() - 2)
+                 << QPointF(c.x(), c.y() + 3);
+    else
+        triangle << QPointF(c.x() - 2, c.y() - 4) << QPointF(c.x() + 3, c.y())
+                 << QPointF(c.x() - 2, c.y() + 4);
+    painter->drawPolygon(triangle);
+
+    QFont font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(ink);
+    const QRect textRect = rect.adjusted(arrow.right() + 3 - rect.left(), 0, -2, 0);
+    const QString text =
+        QFontMetrics(font).elidedText(m_grid->GroupRowText(group + 1), Qt::ElideRight, textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
+    if (const int group = m_grid->groupAtViewRow(index.row()); group >= 0) {
+        paintGroupRow(painter, option, group);
+        return;
+    }
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     if (!m_model->column(index.column()).includeInSelection)

@@ -1,6 +1,6 @@
 #pragma once
 // Draws one grid cell: background and selection, then icon and text, offering each stage to the
-// grid's owner-draw implementer first.
+// grid's owner-draw implementer first; a group row as one bar with its arrow and value.
 #include <QStyledItemDelegate>
 
 namespace qhs::ui {
@@ -19,6 +19,7 @@ public:
 
 private:
     bool ownerDrew(QPainter *painter, const QModelIndex &index, int stage, const QRect &rect) const;
+    void paintGroupRow(QPainter *painter, const QStyleOptionViewItem &option, int group) const;
     void paintRowText(QPainter *painter, const QStyleOptionViewItem &opt, const QModelIndex &index) const;
 
     Grid *m_grid;

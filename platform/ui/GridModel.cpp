@@ -31,9 +31,13 @@ Qt::Alignment textFlagsAlignment(int flags)
     return a;
 }
 
-QString displayText(const QVariant &value)
+} // namespace
+
+QString GridModel::displayText(const QVariant &value)
 {
     switch (value.typeId()) {
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::Double:
     case QMetaType::Float: {
         QLocale locale;
@@ -44,6 +48,8 @@ QString displayText(const QVariant &value)
         return value.toString();
     }
 }
+
+namespace {
 
 const GridCellData &emptyCell()
 {

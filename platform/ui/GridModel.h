@@ -44,6 +44,9 @@ public:
     // repaints everything when painting resumes.
     void setNotifyCellChanges(bool on) { m_notifyCells = on; }
 
+    // How a cell value shows as text.
+    static QString displayText(const QVariant &value);
+
     // Reorders the rows by the keys; rows with equal keys keep their order.
     void sortRows(const std::vector<GridSortKey> &keys);
 

@@ -1,0 +1,61 @@
+#pragma once
+// The player engine over libvlc 3: one libvlc instance for the whole program, and per control one
+// media player driven by a media-list player over the control's own media list.
+//
+// Extra libvlc arguments come from the environment variable QHS_VLC_ARGS (tests set
+// "--vout=dummy --aout=dummy"). Releasing never waits for long: a stop that hangs in the engine is
+// left to finish on its own thread.
+#include "platform/player/VLCBackend.h"
+
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+struct libvlc_media_list_t;
+struct libvlc_media_list_player_t;
+struct libvlc_event_t;
+struct libvlc_media_t;
+
+namespace qhs::player {
+
+class LibVlcBackend : public VLCBackend
+{
+public:
+    // Throws std::runtime_error when libvlc cannot start.
+    LibVlcBackend();
+    ~LibVlcBackend() override;
+    LibVlcBackend(const LibVlcBackend &) = delete;
+    LibVlcBackend &operator=(const LibVlcBackend &) = delete;
+
+    void setStateSink(StateSink sink) override;
+    void setWindow(quintptr windowId) override;
+    void insertMedia(int index, const QString &uri, const QStringList &options) override;
+    void replaceMedia(int index, const QString &uri, const QStringList &options) override;
+    void playItem(int index) override;
+    void play() override;
+    void stop() override;
+    int volume() const override;
+    void setVolume(int volume) override;
+    void setMute(bool mute) override;
+    void toggleMute() override;
+    PlayerState state() const override;
+
+    // The arguments the program's libvlc instance is made with.
+    static QStringList InstanceArguments();
+
+private:
+    static void OnEvent(const libvlc_event_t *event, void *self);
+    void AttachEvents(bool attach);
+    libvlc_media_t *NewMedia(const QString &uri, const QStringList &options);
+
+    std::shared_ptr<libvlc_instance_t> m_instance;
+    libvlc_media_player_t *m_player = nullptr;
+    libvlc_media_list_t *m_list = nullptr;
+    libvlc_media_list_player_t *m_listPlayer = nullptr;
+    std::mutex m_sinkMutex;
+    StateSink m_sink;
+};
+
+} // namespace qhs::player

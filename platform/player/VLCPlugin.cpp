@@ -1,0 +1,175 @@
+#include "platform/player/VLCPlugin.h"
+
+#include "platform/player/LibVlcBackend.h"
+#include "platform/player/VLCOptions.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTimer>
+#include <stdexcept>
+
+namespace qhs::player {
+
+VLCPlugin::VLCPlugin(QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(false);
+    if (Embeds()) {
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+    }
+}
+
+VLCPlugin::~VLCPlugin()
+{
+    // The engine goes first, so no state change is posted to a half-destroyed widget.
+    m_backend.reset();
+}
+
+bool VLCPlugin::Embeds()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+VLCBackend &VLCPlugin::Engine()
+{
+    if (!m_backend) {
+        auto backend = std::make_unique<LibVlcBackend>();
+        Connect(*backend);
+        m_backend = std::move(backend);
+    }
+    return *m_backend;
+}
+
+void VLCPlugin::setBackend(std::unique_ptr<VLCBackend> backend)
+{
+    m_backend.reset();
+    m_playlist.clear();
+    m_pendingItem = -1;
+    m_pendingVariables.clear();
+    m_state = PlayerState::NothingSpecial;
+    if (backend)
+        Connect(*backend);
+    m_backend = std::move(backend);
+}
+
+void VLCPlugin::Connect(VLCBackend &backend)
+{
+    backend.setStateSink([this](PlayerState state) {
+        QMetaObject::invokeMethod(
+            this, [this, state] { OnState(state); }, Qt::QueuedConnection);
+    });
+    if (Embeds())
+        backend.setWindow(quintptr(winId()));
+    backend.setVolume(m_volume);
+    m_engineKeepsVolume = backend.volume() == m_volume;
+}
+
+void VLCPlugin::OnState(PlayerState state)
+{
+    m_state = state;
+    emit StateChanged(state);
+    if (state == PlayerState::Error)
+        emit EncounteredError();
+}
+
+void VLCPlugin::addTarget(const QString &uri, const QVariant &options, int mode, int position)
+{
+    if ((mode & PlayListAppend) == 0 || (mode & ~PlayListAppendAndGo) != 0)
+        throw std::invalid_argument("The player does not know the playlist mode " + std::to_string(mode) +
+                                    ".");
+    const int count = int(m_playlist.size());
+    const int index = position == PlayListEnd ? count : position;
+    if (index < 0 || index > count)
+        throw std::out_of_range("The playlist has no position " + std::to_string(position) + ".");
+
+    Target target{uri, VLCOptions::OptionList(options)};
+    target.options += m_pendingVariables;
+    m_pendingVariables.clear();
+    Engine().insertMedia(index, target.uri, target.options);
+    m_playlist.insert(index, target);
+    if (m_pendingItem >= index)
+        ++m_pendingItem;
+
+    if (mode & PlayListGo) {
+        m_pendingItem = index;
+        // Started by play(), or by the event loop when no play() follows.
+        QTimer::singleShot(0, this, [this] {
+            if (m_pendingItem < 0)
+                return;
+            try {
+                StartPending();
+            } catch (const std::exception &) {
+                OnState(PlayerState::Error);
+            }
+        });
+    }
+}
+
+void VLCPlugin::StartPending()
+{
+    const int index = m_pendingItem;
+    m_pendingItem = -1;
+    if (!m_pendingVariables.isEmpty()) {
+        // Variables set after the target was added belong to it: the media is put in again with them.
+        Target &target = m_playlist[index];
+        target.options += m_pendingVariables;
+        m_pendingVariables.clear();
+        Engine().replaceMedia(index, target.uri, target.options);
+    }
+    Engine().playItem(index);
+}
+
+void VLCPlugin::play()
+{
+    if (m_pendingItem >= 0)
+        StartPending();
+    else
+        Engine().play();
+}
+
+void VLCPlugin::stop()
+{
+    m_pendingItem = -1;
+    Engine().stop();
+}
+
+void VLCPlugin::toggleMute()
+{
+    Engine().toggleMute();
+}
+
+void VLCPlugin::setVariable(const QString &name, const QVariant &value)
+{
+    m_pendingVariables.append(VLCOptions::VariableOption(name, value));
+}
+
+int VLCPlugin::Volume() const
+{
+    const int volume = m_backend && m_engineKeepsVolume ? m_backend->volume() : -1;
+    return volume < 0 ? m_volume : volume;
+}
+
+void VLCPlugin::setVolume(int volume)
+{
+    m_volume = qBound(0, volume, 100);
+    VLCBackend &engine = Engine();
+    engine.setMute(false);
+    engine.setVolume(m_volume);
+    m_engineKeepsVolume = engine.volume() == m_volume;
+}
+
+bool VLCPlugin::event(QEvent *event)
+{
+    // A new native window (after a re-parenting) must reach the engine, or the picture goes nowhere.
+    if (event->type() == QEvent::WinIdChange && m_backend && Embeds())
+        m_backend->setWindow(quintptr(winId()));
+    return QWidget::event(event);
+}
+
+void VLCPlugin::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
+
+} // namespace qhs::player

@@ -1,0 +1,89 @@
+#pragma once
+// The player control: a widget that plays addresses from its own playlist through a media engine
+// (libvlc 3 unless a test puts another backend in). The members keep the names and arguments the
+// window calls: play, stop, addTarget, toggleMute, setVariable and the property Volume (0 to 100).
+//
+//     player->addTarget(address, QStringList{":input-repeat"}, VLCPlugin::PlayListAppendAndGo,
+//                       VLCPlugin::PlayListEnd);
+//     player->play();
+//     player->setVolume(60);
+//
+// A target added with "go" starts when play() is called or, without that, once the event loop
+// runs; variables set in between ("conf::NAME") still become options of that media. State changes
+// of the engine arrive as signals on the widget's thread. On X11 the picture is drawn into the
+// widget; elsewhere nothing is embedded and the engine chooses its own output.
+#include "platform/player/VLCBackend.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+namespace qhs::player {
+
+class VLCPlugin : public QWidget
+{
+    Q_OBJECT
+public:
+    // Playlist modes (bits) and the position "end of the playlist".
+    static constexpr int PlayListAppend = 4;
+    static constexpr int PlayListGo = 8;
+    static constexpr int PlayListAppendAndGo = PlayListAppend | PlayListGo;
+    static constexpr int PlayListEnd = -666;
+    static constexpr int DefaultVolume = 50;
+
+    struct Target
+    {
+        QString uri;
+        QStringList options; // as handed to the engine
+    };
+
+    explicit VLCPlugin(QWidget *parent = nullptr);
+    ~VLCPlugin() override;
+
+    void play();
+    void stop();
+    // Throws std::invalid_argument / std::out_of_range for a mode or position it does not know,
+    // std::runtime_error when the engine refuses.
+    void addTarget(const QString &uri, const QVariant &options, int mode, int position);
+    void toggleMute();
+    // "conf::NAME" becomes the option ":NAME=value" of the media played next.
+    void setVariable(const QString &name, const QVariant &value);
+    // The engine's volume; the last value set while the engine has no audio output that keeps it.
+    int Volume() const;
+    // Also un-mutes.
+    void setVolume(int volume);
+
+    const QList<Target> &Playlist() const { return m_playlist; }
+    // The last state the engine reported.
+    PlayerState State() const { return m_state; }
+    // Replaces the engine (tests); the playlist starts empty again.
+    void setBackend(std::unique_ptr<VLCBackend> backend);
+
+signals:
+    void StateChanged(qhs::player::PlayerState state);
+    void EncounteredError();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    VLCBackend &Engine();
+    void Connect(VLCBackend &backend);
+    void StartPending();
+    void OnState(PlayerState state);
+    static bool Embeds();
+
+    std::unique_ptr<VLCBackend> m_backend;
+    QList<Target> m_playlist;
+    QStringList m_pendingVariables;
+    int m_pendingItem = -1;
+    int m_volume = DefaultVolume;
+    // False while the engine does not keep the volume it is given (no audio output, a dummy one).
+    bool m_engineKeepsVolume = false;
+    PlayerState m_state = PlayerState::NothingSpecial;
+};
+
+} // namespace qhs::player

@@ -1,0 +1,432 @@
+#include "recordings/DownloadQueue.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdReceiverFtpPort.h"
+#include "core/settings/mdSettings.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/cFolderChooser.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/MovieList.h"
+#include "recordings/QueueColumns.h"
+#include "recordings/QueueFile.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+#include <cmath>
+
+namespace qhs::recordings {
+
+namespace {
+
+QString text(qint16 number)
+{
+    return mdLanguage::LoadLanguageString(number);
+}
+
+// The status icons of the main window's image list.
+constexpr int kIconComplete = 0;
+constexpr int kIconFailed = 1;
+constexpr int kIconWaiting = 2;
+constexpr int kIconRunning = 4;
+
+qint64 ByteCount(const QVariant &cell)
+{
+    return qint64(std::llround(CellNumber(cell)));
+}
+
+bool IsAction(const QVariant &cell, int action)
+{
+    bool numeric = false;
+    return CellNumber(cell, &numeric) == action && numeric;
+}
+
+} // namespace
+
+DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_window(window) {}
+
+DownloadQueue::~DownloadQueue()
+{
+    ReleaseServer();
+}
+
+QString DownloadQueue::ProposedFileName(const QString &recordingName)
+{
+    QString name = recordingName + QStringLiteral(".ts");
+    name.remove(QChar(0));
+    for (const QChar bad : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')})
+        name.replace(bad, QLatin1Char('-'));
+    return name;
+}
+
+void DownloadQueue::cToolbarDownloadMovie_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("StartDownload"))
+        StartMovieDownload(1);
+    else if (key == QLatin1String("CancelCurrentDownload"))
+        CancelCurrentDownload();
+    else if (key == QLatin1String("Delete"))
+        DeleteMovieFromQueue();
+    else if (key == QLatin1String("OpenQueueFile"))
+        OpenQueueFile();
+    else if (key == QLatin1String("SaveQueueFile"))
+        SaveQueueFile();
+    else if (key == QLatin1String("Cleanup"))
+        CleanUpQueue();
+}
+
+void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
+{
+    if (grdMovies.SelectedRow() == 0 || grdMovies.SelectedColumn() == 0)
+        return;
+    const int n = grdMovies.SelectedRowCount();
+    QString startFolder = LastDownloadFolder;
+    if (startFolder.isEmpty() && UserSettings.EnableMarrowbyInitialDir == 1)
+        startFolder = UserSettings.MarrowbyInitialDir;
+    const auto withSlash = [](QString folder) {
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        return folder;
+    };
+    struct Recording
+    {
+        int files;
+        QString name, sizeText, reference;
+        qint64 bytes;
+    };
+    const auto recording = [&](int row) {
+        return Recording{grdMovies.CellValue(row, FilesCountColumn()).toInt(),
+                         ProposedFileName(grdMovies.CellValue(row, NameColumn()).toString()),
+                         grdMovies.CellValue(row, SizeColumn()).toString(),
+                         grdMovies.CellValue(row, MovieColumn::Reference).toString(),
+                         ByteCount(grdMovies.CellValue(row, MovieColumn::SizePlain))};
+    };
+
+    if (!fromDrag && n == 1) {
+        const Recording r = recording(grdMovies.SelectedRowByIndex(1));
+        if (r.files == 0)
+            return;
+        QFileDialog dialog(m_window);
+        dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
+        const QString folder = withSlash(startFolder);
+        if (!folder.isEmpty())
+            dialog.setDirectory(folder);
+        dialog.selectFile(folder + r.name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        LastDownloadFolder = Verzeichnisname(chosen);
+        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes))
+            Critical(text(1775));
+        return;
+    }
+
+    ui::cFolderChooser chooser;
+    chooser.hWndOwner = m_window;
+    chooser.InitialDir = startFolder;
+    chooser.Title = text(554);
+    const QString folder = chooser.Browse();
+    if (folder.isEmpty())
+        return;
+    LastDownloadFolder = folder;
+    for (int i = 1; i <= n; ++i) {
+        const Recording r = recording(grdMovies.SelectedRowByIndex(i));
+        if (r.files == 0)
+            continue;
+        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, withSlash(folder) + r.name, qint16(r.files),
+                              r.bytes)) {
+            Critical(text(1775));
+            return;
+        }
+    }
+}
+
+void DownloadQueue::SetText(int row, int column, const QVariant &value)
+{
+    QFont font = m_window ? m_window->font() : QFont();
+    font.setPointSize(8);
+    font.setBold(false);
+    const QColor windowText = m_window ? m_window->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    m_grid.CellDetails(row, column, value, ui::TextFlags::SingleLineWordEllipsis, -1, QColor(), windowText,
+                       font);
+}
+
+bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
+                                     const QString &destination, qint16 filesCount, qint64 bytes)
+{
+    bool added = false;
+    Proc("frmQuillhavenSuite", "AddDownloadQueue", [&] {
+        if (m_grid.Rows() >= kMaxQueueRows)
+            return;
+        const cProfiles profile = *CurrentProfile;
+        const QString source = GetHDDPath(reference);
+        m_grid.SetRedraw(false);
+        const int row = m_grid.AddRow();
+        m_grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
+                           kIconWaiting);
+        SetText(row, QueueColumn::Name(), name);
+        SetText(row, QueueColumn::Size(), sizeText);
+        SetText(row, QueueColumn::FilesCount(), QString::number(filesCount));
+        SetText(row, QueueColumn::IP(), profile.IP);
+        SetText(row, QueueColumn::Source(), source);
+        SetText(row, QueueColumn::Destination(), destination);
+        SetText(row, QueueColumn::Bytes, double(bytes));
+        SetText(row, QueueColumn::User, profile.UserName);
+        SetText(row, QueueColumn::Password, profile.Passwort);
+        SetText(row, QueueColumn::Port, QStringLiteral("21"));
+        SetText(row, QueueColumn::FTPBUFFERZIFE, QStringLiteral("0"));
+        SetText(row, QueueColumn::Ref, reference);
+        m_grid.SetCellValue(row, QueueColumn::Action, QStringLiteral("0"));
+        m_grid.SetRedraw(true);
+        added = true;
+    });
+    return added;
+}
+
+void DownloadQueue::SetRowState(int row, int action, const QString &status, int icon)
+{
+    m_grid.SetCellValue(row, QueueColumn::Action, QString::number(action));
+    if (!status.isNull())
+        m_grid.SetCellValue(row, QueueColumn::Status(), status);
+    m_grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
+                       icon);
+}
+
+void DownloadQueue::StartMovieDownload(int fromRow)
+{
+    Proc("frmQuillhavenSuite", "StartMovieDownload", [&] {
+        if (m_grid.Rows() < fromRow || m_lcTarnwell)
+            return;
+        for (int i = qMax(fromRow, 1); i <= m_grid.Rows(); ++i) {
+            if (IsAction(m_grid.CellValue(i, QueueColumn::Action), QueueAction::Complete))
+                continue;
+            const QString source = m_grid.CellValue(i, QueueColumn::Source()).toString();
+            // A path with a line end or NUL would be a second FTP command: such a row fails.
+            if (source.contains(QLatin1Char('\r')) || source.contains(QLatin1Char('\n')) ||
+                source.contains(QChar(0))) {
+                SetRowState(i, QueueAction::Failed, text(469), kIconFailed);
+                continue;
+            }
+            const cProfiles profile = *CurrentProfile;
+            m_lcTarnwell = CreateServer();
+            TarnwellClient *server = m_lcTarnwell.get();
+            connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
+            connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
+            connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::StatusText);
+            connect(server, &TarnwellClient::LogMessage, this, &DownloadQueue::StatusText);
+            connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
+            connect(server, &TarnwellClient::serverFailed, this, &DownloadQueue::lcTarnwell_serverFailed);
+            connect(server, &TarnwellClient::callFailed, this,
+                    [this](const QString &, const QString &message) { lcTarnwell_serverFailed(message); });
+            server->Connect(profile.IP, profile.UserName, profile.Passwort,
+                            mdReceiverFtpPort::ReceiverFtpPort(), 16000);
+            server->DownLoadFile(source, m_grid.CellValue(i, QueueColumn::Destination()).toString(),
+                                 ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
+                                 qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i));
+            SetRowState(i, QueueAction::Running, QString(), kIconRunning);
+            return;
+        }
+    });
+}
+
+void DownloadQueue::lcTarnwell_DownloadStatus(const QString &aPercent, const QString &aBytes,
+                                              const QString &aRate, const QString &aTimeRemain,
+                                              const QString &aTimeElapsed, qint16 iRow)
+{
+    if (iRow < 1 || iRow > m_grid.Rows())
+        return;
+    m_grid.SetCellValue(iRow, QueueColumn::Progress(), CellNumber(aPercent) / 100);
+    m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
+    m_grid.SetCellValue(iRow, QueueColumn::Left(), aTimeRemain);
+    m_grid.SetCellValue(iRow, QueueColumn::Speed(), aRate);
+    m_grid.SetCellValue(iRow, QueueColumn::Status(), aBytes);
+}
+
+void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QString &aRate,
+                                      const QString &aTimeElapsed, bool aError, qint16 iRow)
+{
+    Proc("frmQuillhavenSuite", "lcTarnwell_Fertig", [&] {
+        ReleaseServer();
+        if (iRow < 1 || iRow > m_grid.Rows())
+            return;
+        m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
+        m_grid.SetCellValue(iRow, QueueColumn::Left(), QStringLiteral("00:00:00"));
+        m_grid.SetCellValue(iRow, QueueColumn::Speed(), aRate);
+        if (aCancel) {
+            SetRowState(iRow, QueueAction::Cancelled, text(468), kIconWaiting);
+        } else if (aError) {
+            SetRowState(iRow, QueueAction::Failed, text(469), kIconFailed);
+        } else {
+            m_grid.SetCellValue(iRow, QueueColumn::Progress(), 1.0);
+            m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
+            const QFileInfo local(m_grid.CellValue(iRow, QueueColumn::Destination()).toString());
+            const qint64 expected = ByteCount(m_grid.CellValue(iRow, QueueColumn::Bytes));
+            if (local.isFile() && local.size() == expected)
+                SetRowState(iRow, QueueAction::Complete,
+                            text(471) + FormatFileSize(local.size()) + text(472) + FormatFileSize(expected) +
+                                QLatin1Char('.'),
+                            kIconComplete);
+            else
+                SetRowState(iRow, QueueAction::Failed, text(473), kIconFailed);
+        }
+        StartMovieDownload(iRow + 1);
+    });
+}
+
+// A server that died or refused a call ends its row as failed; the queue goes on.
+void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
+{
+    if (!m_lcTarnwell)
+        return;
+    emit StatusText(message);
+    lcTarnwell_Fertig(false, QString(), QString(), QString(), true, m_lcTarnwell->GetCurrentRow());
+}
+
+void DownloadQueue::ReleaseServer()
+{
+    if (!m_lcTarnwell)
+        return;
+    // Released from inside its own event: deleted once the event has returned.
+    TarnwellClient *server = m_lcTarnwell.release();
+    server->disconnect(this);
+    server->release();
+    server->deleteLater();
+}
+
+int DownloadQueue::RunningRow() const
+{
+    return m_lcTarnwell ? m_lcTarnwell->GetCurrentRow() : 0;
+}
+
+bool DownloadQueue::Ask(const QString &question)
+{
+    return QMessageBox::question(m_window, QStringLiteral("QuillhavenSuite"), question,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void DownloadQueue::Critical(const QString &message)
+{
+    QMessageBox::critical(m_window, QStringLiteral("QuillhavenSuite"), message);
+}
+
+void DownloadQueue::CancelCurrentDownload()
+{
+    if (m_lcTarnwell && Ask(text(466)) && m_lcTarnwell)
+        m_lcTarnwell->CancelFTP();
+}
+
+bool DownloadQueue::CloseRunningDownload(bool ask)
+{
+    if (!m_lcTarnwell)
+        return true;
+    if (ask && !Ask(text(466)))
+        return false;
+    if (m_lcTarnwell)
+        m_lcTarnwell->CancelFTP();
+    ReleaseServer();
+    return true;
+}
+
+void DownloadQueue::DeleteMovieFromQueue()
+{
+    Proc("frmQuillhavenSuite", "DeleteMovieFromQueue", [&] {
+        const int selected = m_grid.SelectedRow();
+        if (selected == 0) {
+            Critical(text(558));
+            return;
+        }
+        if (!Ask(text(555)))
+            return;
+        // Read after the question: the download may have ended meanwhile.
+        const int running = RunningRow();
+        if (selected == running) {
+            if (!Ask(text(556) + QLatin1Char('\r') + text(557)))
+                return;
+            if (RunningRow() == selected) {
+                m_lcTarnwell->CancelFTP();
+                ReleaseServer();
+            }
+            m_grid.SetRedraw(false);
+            m_grid.RemoveRow(selected);
+            m_grid.SetRedraw(true);
+            StartMovieDownload(selected);
+            return;
+        }
+        DeleteRowFromQueue(selected);
+    });
+}
+
+void DownloadQueue::CleanUpQueue()
+{
+    Proc("frmQuillhavenSuite", "CleanUpQueue", [&] {
+        // Rows above a removed one were checked already: go on from its place.
+        for (int row = 1; row <= m_grid.Rows();) {
+            if (m_grid.CellValue(row, QueueColumn::Action).toString() == QLatin1String("4"))
+                DeleteRowFromQueue(row);
+            else
+                ++row;
+        }
+    });
+}
+
+void DownloadQueue::DeleteRowFromQueue(int row)
+{
+    Proc("frmQuillhavenSuite", "DeleteRowFromQueue", [&] {
+        const int running = RunningRow();
+        m_grid.SetRedraw(false);
+        if (row < running)
+            m_lcTarnwell->SetCurrentRow(qint16(running - 1));
+        m_grid.RemoveRow(row);
+        m_grid.SetRedraw(true);
+    });
+}
+
+QString DownloadQueue::ChooseQueueFile(bool save)
+{
+    QFileDialog dialog(m_window);
+    dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void DownloadQueue::SaveQueueFile()
+{
+    const QString path = ChooseQueueFile(true);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteQueueFile(m_grid, path, error))
+        Critical(text(1772) + error);
+}
+
+void DownloadQueue::OpenQueueFile()
+{
+    // The server reports by row index: replacing the rows under it would send its events elsewhere.
+    if (m_lcTarnwell) {
+        Critical(text(1774));
+        return;
+    }
+    const QString path = ChooseQueueFile(false);
+    if (path.isEmpty())
+        return;
+    m_grid.SetRedraw(false);
+    m_grid.Clear();
+    QString error;
+    const bool ok = LoadQueueFile(m_grid, path, error);
+    m_grid.SetRedraw(true);
+    if (!ok)
+        Critical(text(1773) + error);
+}
+
+} // namespace qhs::recordings

@@ -1,0 +1,80 @@
+#pragma once
+// The download queue of the recordings view: rows of grdDownloadQueue copied one at a time from
+// the receiver by the recording download server, a new server per row, the next row starting by
+// itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
+#include "recordings/TarnwellClient.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qhs::ui {
+class Grid;
+}
+
+namespace qhs::recordings {
+
+class DownloadQueue : public QObject
+{
+    Q_OBJECT
+public:
+    // `grid` is grdDownloadQueue with its columns; `window` owns the dialogs and message boxes.
+    DownloadQueue(ui::Grid &grid, QWidget *window);
+    ~DownloadQueue() override;
+
+    // The server of each row; tests host it in process.
+    std::function<std::unique_ptr<TarnwellClient>()> CreateServer = [] { return TarnwellClient::create(); };
+
+    // The file name proposed for a recording: its name and ".ts", with every "\", "/" and ":"
+    // made "-" and NUL removed, so it always names a file inside the chosen folder.
+    static QString ProposedFileName(const QString &recordingName);
+
+    void cToolbarDownloadMovie_ButtonClick(const QString &key);
+    // Queues the selected recordings of the recordings grid, asking for the destination.
+    void DownloadMovie(const ui::Grid &grdMovies, bool fromDrag);
+    // False when the queue is full (32,767 rows).
+    bool AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
+                          const QString &destination, qint16 filesCount, qint64 bytes);
+    void StartMovieDownload(int fromRow);
+    void CancelCurrentDownload();
+    void DeleteMovieFromQueue();
+    void CleanUpQueue();
+    void DeleteRowFromQueue(int row);
+    void SaveQueueFile();
+    void OpenQueueFile();
+
+    // The running server (lcTarnwell), or null.
+    TarnwellClient *lcTarnwell() const { return m_lcTarnwell.get(); }
+    // Asked by the window's unload: with a download running, ask text 466 and cancel it.
+    // False when the user keeps the download (the window stays open).
+    bool CloseRunningDownload(bool ask);
+
+    QString LastDownloadFolder;
+
+signals:
+    void StatusText(const QString &text);
+
+private:
+    void lcTarnwell_DownloadStatus(const QString &aPercent, const QString &aBytes, const QString &aRate,
+                                   const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
+    void lcTarnwell_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
+                           const QString &aTimeElapsed, bool aError, qint16 iRow);
+    void lcTarnwell_serverFailed(const QString &message);
+
+    void ReleaseServer();
+    void SetRowState(int row, int action, const QString &status, int icon);
+    void SetText(int row, int column, const QVariant &value);
+    bool Ask(const QString &text);
+    void Critical(const QString &text);
+    QString ChooseQueueFile(bool save);
+    int RunningRow() const;
+
+    ui::Grid &m_grid;
+    QWidget *m_window;
+    std::unique_ptr<TarnwellClient> m_lcTarnwell;
+};
+
+} // namespace qhs::recordings

@@ -1,0 +1,301 @@
+#include "recordings/MovieList.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdUTC.h"
+#include "core/helpers/mdUTF8.h"
+
+#include <QDir>
+#include <cstring>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace qhs::recordings {
+
+namespace {
+
+QString byteText(const char *text)
+{
+    return ByteText::FromBytes(text, qsizetype(std::strlen(text)));
+}
+
+// One level of XML character references, read left to right.
+QString UnescapeXmlOnce(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const std::pair<QLatin1StringView, QChar> entities[] = {
+        {QLatin1StringView("&amp;"), QLatin1Char('&')},
+        {QLatin1StringView("&lt;"), QLatin1Char('<')},
+        {QLatin1StringView("&gt;"), QLatin1Char('>')},
+        {QLatin1StringView("&quot;"), QLatin1Char('"')},
+        {QLatin1StringView("&apos;"), QLatin1Char('\'')}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text.at(i) == QLatin1Char('&')) {
+            for (const auto &[entity, ch] : entities) {
+                if (QStringView(text).mid(i).startsWith(entity)) {
+                    out += ch;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += text.at(i++);
+    }
+    return out;
+}
+
+// The text between `open` and the next `close` after it; none when either is missing.
+std::optional<QString> Between(const QString &line, QLatin1StringView open, QLatin1StringView close)
+{
+    const qsizetype start = line.indexOf(open);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype valueStart = start + open.size();
+    const qsizetype end = line.indexOf(close, valueStart);
+    if (end < 0)
+        return std::nullopt;
+    return line.mid(valueStart, end - valueStart);
+}
+
+ServiceEntry MakeEntry(const QString &reference, const QString &nameBytes)
+{
+    return {reference, mdUTF8::DecodeUTF8(nameBytes)};
+}
+
+// Names come escaped twice: the parser undoes one level, this the other.
+QList<ServiceEntry> ServicesFromXml(const pugi::xml_document &doc)
+{
+    QList<ServiceEntry> entries;
+    for (const pugi::xml_node &node : doc.children()) {
+        if (std::strcmp(node.name(), "movies") != 0 || !node.first_child())
+            continue;
+        for (const pugi::xml_node &service : node.children()) {
+            if (std::strcmp(service.name(), "service") != 0 || !service.first_child())
+                continue;
+            QString reference;
+            for (const pugi::xml_node &field : service.children()) {
+                if (std::strcmp(field.name(), "reference") == 0)
+                    reference = byteText(field.child_value());
+                else if (std::strcmp(field.name(), "name") == 0)
+                    entries.append(MakeEntry(reference, UnescapeXmlOnce(byteText(field.child_value()))));
+            }
+        }
+    }
+    return entries;
+}
+
+ServicesDocument ServicesByLine(const QString &text)
+{
+    ServicesDocument result;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.contains(QLatin1String("<service>")))
+            continue;
+        const auto reference =
+            Between(line, QLatin1StringView("<reference>"), QLatin1StringView("</reference>"));
+        const auto name = Between(line, QLatin1StringView("<name>"), QLatin1StringView("</name>"));
+        if (!reference || !name) {
+            ++result.unreadable;
+            continue;
+        }
+        result.entries.append(
+            MakeEntry(UnescapeXmlOnce(*reference), UnescapeXmlOnce(UnescapeXmlOnce(*name))));
+    }
+    return result;
+}
+
+bool ReadSize(const QString &text, qint64 &size)
+{
+    bool ok = false;
+    size = text.toLongLong(&ok);
+    return ok && size >= 0;
+}
+
+// <object type="KIND" name="NAME" size="BYTES"/>: the name runs to the last `" size="`, so quotes
+// and "<" inside it stay part of it.
+QList<DirectoryEntry> DirectoryByLine(const QString &text)
+{
+    QList<DirectoryEntry> entries;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (!line.startsWith(QLatin1String("<object ")))
+            continue;
+        DirectoryEntry entry;
+        entry.kind = Between(line, QLatin1StringView("type=\""), QLatin1StringView("\"")).value_or(QString());
+        if (entry.kind != QLatin1String("file")) {
+            entries.append(entry);
+            continue;
+        }
+        const QLatin1StringView nameOpen("name=\"");
+        const QLatin1StringView sizeOpen("\" size=\"");
+        const qsizetype nameStart = line.indexOf(nameOpen);
+        const qsizetype sizeStart = line.lastIndexOf(sizeOpen);
+        if (nameStart < 0 || sizeStart < nameStart + nameOpen.size())
+            continue;
+        entry.name = line.mid(nameStart + nameOpen.size(), sizeStart - nameStart - nameOpen.size());
+        const qsizetype valueStart = sizeStart + sizeOpen.size();
+        const qsizetype valueEnd = line.indexOf(QLatin1Char('"'), valueStart);
+        if (valueEnd < 0 || !ReadSize(line.mid(valueStart, valueEnd - valueStart), entry.size))
+            continue;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+ServicesDocument ReadServices(const QString &argXML)
+{
+    const QByteArray bytes = ByteText::ToBytes(argXML);
+    pugi::xml_document doc;
+    // No DOCTYPE handling: nothing external is ever resolved.
+    if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
+        return {ServicesFromXml(doc), 0};
+    return ServicesByLine(argXML);
+}
+
+QList<DirectoryEntry> ReadDirectory(const QString &argXMLDir)
+{
+    const QByteArray bytes = ByteText::ToBytes(argXMLDir);
+    pugi::xml_document doc;
+    // Names are listed unescaped: no entity is decoded.
+    if (doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_minimal, pugi::encoding_utf8)) {
+        QList<DirectoryEntry> entries;
+        bool wellFormed = true;
+        for (const pugi::xml_node &node : doc.children()) {
+            if (std::strcmp(node.name(), "directory") != 0)
+                continue;
+            for (const pugi::xml_node &object : node.children()) {
+                const pugi::xml_attribute kind = object.first_attribute();
+                DirectoryEntry entry;
+                entry.kind = kind ? byteText(kind.value()) : QString();
+                if (entry.kind == QLatin1String("file")) {
+                    const pugi::xml_attribute name = kind.next_attribute();
+                    const pugi::xml_attribute size = name ? name.next_attribute() : pugi::xml_attribute();
+                    if (!size || size.next_attribute() || std::strcmp(name.name(), "name") != 0 ||
+                        !ReadSize(byteText(size.value()), entry.size)) {
+                        wellFormed = false;
+                        break;
+                    }
+                    entry.name = byteText(name.value());
+                }
+                entries.append(entry);
+            }
+        }
+        if (wellFormed)
+            return entries;
+    }
+    return DirectoryByLine(argXMLDir);
+}
+
+QString addMovies(const QString &reference, const QList<DirectoryEntry> &directory, int &count)
+{
+    count = 0;
+    qint64 total = 0;
+    const QString fileName = GetFilename(reference);
+    const QLatin1StringView ts(".ts");
+    const qsizetype cut = fileName.endsWith(ts) ? fileName.size() - ts.size() : fileName.indexOf(ts);
+    if (cut < 0)
+        return QStringLiteral("0");
+    const QString base = fileName.left(cut) + ts;
+    for (const DirectoryEntry &entry : directory) {
+        if (entry.kind != QLatin1String("file") || !entry.name.startsWith(base))
+            continue;
+        const QStringView rest = QStringView(entry.name).mid(base.size());
+        bool slice = rest.isEmpty();
+        if (!slice && rest.size() >= 2 && rest.front() == QLatin1Char('.')) {
+            slice = true;
+            for (const QChar ch : rest.mid(1))
+                slice = slice && ch.isDigit() && ch.unicode() < 128;
+        }
+        if (slice) {
+            total += entry.size;
+            ++count;
+        }
+    }
+    return QString::number(total);
+}
+
+QString FormatFileSize(const QString &bytes, const QLocale &locale)
+{
+    if (bytes.isEmpty())
+        return QString();
+    double value = bytes.toDouble();
+    static const char *const units[] = {" Bytes", " KB", " MB"};
+    for (const char *unit : units) {
+        if (value < 1024)
+            return locale.toString(value, 'f', 2) + QLatin1String(unit);
+        value /= 1024;
+    }
+    return locale.toString(value, 'f', 2) + QLatin1String(" GB");
+}
+
+QString FormatFileSize(qint64 bytes, const QLocale &locale)
+{
+    return FormatFileSize(QString::number(bytes), locale);
+}
+
+QString GetHDDPath(const QString &reference)
+{
+    const qsizetype at = reference.lastIndexOf(QLatin1String(":/"));
+    return at < 0 ? reference : reference.mid(at + 1);
+}
+
+QString GetFilename(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString Verzeichnisname(const QString &path)
+{
+    const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+    return at < 0 ? QDir::currentPath() : path.left(at + 1);
+}
+
+QString EventFilePath(const QString &receiverPath)
+{
+    return receiverPath.chopped(qMin<qsizetype>(2, receiverPath.size())) + QLatin1String("eit");
+}
+
+RecordDateRule::RecordDateRule(const QTimeZone &zone) : m_zone(zone) {}
+
+QString RecordDateRule::Format(const QString &date14) const
+{
+    if (date14.size() < 12)
+        return QString();
+    const QDate day(date14.mid(0, 4).toInt(), date14.mid(4, 2).toInt(), date14.mid(6, 2).toInt());
+    const QTime time(date14.mid(8, 2).toInt(), date14.mid(10, 2).toInt());
+    if (!day.isValid() || !time.isValid())
+        return QString();
+    const QDateTime local = mdUTC::UTCToLocal(QDateTime(day, time, Qt::UTC), m_zone);
+    return local.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+bool RecordDateRule::Accept(const QString &date14, RecordDate &date)
+{
+    const QString text = Format(date14);
+    if (text.isEmpty() || text == m_lastAccepted)
+        return false;
+    date = {text, date14};
+    m_lastAccepted = text;
+    return true;
+}
+
+RecordDate RecordDateRule::Apply(const QString &eventFileDate, const std::function<QString()> &recordingDate)
+{
+    RecordDate date{QStringLiteral("n/a"), 0};
+    if (!eventFileDate.isEmpty() && Accept(eventFileDate, date))
+        return date;
+    const QString second = recordingDate();
+    if (!second.isEmpty())
+        Accept(second, date);
+    return date;
+}
+
+} // namespace qhs::recordings

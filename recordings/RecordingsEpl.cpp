@@ -1,0 +1,74 @@
+#include "recordings/RecordingsEpl.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdUTF8.h"
+#include "recordings/MovieList.h"
+
+namespace qhs::recordings {
+
+namespace {
+
+// One "#SERVICE" entry of the receiver's file, its lines without line ends.
+struct ReceiverEntry
+{
+    QByteArray path;
+    QList<QByteArray> lines;
+    QList<QByteArray> kept; // resume position, begin, duration
+    bool used = false;
+};
+
+QList<ReceiverEntry> ReadEntries(const QByteArray &file)
+{
+    QList<ReceiverEntry> entries;
+    for (QByteArray line : file.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith("#SERVICE")) {
+            entries.append(ReceiverEntry{});
+        } else if (entries.isEmpty()) {
+            continue; // the header
+        } else if (line.startsWith("#CURRENT_POSITION") || line.startsWith("#TIME_BEGIN") ||
+                   line.startsWith("#DURATION")) {
+            entries.last().kept.append(line);
+        } else if (!line.startsWith('#') && !line.isEmpty() && entries.last().path.isEmpty()) {
+            entries.last().path = line;
+        }
+        if (!line.isEmpty())
+            entries.last().lines.append(line);
+    }
+    return entries;
+}
+
+} // namespace
+
+QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &receiverFile)
+{
+    QList<ReceiverEntry> entries = ReadEntries(receiverFile);
+    QByteArray text("#NAME Aufgenommene Filme\n");
+    for (const EplRow &row : rows) {
+        const QByteArray path = ByteText::ToBytes(GetHDDPath(row.reference));
+        text += "#SERVICE: " + ByteText::ToBytes(row.reference) + '\n';
+        text += "#DESCRIPTION: " + ByteText::ToBytes(mdUTF8::EncodeUTF8(QString(row.name).remove(QChar(0)))) +
+                '\n';
+        text += "#TYPE 16385\n";
+        for (ReceiverEntry &entry : entries) {
+            if (!entry.used && entry.path == path) {
+                entry.used = true;
+                for (const QByteArray &line : entry.kept)
+                    text += line + '\n';
+                break;
+            }
+        }
+        text += path + '\n';
+    }
+    for (const ReceiverEntry &entry : entries) {
+        if (entry.used)
+            continue;
+        for (const QByteArray &line : entry.lines)
+            text += line + '\n';
+    }
+    text.replace('\0', QByteArray());
+    return text;
+}
+
+} // namespace qhs::recordings

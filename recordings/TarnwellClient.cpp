@@ -1,0 +1,64 @@
+#include "recordings/TarnwellClient.h"
+
+#include "transfer/tarnwell/cTarnwell.h"
+
+namespace qhs::recordings {
+
+std::unique_ptr<TarnwellClient> TarnwellClient::create(QObject *parent)
+{
+    return std::make_unique<TarnwellClient>(
+        component::ComponentObject::createOutOfProcess(QStringLiteral("Tarnwell.cTarnwell")), parent);
+}
+
+std::unique_ptr<TarnwellClient> TarnwellClient::createInProcess(QObject *parent)
+{
+    return std::make_unique<TarnwellClient>(
+        component::ComponentObject::createInProcess(std::make_unique<tarnwell::cTarnwell>()), parent);
+}
+
+TarnwellClient::TarnwellClient(component::ComponentPtr object, QObject *parent)
+    : QueryServerClient(std::move(object), parent)
+{
+}
+
+void TarnwellClient::Connect(const QString &aIP, const QString &aLogin, const QString &aPassword,
+                             const QString &aPort, qint16 aFTPBUFFERZIFE)
+{
+    call(QStringLiteral("Connect"), {aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE});
+}
+
+void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
+                                  qint64 aBytes, qint16 aCount, qint16 iRow)
+{
+    m_row = iRow;
+    call(QStringLiteral("DownLoadFile"), {aSourceFileName, aDestinationFileName, aBytes, aCount, iRow});
+}
+
+void TarnwellClient::CancelFTP()
+{
+    call(QStringLiteral("CancelFTP"));
+}
+
+void TarnwellClient::SetCurrentRow(qint16 iRow)
+{
+    m_row = iRow;
+    call(QStringLiteral("SetCurrentRow"), {iRow});
+}
+
+void TarnwellClient::handleEvent(const QString &name, const QVariantList &args)
+{
+    if (name == QLatin1String("DownloadStatus"))
+        emit DownloadStatus(args.value(0).toString(), args.value(1).toString(), args.value(2).toString(),
+                            args.value(3).toString(), args.value(4).toString(), m_row);
+    else if (name == QLatin1String("Fertig"))
+        emit Fertig(args.value(0).toBool(), args.value(1).toString(), args.value(2).toString(),
+                    args.value(3).toString(), args.value(4).toBool(), m_row);
+    else if (name == QLatin1String("ErrorMessage"))
+        emit ErrorMessage(args.value(0).toString());
+    else if (name == QLatin1String("LogMessage"))
+        emit LogMessage(args.value(0).toString());
+    else if (name == QLatin1String("Message"))
+        emit Message(args.value(0).toString());
+}
+
+} // namespace qhs::recordings

@@ -1,0 +1,51 @@
+#pragma once
+// What the download queue holds for the recording download server (lcTarnwell): its methods as C++
+// functions, its events as Qt signals.
+//
+//   auto server = TarnwellClient::create();            // starts build/bin/tarnwell
+//   connect(server.get(), &TarnwellClient::Fertig, ...);
+//   server->Connect(ip, login, password, port, 16000);
+//   server->DownLoadFile(source, destination, bytes, count, row);
+//
+// Calls to a component return no value, so the client keeps the running row itself: DownLoadFile
+// sets it, SetCurrentRow lowers it (and tells the server), GetCurrentRow reads it. Events carry
+// this row, so an event already on its way when a row above was removed still names the right row.
+#include "servers/common/QueryServerClient.h"
+
+#include <memory>
+
+namespace qhs::recordings {
+
+class TarnwellClient : public servers::QueryServerClient
+{
+    Q_OBJECT
+public:
+    static std::unique_ptr<TarnwellClient> create(QObject *parent = nullptr);
+    static std::unique_ptr<TarnwellClient> createInProcess(QObject *parent = nullptr);
+    explicit TarnwellClient(component::ComponentPtr object, QObject *parent = nullptr);
+
+    void Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
+                 qint16 aFTPBUFFERZIFE);
+    void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
+                      qint16 aCount, qint16 iRow);
+    void CancelFTP();
+    qint16 GetCurrentRow() const { return m_row; }
+    void SetCurrentRow(qint16 iRow);
+
+signals:
+    void DownloadStatus(const QString &aPercent, const QString &aBytes, const QString &aRate,
+                        const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
+    void Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
+                const QString &aTimeElapsed, bool aError, qint16 iRow);
+    void ErrorMessage(const QString &sText);
+    void LogMessage(const QString &sText);
+    void Message(const QString &sText);
+
+protected:
+    void handleEvent(const QString &name, const QVariantList &args) override;
+
+private:
+    qint16 m_row = 0;
+};
+
+} // namespace qhs::recordings

@@ -1,0 +1,234 @@
+#include "recordings/frmSortMovies.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/ByteText.h"
+#include "core/helpers/clsFTP.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdReceiverFtpPort.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/TabStripBackGroundMain.h"
+#include "recordings/MovieColumns.h"
+#include "servers/common/ReceiverPage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <utility>
+
+namespace qhs::recordings {
+
+namespace {
+
+QPushButton *MakeButton(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+// The hourglass while the save talks to the receiver, also when it fails with an error.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (std::exchange(m_on, false))
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = true;
+};
+
+void ShowMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+frmSortMovies::frmSortMovies(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSortMovies"));
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(813, 447);
+    TabStripBackGroundMain = new ui::TabStripBackGroundMain(this);
+    TabStripBackGroundMain->setObjectName(QStringLiteral("TabStripBackGroundMain"));
+    TabStripBackGroundMain->setGeometry(8, 8, 797, 397);
+    grdMovies = new ui::Grid(TabStripBackGroundMain);
+    grdMovies->setObjectName(QStringLiteral("grdMovies"));
+    grdMovies->setGeometry(8, 8, 683, 367);
+    Command3 = MakeButton(TabStripBackGroundMain, "Command3", 706, 142, 81, 23);
+    Command2 = MakeButton(TabStripBackGroundMain, "Command2", 706, 176, 81, 23);
+    Command5 = MakeButton(TabStripBackGroundMain, "Command5", 706, 242, 81, 37);
+    Command6 = MakeButton(TabStripBackGroundMain, "Command6", 706, 290, 81, 37);
+    Command7 = MakeButton(TabStripBackGroundMain, "Command7", 706, 338, 81, 37);
+    Command4 = MakeButton(this, "Command4", 632, 412, 81, 23);
+    Command1 = MakeButton(this, "Command1", 724, 412, 81, 23);
+    connect(Command1, &QPushButton::clicked, this, &frmSortMovies::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmSortMovies::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmSortMovies::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmSortMovies::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmSortMovies::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &frmSortMovies::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &frmSortMovies::Command7_Click);
+    connect(grdMovies, &ui::Grid::ColumnClick, this, &frmSortMovies::grdMovies_ColumnClick);
+    Form_Load();
+}
+
+void frmSortMovies::Form_Load()
+{
+    Proc("frmSortMovies", "Form_Load", [&] {
+        setWindowTitle(mdLanguage::LoadLanguageString(434));
+        Command3->setText(mdLanguage::LoadLanguageString(1500));
+        Command2->setText(mdLanguage::LoadLanguageString(1501));
+        Command5->setText(mdLanguage::LoadLanguageString(1502));
+        Command6->setText(mdLanguage::LoadLanguageString(1503));
+        Command7->setText(mdLanguage::LoadLanguageString(1504));
+        Command4->setText(mdLanguage::LoadLanguageString(305));
+        Command1->setText(mdLanguage::LoadLanguageString(306));
+        grdMovies->Clear();
+        grdMovies->SetGridFont(font().family(), 8, false);
+        grdMovies->SetRedraw(false);
+        AddMovieColumns(*grdMovies);
+        grdMovies->setShowGrid(true);
+        grdMovies->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdMovies->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        grdMovies->SetRedraw(true);
+    });
+}
+
+void frmSortMovies::Initialisieren(const ui::Grid &grid)
+{
+    grdMovies->SetRedraw(false);
+    const int columns = qMin(grid.Columns(), MovieColumn::Count);
+    for (int i = 1; i <= grid.Rows(); ++i) {
+        const int row = grdMovies->AddRow();
+        for (int c = 1; c <= columns; ++c)
+            grdMovies->SetCellValue(row, c, grid.CellValue(i, c).toString());
+    }
+    grdMovies->SetRedraw(true);
+}
+
+void frmSortMovies::Command1_Click()
+{
+    close();
+}
+
+void frmSortMovies::Command2_Click()
+{
+    MoveCurrentRow(+1);
+}
+
+void frmSortMovies::Command3_Click()
+{
+    MoveCurrentRow(-1);
+}
+
+void frmSortMovies::MoveCurrentRow(int by)
+{
+    Proc("frmSortMovies", by > 0 ? "Command2_Click" : "Command3_Click", [&] {
+        const int r = grdMovies->SelectedRow();
+        const int target = r + by;
+        // Nothing to move without a current row.
+        if (grdMovies->Rows() == 0 || r < 1 || target < 1 || target > grdMovies->Rows())
+            return;
+        grdMovies->SetRedraw(false);
+        QVariantList cells;
+        for (int c = 1; c <= grdMovies->Columns(); ++c)
+            cells.append(grdMovies->CellValue(r, c));
+        grdMovies->RemoveRow(r);
+        grdMovies->AddRow(target);
+        for (int c = 1; c <= cells.size(); ++c)
+            grdMovies->SetCellValue(target, c, cells.at(c - 1));
+        grdMovies->SetRedraw(true);
+        grdMovies->SetSelectedRow(target);
+        grdMovies->setFocus();
+    });
+}
+
+void frmSortMovies::Command5_Click()
+{
+    grdMovies_ColumnClick(NameColumn());
+}
+
+void frmSortMovies::Command6_Click()
+{
+    grdMovies_ColumnClick(SizeColumn());
+}
+
+void frmSortMovies::Command7_Click()
+{
+    grdMovies_ColumnClick(DateColumn());
+}
+
+void frmSortMovies::grdMovies_ColumnClick(int col)
+{
+    Proc("frmSortMovies", "grdMovies_ColumnClick", [&] { SortByColumn(*grdMovies, col); });
+}
+
+bool frmSortMovies::UploadRecordingsList(clsFTP &ftp, const QList<EplRow> &rows)
+{
+    // The receiver's file first: what it holds beyond the grid is kept. A file that is there but
+    // can't be read stops the save rather than lose those entries.
+    QByteArray receiverFile;
+    const qint64 size = ftp.GetMardleSize(QLatin1String(kRecordingsPath));
+    if (size > 0) {
+        receiverFile = ByteText::ToBytes(ftp.FTPDownloadTextFile(QLatin1String(kRecordingsPath)));
+        if (receiverFile.size() != size)
+            return false;
+    } else if (size == -2) {
+        return false;
+    }
+    QTemporaryFile local;
+    if (!local.open() || local.write(BuildRecordingsEpl(rows, receiverFile)) < 0 || !local.flush())
+        return false;
+    local.close();
+    if (!ftp.FTPUploadFile(local.fileName(), QLatin1String(kUploadPath)))
+        return false;
+    if (!ftp.RenameMardle(QLatin1String(kUploadPath), QLatin1String(kRecordingsPath))) {
+        ftp.DeleteMardle(QLatin1String(kUploadPath));
+        return false;
+    }
+    return true;
+}
+
+void frmSortMovies::Command4_Click()
+{
+    Proc("frmSortMovies", "Command4_Click", [&] {
+        QCoreApplication::processEvents();
+        WaitCursor cursor;
+        QList<EplRow> rows;
+        for (int i = 1; i <= grdMovies->Rows(); ++i)
+            rows.append({grdMovies->CellValue(i, MovieColumn::Reference).toString(),
+                         grdMovies->CellValue(i, NameColumn()).toString()});
+        const cProfiles profile = *CurrentProfile;
+        clsFTP ftp;
+        ftp.SetTransferBinary();
+        QString failure;
+        if (!ftp.OpenConnection(profile.IP, profile.UserName, profile.Passwort,
+                                mdReceiverFtpPort::ReceiverFtpPort())) {
+            failure = QStringLiteral("Error in FTP login!!!");
+        } else {
+            if (!UploadRecordingsList(ftp, rows))
+                failure = QStringLiteral("Error in updating recordings.epl!!!");
+            else
+                servers::FetchReceiverPage(profile.IP, profile.HTTPPort, profile.UserName, profile.Passwort,
+                                           QStringLiteral("/cgi-bin/reloadRecordings"));
+            ftp.CloseConnection();
+        }
+        cursor.restore();
+        if (!failure.isEmpty())
+            ShowMessage(this, failure);
+        close();
+    });
+}
+
+} // namespace qhs::recordings

@@ -1,0 +1,410 @@
+// The download queue: queueing from the recordings grid, rows downloaded in turn from the simulated
+// receiver, cancel, delete, cleanup, final states and queue files.
+#include "recordings/DownloadQueue.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/ui/Grid.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/QueueColumns.h"
+#include "tests/core/DialogScript.h"
+#include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace qhs::recordings;
+using qhs::ui::Grid;
+using recordingstest::text;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &value, std::ostream *out)
+{
+    *out << '"' << value.toStdString() << '"';
+}
+
+namespace {
+
+// A download server that does nothing but note its calls; the test raises its events.
+class ScriptedTarnwell : public qhs::component::ServerObject
+{
+public:
+    QVariant call(const QString &method, const QVariantList &args) override
+    {
+        calls.append(method + QLatin1Char(' ') + args.value(0).toString());
+        if (method == QLatin1String("DownLoadFile"))
+            row = args.value(4).toInt();
+        return {};
+    }
+    void fire(const QString &event, const QVariantList &args) { raise(event, args); }
+    QStringList calls;
+    int row = 0;
+};
+
+class DownloadQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recordingstest::useFreshProgramState(dataHome);
+        qhs::UserSettings.EnableMarrowbyInitialDir = 0;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        AddQueueColumns(grid);
+        queue = std::make_unique<DownloadQueue>(grid, &window);
+        queue->CreateServer = [this] {
+            auto server = std::make_unique<ScriptedTarnwell>();
+            scripted.append(server.get());
+            return std::make_unique<TarnwellClient>(
+                qhs::component::ComponentObject::createInProcess(std::move(server)));
+        };
+        auto profile = std::make_shared<qhs::cProfiles>();
+        profile->IP = QStringLiteral("127.0.0.1");
+        profile->UserName = QStringLiteral("root");
+        profile->Passwort = QStringLiteral("dreambox");
+        qhs::CurrentProfile = profile;
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void add(const QString &name, qint64 bytes, int files = 1, const QString &destination = {})
+    {
+        ASSERT_TRUE(queue->AddDownloadQueue(
+            name + QStringLiteral(".ts"), QStringLiteral("size"),
+            QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + name + QStringLiteral(".ts"),
+            destination.isEmpty() ? folder.filePath(name + QStringLiteral(".ts")) : destination,
+            qint16(files), bytes));
+    }
+    QString action(int row) const { return grid.CellValue(row, QueueColumn::Action).toString(); }
+    QString status(int row) const { return grid.CellValue(row, QueueColumn::Status()).toString(); }
+    QStringList actions() const
+    {
+        QStringList list;
+        for (int row = 1; row <= grid.Rows(); ++row)
+            list << action(row);
+        return list;
+    }
+    ScriptedTarnwell &server() { return *scripted.last(); }
+    void finish(bool cancel = false, bool error = false)
+    {
+        server().fire(QStringLiteral("Fertig"), {cancel, QString(), QStringLiteral("1 KB/s"),
+                                                 QStringLiteral("00:00:01"), error, server().row});
+    }
+    void writeSized(const QString &path, qint64 size)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+
+    QTemporaryDir dataHome;
+    QTemporaryDir folder;
+    QWidget window;
+    Grid grid;
+    std::unique_ptr<DownloadQueue> queue;
+    QList<ScriptedTarnwell *> scripted;
+};
+
+} // namespace
+
+TEST_F(DownloadQueueTest, RowsRunInTurnAndEndByTheLocalSize)
+{
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 20, 2);
+    add(QStringLiteral("C"), 30);
+    EXPECT_EQ(actions(), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(grid.CellIcon(1, QueueColumn::IconStatus()), 2);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Source()).toString(), QStringLiteral("/hdd/movie/A.ts"));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Port).toString(), QStringLiteral("21"));
+    EXPECT_TRUE(scripted.isEmpty()); // adding never starts
+
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("StartDownload"));
+    ASSERT_EQ(scripted.size(), 1);
+    EXPECT_EQ(server().calls, (QStringList{"Connect 127.0.0.1", "DownLoadFile /hdd/movie/A.ts"}));
+    EXPECT_EQ(actions(), (QStringList{"1", "0", "0"}));
+    // A second start while one runs does nothing.
+    queue->StartMovieDownload(1);
+    EXPECT_EQ(scripted.size(), 1);
+
+    server().fire(QStringLiteral("DownloadStatus"),
+                  {QStringLiteral("50"), QStringLiteral("5 of 10"), QStringLiteral("1 KB/s"),
+                   QStringLiteral("00:00:01"), QStringLiteral("00:00:01"), 1});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !status(1).isEmpty(); }));
+    EXPECT_DOUBLE_EQ(grid.CellValue(1, QueueColumn::Progress()).toDouble(), 0.5);
+
+    writeSized(folder.filePath(QStringLiteral("A.ts")), 10);
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(actions(), (QStringList{"4", "1", "0"}));
+    EXPECT_EQ(status(1),
+              text(471) + QStringLiteral("10.00 Bytes") + text(472) + QStringLiteral("10.00 Bytes."));
+    EXPECT_EQ(grid.CellIcon(1, QueueColumn::IconStatus()), 0);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Left()).toString(), QStringLiteral("00:00:00"));
+
+    // One byte short: failed, and the queue goes on.
+    writeSized(folder.filePath(QStringLiteral("B.ts")), 19);
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 3; }));
+    EXPECT_EQ(actions(), (QStringList{"4", "3", "1"}));
+    EXPECT_EQ(status(2), text(473));
+    EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), 1);
+
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("2"); }));
+    EXPECT_EQ(status(3), text(468));
+    EXPECT_EQ(queue->lcTarnwell(), nullptr);
+    // A later start runs the failed and the cancelled rows again, from the top.
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 4);
+    EXPECT_EQ(server().calls.last(), QStringLiteral("DownLoadFile /hdd/movie/B.ts"));
+}
+
+TEST_F(DownloadQueueTest, FinishedRowAbove4GiBMatchesItsBytes)
+{
+    const qint64 bytes = Q_INT64_C(5) << 30;
+    add(QStringLiteral("Big"), bytes, 5);
+    queue->StartMovieDownload(1);
+    writeSized(folder.filePath(QStringLiteral("Big.ts")), bytes); // sparse
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }));
+    EXPECT_EQ(action(1), QStringLiteral("4"));
+    EXPECT_EQ(status(1), text(471) + QStringLiteral("5.00 GB") + text(472) + QStringLiteral("5.00 GB."));
+}
+
+TEST_F(DownloadQueueTest, DeletingAboveTheRunningRowKeepsItsEventsInIt)
+{
+    add(QStringLiteral("A"), 1);
+    add(QStringLiteral("B"), 2);
+    add(QStringLiteral("C"), 3);
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    queue->StartMovieDownload(1);
+    EXPECT_EQ(queue->lcTarnwell()->GetCurrentRow(), 2);
+    grid.SetSelectedRow(1);
+    dialogtest::DialogScript script;
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("Delete"));
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(server().calls.last(), QStringLiteral("SetCurrentRow 1"));
+    // The server still names row 2 in its event: the client's own row wins.
+    writeSized(folder.filePath(QStringLiteral("B.ts")), 2);
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(actions(), (QStringList{"4", "1"}));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("B.ts"));
+}
+
+TEST_F(DownloadQueueTest, DeletingTheRunningRowAsksTwiceThenStartsTheNext)
+{
+    add(QStringLiteral("A"), 1);
+    add(QStringLiteral("B"), 2);
+    queue->StartMovieDownload(1);
+    grid.SetSelectedRow(1);
+    {
+        // "No" to the second question changes nothing.
+        dialogtest::DialogScript script;
+        script.then(
+            [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+        queue->DeleteMovieFromQueue();
+        EXPECT_EQ(script.seen.size(), 2);
+    }
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(scripted.size(), 1);
+    dialogtest::DialogScript script;
+    QString second;
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    script.then([&](QWidget *box) {
+        second = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    ScriptedTarnwell *first = &server();
+    queue->DeleteMovieFromQueue();
+    EXPECT_EQ(second, text(556) + QLatin1Char('\r') + text(557));
+    EXPECT_TRUE(first->calls.contains(QStringLiteral("CancelFTP ")) || scripted.size() == 2);
+    ASSERT_EQ(grid.Rows(), 1);
+    ASSERT_EQ(scripted.size(), 2);
+    EXPECT_EQ(server().calls.last(), QStringLiteral("DownLoadFile /hdd/movie/B.ts"));
+    EXPECT_EQ(action(1), QStringLiteral("1"));
+}
+
+TEST_F(DownloadQueueTest, DeleteWithoutSelectionAndCleanup)
+{
+    add(QStringLiteral("A"), 1);
+    add(QStringLiteral("B"), 2);
+    add(QStringLiteral("C"), 3);
+    grid.SetSelectedRow(0);
+    dialogtest::DialogScript script;
+    QString message;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->DeleteMovieFromQueue();
+    EXPECT_EQ(message, text(558));
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    grid.SetCellValue(3, QueueColumn::Action, QStringLiteral("4"));
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("Cleanup"));
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("B.ts"));
+    // Start with only complete rows, or none: nothing happens.
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    queue->StartMovieDownload(1);
+    EXPECT_TRUE(scripted.isEmpty());
+}
+
+TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)
+{
+    add(QStringLiteral("A"), 1);
+    add(QStringLiteral("B"), 2);
+    add(QStringLiteral("C"), 3);
+    grid.SetCellValue(2, QueueColumn::Source(), QStringLiteral("/hdd/movie/B.ts\r\nDELE /hdd/movie/C.ts"));
+    queue->StartMovieDownload(1);
+    // The server's process ends: the client reports it as a lost server.
+    emit queue->lcTarnwell()->serverFailed(QStringLiteral("gone"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(actions(), (QStringList{"3", "3", "1"}));
+    EXPECT_EQ(status(1), text(469));
+    EXPECT_EQ(status(2), text(469));
+    for (const ScriptedTarnwell *s : scripted)
+        for (const QString &call : s->calls)
+            EXPECT_FALSE(call.contains(QLatin1String("DELE")));
+    // An event for a row that is no longer there changes nothing.
+    grid.SetSelectedRow(3);
+    server().fire(QStringLiteral("DownloadStatus"),
+                  {QStringLiteral("10"), QStringLiteral("x"), QString(), QString(), QString(), 3});
+    testsupport::settle(50);
+}
+
+TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
+{
+    Grid movies;
+    AddMovieColumns(movies);
+    const char *names[] = {"../a/b:c", "News", "Empty"};
+    for (const char *name : names) {
+        const int row = movies.AddRow();
+        movies.SetCellValue(row, NameColumn(), QLatin1String(name));
+        movies.SetCellValue(row, SizeColumn(), QStringLiteral("1.00 KB"));
+        movies.SetCellValue(row, FilesCountColumn(), QLatin1String(name) == QLatin1String("Empty") ? 0 : 2);
+        movies.SetCellValue(row, MovieColumn::Reference,
+                            QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + QLatin1String(name) +
+                                QStringLiteral(".ts"));
+        movies.SetCellValue(row, MovieColumn::SizePlain, QStringLiteral("6442450944"));
+    }
+    movies.setSelectionMode(QAbstractItemView::MultiSelection);
+    movies.SetSelectedRow(1);
+    movies.selectRow(1);
+    movies.selectRow(2);
+    ASSERT_EQ(movies.SelectedRowCount(), 3);
+    const QString chosen = folder.filePath(QStringLiteral("sub"));
+    QDir().mkpath(chosen);
+    dialogtest::DialogScript script;
+    script.then([&](QWidget *dialog) {
+        auto *chooser = qobject_cast<QFileDialog *>(dialog);
+        chooser->setDirectory(chosen);
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    queue->DownloadMovie(movies, true);
+    ASSERT_EQ(grid.Rows(), 2); // the recording without files is not queued
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("..-a-b-c.ts"));
+    const QString destination = grid.CellValue(1, QueueColumn::Destination()).toString();
+    EXPECT_EQ(QFileInfo(destination).absolutePath(), QFileInfo(chosen).absoluteFilePath());
+    EXPECT_EQ(CellNumber(grid.CellValue(1, QueueColumn::Bytes)), 6442450944.0);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Source()).toString(), QStringLiteral("/hdd/movie/../a/b:c.ts"));
+    EXPECT_EQ(queue->LastDownloadFolder, chosen);
+
+    // One row from the toolbar: the save dialog proposes the name in the last folder.
+    movies.SetSelectedRow(2);
+    QString proposed;
+    script.then([&](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        proposed = save->findChild<QLineEdit *>()->text();
+        save->findChild<QLineEdit *>()->setText(folder.filePath(QStringLiteral("typed.ts")));
+        static_cast<QDialog *>(save)->accept();
+    });
+    queue->DownloadMovie(movies, false);
+    EXPECT_EQ(proposed, QStringLiteral("News.ts"));
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("News.ts"));
+    EXPECT_EQ(grid.CellValue(3, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("typed.ts")));
+}
+
+TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
+{
+    add(QStringLiteral("A"), 1);
+    queue->StartMovieDownload(1);
+    dialogtest::DialogScript script;
+    QString message;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+    EXPECT_EQ(message, text(1774));
+    EXPECT_EQ(grid.Rows(), 1);
+}
+
+TEST_F(DownloadQueueTest, NoRowBeyondTheServersRowNumbers)
+{
+    grid.SetRedraw(false);
+    for (int i = 0; i < kMaxQueueRows; ++i)
+        grid.AddRow();
+    grid.SetRedraw(true);
+    EXPECT_FALSE(queue->AddDownloadQueue(QStringLiteral("x.ts"), QString(),
+                                         QStringLiteral("r:/hdd/movie/x.ts"), QStringLiteral("/tmp/x.ts"), 1,
+                                         1));
+    EXPECT_EQ(grid.Rows(), kMaxQueueRows);
+}
+
+// The real server program against the simulated receiver: two recordings in turn, then a killed
+// server fails its row and the queue goes on.
+TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
+{
+    testsupport::SimulatedReceiver receiver;
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+    qhs::CurrentProfile->UserName = receiver.user();
+    qhs::CurrentProfile->Passwort = receiver.password();
+    qhs::component::setProgramFolder(testsupport::binDir());
+    queue->CreateServer = [] { return TarnwellClient::create(); };
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    const auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(QStringLiteral("One.ts"), QByteArray(100000, '1'));
+    put(QStringLiteral("Two.ts"), QByteArray(70000, '2'));
+    put(QStringLiteral("Two.ts.001"), QByteArray(5000, '3'));
+    add(QStringLiteral("One"), 100000);
+    add(QStringLiteral("Two"), 75000, 2);
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return actions() == QStringList{"4", "4"};
+        },
+        60000))
+        << actions().join(QLatin1Char(',')).toStdString() << " "
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
+
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("0"));
+    queue->StartMovieDownload(1);
+    TarnwellClient *server = queue->lcTarnwell();
+    ASSERT_NE(server, nullptr);
+    ::kill(pid_t(server->object()->serverProcessId()), SIGKILL);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }, 30000));
+    // Killed before or after its file was complete: either way the row has its final state.
+    EXPECT_TRUE(action(1) == QLatin1String("3") || action(1) == QLatin1String("4"));
+    qunsetenv("QHS_RECEIVER_FTP_PORT");
+}

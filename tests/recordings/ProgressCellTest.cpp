@@ -1,0 +1,103 @@
+// The queue's Progress cell drawn into an image: bar, percentage and frame.
+#include "recordings/ProgressCell.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace qhs::recordings;
+
+namespace {
+
+struct Drawn
+{
+    QImage image;
+    QPalette palette;
+
+    // True when the pixel is not the white background.
+    bool ink(int x, int y) const { return image.pixelColor(x, y) != QColor(Qt::white); }
+};
+
+Drawn draw(const QVariant &value, int width = 104, int height = 40)
+{
+    Drawn d;
+    d.image = QImage(width, height, QImage::Format_RGB32);
+    d.image.fill(Qt::white);
+    d.palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+    d.palette.setColor(QPalette::Active, QPalette::Button, QColor(200, 0, 0));
+    QPainter painter(&d.image);
+    painter.setPen(Qt::black);
+    DrawProgressBar(painter, value, 0, 0, width, height, d.palette);
+    return d;
+}
+
+} // namespace
+
+TEST(ProgressCell, BarWidthFollowsTheFractionClampedToTheCell)
+{
+    // Cell 104 wide: bar from x 2 to 101 (100 px), rows 2 to 38. Row 35 is below the text.
+    struct Case
+    {
+        QVariant value;
+        int lastFilled; // -1: nothing filled
+    } cases[] = {
+        {0.0, -1}, {0.5, 51}, {1.0, 101}, {1.02, 101}, {-0.3, -1}, {QStringLiteral("0.25"), 26},
+    };
+    for (const Case &c : cases) {
+        const Drawn d = draw(c.value);
+        // The fill's last column; the frame (button colour) does not count.
+        int last = -1;
+        for (int x = 3; x < 101; ++x)
+            if (d.image.pixelColor(x, 35) != QColor(Qt::white) &&
+                d.image.pixelColor(x, 35) != QColor(200, 0, 0))
+                last = x;
+        if (c.lastFilled == 101)
+            EXPECT_EQ(last, 100) << c.value.toString().toStdString(); // 101 is under the frame
+        else
+            EXPECT_EQ(last, c.lastFilled) << c.value.toString().toStdString();
+        // Gradient: from the highlight colour on the left, darker towards the fill's right end.
+        if (c.lastFilled > 0) {
+            EXPECT_GE(d.image.pixelColor(3, 35).blue(), 190);
+            EXPECT_LT(d.image.pixelColor(last, 35).blue(), d.image.pixelColor(3, 35).blue());
+        }
+    }
+}
+
+TEST(ProgressCell, FrameOnlyWithAValueAndTextAtTheTop)
+{
+    const Drawn empty = draw(QVariant());
+    const Drawn emptyText = draw(QString());
+    const Drawn zero = draw(0.0);
+    // The frame around the bar: its corners at (2,2) and (101,38).
+    EXPECT_EQ(zero.image.pixelColor(2, 2), QColor(200, 0, 0));
+    EXPECT_EQ(zero.image.pixelColor(101, 38), QColor(200, 0, 0));
+    EXPECT_EQ(zero.image.pixelColor(102, 38), QColor(Qt::white));
+    for (const Drawn *d : {&empty, &emptyText}) {
+        EXPECT_EQ(d->image.pixelColor(2, 38), QColor(Qt::white));
+        EXPECT_EQ(d->image.pixelColor(101, 2), QColor(Qt::white));
+    }
+    // "0%" stands at the top, nothing drawn in the lower half for an empty bar.
+    bool topInk = false, bottomInk = false;
+    for (int x = 3; x < 101; ++x) {
+        for (int y = 0; y < 14; ++y)
+            topInk = topInk || empty.ink(x, y);
+        for (int y = 25; y < 38; ++y)
+            bottomInk = bottomInk || empty.ink(x, y);
+    }
+    EXPECT_TRUE(topInk);
+    EXPECT_FALSE(bottomInk);
+}
+
+TEST(ProgressCell, FractionOfCellValues)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    bool has = false;
+    EXPECT_DOUBLE_EQ(ProgressFraction(QStringLiteral("0,5"), &has), 0.5); // a queue file's German text
+    EXPECT_TRUE(has);
+    EXPECT_DOUBLE_EQ(ProgressFraction(QStringLiteral("0.75")), 0.75); // then C
+    EXPECT_DOUBLE_EQ(ProgressFraction(1.02), 1.0);
+    EXPECT_DOUBLE_EQ(ProgressFraction(QVariant(), &has), 0.0);
+    EXPECT_FALSE(has);
+    QLocale::setDefault(QLocale::c());
+}

@@ -1,0 +1,303 @@
+// The remote-control window and the main window's glue: hot spots, options, the key request and the
+// screenshot after it, opening, closing and the stored place.
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
+#include "tv/RemoteControlGlue.h"
+#include "tv/RemoteControlKeys.h"
+#include "tv/frmRC.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using qhs::frmRC;
+using qhs::RemoteControlGlue;
+
+namespace {
+
+QWidget *hotSpot(QWidget *window, int code)
+{
+    return window->findChild<QWidget *>(QStringLiteral("imgAction_%1").arg(code));
+}
+
+QRadioButton *option(QWidget *window, int index)
+{
+    return window->findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(index));
+}
+
+// On the button's mark: a short caption leaves the middle of the button empty.
+void clickOption(QWidget *window, int index)
+{
+    QRadioButton *button = option(window, index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+TEST(RemoteControlKeysTest, TwipsBecomeWholePixels)
+{
+    using qhs::RemoteControlKeys::TwipsToPixels;
+    const int cases[][2] = {{0, 0}, {7, 0}, {8, 1}, {1900, 127}, {1800, 120}, {3285, 219}, {10275, 685}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TwipsToPixels(c[0]), c[1]) << c[0];
+}
+
+class RemoteControlTest : public coretest::CoreTest
+{
+protected:
+    struct RecordingHost : frmRC::Host
+    {
+        QList<qint16> screenshots;
+        int unloads = 0;
+        void GetScreenShotRC(qint16 &mode) override { screenshots << mode; }
+        void UnloadRCForm() override { ++unloads; }
+    };
+
+    void SetUp() override
+    {
+        coretest::CoreTest::SetUp();
+        qhs::CurrentProfile->IP = receiver.host();
+        qhs::CurrentProfile->UserName = receiver.user();
+        qhs::CurrentProfile->Passwort = receiver.password();
+        qhs::CurrentProfile->HTTPPort = QString::number(receiver.httpPort());
+    }
+
+    // A window as the glue opens it, with a recording main window.
+    frmRC *openWindow()
+    {
+        auto *window = new frmRC(host);
+        window->Ini(qhs::CurrentProfile->IP, qhs::CurrentProfile->UserName, qhs::CurrentProfile->Passwort,
+                    qhs::CurrentProfile->HTTPPort);
+        window->show();
+        return window;
+    }
+
+    QStringList rcTargets() const
+    {
+        QStringList targets;
+        for (const QString &target : receiver.httpTargets())
+            if (target.startsWith(QLatin1String("/cgi-bin/rc")))
+                targets << target;
+        return targets;
+    }
+
+    testsupport::SimulatedReceiver receiver;
+    RecordingHost host;
+};
+
+TEST_F(RemoteControlTest, ThirtySixHotSpotsLieOnThePictureAsTheTableSays)
+{
+    QPointer<frmRC> window = openWindow();
+    EXPECT_EQ(window->size(), QSize(219, 685));
+    auto *picture = window->findChild<QLabel *>(QStringLiteral("Picture1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->geometry(), QRect(0, 0, 219, 603));
+    EXPECT_EQ(picture->pixmap().size(), QSize(220, 607));
+
+    QSet<int> codes;
+    for (const auto &key : qhs::RemoteControlKeys::kKeys) {
+        QWidget *spot = hotSpot(window, key.code);
+        ASSERT_NE(spot, nullptr) << key.code;
+        EXPECT_EQ(spot->parentWidget(), picture);
+        EXPECT_EQ(spot->cursor().shape(), Qt::PointingHandCursor);
+        codes << key.code;
+    }
+    EXPECT_EQ(codes.size(), 36);
+    const struct
+    {
+        int code;
+        QRect rect;
+    } spots[] = {
+        {116, QRect(110, 44, 37, 21)}, {352, QRect(88, 324, 41, 33)},  {403, QRect(136, 260, 27, 27)},
+        {105, QRect(50, 322, 41, 39)}, {138, QRect(140, 446, 27, 27)}, {103, QRect(70, 294, 75, 27)},
+    };
+    for (const auto &spot : spots)
+        EXPECT_EQ(hotSpot(window, spot.code)->geometry(), spot.rect) << spot.code;
+    window->close();
+}
+
+TEST_F(RemoteControlTest, LoadSetsCaptionsTagsAndTheMiddleOption)
+{
+    QPointer<frmRC> window = openWindow();
+    EXPECT_EQ(window->windowTitle(), "Fernbedienung");
+    const struct
+    {
+        const char *tag;
+        const char *caption;
+        QRect rect;
+        bool checked;
+    } options[] = {
+        {"1", "Screenshot", QRect(56, 608, 89, 17), false},
+        {"0", "Screenshot mit OSD", QRect(56, 632, 127, 17), true},
+        {"2", "OSD", QRect(56, 656, 120, 17), false},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QRadioButton *button = option(window, i);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("Tag").toString(), options[i].tag);
+        EXPECT_EQ(button->text(), options[i].caption);
+        EXPECT_EQ(button->geometry(), options[i].rect);
+        EXPECT_EQ(button->isChecked(), options[i].checked);
+    }
+    EXPECT_EQ(window->ScreenshotMode(), 0);
+    window->close();
+}
+
+TEST_F(RemoteControlTest, AKeySendsItsCodeWithTheStoredLoginThenAsksForAScreenshot)
+{
+    QPointer<frmRC> window = openWindow();
+    QTest::mouseClick(hotSpot(window, 352), Qt::LeftButton);
+
+    EXPECT_EQ(rcTargets(), QStringList{"/cgi-bin/rc?352"});
+    const QJsonObject request = receiver.httpRequests().last();
+    EXPECT_EQ(request.value("user").toString(), receiver.user());
+    EXPECT_TRUE(request.value("login_ok").toBool());
+    // Mode 0 although the middle button shows as chosen: nothing was clicked yet.
+    EXPECT_EQ(host.screenshots, QList<qint16>{0});
+    window->close();
+}
+
+TEST_F(RemoteControlTest, TheOptionButtonsChooseTheModeAndSendNothing)
+{
+    QPointer<frmRC> window = openWindow();
+    receiver.clearRequests();
+    clickOption(window, 0);
+    EXPECT_EQ(window->ScreenshotMode(), 1);
+    window->imgAction_Click(116);
+    clickOption(window, 2);
+    EXPECT_EQ(window->ScreenshotMode(), 2);
+    window->imgAction_Click(2);
+    clickOption(window, 1);
+    window->imgAction_Click(11);
+
+    EXPECT_EQ(rcTargets(), (QStringList{"/cgi-bin/rc?116", "/cgi-bin/rc?2", "/cgi-bin/rc?11"}));
+    EXPECT_EQ(host.screenshots, (QList<qint16>{1, 2, 0}));
+    EXPECT_EQ(receiver.httpTargets().size(), 3); // the option clicks sent nothing
+    window->close();
+}
+
+TEST_F(RemoteControlTest, APortThatIsNoNumberGivesAMessageAndNoRequest)
+{
+    QPointer<frmRC> window = new frmRC(host);
+    window->Ini(receiver.host(), receiver.user(), receiver.password(), QStringLiteral("80a"));
+    window->show();
+    receiver.clearRequests();
+    coretest::ModalAnswerer answerer;
+    QString message;
+    answerer.then([&](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    window->imgAction_Click(352);
+
+    EXPECT_TRUE(message.contains("80a"));
+    EXPECT_TRUE(receiver.httpTargets().isEmpty());
+    EXPECT_TRUE(host.screenshots.isEmpty());
+    window->close();
+}
+
+TEST_F(RemoteControlTest, ClosingStoresTheOuterFrameAndTellsTheMainWindow)
+{
+    QPointer<frmRC> window = openWindow();
+    window->move(140, 90);
+    const QRect frame = window->frameGeometry();
+    window->close();
+    EXPECT_EQ(qhs::UserSettings.RCRect.left, frame.left());
+    EXPECT_EQ(qhs::UserSettings.RCRect.top, frame.top());
+    EXPECT_EQ(qhs::UserSettings.RCRect.right, frame.left() + frame.width());
+    EXPECT_EQ(qhs::UserSettings.RCRect.bottom, frame.top() + frame.height());
+    EXPECT_EQ(host.unloads, 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
+}
+
+class RemoteControlGlueTest : public RemoteControlTest
+{
+protected:
+    void TearDown() override
+    {
+        glue.UnloadRCForm();
+        testsupport::waitFor([&] { return remote.isNull(); }, 2000);
+        RemoteControlTest::TearDown();
+    }
+    frmRC *open()
+    {
+        glue.ShowRC();
+        remote = qobject_cast<frmRC *>(RCWindow.data());
+        return remote;
+    }
+
+    QPointer<QWidget> RCWindow;
+    QList<qint16> screenshotTypes;
+    RemoteControlGlue glue{RCWindow, [this](qint16 &type) { screenshotTypes << type; }};
+    QPointer<frmRC> remote;
+};
+
+TEST_F(RemoteControlGlueTest, FirstOpeningShowsTheWindowTopmostWithTheActiveProfile)
+{
+    ASSERT_EQ(qhs::UserSettings.RCRect.left, -9);
+    frmRC *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The key goes to the profile's receiver; the OSD-only mode reaches the screenshot view.
+    clickOption(window, 2);
+    window->imgAction_Click(352);
+    EXPECT_EQ(rcTargets(), QStringList{"/cgi-bin/rc?352"});
+    EXPECT_EQ(screenshotTypes, QList<qint16>{2});
+}
+
+TEST_F(RemoteControlGlueTest, ShowRCTogglesAndAnUnloadTwiceIsHarmless)
+{
+    QPointer<frmRC> first = open();
+    ASSERT_FALSE(first.isNull());
+    glue.ShowRC();
+    EXPECT_TRUE(RCWindow.isNull());
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.isNull(); }));
+    EXPECT_NE(qhs::UserSettings.RCRect.left, -9);
+
+    glue.UnloadRCForm();
+    glue.UnloadRCForm();
+    QPointer<frmRC> second = open();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(RemoteControlGlueTest, ClosingTheWindowItselfClearsTheMainWindowsReference)
+{
+    QPointer<frmRC> window = open();
+    window->close();
+    EXPECT_TRUE(RCWindow.isNull());
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
+    // Opening again works at once.
+    EXPECT_NE(open(), nullptr);
+}
+
+TEST_F(RemoteControlGlueTest, ReopeningPutsTheFrameExactlyOnTheStoredRectangle)
+{
+    frmRC *window = open();
+    window->move(100, 100);
+    const QRect before = window->frameGeometry();
+    glue.ShowRC(); // closes, stores
+    ASSERT_EQ(qhs::UserSettings.RCRect.left, 100);
+    ASSERT_EQ(qhs::UserSettings.RCRect.top, 100);
+    testsupport::waitFor([&] { return remote.isNull(); });
+
+    for (int opening = 0; opening < 3; ++opening) {
+        window = open();
+        EXPECT_EQ(window->frameGeometry(), before) << "opening " << opening;
+        glue.ShowRC();
+        testsupport::waitFor([&] { return remote.isNull(); });
+        EXPECT_EQ(qhs::UserSettings.RCRect.left, 100);
+        EXPECT_EQ(qhs::UserSettings.RCRect.right, before.left() + before.width());
+        EXPECT_EQ(qhs::UserSettings.RCRect.bottom, before.top() + before.height());
+    }
+}
+
+} // namespace

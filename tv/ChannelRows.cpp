@@ -1,0 +1,97 @@
+#include "tv/ChannelRows.h"
+
+#include "platform/ui/Grid.h"
+#include "tv/ZapPage.h"
+
+namespace qhs::tv {
+
+namespace {
+
+struct Columns
+{
+    int sender, time, event, reference;
+    explicit Columns(const ui::Grid &grid)
+        : sender(grid.ColumnIndex(QStringLiteral("sender"))),
+          time(grid.ColumnIndex(QStringLiteral("uhrzeit"))),
+          event(grid.ColumnIndex(QStringLiteral("beschreibung"))),
+          reference(grid.ColumnIndex(QStringLiteral("BouquetsRefs")))
+    {
+    }
+};
+
+void writeCell(ui::Grid &grid, int row, int column, const QString &text, const QColor &colour,
+               const std::optional<QFont> &font = {})
+{
+    grid.CellDetails(row, column, text, ui::TextFlags::SingleLineWordEllipsis, -1, QColor(), colour, font);
+}
+
+} // namespace
+
+ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
+                            const QString &currentReference, const QString &fontName,
+                            const std::function<void()> &yield)
+{
+    ChannelFill result;
+    const Columns columns(grid);
+    grid.SetRedraw(false);
+    grid.Clear();
+    const quint64 clears = grid.ClearCount();
+    const QStringList refs = pageNumber >= 0 ? ChannelRefs(page, pageNumber) : QStringList();
+    const QStringList names = pageNumber >= 0 ? ChannelNames(page, pageNumber) : QStringList();
+    if (refs.size() == names.size()) {
+        QFont font(fontName);
+        font.setPointSize(8);
+        font.setBold(false);
+        for (qsizetype i = 0; i < refs.size(); ++i) {
+            const ChannelLabel label = CutChannelName(names[i]);
+            const int row = grid.AddRow();
+            const bool running = refs[i] == currentReference;
+            const QColor colour = running ? RunningChannelColour : QColor(Qt::black);
+            if (running)
+                result.currentRow = row;
+            writeCell(grid, row, columns.sender, label.channel, colour, font);
+            writeCell(grid, row, columns.time, label.time, colour, font);
+            writeCell(grid, row, columns.event, label.event, colour, font);
+            writeCell(grid, row, columns.reference, refs[i], colour, font);
+            if (yield) {
+                yield();
+                if (grid.ClearCount() != clears || grid.Rows() != row) {
+                    grid.SetRedraw(true);
+                    result.stopped = true;
+                    return result;
+                }
+            }
+        }
+    }
+    grid.SetRedraw(true);
+    if (result.currentRow > 0)
+        grid.SetSelectedRow(result.currentRow);
+    else if (grid.Rows() > 0)
+        grid.SetSelectedRow(1);
+    return result;
+}
+
+int UpdateChannelRows(ui::Grid &grid, const QString &page, int pageNumber, const QString &currentReference)
+{
+    const Columns columns(grid);
+    const QStringList refs = pageNumber >= 0 ? ChannelRefs(page, pageNumber) : QStringList();
+    const QStringList names = pageNumber >= 0 ? ChannelNames(page, pageNumber) : QStringList();
+    if (refs.size() != names.size())
+        return 0;
+    int rewritten = 0;
+    grid.SetRedraw(false);
+    for (qsizetype i = 0; i < refs.size() && i < grid.Rows(); ++i) {
+        const int row = int(i) + 1;
+        if (grid.CellValue(row, columns.reference).toString() != refs[i])
+            continue;
+        const ChannelLabel label = CutChannelName(names[i]);
+        const QColor colour = refs[i] == currentReference ? RunningChannelColour : QColor(Qt::black);
+        writeCell(grid, row, columns.time, label.time, colour);
+        writeCell(grid, row, columns.event, label.event, colour);
+        ++rewritten;
+    }
+    grid.SetRedraw(true);
+    return rewritten;
+}
+
+} // namespace qhs::tv

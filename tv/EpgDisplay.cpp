@@ -1,0 +1,151 @@
+#include "tv/EpgDisplay.h"
+
+#include "platform/ui/Grid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+
+namespace qhs::tv {
+
+namespace {
+
+using ui::Grid;
+namespace TextFlags = ui::TextFlags;
+
+constexpr int ColDetails = 5;
+constexpr int ColDate = 8;
+constexpr int ColChannelGroup = 9;
+
+// Cell looks of both grids.
+struct CellLook
+{
+    QFont font;
+    explicit CellLook(const QString &fontName) : font(fontName)
+    {
+        font.setPointSize(8);
+        font.setBold(false);
+    }
+    void line(Grid &grid, int row, int column, const QVariant &value) const
+    {
+        grid.CellDetails(row, column, value, TextFlags::SingleLineWordEllipsis, -1, QColor(),
+                         QColor(Qt::black), font);
+    }
+    void rowText(Grid &grid, int row, const QString &text) const
+    {
+        grid.CellDetails(row, ColDetails, text, TextFlags::WordBreak, -1, QColor(), EpgDetailsColour, font);
+    }
+};
+
+// The height of a row whose row text was sent: the text's height below the row's own line.
+void setRowTextHeight(Grid &grid, int row, bool textSent)
+{
+    if (textSent)
+        grid.SetRowHeight(row, grid.EvaluateTextHeight(row, ColDetails) + grid.DefaultRowHeight() + 4);
+    else
+        grid.SetRowHeight(row, grid.DefaultRowHeight());
+}
+
+// Runs the fill's frame: redraw off and emptied before, redraw on after; `write` adds the rows and
+// returns false when it was stopped.
+template <class Records, class Write, class Finish>
+EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &options, const CellLook &look,
+             std::initializer_list<int> groupColumns, Write write, Finish finish)
+{
+    grid.SetRedraw(false);
+    grid.Clear();
+    const quint64 clears = grid.ClearCount();
+    int written = 0;
+    for (const auto &record : records) {
+        if (options.yield) {
+            options.yield();
+            if (grid.ClearCount() != clears || grid.Rows() != written) {
+                grid.SetRedraw(true);
+                return EpgFill::Stopped;
+            }
+        }
+        write(grid.AddRow(), record);
+        ++written;
+    }
+    EpgFill result = EpgFill::Rows;
+    if (grid.Rows() > 0) {
+        for (int column : groupColumns)
+            grid.setColumnHidden(column - 1, false);
+        finish();
+    } else {
+        for (int column : groupColumns)
+            grid.setColumnHidden(column - 1, true);
+        const int row = grid.AddRow();
+        look.rowText(grid, row, options.noneText);
+        setRowTextHeight(grid, row, true);
+        result = EpgFill::None;
+    }
+    grid.SetRedraw(true);
+    return result;
+}
+
+} // namespace
+
+std::function<void()> EventYield(int intervalMs)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock, intervalMs] {
+        if (clock->elapsed() < intervalMs)
+            return;
+        QCoreApplication::processEvents();
+        clock->restart();
+    };
+}
+
+EpgFill DisplayNodeEPG(Grid &grid, const std::vector<EpgEvent> &events, const EpgDisplayOptions &options)
+{
+    const CellLook look(options.fontName);
+    return fill(
+        grid, events, options, look, {ColDate},
+        [&](int row, const EpgEvent &event) {
+            look.line(grid, row, 1, event.date + QStringLiteral(" - ") + event.time);
+            look.line(grid, row, 2, event.description);
+            look.line(grid, row, 3, event.genre);
+            look.line(grid, row, 4, QString());
+            look.rowText(grid, row, event.details);
+            grid.SetCellValue(row, 6, event.start);
+            grid.SetCellValue(row, 7, event.duration);
+            look.line(grid, row, ColDate, event.day);
+            setRowTextHeight(grid, row, !event.details.isEmpty());
+        },
+        [&] {
+            grid.SetSelectedRow(1);
+            grid.SetGroupColumns({ColDate});
+            grid.SetGroupExpanded(1, true);
+        });
+}
+
+EpgFill DisplayNodeSearchEPG(Grid &grid, const std::vector<EpgSearchHit> &hits,
+                             const EpgDisplayOptions &options)
+{
+    const CellLook look(options.fontName);
+    return fill(
+        grid, hits, options, look, {ColDate, ColChannelGroup},
+        [&](int row, const EpgSearchHit &hit) {
+            look.line(grid, row, 1, hit.localStart);
+            look.line(grid, row, 2, hit.title);
+            look.line(grid, row, 3, hit.name);
+            look.line(grid, row, 4, hit.reference);
+            look.rowText(grid, row, hit.longText);
+            grid.SetCellValue(row, 6, hit.start);
+            grid.SetCellValue(row, 7, hit.duration);
+            look.line(grid, row, ColDate, hit.localDay);
+            look.line(grid, row, ColChannelGroup, hit.name);
+            setRowTextHeight(grid, row, hit.longTextSent);
+        },
+        [&] {
+            grid.SetGroupColumns({ColDate, ColChannelGroup});
+            for (int group = 1; group <= grid.GroupRowCount(); ++group)
+                grid.SetGroupExpanded(group, true);
+            grid.SetSelectedRow(1);
+            grid.SetColumnSortOrder(1, ui::SortAscending);
+        });
+}
+
+} // namespace qhs::tv

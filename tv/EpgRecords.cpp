@@ -1,0 +1,240 @@
+#include "tv/EpgRecords.h"
+
+#include "core/helpers/ByteText.h"
+#include "core/helpers/mdUTC.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cctype>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace qhs::tv {
+
+namespace {
+
+// NULs cannot stand in an XML document; they become this private-use character until the texts are
+// read, so a text made only of NULs is still known to have been sent.
+constexpr char16_t NulMark = 0xE000;
+const QByteArray NulMarkBytes("\xEE\x80\x80");
+
+bool isNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Length of the entity reference starting at `at` ("&"), 0 when none starts there.
+qsizetype entityLength(const QByteArray &bytes, qsizetype at)
+{
+    qsizetype i = at + 1;
+    const qsizetype n = bytes.size();
+    if (i < n && bytes[i] == '#') {
+        ++i;
+        const bool hex = i < n && (bytes[i] == 'x' || bytes[i] == 'X');
+        if (hex)
+            ++i;
+        const qsizetype digits = i;
+        while (i < n && (hex ? std::isxdigit(static_cast<unsigned char>(bytes[i]))
+                             : std::isdigit(static_cast<unsigned char>(bytes[i]))))
+            ++i;
+        if (i == digits)
+            return 0;
+    } else {
+        if (i >= n || !isNameStart(bytes[i]))
+            return 0;
+        while (i < n && isNameChar(bytes[i]))
+            ++i;
+    }
+    return i < n && bytes[i] == ';' ? i + 1 - at : 0;
+}
+
+// The node's name without its namespace prefix.
+const char *baseName(const pugi::xml_node &node)
+{
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool named(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(baseName(node), name) == 0;
+}
+
+bool hasChildNodes(const pugi::xml_node &node)
+{
+    return bool(node.first_child());
+}
+
+// All text inside the node, trimmed, decoded from UTF-8; NUL marks still in it.
+QString rawText(const pugi::xml_node &node)
+{
+    const pugi::xml_node only = node.first_child();
+    if (!only)
+        return {};
+    if (!only.next_sibling() && only.type() == pugi::node_pcdata)
+        return QString::fromUtf8(only.value()).trimmed();
+    QByteArray bytes;
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            bytes += n.value();
+        else if (n.type() == pugi::node_element)
+            bytes += rawText(n).toUtf8();
+    }
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+QString nodeText(const pugi::xml_node &node)
+{
+    return rawText(node).remove(QChar(NulMark));
+}
+
+bool load(pugi::xml_document &document, const QString &byteText)
+{
+    QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
+    if (bytes.contains('\0'))
+        bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
+    const pugi::xml_parse_result result = document.load_buffer(bytes.constData(), std::size_t(bytes.size()),
+                                                               pugi::parse_default, pugi::encoding_utf8);
+    return bool(result);
+}
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+QByteArray EscapeBareAmpersands(const QByteArray &bytes)
+{
+    if (!bytes.contains('&'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + 64);
+    qsizetype copied = 0;
+    for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
+        if (entityLength(bytes, at) != 0)
+            continue;
+        out.append(bytes.constData() + copied, at - copied);
+        out.append("&amp;");
+        copied = at + 1;
+    }
+    out.append(bytes.constData() + copied, bytes.size() - copied);
+    return out;
+}
+
+std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
+{
+    std::vector<EpgEvent> events;
+    pugi::xml_document document;
+    if (!load(document, byteText))
+        return events;
+    for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
+        if (!named(top, "service_epg") || !hasChildNodes(top))
+            continue;
+        for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
+            if (!named(child, "event") || !hasChildNodes(child))
+                continue;
+            EpgEvent event;
+            bool hasDetails = false;
+            for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
+                const char *name = baseName(field);
+                if (std::strcmp(name, "date") == 0)
+                    event.date = nodeText(field);
+                else if (std::strcmp(name, "time") == 0)
+                    event.time = nodeText(field);
+                else if (std::strcmp(name, "duration") == 0)
+                    event.duration = nodeText(field);
+                else if (std::strcmp(name, "description") == 0)
+                    event.description = nodeText(field);
+                else if (std::strcmp(name, "genre") == 0)
+                    event.genre = nodeText(field);
+                else if (std::strcmp(name, "start") == 0)
+                    event.start = nodeText(field);
+                else if (std::strcmp(name, "details") == 0) {
+                    event.details = nodeText(field);
+                    hasDetails = true;
+                }
+            }
+            if (!hasDetails || !isNumber(event.start))
+                continue;
+            event.day = QDate::fromString(event.date, QStringLiteral("dd.MM.yyyy"));
+            if (!event.day.isValid())
+                continue;
+            events.push_back(std::move(event));
+        }
+    }
+    return events;
+}
+
+std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
+{
+    pugi::xml_document document;
+    if (!load(document, byteText))
+        return std::nullopt;
+    std::vector<EpgSearchHit> hits;
+    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // looked up once, not per hit
+    for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
+        if (!named(top, "EPGSearch") || !hasChildNodes(top))
+            continue;
+        for (pugi::xml_node service = top.first_child(); service; service = service.next_sibling()) {
+            if (!named(service, "service") || !hasChildNodes(service))
+                continue;
+            QString reference;
+            QString channel;
+            for (pugi::xml_node child = service.first_child(); child; child = child.next_sibling()) {
+                const char *name = baseName(child);
+                if (std::strcmp(name, "reference") == 0) {
+                    reference = nodeText(child);
+                    continue;
+                }
+                if (std::strcmp(name, "name") == 0) {
+                    channel = nodeText(child);
+                    continue;
+                }
+                if (std::strcmp(name, "event") != 0 || !hasChildNodes(child))
+                    continue;
+                EpgSearchHit hit;
+                hit.reference = reference;
+                hit.name = channel;
+                bool hasDuration = false;
+                for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
+                    const char *fieldName = baseName(field);
+                    if (std::strcmp(fieldName, "text") == 0) {
+                        hit.title = nodeText(field);
+                    } else if (std::strcmp(fieldName, "longtext") == 0) {
+                        const QString raw = rawText(field);
+                        hit.longTextSent = !raw.isEmpty();
+                        hit.longText = QString(raw).remove(QChar(NulMark));
+                    } else if (std::strcmp(fieldName, "event_start") == 0) {
+                        hit.start = nodeText(field);
+                    } else if (std::strcmp(fieldName, "event_duration") == 0) {
+                        hit.duration = nodeText(field);
+                        hasDuration = true;
+                    }
+                }
+                bool ok = false;
+                const qint64 seconds = hit.start.toLongLong(&ok);
+                if (!hasDuration || !ok)
+                    continue;
+                const QDateTime local = mdUTC::UTCToLocal(epoch.addSecs(seconds), zone);
+                hit.localStart = local.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
+                hit.localDay = local.date();
+                hits.push_back(std::move(hit));
+            }
+        }
+    }
+    return hits;
+}
+
+} // namespace qhs::tv

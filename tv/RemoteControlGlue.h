@@ -1,0 +1,31 @@
+#pragma once
+// The main window's side of the remote-control window: "ShowRC" opens it for the active profile
+// at its stored place and topmost, or closes it when it is open; the window asks for screenshots
+// and reports its closing through GetScreenShotRC and UnloadRCForm.
+#include "tv/frmRC.h"
+
+#include <QPointer>
+#include <functional>
+
+namespace qhs {
+
+class RemoteControlGlue : public frmRC::Host
+{
+public:
+    // Takes a screenshot of a type (0 picture with OSD, 1 picture only, 2 OSD only).
+    using ScreenShotFunction = std::function<void(qint16 &type)>;
+
+    // rcWindow is the main window's reference to the open remote-control window.
+    RemoteControlGlue(QPointer<QWidget> &rcWindow, ScreenShotFunction getScreenShot);
+
+    void ShowRC();
+    void GetScreenShotRC(qint16 &mode) override;
+    // Harmless when no window is open or the window is already closing.
+    void UnloadRCForm() override;
+
+private:
+    QPointer<QWidget> &RCWindow;
+    ScreenShotFunction m_getScreenShot;
+};
+
+} // namespace qhs

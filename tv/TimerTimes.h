@@ -1,0 +1,46 @@
+#pragma once
+// Time arithmetic of the timer list and the timer dialogs. The receiver keeps timers as UTC seconds
+// since 1970 and a duration; the dialogs show local wall-clock times. Every function takes the zone
+// so tests can pin it; the dialogs pass the system zone.
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <QtGlobal>
+#include <optional>
+
+namespace qhs::tv::TimerTimes {
+
+// A decimal seconds text of the receiver ("1200000000", " 900 "); nothing for any other text.
+std::optional<qint64> ParseSeconds(const QString &text);
+
+// The local wall-clock time of the instant `seconds` after 1 January 1970 00:00 UTC.
+QDateTime LocalFromSeconds(qint64 seconds, const QTimeZone &zone);
+
+// The local stop of a programme: the instant start + duration shown on the local clock, so a
+// programme across a clock change keeps its real length.
+QDateTime LocalStop(qint64 startSeconds, qint64 durationSeconds, const QTimeZone &zone);
+
+// Seconds since 1970 (UTC) of a local wall-clock time, to the minute's second given. A time in
+// the hour skipped when clocks go forward is read with the offset before the change; in the hour
+// repeated in autumn the first (daylight-saving) candidate wins.
+qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone);
+
+// The date of `date` at the hour and minute of `time`, seconds 0: what the picker pairs hold.
+QDateTime PickerDateTime(const QDate &date, const QTime &time);
+
+// Start and duration of a timer from its local start and stop. A recurring timer whose stop lies
+// before its start ends the next day; a one-time timer's duration is the plain difference.
+struct StartAndDuration
+{
+    qint64 start = 0;
+    qint64 duration = 0;
+};
+StartAndDuration TimerSpan(const QDateTime &localStart, const QDateTime &localStop, bool recurring,
+                           const QTimeZone &zone);
+
+// A time cell of the timer list: "dd.MM.yyyy - hh:mm" for single timers, "hh:mm" for repeating
+// ones; empty for a seconds text that is no number.
+QString ListTimeText(const QString &secondsText, const QString &addSecondsText, bool single,
+                     const QTimeZone &zone);
+
+} // namespace qhs::tv::TimerTimes

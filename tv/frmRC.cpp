@@ -1,0 +1,163 @@
+#include "tv/frmRC.h"
+
+#include "core/dialogs/ClickLabel.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/frmNewProfiles.h"
+#include "core/settings/mdSettings.h"
+#include "servers/http/clsPlumweb.h"
+#include "tv/RemoteControlKeys.h"
+#include "tv/RemoteControlPicture.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+
+namespace qhs {
+
+namespace {
+
+using RemoteControlKeys::TwipsToPixels;
+
+struct OptionLayout
+{
+    int top, width;
+    const char *tag;
+    qint16 caption;
+};
+
+// Left 840 and 255 high each; the middle one is selected at start.
+constexpr int kOptionLeft = 840;
+constexpr int kOptionHeight = 255;
+constexpr OptionLayout kOptions[] = {
+    {9120, 1335, "1", 506},
+    {9480, 1900, "0", 507},
+    {9840, 1800, "2", 508},
+};
+
+constexpr int kClientWidth = 3285;
+constexpr int kClientHeight = 10275;
+constexpr int kPictureHeight = 9045;
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+frmRC::frmRC(Host &mainWindow, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("frmRC"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+
+    Picture1 = new QLabel(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(0, 0, TwipsToPixels(kClientWidth), TwipsToPixels(kPictureHeight));
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1->setPixmap(RemoteControlPicture::Draw());
+
+    for (const RemoteControlKeys::Key &key : RemoteControlKeys::kKeys) {
+        auto *hotSpot = new ClickLabel(Picture1);
+        hotSpot->setObjectName(QStringLiteral("imgAction_%1").arg(key.code));
+        hotSpot->setGeometry(RemoteControlKeys::HotSpot(key));
+        hotSpot->setAttribute(Qt::WA_TranslucentBackground);
+        hotSpot->setCursor(Qt::PointingHandCursor);
+        const int index = key.code;
+        hotSpot->Click = [this, index] { imgAction_Click(index); };
+    }
+
+    for (int i = 0; i < int(Option1.size()); ++i) {
+        const OptionLayout &layout = kOptions[i];
+        auto *option = new QRadioButton(QString::fromLatin1(layout.tag), this);
+        option->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        option->setProperty("Tag", QString::fromLatin1(layout.tag));
+        option->setGeometry(TwipsToPixels(kOptionLeft), TwipsToPixels(layout.top),
+                            TwipsToPixels(layout.width), TwipsToPixels(kOptionHeight));
+        option->setChecked(i == 1);
+        connect(option, &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        Option1[i] = option;
+    }
+    Form_Load();
+}
+
+void frmRC::Ini(const QString &IP, const QString &UserName, const QString &Passwort, const QString &HTTPPort)
+{
+    m_IP = IP;
+    m_UserName = UserName;
+    m_Passwort = Passwort;
+    m_HTTPPort = HTTPPort;
+}
+
+void frmRC::Form_Load()
+{
+    m_ScreenshotMode = 0;
+    setWindowTitle(mdLanguage::LoadLanguageString(424));
+    for (int i = 0; i < int(Option1.size()); ++i)
+        Option1[i]->setText(mdLanguage::LoadLanguageString(kOptions[i].caption));
+}
+
+void frmRC::imgAction_Click(int index)
+{
+    qint16 port = 0;
+    try {
+        port = frmNewProfiles::HttpPortValue(m_HTTPPort);
+    } catch (const RunTimeError &error) {
+        // Nothing is sent with a port that is no number.
+        QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"),
+                              mdLanguage::LoadLanguageString(806) +
+                                  QStringLiteral(" \"%1\"\n\n").arg(m_HTTPPort) + error.description());
+        return;
+    }
+
+    WaitCursor hourglass;
+    {
+        clsPlumweb web;
+        web.setIP(m_IP);
+        web.setUsername(m_UserName);
+        web.setPassword(m_Passwort);
+        web.setPort(port);
+        web.setURLPath(QStringLiteral("/cgi-bin/rc?") + QString::number(index));
+        // The receiver's answer tells nothing useful; the screenshot shows the effect.
+        web.GetUrlText();
+    }
+    m_mainWindow.GetScreenShotRC(m_ScreenshotMode);
+}
+
+void frmRC::Option1_Click(int index)
+{
+    if (Option1[index]->isChecked())
+        m_ScreenshotMode = qint16(Option1[index]->property("Tag").toString().toInt());
+}
+
+void frmRC::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading) {
+        m_unloading = true;
+        Form_Unload();
+    }
+    event->accept();
+}
+
+void frmRC::Form_Unload()
+{
+    const QRect frame = frameGeometry();
+    UserSettings.RCRect.left = frame.left();
+    UserSettings.RCRect.top = frame.top();
+    // Right and bottom are the first pixel outside, as the stored rectangle has always had them.
+    UserSettings.RCRect.right = frame.left() + frame.width();
+    UserSettings.RCRect.bottom = frame.top() + frame.height();
+    m_mainWindow.UnloadRCForm();
+}
+
+} // namespace qhs

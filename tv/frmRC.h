@@ -1,0 +1,60 @@
+#pragma once
+// The remote-control window: a picture of a remote whose keys send their key code to the receiver
+// ("/cgi-bin/rc?" and the code) and then ask the main window for a fresh screenshot in the mode the
+// three option buttons choose. Closing stores the window's outer rectangle in the settings.
+//
+// Its procedures have no error handler of their own.
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+#include <array>
+
+class QLabel;
+class QRadioButton;
+
+namespace qhs {
+
+class frmRC : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the window calls on the main window.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        virtual void GetScreenShotRC(qint16 &mode) = 0;
+        virtual void UnloadRCForm() = 0;
+    };
+
+    explicit frmRC(Host &mainWindow, QWidget *parent = nullptr);
+
+    // Receiver address, user name, password and HTTP port for the window's own requests.
+    void Ini(const QString &IP, const QString &UserName, const QString &Passwort, const QString &HTTPPort);
+
+    void imgAction_Click(int index);
+    void Option1_Click(int index);
+
+    qint16 ScreenshotMode() const { return m_ScreenshotMode; }
+    // True once closing has begun (its unload calls back into the main window).
+    bool IsUnloading() const { return m_unloading; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+
+    Host &m_mainWindow;
+    QLabel *Picture1 = nullptr;
+    std::array<QRadioButton *, 3> Option1{};
+    QString m_IP;
+    QString m_UserName;
+    QString m_Passwort;
+    QString m_HTTPPort;
+    qint16 m_ScreenshotMode = 0;
+    bool m_unloading = false;
+};
+
+} // namespace qhs

@@ -1,0 +1,306 @@
+// The add-timer dialog's form, timer fields and timer request.
+#include "tv/frmTimerEvent.h"
+
+#include "components/tabstrip/cTabStrip.h"
+#include "core/errors/ErrorPattern.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/TabStripBackGroundMain.h"
+#include "platform/ui/TabStripBackground.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimeEdit>
+
+namespace qhs::tv {
+
+namespace {
+constexpr int TimeLeftOneTime = 516; // 7740 twips
+constexpr int TabStripHeight = 506;  // 7585 twips
+constexpr int FieldsHeight = 152;    // 2280 twips
+
+template <class W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+} // namespace
+
+frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTimerEvent"));
+    resize(900, TabStripHeight + FieldsHeight + 60);
+    setMinimumSize(900, TabStripHeight + FieldsHeight + 60);
+
+    TabStrip1 = named(new ui::TabStrip(this), QStringLiteral("TabStrip1"));
+    TabStrip1->AddTab(QString());
+    TabStrip1->AddTab(QString());
+    TabStrip1->tabBar()->setTabData(1, QStringLiteral("Search"));
+    for (int i = 0; i < 2; ++i)
+        pctPanel[std::size_t(i)] = named(new QWidget(this), QStringLiteral("pctPanel_%1").arg(i));
+
+    QWidget *page1 = pctPanel[0];
+    Label8 = named(new QLabel(page1), QStringLiteral("Label8"));
+    cboBouquet = named(new QComboBox(page1), QStringLiteral("cboBouquet"));
+    cboBouquetRef = named(new QComboBox(page1), QStringLiteral("cboBouquetRef"));
+    cboBouquetRef->hide();
+    grdThis = named(new ui::Grid(page1), QStringLiteral("grdThis"));
+    grdThisEPG = named(new ui::Grid(page1), QStringLiteral("grdThisEPG"));
+    Command4 = named(new QPushButton(page1), QStringLiteral("Command4"));
+    Command5 = named(new QPushButton(page1), QStringLiteral("Command5"));
+    Command6 = named(new QPushButton(page1), QStringLiteral("Command6"));
+
+    QWidget *page2 = pctPanel[1];
+    Label9 = named(new QLabel(page2), QStringLiteral("Label9"));
+    Text1 = named(new QLineEdit(page2), QStringLiteral("Text1"));
+    Command7 = named(new QPushButton(page2), QStringLiteral("Command7"));
+    grdThisEPGSearch = named(new ui::Grid(page2), QStringLiteral("grdThisEPGSearch"));
+    Text1->installEventFilter(this);
+
+    TabStripBackGroundMain1 =
+        named(new ui::TabStripBackGroundMain(this), QStringLiteral("TabStripBackGroundMain1"));
+    TabStripBackground1 =
+        named(new ui::TabStripBackground(TabStripBackGroundMain1), QStringLiteral("TabStripBackground1"));
+    QWidget *box = TabStripBackground1;
+    m_fields.Create(box, true);
+    Label1 = named(new QLabel(box), QStringLiteral("Label1"));
+    const QStringList captionNames{QStringLiteral("Label6"), QStringLiteral("Label7"),
+                                   QStringLiteral("Label2"), QStringLiteral("Label3"),
+                                   QStringLiteral("Label5")};
+    for (std::size_t i = 0; i < m_captions.size(); ++i)
+        m_captions[i] = named(new QLabel(box), captionNames[int(i)]);
+    m_captions[0]->setText(QStringLiteral("Start:"));
+    m_captions[1]->setText(QStringLiteral("Stop:"));
+    auto *Label4 = named(new QLabel(box), QStringLiteral("Label4"));
+    Text2 = named(new QLineEdit(box), QStringLiteral("Text2"));
+    Text2->setReadOnly(true);
+
+    // Left block: type, start, stop, weekdays, description; right block: action, after event, channel.
+    Label1->setGeometry(10, 9, 85, 20);
+    m_fields.cboType->setGeometry(100, 6, 200, 24);
+    m_captions[0]->setGeometry(10, 37, 85, 20);
+    m_fields.startDTPicker->setGeometry(400, 34, 110, 24);
+    m_fields.startTimeDTPicker->setGeometry(TimeLeftOneTime, 34, 70, 24);
+    m_captions[1]->setGeometry(10, 65, 85, 20);
+    m_fields.endDTPicker->setGeometry(400, 62, 110, 24);
+    m_fields.endTimeDTPicker->setGeometry(TimeLeftOneTime, 62, 70, 24);
+    for (std::size_t i = 0; i < 7; ++i) {
+        m_fields.chkDays[i]->setGeometry(100 + int(i) * 56, 90, 20, 24);
+        m_fields.lblDays[i]->setGeometry(120 + int(i) * 56, 93, 34, 20);
+    }
+    m_captions[4]->setGeometry(10, 121, 85, 20);
+    m_fields.txtDescription->setGeometry(100, 118, 486, 24);
+    m_captions[2]->setGeometry(610, 9, 100, 20);
+    m_fields.cboAction->setGeometry(715, 6, 160, 24);
+    m_captions[3]->setGeometry(610, 37, 100, 20);
+    m_fields.cboAfterEventAction->setGeometry(715, 34, 160, 24);
+    Label4->setGeometry(610, 65, 100, 20);
+    Text2->setGeometry(715, 62, 160, 24);
+
+    Command3 = named(new QPushButton(this), QStringLiteral("Command3"));
+    Command1 = named(new QPushButton(this), QStringLiteral("Command1"));
+    Command2 = named(new QPushButton(this), QStringLiteral("Command2"));
+
+    connect(m_fields.cboType, &QComboBox::currentIndexChanged, this, [this] { cboType_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(cboBouquet, &QComboBox::currentIndexChanged, this, [this] { cboBouquet_Click(); });
+    connect(grdThis, &ui::Grid::SelectionChange, this, [this] { grdThis_SelectionChange(); });
+    connect(grdThisEPG, &ui::Grid::SelectionChange, this, [this] { SetTimerData(); });
+    connect(grdThisEPGSearch, &ui::Grid::SelectionChange, this, [this] { SetTimerFromSearchData(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    Form_Load();
+    m_fields.ShowLayout(false, TimeLeftOneTime);
+}
+
+frmTimerEvent::~frmTimerEvent() = default;
+
+void frmTimerEvent::Form_Load()
+{
+    Proc("frmTimerEvent", "Form_Load", [&] {
+        m_TabStrip = std::make_unique<cTabStrip>();
+        m_TabStrip->setTabStripControl(TabStrip1);
+        qint32 tabHandle = 0; // no native handle: the manager finds the strip through TabStripControl
+        m_TabStrip->AddOsprel(tabHandle, pctPanel[0], this);
+        m_TabStrip->AddOsprel(tabHandle, pctPanel[1], this);
+        m_TabStrip->StartSubClassing();
+
+        setWindowTitle(Text(1700));
+        for (int i = 0; i < 7; ++i)
+            m_fields.lblDays[std::size_t(i)]->setText(Text(701 + i));
+        Command3->setText(Text(305));
+        Command2->setText(Text(908));
+        Command1->setText(Text(1701));
+        Command4->setText(Text(562));
+        Command6->setText(Text(505));
+        Command5->setText(Text(1708));
+        Label1->setText(Text(1702));
+        m_captions[2]->setText(Text(301));
+        m_captions[3]->setText(Text(302));
+        findChild<QLabel *>(QStringLiteral("Label4"))->setText(Text(303));
+        m_captions[4]->setText(Text(304));
+        Label8->setText(Text(1702));
+        Label9->setText(Text(1709));
+        Command7->setText(Text(1703));
+        TabStrip1->tabBar()->setTabText(0, Text(1705));
+        TabStrip1->tabBar()->setTabText(1, Text(1706));
+    });
+}
+
+void frmTimerEvent::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmTimerEvent::Form_Resize()
+{
+    // Not on the call trail; a step that fails is skipped.
+    const int w = width();
+    TabStrip1->setGeometry(6, 6, w - 10, TabStripHeight);
+    TabStripBackGroundMain1->setGeometry(6, TabStrip1->y() + TabStrip1->height() + 7, w - 10, FieldsHeight);
+    TabStripBackground1->setGeometry(2, 2, TabStripBackGroundMain1->width() - 6,
+                                     TabStripBackGroundMain1->height() - 6);
+    const int buttonsTop = TabStripBackGroundMain1->y() + FieldsHeight + 10;
+    Command2->setGeometry(w - 116, buttonsTop, 110, 28);
+    Command1->setGeometry(w - 236, buttonsTop, 110, 28);
+    Command3->setGeometry(w - 356, buttonsTop, 110, 28);
+
+    // The pages lie over the strip's client area; their controls follow its size.
+    const int pw = TabStrip1->ClientWidth();
+    const int ph = TabStrip1->ClientHeight();
+    Label8->setGeometry(8, 11, 80, 20);
+    cboBouquet->setGeometry(90, 8, 230, 24);
+    grdThis->setGeometry(8, 40, 230, ph - 88);
+    grdThisEPG->setGeometry(246, 40, qMax(100, pw - 254), ph - 88);
+    Command4->setGeometry(8, ph - 40, 140, 28);
+    Command5->setGeometry(156, ph - 40, 140, 28);
+    Command6->setGeometry(304, ph - 40, 160, 28);
+    Label9->setGeometry(8, 11, 100, 20);
+    Text1->setGeometry(110, 8, 300, 24);
+    Command7->setGeometry(418, 6, 110, 28);
+    grdThisEPGSearch->setGeometry(8, 40, pw - 16, ph - 48);
+}
+
+void frmTimerEvent::SetUpGrids()
+{
+    grdThis->Clear();
+    grdThis->SetRedraw(false);
+    grdThis->AddColumn(QStringLiteral("sender"), Text(485), ui::AlignLeft, -1, 160);
+    grdThis->AddColumn(QStringLiteral("ref"), QStringLiteral("Reference"), ui::AlignLeft, -1, -1, false);
+    grdThis->SetDefaultRowHeight(18);
+    grdThis->SetRedraw(true);
+
+    auto epgColumns = [this](ui::Grid *grid, bool search) {
+        grid->SetRedraw(false);
+        grid->Clear();
+        grid->SetDefaultRowHeight(18);
+        grid->AddColumn(QStringLiteral("uhrzeit"), Text(486), ui::AlignLeft, -1, 100, true, false, {}, true,
+                        {}, false, search ? ui::SortText : ui::SortDate);
+        grid->AddColumn(QStringLiteral("sendung"), Text(487), ui::AlignLeft, -1, 350);
+        if (search)
+            grid->AddColumn(QStringLiteral("channel"), Text(485), ui::AlignLeft, -1, 200);
+        else
+            grid->AddColumn(QStringLiteral("genre"), QStringLiteral("Genre"), ui::AlignLeft, -1, 100);
+        grid->AddColumn(QStringLiteral("ref"), QStringLiteral("ref"), ui::AlignLeft, -1, -1, false);
+        grid->AddColumn(QStringLiteral("beschreibung"), QString(), ui::AlignLeft, -1, 450, true, false, {},
+                        true, {}, true);
+        grid->AddColumn(QStringLiteral("start"), QStringLiteral("start"), ui::AlignLeft, -1, -1, false);
+        grid->AddColumn(QStringLiteral("duration"), QStringLiteral("duration"), ui::AlignLeft, -1, -1, false);
+        grid->AddColumn(QStringLiteral("datum"), Text(1707), ui::AlignLeft, -1, 100, true, false, {}, true,
+                        {}, false, ui::SortDate);
+        if (search)
+            grid->AddColumn(QStringLiteral("Sender"), QStringLiteral("Sender"), ui::AlignLeft, -1, 100,
+                            false);
+        grid->SetRowTextStartColumn(grid->ColumnIndex(QStringLiteral("sendung")));
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (search)
+            grid->SetColumnSortOrder(1, 1);
+        grid->SetRedraw(true);
+    };
+    grdThis->setSelectionBehavior(QAbstractItemView::SelectRows);
+    epgColumns(grdThisEPG, false);
+    epgColumns(grdThisEPGSearch, true);
+}
+
+void frmTimerEvent::Intitialize(const QString &ip, const QString &userName, const QString &passwort,
+                                bool firstLoad, qint16 bouquetNumber)
+{
+    Proc("frmTimerEvent", "Intitialize", [&] {
+        m_Initialising = true;
+        m_IP = ip;
+        m_UserName = userName;
+        m_Passwort = passwort;
+        m_FillBouquets = firstLoad;
+        m_fields.cboAfterEventAction->setCurrentIndex(0);
+        m_fields.cboType->setCurrentIndex(0);
+        m_fields.cboAction->setCurrentIndex(0);
+        m_fields.ShowLayout(false, TimeLeftOneTime);
+        const QDateTime now = QDateTime::currentDateTime();
+        m_fields.startDTPicker->setDate(now.date());
+        m_fields.endDTPicker->setDate(now.date());
+        m_fields.startTimeDTPicker->setTime(now.time());
+        m_fields.endTimeDTPicker->setTime(now.addSecs(300).time());
+        if (firstLoad)
+            SetUpGrids();
+        GetChannels(ip, userName, passwort, bouquetNumber);
+        if (grdThis->SelectedRow() > 0)
+            GetChannelEPG(ip, userName, passwort, grdThis->CellValue(grdThis->SelectedRow(), 2).toString());
+        SetTimerData();
+    });
+    m_Initialising = false;
+}
+
+void frmTimerEvent::cboType_Click()
+{
+    if (m_Initialising)
+        return;
+    Proc("frmTimerEvent", "cboType_Click",
+         [&] { m_fields.ShowLayout(m_fields.Recurring(), TimeLeftOneTime); });
+}
+
+void frmTimerEvent::Command3_Click()
+{
+    Proc("frmTimerEvent", "Command3_Click", [&] { Save(false); });
+}
+
+void frmTimerEvent::Command1_Click()
+{
+    Proc("frmTimerEvent", "Command1_Click", [&] { Save(true); });
+}
+
+void frmTimerEvent::Command2_Click()
+{
+    close();
+}
+
+void frmTimerEvent::Save(bool closeOnSuccess)
+{
+    Proc("frmTimerEvent", "Save", [&] {
+        if (SaveNewTimer(this, m_fields, m_ChannelRef, m_ChannelName, m_IP, m_UserName, m_Passwort) &&
+            closeOnSuccess)
+            close();
+    });
+}
+
+bool frmTimerEvent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            Text1_KeyPress(13);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qhs::tv
