@@ -2,6 +2,7 @@
 // record their arguments, one per line.
 #include "mainwindow/StartTelnet.h"
 #include "core/errors/RunTimeError.h"
+#include "mainwindow/TelnetToolbarCommands.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
@@ -153,4 +154,13 @@ TEST_F(StartTelnetTest, ProgramThatCannotStartIsAnErrorNamingIt)
             EXPECT_TRUE(e.description().contains(c.named)) << e.description().toStdString();
         }
     }
+}
+
+TEST(TelnetToolbar, SixKeysHaveTheirCommandLinesOthersNone)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Clear", "clear"}, {"ls", "ls -al"}, {"Mem", "free"}, {"df", "df -k"}, {"Top", "top"},
+        {"ps", "ps"},       {"clear", ""},    {"LS", ""},      {"", ""}};
+    for (const auto &[key, command] : cases)
+        EXPECT_EQ(TelnetToolbarCommand(QString::fromLatin1(key)), QString::fromLatin1(command)) << key;
 }
