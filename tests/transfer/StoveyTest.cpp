@@ -107,17 +107,21 @@ TEST(Stovey, LostConnectionIsShownAndGivesNoDate)
                               QString::number(peer.port())));
     QString title;
     QString text;
+    int boxes = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             title = box->windowTitle();
             text = box->text();
+            ++boxes;
             box->accept();
         }
     });
     answer.start(20);
-    EXPECT_EQ(dates.FtpGetFileDate(QStringLiteral("/hdd/movie/a.ts")), QString());
-    EXPECT_EQ(dates.FtpGetFileDate(QStringLiteral("/hdd/movie/a.ts")), QString());
+    // The remaining lookups of a list fail quietly: one message for the lost connection.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dates.FtpGetFileDate(QStringLiteral("/hdd/movie/a.ts")), QString());
     EXPECT_EQ(title, QStringLiteral("FTP"));
     EXPECT_EQ(text, QStringLiteral("Connection with the server has been terminated"));
+    EXPECT_EQ(boxes, 1);
 }

@@ -107,7 +107,10 @@ qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
         return FtpGetResult(strResult);
     if (written == -1) {
         sockCmd.abort();
-        ShowErrorHook(QStringLiteral("Connection with the server has been terminated"));
+        // One message per lost connection; the commands after it fail quietly.
+        if (!m_lossShown)
+            ShowErrorHook(QStringLiteral("Connection with the server has been terminated"));
+        m_lossShown = true;
     }
     return 0;
 }
@@ -131,6 +134,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     sockCmd.setRemotePort(quint16(nRemotePort));
     sockCmd.setTimeout(controlTimeoutMs);
     m_pending.clear();
+    m_lossShown = false;
     if (sockCmd.connect() != 0)
         return false;
     QString greeting;

@@ -106,6 +106,7 @@ private:
     TextLookup m_texts;
     QElapsedTimer m_startTick;
     QString m_lastReplyLine;
+    bool m_lossShown = false; // the lost control connection has been reported
     QString m_pending;
     QElapsedTimer m_messageClock;
     QString m_ofText;
