@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <cstdio>
@@ -145,13 +146,14 @@ void frmQuillhavenSuite::Form_Load()
         m_bTVMode = true;
         SetUpScreenShotViewer();
         InitInformationPanel();
-        const auto &rect = UserSettings.FromRect;
-        if (UserSettings.WindowState == 0 && rect.Left != -9 && rect.Top != -9 && rect.Right != -9 &&
-            rect.Bottom != -9) {
-            setGeometry(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
-        } else {
+        // The stored outer rectangle comes back as it is, and only where it lies on a screen.
+        const auto &stored = UserSettings.FromRect;
+        const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
+        if (UserSettings.WindowState == 0 && stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
+            stored.Bottom != -9 && rect.isValid() && QGuiApplication::screenAt(rect.center()))
+            setGeometry(rect);
+        else
             resize(960, 640);
-        }
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });
 }

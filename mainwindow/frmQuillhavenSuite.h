@@ -76,6 +76,10 @@ public:
     void ShowAbout();
     // The view switcher's buttons.
     void cToolbarHaupt_ButtonClick(int index);
+    // The telnet view shows the terminal in the window (else an outside client or a telnet window).
+    static bool TerminalInWindow();
+    // A main bar's position carried between views: minus the old view's offset, plus the new one's.
+    static qint32 MainSplitterOffset(qint32 view);
     // The first activation: lays the window out and places the TV view's bars.
     void Form_Activate();
 
@@ -319,6 +323,20 @@ private:
         QByteArray name;
     };
     const SplitterRow *rowOf(const ui::PictureBox *container) const;
+    // One view's root pane, its band of the main bar, its two splitters and its two shared-pane hosts.
+    struct ViewParts
+    {
+        ui::PictureBox *root;
+        const char *band;
+        cSplitter *main;
+        cSplitter *middle;
+        ui::PictureBox *mainRightHost;
+        ui::PictureBox *tvHost;
+    };
+    ViewParts Parts(qint32 view) const;
+    void SwitchView(qint32 view);
+    void CopyFromOldView(qint32 oldView, qint32 newView);
+    void ShowViewBand(const char *band);
 
     void Form_Load();
     void Form_QueryUnload();
@@ -357,6 +375,7 @@ private:
     std::shared_ptr<CExceptionHandler> m_eh;
     std::vector<SplitterRow> m_splitterRows;
     bool m_firstShowDone = false;
+    bool m_switching = false;
 
     std::unique_ptr<ChannelsView> m_channels;
     std::unique_ptr<LiveTVView> m_liveTV;

@@ -1,12 +1,166 @@
-// The window's own commands: the view switcher, options and the about box.
+// The window's own commands: the view switcher, the band-drag ends, options and the about box.
 #include "core/dialogs/frmAbout.h"
 #include "core/dialogs/frmOptions.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "mainwindow/TelnetPaneView.h"
+#include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+#include "tv/TimersView.h"
 
 namespace qhs {
 
-void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int) {}
+namespace {
+
+// Drawing of the window is suspended for a switch and resumes on every way out of it.
+class SwitchGuard
+{
+public:
+    SwitchGuard(QWidget *window, bool &switching) : m_window(window), m_switching(switching)
+    {
+        m_switching = true;
+        m_window->setUpdatesEnabled(false);
+    }
+    ~SwitchGuard()
+    {
+        m_window->setUpdatesEnabled(true);
+        m_switching = false;
+    }
+    SwitchGuard(const SwitchGuard &) = delete;
+    SwitchGuard &operator=(const SwitchGuard &) = delete;
+
+private:
+    QWidget *m_window;
+    bool &m_switching;
+};
+
+} // namespace
+
+bool frmQuillhavenSuite::TerminalInWindow()
+{
+    return UserSettings.ExternalTelnet == 2 && UserSettings.TelnetAutoLogin == 0;
+}
+
+qint32 frmQuillhavenSuite::MainSplitterOffset(qint32 view)
+{
+    return view == 1 ? 40 : view == 5 ? 17 : 0;
+}
+
+frmQuillhavenSuite::ViewParts frmQuillhavenSuite::Parts(qint32 view) const
+{
+    switch (view) {
+    case 1:
+        return {pctMainVistrel,   nullptr,         m_cSplitMainVistrel.get(), m_cSplitMiddleVistrel.get(),
+                pctBottomVistrel, pctBottomVistrel};
+    case 2:
+        return {pctVideoManager,
+                "VideoManager",
+                m_cSplitMainVideoManager.get(),
+                m_cSplitMiddleVideoManager.get(),
+                pctMainRightVideoManager,
+                pctRightVideoManager};
+    case 3:
+        return {pctTimerManager,
+                "TimerManager",
+                m_cSplitMainTimerManager.get(),
+                m_cSplitMiddleTimerManager.get(),
+                pctMainRightTimerManager,
+                pctRightTimerManager};
+    case 4:
+        return {pctCorvath,          "Corvath",      m_cSplitMainCorvath.get(), m_cSplitMiddleCorvath.get(),
+                pctMainRightCorvath, pctRightCorvath};
+    default:
+        return {pctTelnet,          "TelnetCommands", m_cSplitMainTelnet.get(), m_cSplitMiddleTelnet.get(),
+                pctMainRightTelnet, pctRightTelnet};
+    }
+}
+
+void frmQuillhavenSuite::CopyFromOldView(qint32 oldView, qint32 newView)
+{
+    if (oldView == newView || oldView < 1 || oldView > 5)
+        return;
+    const ViewParts from = Parts(oldView);
+    const ViewParts to = Parts(newView);
+    to.main->SetPosition(from.main->Position() - MainSplitterOffset(oldView) + MainSplitterOffset(newView));
+    to.middle->SetPosition(from.middle->Position());
+}
+
+void frmQuillhavenSuite::ShowViewBand(const char *band)
+{
+    for (const char *key : {"TimerManager", "TelnetCommands", "Corvath", "VideoManager"})
+        cReBarHaupt->SetBandVisible(cReBarHaupt->BandIndexForKey(QString::fromLatin1(key)),
+                                    band && qstrcmp(key, band) == 0);
+}
+
+void frmQuillhavenSuite::SwitchView(qint32 view)
+{
+    const ViewParts parts = Parts(view);
+    const qint32 oldView = CurrentView;
+    ShowViewBand(parts.band);
+    if (view == 1)
+        CopyFromOldView(oldView, 1); // the TV view copies before its panes change
+    CurrentView = view;
+    if (view == 3) {
+        SetStatusText(mdLanguage::LoadLanguageString(403));
+        Timers().GetTimerList();
+        SetStatusText(mdLanguage::LoadLanguageString(2002));
+    }
+    for (qint32 other = 1; other <= 5; ++other)
+        if (other != view)
+            ViewContainer(other)->hide();
+    pctTV->SetContainer(parts.tvHost);
+    pctMainRight->SetContainer(parts.mainRightHost);
+    if (view == 1) {
+        ResizeTVPane();
+        m_cSplitMainVistrel->Resize();
+        m_cSplitMiddleVistrel->Resize();
+        m_cSplitVistrelTop->Resize();
+        parts.root->show();
+        return;
+    }
+    parts.root->show();
+    Form_Resize();
+    CopyFromOldView(oldView, view);
+    parts.main->Resize();
+    parts.middle->Resize();
+    if (view == 2) {
+        if (UserSettings.lm_cSplitVideoManagerTop != 0)
+            m_cSplitVideoManagerTop->SetPosition(UserSettings.lm_cSplitVideoManagerTop);
+        if (UserSettings.lm_cSplitVideoManagerTopRight != 0)
+            m_cSplitVideoManagerTopRight->SetPosition(UserSettings.lm_cSplitVideoManagerTopRight);
+    }
+}
+
+void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
+{
+    // A click while the window is still built, or while a switch runs its event loop, is ignored.
+    if (FirstActivatePending || m_switching)
+        return;
+    Proc("frmQuillhavenSuite", "cToolbarHaupt_ButtonClick", [&] {
+        SwitchGuard guard(this, m_switching);
+        const QString key = cToolbarHaupt->ButtonKey(index);
+        if (key == QLatin1String("Vistrel"))
+            SwitchView(1);
+        else if (key == QLatin1String("Marrowby"))
+            SwitchView(2);
+        else if (key == QLatin1String("TimerManager"))
+            SwitchView(3);
+        else if (key == QLatin1String("Corvath"))
+            SwitchView(4);
+        else if (key == QLatin1String("Telnet")) {
+            if (TerminalInWindow())
+                SwitchView(5);
+            else
+                TelnetPane().StartTelnet();
+        }
+        Form_Resize();
+    });
+}
 
 void frmQuillhavenSuite::Options()
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/DownloadsView.h"
 #include "recordings/RecordingsView.h"
@@ -215,6 +216,9 @@ void frmQuillhavenSuite::RouteEvents()
     connect(&TimerUpdateTVListData, &QTimer::timeout, this,
             [this] { Channels().TimerUpdateTVListData_Timer(); });
     connect(&TimerUnload, &QTimer::timeout, this, &frmQuillhavenSuite::TimerUnload_Timer);
+    // After a band drag the panes follow the bars' new heights.
+    for (ui::ReBar *bar : {cReBar1, cReBarChannels, cReBarEPG, cReBarHaupt})
+        connect(bar, &ui::ReBar::EndBandDrag, this, &frmQuillhavenSuite::Form_Resize);
     for (auto bind : {+[](frmQuillhavenSuite &f) { f.Channels().Bind(); },
                       +[](frmQuillhavenSuite &f) { f.LiveTV().Bind(); },
                       +[](frmQuillhavenSuite &f) { f.Timers().Bind(); },
