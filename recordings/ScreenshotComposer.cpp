@@ -107,7 +107,13 @@ void AlphaBlitTransparent(QImage &dest, const QImage &src, float blendPercent, q
         dest = dest.convertToFormat(QImage::Format_RGB32);
     const QImage source =
         src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparentColour == -1 ? source.pixel(0, 0) : QRgb(transparentColour);
+    // -1 keys on the source's own pixel, alpha included; a given colour is a COLORREF (0x00BBGGRR),
+    // compared with the pixel's colour alone, as the platform sees no alpha.
+    const bool ownKey = transparentColour == -1;
+    const QRgb key = ownKey ? source.pixel(0, 0)
+                            : qRgb(transparentColour & 0xFF, (transparentColour >> 8) & 0xFF,
+                                   (transparentColour >> 16) & 0xFF);
+    const QRgb keyMask = ownKey ? 0xFFFFFFFFu : 0x00FFFFFFu;
     const int alpha = (GetBlendVal(blendPercent) >> 16) & 0xFF;
 
     // The scratch surface has the source's size; what lies outside it or outside dest is not drawn.
@@ -127,7 +133,7 @@ void AlphaBlitTransparent(QImage &dest, const QImage &src, float blendPercent, q
             if (sx < 0 || sx >= source.width())
                 continue;
             const QRgb pixel = srcLine[sx];
-            if (pixel == key)
+            if ((pixel & keyMask) == (key & keyMask))
                 continue; // the background blends with itself and stays as it is
             QRgb &target = dstLine[destX + x];
             target = alpha == 255 ? (pixel | 0xFF000000u) : blendPixel(pixel, target, alpha);

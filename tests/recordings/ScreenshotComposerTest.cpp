@@ -154,6 +154,22 @@ TEST(ScreenshotOverlay, KeyIncludesAlphaAndBlendIsConstant)
     }
 }
 
+TEST(ScreenshotOverlay, GivenKeyIsAColourReferenceComparedWithoutAlpha)
+{
+    QImage src(2, 1, QImage::Format_ARGB32);
+    src.setPixel(0, 0, qRgba(10, 20, 30, 0));   // not the key: it is given
+    src.setPixel(1, 0, qRgba(30, 20, 10, 128)); // the key's colour, whatever its alpha
+    QImage dest(2, 1, QImage::Format_RGB32);
+    dest.fill(qRgb(100, 100, 100));
+    qint32 zero[8] = {};
+    qint32 key = 0x000A141E; // blue 10, green 20, red 30
+    AlphaBlitTransparent(dest, src, 100, zero[0], zero[1], zero[2], zero[3], zero[4], zero[5], zero[6],
+                         zero[7], key);
+    EXPECT_EQ(dest.pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(dest.pixel(1, 0), qRgb(100, 100, 100));
+    EXPECT_EQ(key, 0x000A141E);
+}
+
 TEST_F(ScreenshotFiles, CheckedTvWithOsdIsLetterboxedAndOverlaid)
 {
     writeTv(720, 576);
