@@ -68,7 +68,7 @@ ui::ReBar *rebar(QWidget *parent, const char *name)
 }
 
 // A player control: black until it plays, drawing into its own native window.
-player::VLCPlugin *player(QWidget *parent, const char *name)
+player::VLCPlugin *playerControl(QWidget *parent, const char *name)
 {
     return named(new player::VLCPlugin(parent), name);
 }
@@ -106,8 +106,8 @@ void frmQuillhavenSuite::CreateControls()
     grdThisEPGSearch->hide();
     SpinnowLoad2 = indicator(pctEPG, "SpinnowLoad2");
     VistrelDisplay1 = new VistrelDisplay(pctMainRight);
-    VLCPlugin2 = player(pctTV, "VLCPlugin2");
-    VLCPlugin1 = player(pctTV, "VLCPlugin1");
+    VLCPlugin2 = playerControl(pctTV, "VLCPlugin2");
+    VLCPlugin1 = playerControl(pctTV, "VLCPlugin1");
 
     // Recordings view.
     pctVideoManager = pane(pctMain, "pctVideoManager");

@@ -1,5 +1,6 @@
 // Live TV in the main window against the simulated receiver: the request, the player it starts,
 // the toolbar's buttons, the volume and the maximised pane.
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/cSplitter.h"
@@ -322,9 +323,14 @@ TEST_F(LiveTVWindowTest, MaxHidesTheBarsAndFoldsTheSplittersOfEachViewAndBringsT
         {4, form.m_cSplitMainCorvath.get(), form.m_cSplitMiddleCorvath.get(), "Corvath"},
         {5, form.m_cSplitMainTelnet.get(), form.m_cSplitMiddleTelnet.get(), "TelnetCommands"},
     };
+    qhs::UserSettings.TelnetAutoLogin = 0;
     for (int externalTelnet : {1, 2}) {
         qhs::UserSettings.ExternalTelnet = externalTelnet;
         for (const auto &v : views) {
+            // Unless the terminal is in the window, the telnet button starts another client and leaves
+            // the view.
+            if (v.view == 5 && !form.TerminalInWindow())
+                continue;
             form.cToolbarHaupt_ButtonClick(v.view - 1);
             ASSERT_EQ(form.CurrentView, v.view);
             const qint32 main = v.main->Position();
