@@ -235,9 +235,12 @@ void frmQuillhavenSuite::Initialisieren()
 
 void frmQuillhavenSuite::ShowLanguages()
 {
-    // A new chooser each time, without owner; no call-trail entry of its own.
-    frmLanguages chooser;
-    chooser.runModal();
+    // A new chooser each time, without owner. Trapped here: the menu above traps nothing, and a
+    // failing chooser must not end the program.
+    Proc("frmQuillhavenSuite", "ShowLanguages", [&] {
+        frmLanguages chooser;
+        chooser.runModal();
+    });
 }
 
 void frmQuillhavenSuite::SetStatusText(const QString &text)

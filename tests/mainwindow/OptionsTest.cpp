@@ -5,6 +5,7 @@
 #include "core/dialogs/WebSiteLogo.h"
 #include "core/helpers/ScreenPointer.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -75,6 +77,20 @@ TEST_F(MainWindowTest, AboutAndOptionsLeaveTheTopmostBandOnlyWhileOpen)
             m_window.reset();
         }
     }
+}
+
+TEST_F(MainWindowTest, TheLanguageCommandShowsTheChooserWithoutOwner)
+{
+    frmQuillhavenSuite &form = open();
+    coretest::ModalAnswerer answerer;
+    QWidget *owner = &form;
+    answerer.then([&](QWidget *dialog) {
+        owner = dialog->parentWidget();
+        dialog->close();
+    });
+    form.m_cMenu_Click(form.m_cMenu->IndexForKey(QStringLiteral("mnuExtras(3)")));
+    EXPECT_EQ(answerer.seen, QStringList{QStringLiteral("frmLanguages")});
+    EXPECT_EQ(owner, nullptr);
 }
 
 TEST_F(MainWindowTest, AfterTheOptionsTheTelnetButtonAndTerminalFollowTheChoice)
