@@ -186,7 +186,7 @@ void TimersView::cToolbarTimerManager_ButtonClick(int index)
         DeleteAllTimer();
 }
 
-bool TimersView::isGroup(const QTreeWidgetItem *node) const
+bool TimersView::isGroup(const QTreeWidgetItem *node)
 {
     const QString caption = node->text(0).isEmpty() ? tree().NodeKey(node) : node->text(0);
     return !node->parent() && (caption == Text(524) || caption == Text(525));

@@ -46,7 +46,7 @@ private:
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
     void deleteTimer(QTreeWidgetItem *node, bool force);
-    bool isGroup(const QTreeWidgetItem *node) const;
+    bool isGroup(const QTreeWidgetItem *node);
     QString request(const QString &pathAndQuery) const;
     void status(int textId);
 

@@ -7,6 +7,7 @@
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
