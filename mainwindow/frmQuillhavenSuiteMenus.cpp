@@ -206,7 +206,7 @@ void frmQuillhavenSuite::RouteEvents()
     connect(cboChannels, &QComboBox::activated, this, [this] { Channels().cboChannels_Click(); });
     connect(cboAudio, &QComboBox::activated, this, [this] { LiveTV().cboAudio_Click(); });
     connect(cboSubChannels, &QComboBox::activated, this, [this] { LiveTV().cboSubChannels_Click(); });
-    connect(Slider2, &QSlider::valueChanged, this, [this] { LiveTV().Slider2_Change(); });
+    connect(Slider2, &QSlider::valueChanged, this, [this] { LiveTV().Slider2_Scroll(); });
     connect(grdThisEPG, &ui::Grid::MouseDown, this,
             [this](int b, int s, int x, int y) { Channels().grdThisEPG_MouseDown(b, s, x, y); });
     connect(grdThisEPGSearch, &ui::Grid::MouseDown, this,
