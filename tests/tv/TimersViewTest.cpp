@@ -243,13 +243,18 @@ TEST_F(TimersViewTest, EditAndAddThroughTheDialogs)
     EXPECT_TRUE(timer("Tatort (Wiederholung)").has_value());
     EXPECT_NE(node("Tatort (Wiederholung)"), nullptr);
 
-    answerer().then([](QWidget *dialog) {
+    // The add dialog opens on the first channel's first programme of the receiver's EPG.
+    QString taken;
+    answerer().then([&taken](QWidget *dialog) {
         ASSERT_EQ(dialog->objectName(), "frmTimerEvent");
+        taken = dialog->findChild<QLineEdit *>("txtDescription")->text();
         dialog->findChild<QPushButton *>("Command1")->click();
     });
     answerMessage();
     view().AddNewTimer();
     EXPECT_EQ(messages, QStringList{"Timer event was created successfully."});
-    EXPECT_NE(node("Tagesschau"), nullptr);
-    EXPECT_TRUE(timer("Tagesschau").has_value());
+    ASSERT_EQ(taken, "Tatort");
+    EXPECT_NE(node(taken), nullptr);
+    ASSERT_TRUE(timer(taken).has_value());
+    EXPECT_EQ(timer(taken)->start, "1765737900");
 }
