@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace timertest;
 
@@ -257,4 +258,51 @@ TEST_F(TimersViewTest, EditAndAddThroughTheDialogs)
     EXPECT_NE(node(taken), nullptr);
     ASSERT_TRUE(timer(taken).has_value());
     EXPECT_EQ(timer(taken)->start, "1765737900");
+}
+
+TEST_F(TimersViewTest, RefusedLoginIsReportedAndTheListIsNotReloaded)
+{
+    struct Case
+    {
+        const char *path;
+        std::function<void()> run;
+        QList<int> texts;
+    } cases[] = {
+        {"/deleteTimerEvent",
+         [this] {
+             select(node("Tatort"));
+             answerMessage(QMessageBox::Yes);
+             answerMessage();
+             view().DeleteTimer(false);
+         },
+         {529, 2004}},
+        {"/cleanupTimerList",
+         [this] {
+             answerMessage();
+             view().CleanUpTimerList();
+         },
+         {2004}},
+        {"/clearTimerList",
+         [this] {
+             answerMessage(QMessageBox::Yes);
+             answerMessage();
+             view().DeleteAllTimer();
+         },
+         {537, 2004}},
+    };
+    for (const Case &c : cases) {
+        view().GetTimerList();
+        setData(R"({"timers_raw": {")" + QByteArray(c.path) + R"(": 401}})");
+        receiver().clearRequests();
+        messages.clear();
+        c.run();
+        QStringList expected;
+        for (int id : c.texts)
+            expected << text(id);
+        EXPECT_EQ(messages, expected) << c.path;
+        EXPECT_EQ(requestsTo(c.path).size(), 1) << c.path;
+        EXPECT_TRUE(requestsTo("/xml/timers").isEmpty()) << c.path;
+        EXPECT_EQ(timers().size(), 5) << c.path;
+        EXPECT_EQ(m_window->StatusBar1Panel1->text(), text(2002)) << c.path;
+    }
 }
