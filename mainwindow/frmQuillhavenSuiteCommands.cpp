@@ -153,10 +153,15 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
         else if (key == QLatin1String("Corvath"))
             SwitchView(4);
         else if (key == QLatin1String("Telnet")) {
-            if (TerminalInWindow())
+            if (TerminalInWindow()) {
                 SwitchView(5);
-            else
+                TelnetPane().ConnectTerminal();
+            } else if (UserSettings.ExternalTelnet == 2) {
+                ShowViewBand(nullptr);
+                TelnetPane().StartTelnetWindow();
+            } else {
                 TelnetPane().StartTelnet();
+            }
         }
         Form_Resize();
     });
