@@ -77,6 +77,9 @@ void ScreenshotsView::Bind()
     connect(m_form.VScroll1, &QScrollBar::valueChanged, this, &ScreenshotsView::VScroll1_Change);
     connect(&m_saving, &recordings::ScreenshotSaving::statusText, &m_form,
             &frmQuillhavenSuite::SetStatusText);
+    // Idle: no frame and no scroll bars until the first screenshot arrives.
+    m_form.pctScreenShotPlaceHolder->hide();
+    SetUpScrollBars();
 }
 
 void ScreenshotsView::GetScreenShot(qint16 aType)

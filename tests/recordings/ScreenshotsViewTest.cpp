@@ -217,6 +217,22 @@ TEST_F(ScreenshotsViewTest, RequestShowsItsStateAndAFailureLeavesAnEmptyPaneWith
     answerer.reports.clear();
 }
 
+TEST_F(ScreenshotsViewTest, AServerThatCannotStartEndsTheRequestLikeAFailure)
+{
+    ScreenshotsView &view = openView();
+    const QString empty = home() + QStringLiteral("/no-programs");
+    QDir().mkpath(empty);
+    component::setProgramFolder(empty);
+    view.CreateServer = [] { return CorvathClient::create(); };
+    const bool ended = shoot(0);
+    component::setProgramFolder(QString());
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(window().StatusText().isEmpty());
+    EXPECT_TRUE(paneLines().isEmpty());
+    EXPECT_FALSE(window().pctScreenShotPlaceHolder->isVisible());
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 TEST_F(ScreenshotsViewTest, ANewerRequestReleasesTheOlderOne)
 {
     ScreenshotsView &view = openView();
@@ -292,8 +308,14 @@ TEST_F(ScreenshotsViewTest, AutomaticAspectRule)
 TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
 {
     openView();
-    ASSERT_TRUE(shoot(1));
     ui::PictureBox *pane = window().pctTopCorvath;
+    // Before the first screenshot there is no frame to scroll, whatever the pane's size.
+    pane->resize(300, 200);
+    EXPECT_FALSE(window().pctScreenShotPlaceHolder->isVisible());
+    EXPECT_FALSE(window().HScroll1->isVisible());
+    EXPECT_FALSE(window().VScroll1->isVisible());
+    EXPECT_FALSE(window().picGrip->isVisible());
+    ASSERT_TRUE(shoot(1));
     ui::PictureBox *frameBox = window().pctScreenShotPlaceHolder;
     QScrollBar *h = window().HScroll1;
     QScrollBar *v = window().VScroll1;
@@ -398,6 +420,31 @@ TEST_F(ScreenshotsViewTest, RemoteKeySendsTheKeyThenAScreenshotOfTheChosenMode)
     clickCorvath("ShowRC");
     EXPECT_TRUE(window().RCWindow.isNull());
     EXPECT_TRUE(testsupport::waitFor([&] { return remote.isNull(); }));
+}
+
+TEST_F(ScreenshotsViewTest, DropDownsAndTheFramesRightClickOpenTheirPopUps)
+{
+    ScreenshotsView &view = openView();
+    ASSERT_TRUE(shoot(2));
+    auto shown = [&] {
+        QStringList captions;
+        if (QMenu *menu = window().m_cMenuPopUp->ShownMenu())
+            for (QAction *action : menu->actions())
+                captions << action->text();
+        return captions;
+    };
+    const QStringList take = {text(506), text(507), text(508)};
+    const QStringList keep = {text(509), text(510)};
+    view.cToolbarCorvath_DropDownPress(0, QPoint(10, 10));
+    EXPECT_EQ(shown(), take);
+    view.cToolbarCorvath_DropDownPress(4, QPoint(10, 10));
+    EXPECT_EQ(shown(), keep);
+    window().m_cMenuPopUp->ShownMenu()->close();
+    testsupport::settle(50);
+    view.pctScreenShotPlaceHolder_MouseUp(1, 0, 5, 5);
+    EXPECT_TRUE(shown().isEmpty());
+    view.pctScreenShotPlaceHolder_MouseUp(2, 0, 5, 5);
+    EXPECT_EQ(shown(), keep);
 }
 
 // The demo's steps: a screenshot with the OSD bar, saved by itself, "APR", a save through the
