@@ -275,9 +275,11 @@ void ScreenshotsView::cToolbarCorvath_ButtonClick(int index)
 
 void ScreenshotsView::RenderScreenShot(int index)
 {
-    m_form.pctScreenShot->SetPicture(QImage());
+    // Only the aspect button composes anew: another button leaves the picture, which a later
+    // resize of the pane paints into the frame again and a save keeps.
     if (m_form.cToolbarCorvath->ButtonKey(index) != QLatin1String("APR"))
         return;
+    m_form.pctScreenShot->SetPicture(QImage());
     m_form.pctScreenShotPlaceHolder->hide();
     SetUpScrollBars();
     const bool checked = m_form.cToolbarCorvath->ButtonPressed(index);

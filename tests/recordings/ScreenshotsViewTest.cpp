@@ -420,6 +420,13 @@ TEST_F(ScreenshotsViewTest, RemoteKeySendsTheKeyThenAScreenshotOfTheChosenMode)
     clickCorvath("ShowRC");
     EXPECT_TRUE(window().RCWindow.isNull());
     EXPECT_TRUE(testsupport::waitFor([&] { return remote.isNull(); }));
+
+    // The remote's button leaves the screenshot alone: a resize of the pane shows it again.
+    const QRgb osd = QImage(cache("qhs_1.gif")).pixel(5, 8) | 0xFF000000u;
+    ASSERT_EQ(frame().pixel(5, 276 + 8), osd);
+    window().cToolbarHaupt->ClickButton(window().cToolbarHaupt->ButtonIndex(QStringLiteral("Corvath")));
+    window().pctTopCorvath->resize(window().pctTopCorvath->size() + QSize(20, 20));
+    EXPECT_EQ(frame().pixel(5, 276 + 8), osd);
 }
 
 TEST_F(ScreenshotsViewTest, DropDownsAndTheFramesRightClickOpenTheirPopUps)
