@@ -1,7 +1,7 @@
 #include "mainwindow/StartTelnet.h"
 
 #include "core/errors/RunTimeError.h"
-#include "core/profiles/frmNewProfiles.h"
+#include "core/helpers/PortNumber.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -21,7 +21,7 @@ quint16 TelnetPortOf(const cProfiles &profile)
 {
     if (profile.TelnetPort.trimmed().isEmpty())
         return 23;
-    const std::optional<quint16> port = frmNewProfiles::PortNumber(profile.TelnetPort);
+    const std::optional<quint16> port = PortNumber(profile.TelnetPort);
     if (!port)
         throw RunTimeError(
             ErrOverflow,

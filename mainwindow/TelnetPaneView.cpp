@@ -1,6 +1,7 @@
 #include "mainwindow/TelnetPaneView.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
@@ -13,28 +14,12 @@
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QTimer>
 
 #include <utility>
 
 namespace qhs {
-
-namespace {
-
-// The hourglass for the length of a start or a connect.
-class WaitPointer
-{
-public:
-    WaitPointer() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer &) = delete;
-    WaitPointer &operator=(const WaitPointer &) = delete;
-};
-
-} // namespace
 
 void TelnetPaneView::Bind()
 {
@@ -48,7 +33,7 @@ void TelnetPaneView::Bind()
 void TelnetPaneView::StartTelnet()
 {
     Proc("frmQuillhavenSuite", "StartTelnet", [&] {
-        WaitPointer hourglass;
+        ScreenPointerScope hourglass(ScreenPointer::Hourglass);
         // The window is the user's to place and to log in to: no program may move or type into
         // another program's window on today's desktops.
         mainwindow::StartTelnetClient(UserSettings.ExternalTelnet, *CurrentProfile,
@@ -77,7 +62,7 @@ void TelnetPaneView::ConnectTerminal()
     Telnet *telnet = m_form.myTelnet.get();
     if (telnet->IsConnected())
         return;
-    WaitPointer hourglass;
+    ScreenPointerScope hourglass(ScreenPointer::Hourglass);
     const cProfiles profile = *CurrentProfile;
     const quint16 port = mainwindow::TelnetPortOf(profile);
     m_form.VT100Control1->vt100_eraseSCREEN();

@@ -209,7 +209,7 @@ void frmQuillhavenSuite::Options()
         } else {
             cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonAutoSize);
             cToolbarHaupt->SetButtonPressed(QStringLiteral("Telnet"), false);
-            myTelnet->Disconnect();
+            TelnetPane().DisconnectTerminal();
             if (CurrentView == 5) {
                 VT100Control1->vt100_eraseSCREEN();
                 VT100Control1->SetCursor(false);

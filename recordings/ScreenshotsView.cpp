@@ -2,6 +2,7 @@
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
@@ -15,7 +16,6 @@
 #include "servers/screenshot/CorvathClient.h"
 #include "tv/LiveTVView.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
 
@@ -30,21 +30,6 @@ using corvath::CorvathClient;
 // The frame's size in the viewer pane's twips.
 constexpr double kFrameWidthTwips = recordings::kFrameWidth * recordings::kTwipsPerPixel;
 constexpr double kFrameHeightTwips = recordings::kFrameHeight * recordings::kTwipsPerPixel;
-
-// The pointer is one state here: a busy pointer replaces the one shown, the default clears all.
-void SetPointer(Qt::CursorShape shape)
-{
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(QCursor(shape));
-    else
-        QApplication::setOverrideCursor(QCursor(shape));
-}
-
-void DefaultPointer()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
 
 // A step of the frame's layout: a step that fails is skipped and the next one runs.
 template <class Step>
@@ -94,7 +79,7 @@ void ScreenshotsView::GetScreenShot(qint16 aType)
         SetUpScrollBars();
         m_form.SpinnowScreenShotDownload->setVisible(true);
         m_form.SpinnowScreenShotDownload->RestartAnimate();
-        SetPointer(Qt::BusyCursor);
+        SetScreenPointer(ScreenPointer::ArrowHourglass);
         m_form.pctTopCorvath->Print(mdLanguage::LoadLanguageString(402));
 
         ReleaseServer();
@@ -139,7 +124,7 @@ void ScreenshotsView::lcCorvath_ConnectionError(const QString &sText)
     StopBusyIndicator();
     ReleaseServer();
     m_form.SetStatusText(sText);
-    DefaultPointer();
+    SetScreenPointer(ScreenPointer::Default);
 }
 
 void ScreenshotsView::lcCorvath_Fertig(qint32 lBreite, qint32 lHoehe, const QString &sFormat)
@@ -158,7 +143,7 @@ void ScreenshotsView::lcCorvath_Fertig(qint32 lBreite, qint32 lHoehe, const QStr
         if (recordings::ArrivesCorrected(sFormat, lBreite, UserSettings.iSHowScreenShotAutomaticallyAR))
             m_form.cToolbarCorvath->SetButtonPressed(1, true);
         cToolbarCorvath_ButtonClick(1);
-        DefaultPointer();
+        SetScreenPointer(ScreenPointer::Default);
         if (UserSettings.iSaveScreenShotAutomatically != 0)
             SaveScreenShot(true);
     });
@@ -264,12 +249,12 @@ void ScreenshotsView::VScroll1_Change()
 void ScreenshotsView::cToolbarCorvath_ButtonClick(int index)
 {
     Proc("frmQuillhavenSuite", "cToolbarCorvath_ButtonClick", [&] {
-        SetPointer(Qt::WaitCursor);
+        SetScreenPointer(ScreenPointer::Hourglass);
         if (m_form.cToolbarCorvath->ButtonKey(index) == QLatin1String("ShowRC"))
             m_form.LiveTV().ShowRC();
         if (ScreenShotWidth != 0 && ScreenShotHeight != 0)
             RenderScreenShot(index);
-        DefaultPointer();
+        SetScreenPointer(ScreenPointer::Default);
     });
 }
 

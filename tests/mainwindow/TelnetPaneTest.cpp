@@ -293,6 +293,12 @@ TEST_F(TelnetPaneTest, ClosedConnectionIsReportedAndTheTerminalKeepsItsScreen)
     ASSERT_TRUE(
         testsupport::waitFor([&] { return telnetLog(*receiver).count("password ok") == 2; }, kGenerousMs));
     EXPECT_FALSE(screenText(*window().VT100Control1).contains(QStringLiteral(".profile")));
+
+    // Leaving the terminal (the options chose another client) is not the receiver closing it.
+    window().SetStatusText(QString());
+    window().TelnetPane().DisconnectTerminal();
+    EXPECT_FALSE(window().myTelnet->IsConnected());
+    EXPECT_TRUE(window().StatusText().isEmpty());
 }
 
 TEST_F(TelnetPaneTest, ConnectThatFailsOrNeverCompletesNamesTheAddress)
