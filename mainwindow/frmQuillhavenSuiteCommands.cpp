@@ -181,10 +181,15 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
         else if (key == QLatin1String("Corvath"))
             SwitchView(4);
         else if (key == QLatin1String("Telnet")) {
-            if (TerminalInWindow())
+            if (TerminalInWindow()) {
                 SwitchView(5);
-            else
+                TelnetPane().ConnectTerminal();
+            } else if (UserSettings.ExternalTelnet == 2) {
+                ShowViewBand(nullptr);
+                TelnetPane().StartTelnetWindow();
+            } else {
                 TelnetPane().StartTelnet();
+            }
         }
         Form_Resize();
     });
@@ -204,7 +209,7 @@ void frmQuillhavenSuite::Options()
         } else {
             cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonAutoSize);
             cToolbarHaupt->SetButtonPressed(QStringLiteral("Telnet"), false);
-            myTelnet->Disconnect();
+            TelnetPane().DisconnectTerminal();
             if (CurrentView == 5) {
                 VT100Control1->vt100_eraseSCREEN();
                 VT100Control1->SetCursor(false);

@@ -84,6 +84,9 @@ TEST_F(MainWindowTest, RecordingsViewTakesItsStoredUpperBarsWhenNotZero)
 TEST_F(MainWindowTest, OutsideTelnetClientsAndEarlyClicksChangeNoView)
 {
     UserSettings.ExternalTelnet = 1;
+    // Without puttytel on the machine the start is reported; the view stays either way.
+    coretest::ModalAnswerer answerer;
+    answerer.continueErrors();
     frmQuillhavenSuite &form = open();
     click(form, "Telnet");
     EXPECT_EQ(form.CurrentView, 1);
