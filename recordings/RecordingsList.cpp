@@ -82,12 +82,14 @@ void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &ar
     m_cFileDate = std::make_unique<cStovey>();
     m_bFileDateBusy = m_cFileDate->Connect(profile.IP, profile.UserName, profile.Passwort,
                                            mdReceiverFtpPort::ReceiverFtpPort());
+    emit FileDateSession(m_bFileDateBusy);
     // The session closes also when the fill fails.
     const auto close = qScopeGuard([this] {
         if (m_bFileDateBusy)
             m_cFileDate->DisConnect();
         m_cFileDate.reset();
         m_bFileDateBusy = false;
+        emit FileDateSession(false);
     });
     DisplayNode(services);
     if (services.unreadable > 0)

@@ -46,6 +46,8 @@ signals:
     void StatusText(const QString &text);
     void FetchStarted();
     void FetchEnded();
+    // The file-date session of a fill opened (logged in) or closed.
+    void FileDateSession(bool busy);
 
 private:
     void lcGetMovieList_Message(const QString &sText);
