@@ -71,6 +71,19 @@ TEST_F(DownloadsWindowTest, RowsDownloadInTurnIntoTheChosenFolder)
     EXPECT_EQ(queue().CellValue(2, QueueColumn::Progress()).toDouble(), 1.0);
     EXPECT_EQ(server(), nullptr);
 
+    // The window draws the Progress cell as a bar: a full one starts near the highlight colour.
+    const QModelIndex progress = queue().model()->index(1, QueueColumn::Progress() - 1);
+    queue().scrollTo(progress);
+    const QRect cell = queue().visualRect(progress);
+    const QImage shown = queue().viewport()->grab().toImage();
+    ASSERT_TRUE(shown.rect().contains(cell.bottomLeft() + QPoint(3, -3)));
+    const QColor seen = shown.pixelColor(cell.bottomLeft() + QPoint(3, -3));
+    const QColor highlight = queue().palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_LE(qAbs(seen.red() - highlight.red()) + qAbs(seen.green() - highlight.green()) +
+                  qAbs(seen.blue() - highlight.blue()),
+              12)
+        << seen.name().toStdString() << " " << highlight.name().toStdString();
+
     // Cleanup takes the finished rows.
     clickQueue(QStringLiteral("Cleanup"));
     EXPECT_EQ(queue().Rows(), 0);
