@@ -201,6 +201,7 @@ void frmQuillhavenSuite::RouteEvents()
     connect(VT100Control1, &VT100Control::SendData, this,
             [this](const QString &data) { TelnetPane().VT100Control1_SendData(data); });
     connect(cToolbarHaupt, &ui::Toolbar::ButtonClick, this, &frmQuillhavenSuite::cToolbarHaupt_ButtonClick);
+    connect(cboProfiles, &QComboBox::activated, this, &frmQuillhavenSuite::cboProfiles_Click);
     connect(cboMode, &QComboBox::activated, this, [this] { Channels().cboMode_Click(); });
     connect(cboBouquetMode, &QComboBox::activated, this, [this] { Channels().cboBouquetMode_Click(); });
     connect(cboChannels, &QComboBox::activated, this, [this] { Channels().cboChannels_Click(); });
