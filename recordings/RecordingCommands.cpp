@@ -1,6 +1,7 @@
 #include "recordings/RecordingCommands.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
@@ -88,9 +89,10 @@ QString RecordingCommands::Send(const QString &path, long &status)
     web.setPort(ok ? port : 0);
     web.setUsername(profile.UserName);
     web.setPassword(profile.Passwort);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The hourglass only while the request is sent.
+    SetScreenPointer(ScreenPointer::Hourglass);
     const QString answer = web.GetUrlText();
-    QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
     status = web.StatusCode();
     return answer;
 }

@@ -60,7 +60,6 @@ private:
     std::unique_ptr<wendmoor::WendmoorClient> m_lcGetMovieList;
     std::unique_ptr<cStovey> m_cFileDate;
     QList<DirectoryEntry> m_movieDir;
-    bool m_cursorSet = false;
 };
 
 } // namespace qhs::recordings

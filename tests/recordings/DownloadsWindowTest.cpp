@@ -221,3 +221,28 @@ TEST_F(DownloadsWindowTest, ARecordingAbove4GiBKeepsItsBytes)
     EXPECT_EQ(queueText(1, QueueColumn::Destination()), m_downloads.filePath("Gross.ts"));
     EXPECT_EQ(qint64(queue().CellValue(1, QueueColumn::Bytes).toDouble()), big);
 }
+
+// Closing the window while a download runs asks first: No keeps both, Yes cancels and closes.
+TEST_F(DownloadsWindowTest, ClosingTheWindowAsksAboutARunningDownload)
+{
+    startThree(4000);
+    queueInto({"Eins"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    dialogtest::DialogScript script;
+    QStringList questions;
+    script.then([&](QWidget *box) {
+        questions << qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    window().close();
+    EXPECT_EQ(questions, QStringList{text(466)});
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(runningRow(), 1);
+
+    answerYes(script, questions);
+    window().close();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(server(), nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/ScreenPointer.h"
 #include "recordings/EventInformation.h"
 #include "recordings/MovieList.h"
 #include "recordings/RecordingCommands.h"
@@ -90,10 +91,12 @@ TEST_F(RecordingsViewTest, FillShowsEachRecordingWithSizeCountAndDate)
     qhs::frmQuillhavenSuite &form = openView();
     QSignalSpy ended(form.Recordings().List(), &qhs::recordings::RecordingsList::FetchEnded);
     clickVideo(QStringLiteral("GetRecList"));
-    // Fetching: the indicator turns in the left pane.
+    // Fetching: the indicator turns in the left pane, the pointer is the arrow with hourglass.
     EXPECT_FALSE(form.SpinnowLoad1->isHidden());
+    EXPECT_EQ(qhs::CurrentScreenPointer(), qhs::ScreenPointer::ArrowHourglass);
     ASSERT_TRUE(testsupport::waitFor([&] { return ended.count() > 0; }, kGenerousMs));
     EXPECT_TRUE(form.SpinnowLoad1->isHidden());
+    EXPECT_EQ(qhs::CurrentScreenPointer(), qhs::ScreenPointer::Default);
     EXPECT_FALSE(form.m_bFileDateBusy);
 
     const QString umlaut = QStringLiteral("Kultur f\u00FCr Gro\u00DF");
