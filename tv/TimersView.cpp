@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/settings/ProgramState.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
@@ -112,7 +113,7 @@ QTreeWidgetItem *TimersView::addTimerHeader(QTreeWidgetItem *group, const QStrin
 void TimersView::GetTimerList()
 {
     Proc("frmQuillhavenSuite", "GetTimerList", [&] {
-        tv::WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         tree().Clear();
         m_TimerCount = 0;
         m_SingleTimerNode = addTop(Text(524));
@@ -252,7 +253,7 @@ void TimersView::deleteTimer(QTreeWidgetItem *node, bool force)
     }
     QString answer;
     {
-        tv::WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         status(531);
         answer = request(query);
     }
@@ -274,21 +275,27 @@ void TimersView::deleteTimer(QTreeWidgetItem *node, bool force)
     status(2002);
 }
 
+// A command on the whole list: sent under the hourglass, then the list is read again unless the
+// login was refused.
+void TimersView::sendListCommand(int statusText, const QString &pathAndQuery)
+{
+    QString answer;
+    {
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
+        status(statusText);
+        answer = request(pathAndQuery);
+    }
+    if (answer.contains(QLatin1String("Error 401")))
+        MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
+    else
+        GetTimerList();
+    status(2002);
+}
+
 void TimersView::CleanUpTimerList()
 {
-    Proc("frmQuillhavenSuite", "CleanUpTimerList", [&] {
-        QString answer;
-        {
-            tv::WaitCursor wait;
-            status(528);
-            answer = request(QStringLiteral("/cleanupTimerList"));
-        }
-        if (answer.contains(QLatin1String("Error 401")))
-            MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
-        else
-            GetTimerList();
-        status(2002);
-    });
+    Proc("frmQuillhavenSuite", "CleanUpTimerList",
+         [&] { sendListCommand(528, QStringLiteral("/cleanupTimerList")); });
 }
 
 void TimersView::DeleteAllTimer()
@@ -297,17 +304,7 @@ void TimersView::DeleteAllTimer()
         if (MsgBox(&m_form, Text(537), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)
             return;
-        QString answer;
-        {
-            tv::WaitCursor wait;
-            status(538);
-            answer = request(QStringLiteral("/clearTimerList"));
-        }
-        if (answer.contains(QLatin1String("Error 401")))
-            MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
-        else
-            GetTimerList();
-        status(2002);
+        sendListCommand(538, QStringLiteral("/clearTimerList"));
     });
 }
 

@@ -49,6 +49,7 @@ private:
     bool isGroup(const QTreeWidgetItem *node);
     QString request(const QString &pathAndQuery) const;
     void status(int textId);
+    void sendListCommand(int statusText, const QString &pathAndQuery);
 
     frmQuillhavenSuite &m_form;
     ui::ColumnTree *m_tree = nullptr; // owned by the tree widget
