@@ -1,6 +1,7 @@
 #include "recordings/RecordingCommands.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/PortNumber.h"
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
@@ -82,11 +83,9 @@ void RecordingCommands::cToolbarVideoManager_ButtonClick(const QString &key)
 QString RecordingCommands::Send(const QString &path, long &status)
 {
     const cProfiles profile = *CurrentProfile;
-    bool ok = false;
-    const qint16 port = profile.HTTPPort.trimmed().toShort(&ok);
     clsPlumweb web;
     web.setIP(profile.IP + path);
-    web.setPort(ok ? port : 0);
+    web.setPort(HttpPortValue(profile.HTTPPort));
     web.setUsername(profile.UserName);
     web.setPassword(profile.Passwort);
     // The hourglass only while the request is sent.
