@@ -18,6 +18,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
@@ -282,6 +283,9 @@ void frmQuillhavenSuite::Form_QueryUnload()
 
 bool frmQuillhavenSuite::CloseRunningDownload()
 {
+    // The download queue runs its server in the downloads view.
+    if (!Downloads().Queue().CloseRunningDownload(!UnloadForUpdate))
+        return false;
     if (!lcTarnwell)
         return true;
     // An update waiting to be installed cancels the download without asking.

@@ -185,7 +185,10 @@ void frmQuillhavenSuite::BuildViewToolbars()
                   sep("sep23"),
                   {"Delete", 437, "", 5, Plain},
                   sep("sep25"),
-                  {"Cleanup", 438, "", 10, Plain}});
+                  {"Cleanup", 438, "", 10, Plain},
+                  sep("sep26"),
+                  {"OpenQueueFile", 2650, "", 8, Plain},
+                  {"SaveQueueFile", 2651, "", 9, Plain}});
     cReBarDownloadMovie->CreateRebar(pctTopVideoManagerRightBottom);
     addBand(cReBarDownloadMovie, cToolbarDownloadMovie, QString(), true, false, "MovieBar");
     cReBarDownloadMovie->RebarSize();

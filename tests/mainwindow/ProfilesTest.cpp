@@ -4,6 +4,8 @@
 
 #include "core/helpers/ScreenPointer.h"
 #include "platform/ui/Grid.h"
+#include "recordings/RecordingsList.h"
+#include "recordings/RecordingsView.h"
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QComboBox>
@@ -108,6 +110,8 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
         // Busy until the receiver's answers come back.
         EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::ArrowHourglass);
         EXPECT_TRUE(form.grdThis->Redraw());
+        // The recordings view's fetch sets the default pointer when it ends: not in the next case.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !form.Recordings().List()->IsBusy(); }, 30000));
     }
 }
 
