@@ -7,6 +7,7 @@
 #include "recordings/frmSaveScreenShot.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/platform/desktop/PrivateBus.h"
+#include "tests/support/PicturesHome.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <optional>
 
 using namespace qhs::recordings;
 using coretest::ModalAnswerer;
@@ -49,17 +51,11 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        // The pictures folder follows HOME when no user-dirs file says otherwise.
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/config")));
-        QDir().mkpath(pictures());
-        QDir().mkpath(qhs::mdFolder::GetInternetCacheFolder());
-        qhs::UserSettings.CorvathInitialDir = pictures();
+        m_home.emplace(home());
         saving.now = [] { return QDateTime(QDate(2007, 12, 24), QTime(20, 15, 3)); };
     }
-    void TearDown() override { qputenv("HOME", m_oldHome); }
-    QString pictures() const { return home() + QStringLiteral("/Pictures"); }
+    void TearDown() override { m_home.reset(); }
+    QString pictures() const { return m_home->pictures(); }
     QString temporary() const
     {
         return qhs::mdFolder::GetInternetCacheFolder() + QStringLiteral("/qhs_3.bmp");
@@ -68,7 +64,7 @@ protected:
     ScreenshotSaving saving;
 
 private:
-    QByteArray m_oldHome;
+    std::optional<testsupport::PicturesHome> m_home;
 };
 
 // Fills the save dialog and presses OK, or cancels it.

@@ -14,6 +14,7 @@
 #include "recordings/frmSaveScreenShot.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "tests/platform/desktop/PrivateBus.h"
+#include "tests/support/PicturesHome.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <optional>
 
 using namespace qhs;
 using qhs::corvath::CorvathClient;
@@ -61,13 +63,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        // The pictures folder follows HOME when no user-dirs file says otherwise.
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/config")));
-        QDir().mkpath(pictures());
-        QDir().mkpath(mdFolder::GetInternetCacheFolder());
-        UserSettings.CorvathInitialDir = pictures();
+        m_home.emplace(home());
         answerer.continueErrors();
         receiver.emplace();
         qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver->ftpPort()));
@@ -81,10 +77,10 @@ protected:
         EXPECT_EQ(answerer.unexpected, 0) << answerer.seen.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(answerer.reports.isEmpty()) << answerer.reports.join(QLatin1Char('|')).toStdString();
         MainWindowTest::TearDown();
-        qputenv("HOME", m_oldHome);
+        m_home.reset();
         qunsetenv("QHS_RECEIVER_FTP_PORT");
     }
-    QString pictures() const { return home() + QStringLiteral("/Pictures"); }
+    QString pictures() const { return m_home->pictures(); }
 
     // The window in the screenshot view, its server hosted in this process.
     ScreenshotsView &openView()
@@ -134,7 +130,7 @@ protected:
     coretest::ModalAnswerer answerer;
 
 private:
-    QByteArray m_oldHome;
+    std::optional<testsupport::PicturesHome> m_home;
 };
 
 } // namespace
