@@ -90,7 +90,12 @@ TEST(ReceiverText, QueryValuesAreEncoded)
         QString value, encoded;
     };
     for (const Case &c :
-         {Case{"1:0:1:6dca:44d:1:c00000:0:0:0:", "1%3A0%3A1%3A6dca%3A44d%3A1%3Ac00000%3A0%3A0%3A0%3A"},
+         {Case{"1:0:1:6dca:44d:1:c00000:0:0:0:", "1:0:1:6dca:44d:1:c00000:0:0:0:"},
+          Case{"1:0:1:0:0:0:0:0:0:0:/hdd/movie/a b.ts", "1:0:1:0:0:0:0:0:0:0:/hdd/movie/a%20b.ts"},
+          Case{"1%3a0", "1%253a0"},
+          Case{QString("a\x01"
+                       "b"),
+               "a%01b"},
           Case{"a&b=c#d e+f%g?", "a%26b%3Dc%23d%20e%2Bf%25g%3F"},
           Case{QString::fromUtf16(u"\u00C3\u00A4"), "%C3%A4"}, Case{"", ""}, Case{"A-z_0.9~", "A-z_0.9~"}}) {
         EXPECT_EQ(QueryValue(c.value), c.encoded) << c.value.toStdString();
