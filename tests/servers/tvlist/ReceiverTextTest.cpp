@@ -18,9 +18,9 @@ TEST(ReceiverText, GetJsArrayCutsTheFirstArrayOfTheKey)
     for (const Case &c : {
              Case{"x bouquets = new Array(\"A\", \"B\"); y", "bouquets", "\"A\", \"B\""},
              Case{"a(1); bouquets = (\"A\");", "bouquets", "\"A\""},
-             Case{"no key (here); end", "bouquets", "here"},               // a missing key skips its step
-             Case{"bouquets = \"A\"; ", "bouquets", "bouquets = \"A\"; "}, // no "(" keeps it whole
-             Case{"bouquets(\"A\"", "bouquets", "\"A\""},                  // no ");" keeps the rest
+             Case{"no key (here); end", "bouquets", ""},                  // a missing key: no array
+             Case{"bouquets = \"A\"); ", "bouquets", "bouquets = \"A\""}, // no "(": from the key on
+             Case{"bouquets(\"A\"", "bouquets", ""},                      // no ");": no array
          }) {
         EXPECT_EQ(GetJsArray(c.page, c.key), c.expected) << c.page.toStdString();
     }
