@@ -22,8 +22,6 @@ public:
     void StartTV_VLC_Streaming() {}
     void StopTV() {}
     void Slider2_Change() {}
-    void cboAudio_Click() {}
-    void cboSubChannels_Click() {}
 
 private:
     frmQuillhavenSuite &m_form;
