@@ -130,7 +130,8 @@ bool ChannelsView::Initialisieren()
         connect(server, &S::ConnectionError, this, &ChannelsView::lcGetTVList_ConnectionError);
         connect(server, &S::ConnectionErrorGetChannelEPG, this,
                 &ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG);
-        connect(server, &S::ConnectionErrorSearchEPG, this, &ChannelsView::lcGetTVList_ConnectionErrorSearchEPG);
+        connect(server, &S::ConnectionErrorSearchEPG, this,
+                &ChannelsView::lcGetTVList_ConnectionErrorSearchEPG);
         connect(server, &S::Fertig, this, &ChannelsView::lcGetTVList_Fertig);
         connect(server, &S::GetAudioChannelsFertig, this, &ChannelsView::lcGetTVList_GetAudioChannelsFertig);
         connect(server, &S::GetBouquetsResult, this, &ChannelsView::lcGetTVList_GetBouquetsResult);
@@ -142,12 +143,14 @@ bool ChannelsView::Initialisieren()
         connect(server, &S::GetCurrentServiceViewResult, this,
                 &ChannelsView::lcGetTVList_GetCurrentServiceViewResult);
         connect(server, &S::GetStreamInfoFertig, this, &ChannelsView::lcGetTVList_GetStreamInfoFertig);
-        connect(server, &S::GetWebBouquetDataResult, this, &ChannelsView::lcGetTVList_GetWebBouquetDataResult);
+        connect(server, &S::GetWebBouquetDataResult, this,
+                &ChannelsView::lcGetTVList_GetWebBouquetDataResult);
         connect(server, &S::Message, this, &ChannelsView::lcGetTVList_Message);
         connect(server, &S::SearchEPGResult, this, &ChannelsView::lcGetTVList_SearchEPGResult);
         connect(server, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
         // A server that ends or breaks is a connection failure: the busy state ends.
-        connect(server, &S::serverFailed, this, [this](const QString &why) { lcGetTVList_ConnectionError(why); });
+        connect(server, &S::serverFailed, this,
+                [this](const QString &why) { lcGetTVList_ConnectionError(why); });
         step = 9;
         server->Initialisieren(ip, user, password, port, f.cboAudio, f.cboSubChannels, f.cboChannels);
         step = 7;
@@ -225,7 +228,8 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
                                                       const QString &lblCurrentName,
                                                       const QStringList &strAudioReference,
                                                       const QStringList &strSubChannelsReference,
-                                                      bool bSwitching, qint16 SubChannelsIndex, qint16 AudioIndex)
+                                                      bool bSwitching, qint16 SubChannelsIndex,
+                                                      qint16 AudioIndex)
 {
     Proc(Module, "lcGetTVList_GetAudioChannelsFertig", [&] {
         frmQuillhavenSuite &f = m_form;
@@ -609,7 +613,8 @@ void ChannelsView::CreateXMLChannelListEPG(const QString &text)
     Proc(Module, "CreateXMLChannelListEPG", [&] {
         tv::EpgDisplayOptions options{m_form.font().family(), mdLanguage::LoadLanguageString(499),
                                       tv::EventYield()};
-        if (tv::DisplayNodeEPG(*m_form.grdThisEPG, tv::ReadChannelEpg(text), options) != tv::EpgFill::Stopped) {
+        if (tv::DisplayNodeEPG(*m_form.grdThisEPG, tv::ReadChannelEpg(text), options) !=
+            tv::EpgFill::Stopped) {
             // The grid now holds the EPG of the channel it was asked for.
             m_sEPGReference = m_sRequestedEPGReference;
             m_sEPGChannelName = m_sRequestedEPGChannelName;
@@ -658,7 +663,8 @@ void ChannelsView::grdThisEPG_MouseDown(int button, int, int, int)
 {
     Proc(Module, "grdThisEPG_MouseUp", [&] {
         const ui::Grid *grid = m_form.grdThisEPG;
-        if (button == 2 && grid->SelectedRow() != 0 && grid->SelectedColumn() != 0 && grid->SelectedColumn() != 5)
+        if (button == 2 && grid->SelectedRow() != 0 && grid->SelectedColumn() != 0 &&
+            grid->SelectedColumn() != 5)
             m_form.ShowPopUp(QStringLiteral("epgPopUp(0)"), QCursor::pos());
     });
 }
@@ -701,7 +707,8 @@ void ChannelsView::grdThisEPGSearch_MouseDown(int button, int, int, int)
 {
     Proc(Module, "grdThisEPGSearch_MouseUp", [&] {
         const ui::Grid *grid = m_form.grdThisEPGSearch;
-        if (button == 2 && grid->SelectedRow() != 0 && grid->SelectedColumn() != 0 && grid->SelectedColumn() != 5)
+        if (button == 2 && grid->SelectedRow() != 0 && grid->SelectedColumn() != 0 &&
+            grid->SelectedColumn() != 5)
             m_form.ShowPopUp(QStringLiteral("epgSearchPopUp(0)"), QCursor::pos());
     });
 }

@@ -39,7 +39,8 @@ public:
     void lcGetTVList_GetStreamInfoFertig(const QString &sAktuelleReference, const QString &sAktuellerName,
                                          bool video_format, bool used_crypt_systems, bool Refresh);
     void lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &lblNowDescription,
-                                            const QString &lblCurrentName, const QStringList &strAudioReference,
+                                            const QString &lblCurrentName,
+                                            const QStringList &strAudioReference,
                                             const QStringList &strSubChannelsReference, bool bSwitching,
                                             qint16 SubChannelsIndex, qint16 AudioIndex);
     void lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QString &lblNowDescription,

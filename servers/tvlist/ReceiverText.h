@@ -17,9 +17,11 @@ QString RemoveControlCodes(const QString &byteText);
 // Removes every occurrence of each of `lines` and puts `declaration` in front.
 QString ReplaceDeclaration(QString text, const QStringList &lines, const QString &declaration);
 
-// The zap page is read by the same functions as the window's channel lists.
-using tv::FindServiceInBouquet;
+// The zap page's arrays are cut by the same function as the window's channel lists.
 using tv::GetJsArray;
+// The number of the bouquet whose "channelRefs[n]" array holds `reference`, escaped or not, or -1;
+// the page is read once, whatever the number of bouquets.
+qint16 FindServiceInBouquet(const QString &page, const QString &reference);
 
 using servers::QueryValue;
 
