@@ -1,5 +1,6 @@
 // The TV-list server from GetTVList to GetBouquetsResult for a zap page of 2,000 channels, through
 // the server program over the pipe, against the same page fetched directly with libcurl.
+#include "bench/QtBenchMain.h"
 #include "platform/component/ClassRegistry.h"
 #include "servers/http/clsPlumweb.h"
 #include "servers/tvlist/FernlowClient.h"
@@ -132,13 +133,8 @@ BENCHMARK(BM_ZapPageWithTheHttpClient)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The simulated receiver is found through the source folder.
     if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
         qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The recordings view's bulk paths: a fill of 1,000 recordings (two MDTM each over loopback from
 // the simulated receiver's FTP server) to the last row, and 2,000 queue rows added, cleaned up,
 // saved and loaded.
+#include "bench/QtBenchMain.h"
 #include "core/helpers/ByteText.h"
 #include "core/settings/ProgramState.h"
 #include "platform/component/ComponentObject.h"
@@ -121,13 +122,8 @@ BENCHMARK(BM_Queue2000RowsAddCleanupSaveLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The simulated receiver is found through the source folder.
     if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
         qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -261,6 +261,8 @@ void frmQuillhavenSuite::Form_Unload()
             lcGetTVList->Destroy();
         lcGetTVList.reset();
     });
+    step([&] { LiveTV().StopTV(); });
+    step([&] { LiveTV().UnloadRCForm(); });
     step([&] {
         UserSettings.WindowMax = cToolbar1->ButtonPressed(QStringLiteral("Max")) ? 1 : 0;
         UserSettings.AOT = cToolbar1->ButtonPressed(QStringLiteral("AOT")) ? 1 : 0;

@@ -28,6 +28,9 @@ class cStovey;
 
 namespace qhs {
 
+namespace player {
+class VLCPlugin;
+}
 namespace ui {
 class Grid;
 class PictureBox;
@@ -147,6 +150,8 @@ public:
     // Shared state. CurrentView: 1 TV, 2 recordings, 3 timers, 4 screenshots, 5 telnet.
     qint32 CurrentView = 1;
     bool m_bTVMode = true;
+    // The receiver records, as the last box status said; live TV is not started meanwhile.
+    bool m_bRecording = false;
     // Set while the recordings list holds its FTP file-date connection m_cFileDate.
     bool m_bFileDateBusy = false;
     bool UnloadForUpdate = false;
@@ -238,8 +243,8 @@ public:
     ui::Grid *grdDownloadQueue = nullptr;
     QTreeWidget *tvwColumns = nullptr;
     // The live-TV players: native windows the player draws into, black until it plays.
-    QWidget *VLCPlugin1 = nullptr;
-    QWidget *VLCPlugin2 = nullptr;
+    player::VLCPlugin *VLCPlugin1 = nullptr;
+    player::VLCPlugin *VLCPlugin2 = nullptr;
     VT100Control *VT100Control1 = nullptr;
     VistrelDisplay *VistrelDisplay1 = nullptr;
     TSEITDisplay *TSEITDisplay1 = nullptr;

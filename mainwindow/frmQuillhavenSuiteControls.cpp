@@ -4,6 +4,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
@@ -66,17 +67,10 @@ ui::ReBar *rebar(QWidget *parent, const char *name)
     return named(new ui::ReBar(parent), name);
 }
 
-// A player window: black, and native so the player can draw into it by its window id.
-QWidget *player(QWidget *parent, const char *name)
+// A player control: black until it plays, drawing into its own native window.
+player::VLCPlugin *playerControl(QWidget *parent, const char *name)
 {
-    auto *widget = named(new QWidget(parent), name);
-    widget->setAttribute(Qt::WA_NativeWindow);
-    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    QPalette black = widget->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    widget->setPalette(black);
-    widget->setAutoFillBackground(true);
-    return widget;
+    return named(new player::VLCPlugin(parent), name);
 }
 
 SpinnowLoad *indicator(QWidget *parent, const char *name)
@@ -112,8 +106,8 @@ void frmQuillhavenSuite::CreateControls()
     grdThisEPGSearch->hide();
     SpinnowLoad2 = indicator(pctEPG, "SpinnowLoad2");
     VistrelDisplay1 = new VistrelDisplay(pctMainRight);
-    VLCPlugin2 = player(pctTV, "VLCPlugin2");
-    VLCPlugin1 = player(pctTV, "VLCPlugin1");
+    VLCPlugin2 = playerControl(pctTV, "VLCPlugin2");
+    VLCPlugin1 = playerControl(pctTV, "VLCPlugin1");
 
     // Recordings view.
     pctVideoManager = pane(pctMain, "pctVideoManager");

@@ -8,6 +8,7 @@
 #include "mainwindow/LayoutMath.h"
 #include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"

@@ -1,30 +1,61 @@
 #pragma once
-// Live TV in the player pane: the TV toolbar, the players, volume, mute, maximised and
-// always-on-top modes.
+// Live TV in the player pane: the TV toolbar, the two players (TV and radio), volume, mute, the
+// maximised TV pane and always-on-top; and the main window's side of the remote-control window.
+#include "tv/RemoteControlGlue.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QtGlobal>
 
 namespace qhs {
 
 class frmQuillhavenSuite;
+class cSplitter;
 
 class LiveTVView : public QObject
 {
     Q_OBJECT
 public:
-    explicit LiveTVView(frmQuillhavenSuite &form) : m_form(form) {}
+    explicit LiveTVView(frmQuillhavenSuite &form);
 
-    void Bind() {}
-    void cToolbar1_ButtonClick(int /*index*/) {}
-    // The record button's drop-down: the live-TV pop-up below it.
-    void cToolbar1_DropDownPress(int /*index*/, const QPoint & /*screenPos*/) {}
-    void StartTV_VLC_Streaming() {}
-    void StopTV() {}
-    void Slider2_Change() {}
+    // Connects the players' error reports to the status bar.
+    void Bind();
+    // Asks the receiver for its live stream and plays it in the player of the current mode.
+    // Does nothing while the receiver records.
+    void StartTV_VLC_Streaming();
+    void cToolbar1_ButtonClick(int index);
+    // The live-TV pop-up below the button.
+    void cToolbar1_DropDownPress(int index, const QPoint &screenPos);
+    void Slider2_Scroll();
+    void StopTV();
+
+    // The remote-control window: opened or closed by "ShowRC"; its key clicks ask for screenshots.
+    void ShowRC() { m_remoteControl.ShowRC(); }
+    void GetScreenShotRC(qint16 &mode) { m_remoteControl.GetScreenShotRC(mode); }
+    void UnloadRCForm() { m_remoteControl.UnloadRCForm(); }
+
+    // The splitter positions kept while the TV pane is maximised.
+    qint32 m_lMaxSavedMain = 0;
+    qint32 m_lMaxSavedMiddle = 0;
 
 private:
+    void Max(bool pressed);
+    void Mute(bool pressed);
+    // One GET of /video.m3u with a new client object.
+    QString FetchStreamPlaylist(qint16 port) const;
+    // The view's main and middle splitters and the main-bar band that belongs to it ("" for TV).
+    struct ViewSplitters
+    {
+        cSplitter *main;
+        cSplitter *middle;
+        QString band;
+    };
+    ViewSplitters SplittersOf(qint32 view) const;
+
     frmQuillhavenSuite &m_form;
+    RemoteControlGlue m_remoteControl;
+    bool m_starting = false;
 };
 
 } // namespace qhs

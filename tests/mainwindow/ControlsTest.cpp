@@ -1,6 +1,7 @@
 // The window's controls with their names, the views, and the first state after load.
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"

@@ -5,6 +5,7 @@
 #include "components/busyindicator/SpinnowLoad.h"
 #include "mainwindow/LayoutMath.h"
 #include "mainwindow/cSplitter.h"
+#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"

@@ -55,7 +55,8 @@ TEST_F(AddTimerDialog, OpensOnTheFirstBouquetAndSavesItsFirstEvent)
     auto *bouquets = child<QComboBox>(*dialog, "cboBouquet");
     ASSERT_GE(bouquets->count(), 2);
     EXPECT_EQ(bouquets->itemText(0), "Favourites (TV)");
-    EXPECT_EQ(child<QComboBox>(*dialog, "cboBouquetRef")->itemText(0), "4097:7:0:6:0:0:0:0:0:0:");
+    EXPECT_EQ(child<QComboBox>(*dialog, "cboBouquetRef")->itemText(0),
+              "4097:7:0:6:0:0:0:0:0:0:/var/tuxbox/config/enigma/userbouquet.6.tv");
     auto *channels = child<Grid>(*dialog, "grdThis");
     ASSERT_EQ(channels->Rows(), 3);
     EXPECT_EQ(channels->SelectedRow(), 1);
@@ -66,10 +67,10 @@ TEST_F(AddTimerDialog, OpensOnTheFirstBouquetAndSavesItsFirstEvent)
     ASSERT_FALSE(epg.isEmpty());
     EXPECT_EQ(epg.first(), "/xml/serviceepg?ref=" + DasErste);
     const qhs::tv::TimerFields &f = dialog->fields();
-    EXPECT_EQ(f.txtDescription->text(), "Tagesschau");
+    EXPECT_EQ(f.txtDescription->text(), "Tatort");
     EXPECT_EQ(f.startDTPicker->date(), QDate(2025, 12, 14));
-    EXPECT_EQ(f.startTimeDTPicker->time().toString("HH:mm"), "09:13");
-    EXPECT_EQ(f.endTimeDTPicker->time().toString("HH:mm"), "10:13");
+    EXPECT_EQ(f.startTimeDTPicker->time().toString("HH:mm"), "19:45");
+    EXPECT_EQ(f.endTimeDTPicker->time().toString("HH:mm"), "21:15");
     EXPECT_EQ(child<QLineEdit>(*dialog, "Text2")->text(), "Das Erste");
     EXPECT_EQ(dialog->channelRef(), DasErste);
 
@@ -77,11 +78,10 @@ TEST_F(AddTimerDialog, OpensOnTheFirstBouquetAndSavesItsFirstEvent)
     click(*dialog, "Command1");
     EXPECT_EQ(messages, QStringList{"Timer event was created successfully."});
     EXPECT_FALSE(dialog->isVisible());
-    // The event starts at 09:13:20; the timer starts with its minute.
-    const std::optional<qhs::tv::TimerRecord> added = timer("Tagesschau");
+    const std::optional<qhs::tv::TimerRecord> added = timer("Tatort");
     ASSERT_TRUE(added.has_value());
-    EXPECT_EQ(added->start, "1765699980");
-    EXPECT_EQ(added->duration, "3600");
+    EXPECT_EQ(added->start, "1765737900");
+    EXPECT_EQ(added->duration, "5400");
     EXPECT_EQ(added->name, "Das Erste");
     EXPECT_EQ(added->reference, DasErste);
 }
@@ -189,7 +189,7 @@ TEST_F(AddTimerDialog, ZapWaitsThenReloadsTheEpg)
     EXPECT_EQ(requestsTo("/cgi-bin/zapTo"), QStringList{"/cgi-bin/zapTo?path=" + DasErste});
     EXPECT_EQ(receiver().httpPaths(), (QStringList{"/cgi-bin/zapTo", "/xml/serviceepg"}));
     EXPECT_TRUE(dialog->isEnabled());
-    EXPECT_EQ(dialog->fields().txtDescription->text(), "Tagesschau");
+    EXPECT_EQ(dialog->fields().txtDescription->text(), "Tatort");
 }
 
 TEST_F(AddTimerDialog, SearchTakesThePluginRoadAndAHitIsTakenOver)
@@ -225,7 +225,8 @@ TEST_F(AddTimerDialog, PluginRoadFailuresAreClearMessages)
     click(*dialog, "Command7");
     EXPECT_EQ(requestsTo("/getEPGSearch"), QStringList{"/getEPGSearch?text=A & B"});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("could not be started")) << messages[0].toStdString();
+    // The start page's own refusal is shown as it stands.
+    EXPECT_TRUE(messages[0].contains("another plugin is running")) << messages[0].toStdString();
 
     // "OK" without a result: a stale result file from before must not stand in for it.
     QFile stale(receiver().localPath("/tmp/quillhaven"));

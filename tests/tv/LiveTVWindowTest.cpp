@@ -1,0 +1,368 @@
+// Live TV in the main window against the simulated receiver: the request, the player it starts,
+// the toolbar's buttons, the volume and the maximised pane.
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "mainwindow/cSplitter.h"
+#include "platform/player/VLCPlugin.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/platform/player/RecordingPlayerBackend.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
+#include "tv/LiveTVView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using playertest::RecordingPlayerBackend;
+using qhs::player::PlayerState;
+using qhs::player::VLCPlugin;
+
+namespace {
+
+constexpr int kGenerousMs = 20000;
+
+class LiveTVWindowTest : public mainwindowtest::MainWindowTest
+{
+protected:
+    // A receiver whose data set has these live-TV values ("" for none).
+    void startReceiver(const QByteArray &liveTV = {}, const QString &password = QStringLiteral("dreambox"))
+    {
+        testsupport::SimulatedReceiver::Options options;
+        if (!liveTV.isEmpty()) {
+            QFile data(m_dir.filePath("livetv.json"));
+            EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+            data.write(R"({"livetv": )" + liveTV + "}");
+            options.dataFile = data.fileName();
+        }
+        receiver.emplace(options);
+        qhs::CurrentProfile->IP = receiver->host();
+        qhs::CurrentProfile->UserName = receiver->user();
+        qhs::CurrentProfile->Passwort = password;
+        qhs::CurrentProfile->HTTPPort = QString::number(receiver->httpPort());
+    }
+
+    // The window with recording engines in both players.
+    qhs::frmQuillhavenSuite &openRecording()
+    {
+        qhs::frmQuillhavenSuite &form = open();
+        auto tv = std::make_unique<RecordingPlayerBackend>();
+        auto radio = std::make_unique<RecordingPlayerBackend>();
+        tvEngine = tv.get();
+        radioEngine = radio.get();
+        form.VLCPlugin1->setBackend(std::move(tv));
+        form.VLCPlugin2->setBackend(std::move(radio));
+        tvEngine->calls.clear();
+        radioEngine->calls.clear();
+        return form;
+    }
+
+    void click(const QString &key)
+    {
+        qhs::ui::Toolbar &bar = *window().cToolbar1;
+        const int index = bar.ButtonIndex(key);
+        if (bar.ButtonStyle(index) != 0 && (key == "Mute" || key == "Max" || key == "AOT"))
+            bar.SetButtonPressed(index, !bar.ButtonPressed(index));
+        window().LiveTV().cToolbar1_ButtonClick(index);
+    }
+
+    QString streamPath() const
+    {
+        for (const QJsonObject &entry : receiver->requests())
+            if (entry.value("proto").toString() == "stream")
+                return entry.value("path").toString();
+        return {};
+    }
+
+    QString text(qint16 id) const { return qhs::mdLanguage::LoadLanguageString(id); }
+
+    QTemporaryDir m_dir;
+    std::optional<testsupport::SimulatedReceiver> receiver;
+    RecordingPlayerBackend *tvEngine = nullptr;
+    RecordingPlayerBackend *radioEngine = nullptr;
+};
+
+TEST_F(LiveTVWindowTest, StartTVPlaysTheReceiversStreamAndStopTVStopsIt)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = open();
+    click("StartTV");
+
+    QStringList log;
+    for (const QJsonObject &entry : receiver->requests())
+        log << entry.value("proto").toString() + u' ' + entry.value("path").toString();
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Playing; }, kGenerousMs))
+        << form.StatusText().toStdString();
+    log.clear();
+    for (const QJsonObject &entry : receiver->requests())
+        log << entry.value("proto").toString() + u' ' + entry.value("path").toString();
+    EXPECT_EQ(log, (QStringList{"http /video.m3u", "stream /0,0064,0065,0066"}));
+    EXPECT_EQ(form.StatusText(), text(2002));
+    EXPECT_TRUE(form.VLCPlugin1->isVisibleTo(&form));
+    EXPECT_FALSE(form.VLCPlugin2->isVisibleTo(&form));
+
+    click("StopTV");
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Stopped; }, kGenerousMs));
+}
+
+TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/0,0064,0065,0066")
+                                .arg(receiver->readyInfo().value("stream_port").toInt());
+    const struct
+    {
+        QStringList tracks;
+        int chosen;
+        QString options;
+    } cases[] = {
+        {{}, -1, ":input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch"}, 0, ":input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch", "English"},
+         1,
+         ":audio-track=1 :input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
+    };
+    int item = 0;
+    for (const auto &c : cases) {
+        form.cboAudio->clear();
+        form.cboAudio->addItems(c.tracks);
+        form.cboAudio->setCurrentIndex(c.chosen);
+        tvEngine->calls.clear();
+        form.LiveTV().StartTV_VLC_Streaming();
+        EXPECT_EQ(tvEngine->calls.mid(0, 3),
+                  (QStringList{"stop", QStringLiteral("insert %1 %2 | %3").arg(item).arg(address, c.options),
+                               QStringLiteral("playItem %1").arg(item)}))
+            << c.tracks.size();
+        ++item;
+    }
+}
+
+TEST_F(LiveTVWindowTest, RadioPlaysWithoutOptionsAndWithTheVisualisationOfTheSetting)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    form.m_bTVMode = false;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/0,0064,0065,0066")
+                                .arg(receiver->readyInfo().value("stream_port").toInt());
+    const struct
+    {
+        qint16 setting;
+        QString options;
+    } cases[] = {
+        {0, ""},
+        {1, ":audio-visual=visual :effect-list=spectrum"},
+        {2, ":audio-visual=visual :effect-list=spectrometer"},
+        {3, ":audio-visual=visual :effect-list=scope"},
+        {4, ":audio-visual=goom"},
+        {5, ""},
+    };
+    int item = 0;
+    for (const auto &c : cases) {
+        qhs::UserSettings.RadioVisual = c.setting;
+        radioEngine->calls.clear();
+        form.LiveTV().StartTV_VLC_Streaming();
+        const QString inserted = QStringLiteral("insert %1 %2 | ").arg(item).arg(address);
+        QStringList expected{"stop", inserted};
+        if (!c.options.isEmpty())
+            expected << QStringLiteral("replace %1 %2 | %3").arg(item).arg(address, c.options);
+        expected << QStringLiteral("playItem %1").arg(item);
+        EXPECT_EQ(radioEngine->calls.mid(0, expected.size()), expected) << c.setting;
+        ++item;
+    }
+    EXPECT_FALSE(form.VLCPlugin1->isVisibleTo(&form));
+    EXPECT_TRUE(form.VLCPlugin2->isVisibleTo(&form));
+    EXPECT_TRUE(tvEngine->calls.filter("insert").isEmpty());
+}
+
+TEST_F(LiveTVWindowTest, AServiceWithoutVideoIsAskedForExactlyOnceMore)
+{
+    for (int withoutVideo : {1, 2}) {
+        startReceiver(QByteArray(R"({"no_video_answers": )") + QByteArray::number(withoutVideo) + "}");
+        qhs::frmQuillhavenSuite &form = openRecording();
+        form.LiveTV().StartTV_VLC_Streaming();
+        EXPECT_EQ(receiver->httpPaths(), (QStringList{"/video.m3u", "/video.m3u"})) << withoutVideo;
+        // The second answer is played whatever it holds.
+        const QString video = withoutVideo == 1 ? "0065" : "ffffffff";
+        ASSERT_FALSE(tvEngine->calls.filter("insert").isEmpty());
+        EXPECT_TRUE(tvEngine->calls.filter("insert").first().contains("/0,0064," + video + ",0066"))
+            << tvEngine->calls.join('\n').toStdString();
+        m_window.reset();
+        receiver.reset();
+    }
+}
+
+TEST_F(LiveTVWindowTest, TheStreamIsPlayedAtTheProfilesHostNotTheOneTheReceiverNames)
+{
+    startReceiver(R"({"address": "192.0.2.7"})");
+    qhs::frmQuillhavenSuite &form = openRecording();
+    form.LiveTV().StartTV_VLC_Streaming();
+    ASSERT_FALSE(tvEngine->calls.filter("insert").isEmpty());
+    EXPECT_TRUE(tvEngine->calls.filter("insert").first().contains(
+        QStringLiteral(" http://127.0.0.1:%1/").arg(receiver->readyInfo().value("stream_port").toInt())));
+}
+
+TEST_F(LiveTVWindowTest, AnswersThatCannotBePlayedGiveTheirStatusText)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray liveTV;
+        bool wrongPassword;
+        bool receiverOff;
+        QString port;
+        qint16 text;
+    };
+    const Case cases[] = {
+        {"refused login", {}, true, false, {}, 2004},
+        {"no answer", {}, false, true, {}, 2005},
+        {"garbage", R"({"answer": "<html>nothing to see</html>"})", false, false, {}, 401},
+        {"two lines",
+         R"({"answer": "http://127.0.0.1:1/0,1\nhttp://127.0.0.1:2/0,2"})",
+         false,
+         false,
+         {},
+         401},
+        {"port no number", {}, false, false, "eighty", 401},
+    };
+    for (const Case &c : cases) {
+        startReceiver(c.liveTV, c.wrongPassword ? QStringLiteral("wrong") : QStringLiteral("dreambox"));
+        if (!c.port.isEmpty())
+            qhs::CurrentProfile->HTTPPort = c.port;
+        if (c.receiverOff)
+            receiver->stop();
+        qhs::frmQuillhavenSuite &form = openRecording();
+        form.LiveTV().StartTV_VLC_Streaming();
+        QString expected = text(c.text);
+        if (c.text == 2005)
+            expected += qhs::CurrentProfile->IP + "...";
+        EXPECT_EQ(form.StatusText(), expected) << c.name;
+        EXPECT_EQ(tvEngine->calls, (QStringList{"stop"})) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
+        m_window.reset();
+        receiver.reset();
+    }
+}
+
+TEST_F(LiveTVWindowTest, AnErrorOfThePlayerAfterTheStartShowsItsText)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    form.LiveTV().StartTV_VLC_Streaming();
+    ASSERT_EQ(form.StatusText(), text(2002));
+    tvEngine->emitState(PlayerState::Error);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.StatusText() == text(401); }));
+}
+
+TEST_F(LiveTVWindowTest, WhileTheReceiverRecordsNothingIsSent)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    form.m_bRecording = true;
+    form.SetStatusText("before");
+    click("StartTV");
+    EXPECT_TRUE(receiver->httpPaths().isEmpty());
+    EXPECT_TRUE(tvEngine->calls.isEmpty());
+    EXPECT_EQ(form.StatusText(), "before");
+}
+
+TEST_F(LiveTVWindowTest, MuteAndUnmuteKeepTheVolumeAndStopTVStopsBothPlayers)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    qhs::UserSettings.Vol1 = 40;
+    form.LiveTV().StartTV_VLC_Streaming();
+    EXPECT_EQ(form.Slider2->value(), 40);
+    tvEngine->calls.clear();
+
+    click("Mute");
+    EXPECT_TRUE(tvEngine->muted);
+    EXPECT_EQ(qhs::UserSettings.Vol1, 40); // the engine without audio output reports nothing usable
+    click("Mute");
+    EXPECT_FALSE(tvEngine->muted);
+    EXPECT_EQ(tvEngine->calls, (QStringList{"toggleMute", "mute 0", "volume 41", "mute 0", "volume 40"}));
+    EXPECT_EQ(form.VLCPlugin1->Volume(), 40);
+
+    form.Slider2->setValue(70);
+    form.LiveTV().Slider2_Scroll();
+    EXPECT_EQ(qhs::UserSettings.Vol1, 70);
+    EXPECT_EQ(form.VLCPlugin1->Volume(), 70);
+
+    tvEngine->calls.clear();
+    radioEngine->calls.clear();
+    form.m_bTVMode = false;
+    click("StopTV");
+    EXPECT_EQ(tvEngine->calls, QStringList{"stop"});
+    EXPECT_EQ(radioEngine->calls, QStringList{"stop"});
+}
+
+TEST_F(LiveTVWindowTest, MaxHidesTheBarsAndFoldsTheSplittersOfEachViewAndBringsThemBack)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    qhs::ui::ReBar &bar = *form.cReBarHaupt;
+    auto visible = [&](const char *key) { return bar.BandVisible(bar.BandIndexForKey(key)); };
+    const struct
+    {
+        qint32 view;
+        qhs::cSplitter *main;
+        qhs::cSplitter *middle;
+        const char *band;
+    } views[] = {
+        {1, form.m_cSplitMainVistrel.get(), form.m_cSplitMiddleVistrel.get(), nullptr},
+        {2, form.m_cSplitMainVideoManager.get(), form.m_cSplitMiddleVideoManager.get(), "VideoManager"},
+        {3, form.m_cSplitMainTimerManager.get(), form.m_cSplitMiddleTimerManager.get(), "TimerManager"},
+        {4, form.m_cSplitMainCorvath.get(), form.m_cSplitMiddleCorvath.get(), "Corvath"},
+        {5, form.m_cSplitMainTelnet.get(), form.m_cSplitMiddleTelnet.get(), "TelnetCommands"},
+    };
+    qhs::UserSettings.TelnetAutoLogin = 0;
+    for (int externalTelnet : {1, 2}) {
+        qhs::UserSettings.ExternalTelnet = externalTelnet;
+        for (const auto &v : views) {
+            // Unless the terminal is in the window, the telnet button starts another client and leaves
+            // the view.
+            if (v.view == 5 && !form.TerminalInWindow())
+                continue;
+            form.cToolbarHaupt_ButtonClick(v.view - 1);
+            ASSERT_EQ(form.CurrentView, v.view);
+            const qint32 main = v.main->Position();
+            const qint32 middle = v.middle->Position();
+            click("Max");
+            EXPECT_FALSE(visible("Haupt")) << v.view;
+            EXPECT_FALSE(visible("MenuProfiles")) << v.view;
+            EXPECT_EQ(v.main->Position(), -5) << v.view;
+            EXPECT_EQ(v.middle->Position(), -5) << v.view;
+            click("Max");
+            EXPECT_TRUE(visible("Haupt")) << v.view;
+            EXPECT_TRUE(visible("MenuProfiles")) << v.view;
+            // The splitters come back in every view, the telnet view too.
+            EXPECT_EQ(v.main->Position(), main) << v.view;
+            EXPECT_EQ(v.middle->Position(), middle) << v.view;
+            if (v.band) {
+                const bool shown = std::string(v.band) != "TelnetCommands" || externalTelnet == 2;
+                EXPECT_EQ(visible(v.band), shown) << v.view << " " << externalTelnet;
+            }
+            EXPECT_TRUE(form.updatesEnabled());
+        }
+    }
+}
+
+TEST_F(LiveTVWindowTest, AOTKeepsTheWindowOnTopWhilePressed)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    click("AOT");
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    click("AOT");
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace

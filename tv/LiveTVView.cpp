@@ -1,0 +1,260 @@
+#include "tv/LiveTVView.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/frmNewProfiles.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
+#include "mainwindow/cSplitter.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/player/VLCPlugin.h"
+#include "platform/ui/ReBar.h"
+#include "platform/ui/Toolbar.h"
+#include "recordings/ScreenshotsView.h"
+#include "servers/http/clsPlumweb.h"
+#include "tv/LiveTVStream.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QSlider>
+#include <QTimer>
+
+namespace qhs {
+
+namespace {
+
+using player::VLCPlugin;
+
+// How long a service without video gets before the playlist is asked for once more.
+constexpr int kSecondRequestDelayMs = 2000;
+const char *const kMaxBands[] = {"Haupt",          "MenuProfiles", "TimerManager",
+                                 "TelnetCommands", "Corvath",      "VideoManager"};
+
+class PointerGuard
+{
+public:
+    explicit PointerGuard(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+    ~PointerGuard() { QApplication::restoreOverrideCursor(); }
+    PointerGuard(const PointerGuard &) = delete;
+    PointerGuard &operator=(const PointerGuard &) = delete;
+};
+
+// A volume for the settings: never the -1 an engine reports while nothing plays.
+qint16 StoredVolume(int volume, qint16 previous)
+{
+    return volume < 0 ? previous : qint16(qBound(0, volume, 100));
+}
+
+} // namespace
+
+LiveTVView::LiveTVView(frmQuillhavenSuite &form)
+    : m_form(form),
+      m_remoteControl(form.RCWindow, [&form](qint16 &type) { form.Screenshots().GetScreenShot(type); })
+{
+}
+
+void LiveTVView::Bind()
+{
+    // An engine that fails after the start says so in the status bar, not "done".
+    for (VLCPlugin *player : {m_form.VLCPlugin1, m_form.VLCPlugin2})
+        connect(player, &VLCPlugin::EncounteredError, this,
+                [this] { m_form.SetStatusText(mdLanguage::LoadLanguageString(401)); });
+}
+
+QString LiveTVView::FetchStreamPlaylist(qint16 port) const
+{
+    clsPlumweb web;
+    web.setIP(CurrentProfile->IP);
+    web.setUsername(CurrentProfile->UserName);
+    web.setPassword(CurrentProfile->Passwort);
+    web.setPort(port);
+    web.setURLPath(QStringLiteral("/video.m3u"));
+    return web.GetUrlText();
+}
+
+void LiveTVView::StartTV_VLC_Streaming()
+{
+    if (m_form.m_bRecording || m_starting)
+        return;
+    m_starting = true;
+    PointerGuard hourglass(Qt::WaitCursor);
+    try {
+        m_form.VLCPlugin1->stop();
+        m_form.VLCPlugin2->stop();
+        const QStringList options =
+            LiveTVStream::TVOptions(m_form.cboAudio->count(), m_form.cboAudio->currentIndex());
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(400));
+
+        const qint16 port = frmNewProfiles::HttpPortValue(CurrentProfile->HTTPPort);
+        QString answer = FetchStreamPlaylist(port);
+        if (LiveTVStream::NeedsSecondRequest(answer)) {
+            // The receiver starts the service's video meanwhile; the window stays alive.
+            QEventLoop wait;
+            QTimer::singleShot(kSecondRequestDelayMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            answer = FetchStreamPlaylist(port);
+        }
+
+        if (answer.isEmpty()) {
+            m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + CurrentProfile->IP +
+                                 QStringLiteral("..."));
+        } else {
+            const LiveTVStream::StreamAddress stream =
+                LiveTVStream::ReadStreamAddress(answer, CurrentProfile->IP);
+            if (stream.result == LiveTVStream::StreamAddress::LoginRefused) {
+                m_form.SetStatusText(mdLanguage::LoadLanguageString(2004));
+            } else if (stream.result != LiveTVStream::StreamAddress::Play) {
+                m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
+            } else {
+                m_form.SetStatusText(mdLanguage::LoadLanguageString(2002));
+                if (m_form.m_bTVMode) {
+                    m_form.VLCPlugin2->hide();
+                    m_form.VLCPlugin1->show();
+                    m_form.VLCPlugin1->addTarget(stream.address, options, VLCPlugin::PlayListAppendAndGo,
+                                                 VLCPlugin::PlayListEnd);
+                    m_form.VLCPlugin1->play();
+                    m_form.VLCPlugin1->setVolume(UserSettings.Vol1);
+                    m_form.Slider2->setValue(UserSettings.Vol1);
+                } else {
+                    m_form.VLCPlugin2->show();
+                    m_form.VLCPlugin1->hide();
+                    m_form.VLCPlugin2->addTarget(stream.address, QVariant(), VLCPlugin::PlayListAppendAndGo,
+                                                 VLCPlugin::PlayListEnd);
+                    for (const auto &[name, value] :
+                         LiveTVStream::RadioVisualVariables(UserSettings.RadioVisual))
+                        m_form.VLCPlugin2->setVariable(name, value);
+                    m_form.VLCPlugin2->play();
+                    m_form.VLCPlugin2->setVolume(UserSettings.Vol2);
+                    m_form.Slider2->setValue(UserSettings.Vol2);
+                }
+            }
+        }
+    } catch (...) {
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
+    }
+    m_starting = false;
+}
+
+void LiveTVView::StopTV()
+{
+    m_form.VLCPlugin1->stop();
+    m_form.VLCPlugin2->stop();
+}
+
+void LiveTVView::cToolbar1_ButtonClick(int index)
+{
+    Proc("frmQuillhavenSuite", "cToolbar1_ButtonClick", [&] {
+        QCoreApplication::processEvents();
+        const QString key = m_form.cToolbar1->ButtonKey(index);
+        const bool pressed = m_form.cToolbar1->ButtonPressed(index);
+        if (key == QLatin1String("StartTV"))
+            StartTV_VLC_Streaming();
+        else if (key == QLatin1String("StopTV"))
+            StopTV();
+        else if (key == QLatin1String("Mute"))
+            Mute(pressed);
+        else if (key == QLatin1String("Max"))
+            Max(pressed);
+        else if (key == QLatin1String("AOT"))
+            mdStart::AlwaysOnTop(&m_form, pressed);
+    });
+}
+
+void LiveTVView::Mute(bool pressed)
+{
+    VLCPlugin *player = m_form.m_bTVMode ? m_form.VLCPlugin1 : m_form.VLCPlugin2;
+    qint16 &volume = m_form.m_bTVMode ? UserSettings.Vol1 : UserSettings.Vol2;
+    if (pressed) {
+        volume = StoredVolume(player->Volume(), volume);
+        player->toggleMute();
+    } else {
+        // Setting the volume un-mutes; the step up and back makes the player take it.
+        player->setVolume(volume + 1);
+        player->setVolume(volume);
+    }
+}
+
+LiveTVView::ViewSplitters LiveTVView::SplittersOf(qint32 view) const
+{
+    switch (view) {
+    case 1:
+        return {m_form.m_cSplitMainVistrel.get(), m_form.m_cSplitMiddleVistrel.get(), QString()};
+    case 2:
+        return {m_form.m_cSplitMainVideoManager.get(), m_form.m_cSplitMiddleVideoManager.get(),
+                QStringLiteral("VideoManager")};
+    case 3:
+        return {m_form.m_cSplitMainTimerManager.get(), m_form.m_cSplitMiddleTimerManager.get(),
+                QStringLiteral("TimerManager")};
+    case 4:
+        return {m_form.m_cSplitMainCorvath.get(), m_form.m_cSplitMiddleCorvath.get(),
+                QStringLiteral("Corvath")};
+    case 5:
+        return {m_form.m_cSplitMainTelnet.get(), m_form.m_cSplitMiddleTelnet.get(),
+                QStringLiteral("TelnetCommands")};
+    default:
+        return {nullptr, nullptr, QString()};
+    }
+}
+
+void LiveTVView::Max(bool pressed)
+{
+    PointerGuard hourglass(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    m_form.setUpdatesEnabled(false);
+    ui::ReBar &bar = *m_form.cReBarHaupt;
+    const ViewSplitters splitters = SplittersOf(m_form.CurrentView);
+    if (pressed) {
+        for (const char *key : kMaxBands)
+            bar.SetBandVisible(bar.BandIndexForKey(QLatin1String(key)), false);
+        if (m_form.CurrentView == 1)
+            m_form.pctMainRight->lower();
+        if (splitters.main && splitters.middle) {
+            m_lMaxSavedMain = splitters.main->Position();
+            m_lMaxSavedMiddle = splitters.middle->Position();
+            splitters.main->SetPosition(-5);
+            splitters.middle->SetPosition(-5);
+        }
+    } else {
+        bar.SetBandVisible(bar.BandIndexForKey(QStringLiteral("Haupt")), true);
+        bar.SetBandVisible(bar.BandIndexForKey(QStringLiteral("MenuProfiles")), true);
+        // The telnet commands band belongs to the telnet pane inside the window only; the
+        // splitters come back in every view.
+        const bool showBand =
+            !splitters.band.isEmpty() &&
+            (splitters.band != QLatin1String("TelnetCommands") || UserSettings.ExternalTelnet == 2);
+        if (showBand)
+            bar.SetBandVisible(bar.BandIndexForKey(splitters.band), true);
+        if (splitters.main && splitters.middle) {
+            splitters.main->SetPosition(m_lMaxSavedMain);
+            splitters.middle->SetPosition(m_lMaxSavedMiddle);
+        }
+    }
+    m_form.Form_Resize();
+    m_form.setUpdatesEnabled(true);
+}
+
+void LiveTVView::cToolbar1_DropDownPress(int index, const QPoint &screenPos)
+{
+    Proc("frmQuillhavenSuite", "cToolbar1_DropDownPress", [&] {
+        Q_UNUSED(index);
+        m_form.ShowPopUp(QStringLiteral("vlcPopUp(0)"), screenPos);
+    });
+}
+
+void LiveTVView::Slider2_Scroll()
+{
+    Proc("frmQuillhavenSuite", "Slider2_Scroll", [&] {
+        const int position = m_form.Slider2->value();
+        if (m_form.m_bTVMode) {
+            m_form.VLCPlugin1->setVolume(position);
+            UserSettings.Vol1 = qint16(position);
+        } else {
+            m_form.VLCPlugin2->setVolume(position);
+            UserSettings.Vol2 = qint16(position);
+        }
+    });
+}
+
+} // namespace qhs
