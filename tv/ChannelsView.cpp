@@ -5,6 +5,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
+#include "core/update/mdUpdateCheck.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
@@ -148,6 +149,7 @@ bool ChannelsView::Initialisieren()
         connect(server, &S::Message, this, &ChannelsView::lcGetTVList_Message);
         connect(server, &S::SearchEPGResult, this, &ChannelsView::lcGetTVList_SearchEPGResult);
         connect(server, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
+        connect(server, &S::VersionInfoResult, this, &ChannelsView::lcGetTVList_VersionInfoResult);
         // A server that ends or breaks is a connection failure: the busy state ends.
         connect(server, &S::serverFailed, this,
                 [this](const QString &why) { lcGetTVList_ConnectionError(why); });
@@ -203,9 +205,10 @@ void ChannelsView::lcGetTVList_Message(const QString &sText)
 void ChannelsView::lcGetTVList_GetBoxStatusFertig(bool bRecording, bool bStandby, bool Refresh)
 {
     Proc(Module, "lcGetTVList_GetBoxStatusFertig", [&] {
-        m_bRecording = bRecording;
+        // The window's flag: live TV reads it before it starts a stream.
+        m_form.m_bRecording = bRecording;
         m_bStandby = bStandby;
-        m_form.VistrelDisplay1->SetRecording(m_bRecording);
+        m_form.VistrelDisplay1->SetRecording(m_form.m_bRecording);
         m_form.lcGetTVList->GetStreamInfo(Refresh);
     });
 }
@@ -315,6 +318,28 @@ void ChannelsView::lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK)
     }
     leaveSearchMode();
     QMessageBox::critical(&m_form, QString(), sResult.isEmpty() ? text(2013) : sResult);
+}
+
+void ChannelsView::CheckForUpdate()
+{
+    if (m_form.lcGetTVList)
+        m_form.lcGetTVList->GetVersionInfo(UserSettings.GUID);
+}
+
+void ChannelsView::lcGetTVList_VersionInfoResult(const QString &sText)
+{
+    frmQuillhavenSuite &f = m_form;
+    try {
+        mdUpdateCheck::VersionInfoResult(sText, m_updateOffer, &f,
+                                         [&f](const QString &status) { f.SetStatusText(status); });
+    } catch (const std::exception &e) {
+        // updateQHS.dat can't be read or created: say so instead of ending the program.
+        f.SetStatusText(QString::fromStdString(e.what()));
+    }
+    if (InstallUpdateOnExit) {
+        f.UnloadForUpdate = true;
+        f.TimerUnload.start();
+    }
 }
 
 void ChannelsView::cboAudio_Click()

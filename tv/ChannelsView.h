@@ -2,6 +2,7 @@
 // The TV view's channel lists, box status, EPG and EPG search, and the update check that the
 // first channel EPG starts. The window routes its controls' events here; the TV-list server's
 // events arrive here directly.
+#include "core/update/cUpdateList.h"
 #include "tv/AutoRefresh.h"
 
 #include <QObject>
@@ -86,7 +87,10 @@ public:
     void grdThisEPGSearch_MouseDown(int button, int shift, int x, int y);
     void cToolbarEPG_ButtonClick(int index);
 
-    void CheckForUpdate() {}
+    // Asks the update host, through the TV-list server, whether a newer package exists; the answer
+    // arrives as lcGetTVList_VersionInfoResult.
+    void CheckForUpdate();
+    void lcGetTVList_VersionInfoResult(const QString &sText);
 
     // The channel the EPG grid was loaded for (its name and reference), for the timer commands.
     QString EPGChannelName() const { return m_sEPGChannelName; }
@@ -97,7 +101,6 @@ public:
     QString m_sBouquetPageText;
     QString m_sCurrentReference;
     QString m_sCurrentName;
-    bool m_bRecording = false;
     bool m_bStandby = false;
     bool m_bAC3 = false;
 
@@ -115,6 +118,8 @@ private:
     bool m_bSettingAudio = false;
     bool m_bSettingSubChannel = false;
     tv::AutoRefreshState m_refresh;
+    // The window's hidden holder of the last update offer.
+    cUpdateOffer m_updateOffer;
     // The channel whose EPG was last asked for.
     QString m_sEPGReference;
     QString m_sEPGChannelName;
