@@ -581,6 +581,8 @@ void ChannelsView::SwitchChannel(const QString &reference, bool action)
 {
     Proc(Module, "SwitchChannel", [&] {
         frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList)
+            return; // no server object yet: nothing to ask, nothing to wait for
         f.VistrelDisplay1->SetName(QStringLiteral("n/a"));
         f.VistrelDisplay1->SetCurrentName(QString());
         f.VistrelDisplay1->SetNowDescription(QString());
@@ -610,6 +612,8 @@ void ChannelsView::GetChannelEPG(const QString &reference)
 {
     Proc(Module, "GetChannelEPG", [&] {
         frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList)
+            return;
         BusyPointer();
         leaveSearchMode();
         emptyGrid(f.grdThisEPG);
@@ -625,6 +629,8 @@ void ChannelsView::GetChannelFULLEPG(const QString &reference)
 {
     Proc(Module, "GetChannelFULLEPG", [&] {
         frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList)
+            return;
         BusyPointer();
         emptyGrid(f.grdThisEPG);
         f.ResizeEPGPane();
@@ -708,6 +714,8 @@ void ChannelsView::SearchEPG(const QString &text)
 {
     Proc(Module, "SearchEPG", [&] {
         frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList)
+            return;
         BusyPointer();
         emptyGrid(f.grdThisEPGSearch);
         f.ResizeEPGPane();

@@ -24,8 +24,6 @@ protected:
         ChannelsViewTest::SetUp();
         start();
         ASSERT_GE(form().grdThis->Rows(), 3);
-        // The update check of the first EPG is done before the tests count requests.
-        ASSERT_TRUE(testsupport::waitFor([&] { return count("/QuillhavenSuite/UpdateQHS.php") > 0; }, 30000));
         receiver->clearRequests();
     }
     // Asks for the EPG of a channel row as the timer does, and waits for the grid.

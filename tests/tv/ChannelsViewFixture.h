@@ -56,10 +56,16 @@ protected:
     qhs::ChannelsView &view() { return window().Channels(); }
 
     // Opens the window and runs the start-up chain to the first channel EPG.
+    // The first EPG's update check is done before it returns, so later counts start clean.
     void start()
     {
         open();
+        const bool first = qhs::FirstTVListPending;
         runChain();
+        if (first) {
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return count("/QuillhavenSuite/UpdateQHS.php") > 0; }, 30000));
+        }
     }
     // (Re)creates the server object and waits until the chain has filled the EPG grid.
     void runChain()

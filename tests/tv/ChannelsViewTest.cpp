@@ -62,6 +62,43 @@ TEST_F(ChannelsViewTest, WithoutAProfileTheServerIsMadeButNothingIsAsked)
     EXPECT_EQ(panelName(), "n/a");
 }
 
+// Live TV starts with the first channel EPG after the start when the setting asks for it, or after
+// a profile change that asked for it; later EPG results start nothing.
+TEST_F(ChannelsViewTest, FirstEPGStartsLiveTVBySettingOrProfileChange)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 startAfterStarting;
+        bool profileChange;
+        int streams;
+    };
+    const Case cases[] = {
+        {"neither", 0, false, 0},
+        {"the setting", 1, false, 1},
+        {"a profile change", 0, true, 1},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserSettings.StartVLCStreamingAfterStarting = c.startAfterStarting;
+        FirstTVListPending = !c.profileChange;
+        ProfileChangeStreamPending = c.profileChange;
+        runChain();
+        testsupport::waitFor([&] { return count("/video.m3u") >= c.streams; }, 10000);
+        EXPECT_EQ(count("/video.m3u"), c.streams);
+        EXPECT_FALSE(FirstTVListPending);
+        EXPECT_FALSE(ProfileChangeStreamPending);
+        // A later EPG result starts nothing more.
+        receiver->clearRequests();
+        form().grdThisEPG->Clear();
+        view().TimerEPGInfo_Timer();
+        ASSERT_TRUE(waitForEpg());
+        EXPECT_EQ(count("/video.m3u"), 0);
+        form().LiveTV().StopTV();
+    }
+}
+
 // The box status reaches the window's flag that live TV reads before it starts a stream.
 TEST_F(ChannelsViewTest, ARecordingReceiverKeepsLiveTVFromStarting)
 {
