@@ -1,28 +1,89 @@
-// Building the main window (the whole load) and laying it out, per view, at a new window size.
+// The main window: start-up from mdStart::Main to the end of the first activation, the whole load,
+// a cycle through the five views, and the layout per view at a new window size.
+#include "bench/QtBenchMain.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/Toolbar.h"
+#include "tests/support/SimulatedReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace qhs;
 
 namespace {
 
+std::unique_ptr<testsupport::SimulatedReceiver> Receiver;
+
+// A data folder as a returning user has it: the language chosen, one profile at the simulated
+// receiver, the in-window terminal chosen.
+void PrepareDataFolder()
+{
+    Receiver = std::make_unique<testsupport::SimulatedReceiver>();
+    QDir().mkpath(mdFolder::GetProgramDataFolder());
+    LanguageId = QStringLiteral("Resource.English");
+    mdLanguage::SaveLanguage();
+    ProfileList = std::make_shared<cProfileSettings>();
+    ProfileList->Add(QStringLiteral("Bench"), Receiver->host(), Receiver->user(), Receiver->password(),
+                     QStringLiteral("23"), QString::number(Receiver->httpPort()));
+    ProfileList->WriteProfilesFile();
+    UserSettings.ExternalTelnet = 2;
+    UserSettings.TelnetAutoLogin = 0;
+    mdSettings::WriteSettingsFile(0);
+}
+
+void BM_StartToFirstActivation(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto window = mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+        while (FirstActivatePending)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstActivation)->Unit(benchmark::kMillisecond);
+
 void BM_MainWindowLoad(benchmark::State &state)
 {
     for (auto _ : state) {
+        FirstActivatePending = true;
         frmQuillhavenSuite window;
         benchmark::DoNotOptimize(window.cReBarHaupt);
     }
+    FirstActivatePending = false;
 }
 BENCHMARK(BM_MainWindowLoad)->Unit(benchmark::kMillisecond);
+
+// One round through the recordings, timer, screenshot, telnet and TV views.
+void BM_FiveViewCycle(benchmark::State &state)
+{
+    FirstActivatePending = true;
+    frmQuillhavenSuite window;
+    window.resize(1200, 800);
+    window.show();
+    window.Form_Activate();
+    for (auto _ : state)
+        for (const char *key : {"Marrowby", "TimerManager", "Corvath", "Telnet", "Vistrel"})
+            window.cToolbarHaupt->ClickButton(window.cToolbarHaupt->ButtonIndex(QString::fromLatin1(key)));
+    if (window.CurrentView != 1)
+        state.SkipWithError("the cycle did not end in the TV view");
+}
+BENCHMARK(BM_FiveViewCycle)->Unit(benchmark::kMillisecond);
 
 void BM_FormResize(benchmark::State &state)
 {
     const qint32 view = qint32(state.range(0));
+    FirstActivatePending = true;
     frmQuillhavenSuite window;
     window.resize(1000, 700);
     window.show();
@@ -44,13 +105,10 @@ BENCHMARK(BM_FormResize)->DenseRange(1, 5)->ArgName("view")->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    FirstActivatePending = true;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    const int result = RunWidgetBenchmarks(argc, argv, PrepareDataFolder);
+    Receiver.reset();
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/StartTelnet.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/PortNumber.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,11 +12,22 @@ namespace {
 
 QString telnetPort(const cProfiles &profile)
 {
-    const QString port = profile.TelnetPort.trimmed();
-    return port.isEmpty() ? QStringLiteral("23") : port;
+    return QString::number(TelnetPortOf(profile));
 }
 
 } // namespace
+
+quint16 TelnetPortOf(const cProfiles &profile)
+{
+    if (profile.TelnetPort.trimmed().isEmpty())
+        return 23;
+    const std::optional<quint16> port = PortNumber(profile.TelnetPort);
+    if (!port)
+        throw RunTimeError(
+            ErrOverflow,
+            QStringLiteral("The telnet port %1 is no port number.").arg(profile.TelnetPort.trimmed()));
+    return *port;
+}
 
 std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const cProfiles &profile,
                                                    const QString &programFolder,

@@ -26,6 +26,9 @@ std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const 
                                                    const QString &programFolder,
                                                    const QString &telnetExternalPath);
 
+// The profile's telnet port: 23 when it is empty. A text that is no port raises a run-time error.
+quint16 TelnetPortOf(const cProfiles &profile);
+
 // Starts the client of the choice, detached; returns the process id, 0 when the choice starts
 // nothing. A program that cannot start raises a run-time error naming it.
 qint64 StartTelnetClient(qint32 externalTelnet, const cProfiles &profile, const QString &programFolder,

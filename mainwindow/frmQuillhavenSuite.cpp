@@ -4,8 +4,10 @@
 #include "core/dialogs/frmSplash.h"
 #include "core/errors/CExceptionHandler.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/SaveOnUnload.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
 #include "core/update/InstallerStart.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
@@ -33,6 +36,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -62,20 +66,41 @@ frmQuillhavenSuite::~frmQuillhavenSuite()
         grdDownloadQueue->SetOwnerDraw(nullptr);
 }
 
-void frmQuillhavenSuite::Splash(qint16 text)
+namespace {
+
+// The splash texts of the load, by the step of the load they come before ("11b": a later point
+// inside step 11), in the order shown.
+struct SplashPoint
 {
-    if (SplashWindow)
-        SplashWindow->SetCaption(mdLanguage::LoadLanguageString(text));
+    const char *step;
+    std::initializer_list<qint16> texts;
+};
+const SplashPoint LoadSplashTexts[] = {
+    {"2", {404}},        {"4", {2002, 106}},  {"11", {405}},       {"11b", {2002}},    {"13", {406}},
+    {"14", {407, 408}},  {"15", {409, 410}},  {"15b", {411, 412}}, {"16", {413, 414}}, {"16b", {420, 421}},
+    {"16c", {426, 427}}, {"16d", {439}},      {"17", {440}},       {"18", {441, 442}}, {"19", {443, 444}},
+    {"20", {451, 452}},  {"20b", {453, 454}}, {"20c", {455}},      {"20d", {456}},     {"21b", {460, 461}},
+    {"21c", {462}},      {"22b", {463}},      {"24b", {464, 465}},
+};
+
+} // namespace
+
+void frmQuillhavenSuite::Splash(const char *step)
+{
+    for (const SplashPoint &point : LoadSplashTexts)
+        if (qstrcmp(point.step, step) == 0)
+            for (const qint16 text : point.texts)
+                if (SplashWindow)
+                    SplashWindow->SetCaption(mdLanguage::LoadLanguageString(text));
 }
 
 void frmQuillhavenSuite::Form_Load()
 {
     Proc("frmQuillhavenSuite", "Form_Load", [&] {
         TimerUnload.stop();
-        Splash(404);
+        Splash("2");
         CreateImageLists();
-        Splash(2002);
-        Splash(106);
+        Splash("4");
         m_eh = CExceptionHandler::create();
         connect(m_eh.get(), &CExceptionHandler::ExceptionOccured, this,
                 &frmQuillhavenSuite::m_eh_ExceptionOccured, Qt::DirectConnection);
@@ -85,53 +110,48 @@ void frmQuillhavenSuite::Form_Load()
         LoadLogo();
         CreateTelnetObjects();
         CurrentView = 1;
-        Splash(405);
+        Splash("11");
         bool init = true;
         Timers().setUpColumns(init);
-        Splash(2002);
+        Splash("11b");
         SetInitialControlValues();
-        Splash(406);
+        Splash("13");
         pCreateMenu();
         tbrMenu->SetMenu(m_cMenu.get());
         tbrMenu->SetDisplayStyle(2);
-        Splash(407);
-        Splash(408);
+        Splash("14");
         BuildChannelToolbars();
-        Splash(409);
-        Splash(410);
+        Splash("15");
         BuildChannelRebar();
-        Splash(411);
-        Splash(412);
+        Splash("15b");
         LoadChannelBarLayout();
         BuildViewToolbars();
-        Splash(440);
+        Splash("17");
         BuildViewSwitcher();
-        Splash(441);
-        Splash(442);
+        Splash("18");
         BuildMainRebar();
-        Splash(443);
-        Splash(444);
+        Splash("19");
         BuildTVToolbar();
-        Splash(451);
-        Splash(452);
+        Splash("20");
         BuildTVRebar();
-        Splash(453);
-        Splash(454);
+        Splash("20b");
         LoadVLCBarLayout();
-        Splash(455);
+        Splash("20c");
         cReBar1->SetBandVisible(cReBar1->BandIndexForKey(QStringLiteral("SubChannelsBar")), false);
         cReBar1->SetBandVisible(cReBar1->BandIndexForKey(QStringLiteral("Audiobar")), false);
-        Splash(456);
+        Splash("20d");
         BuildEPGBars();
-        Splash(462);
+        Splash("21c");
         QCoreApplication::processEvents();
-        Splash(463);
+        Splash("22b");
         CreateSplitters();
         BindPaneHandlers();
         GridVorbereiten();
-        Splash(464);
-        Splash(465);
+        Splash("24b");
         RouteEvents();
+        // The size the window has for its state unless a stored rectangle places it (step 33); given
+        // before the state, so a maximised window comes back to it.
+        resize(960, 640);
         if (UserSettings.WindowState == 2)
             setWindowState(Qt::WindowMaximized);
         else if (UserSettings.WindowState == 1)
@@ -150,10 +170,11 @@ void frmQuillhavenSuite::Form_Load()
         const auto &stored = UserSettings.FromRect;
         const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
         if (UserSettings.WindowState == 0 && stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
-            stored.Bottom != -9 && rect.isValid() && QGuiApplication::screenAt(rect.center()))
+            stored.Bottom != -9 && rect.isValid() && QGuiApplication::screenAt(rect.center())) {
+            // The frame is known only once shown: the first show fits the frame to the rectangle.
+            m_storedOuterRect = rect;
             setGeometry(rect);
-        else
-            resize(960, 640);
+        }
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });
 }
@@ -163,6 +184,7 @@ void frmQuillhavenSuite::Form_Activate()
     if (!FirstActivatePending)
         return;
     Proc("frmQuillhavenSuite", "Form_Activate", [&] {
+        combo_füllen();
         FirstActivatePending = false;
         Form_Resize();
         m_cSplitMainVistrel->SetPosition(UserSettings.SplitterMain);
@@ -180,6 +202,12 @@ void frmQuillhavenSuite::showEvent(QShowEvent *event)
     // stands for it.
     if (!m_firstShowDone) {
         m_firstShowDone = true;
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        if (m_storedOuterRect.isValid() && windowState() == Qt::WindowNoState && !margins.isNull())
+            setGeometry(m_storedOuterRect.marginsRemoved(margins));
         QTimer::singleShot(0, this, [this] { Form_Activate(); });
     }
 }
@@ -202,13 +230,14 @@ void frmQuillhavenSuite::Initialisieren()
     Proc("frmQuillhavenSuite", "Initialisieren", [&] {
         Channels().Initialisieren();
         // Start-up's busy pointer ends here.
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        SetScreenPointer(ScreenPointer::Default);
     });
 }
 
 void frmQuillhavenSuite::ShowLanguages()
 {
+    // A new chooser each time, without owner. Trapped here: the menu above traps nothing, and a
+    // failing chooser must not end the program.
     Proc("frmQuillhavenSuite", "ShowLanguages", [&] {
         frmLanguages chooser;
         chooser.runModal();
@@ -236,41 +265,85 @@ void frmQuillhavenSuite::TimerUnload_Timer()
 void frmQuillhavenSuite::closeEvent(QCloseEvent *event)
 {
     Form_QueryUnload();
-    Form_Unload();
-    event->accept();
+    bool Cancel = false;
+    Form_Unload(Cancel);
+    if (Cancel)
+        event->ignore();
+    else
+        event->accept();
 }
 
 void frmQuillhavenSuite::Form_QueryUnload()
 {
+    // Every other window closes, also when the main window's own unload is then cancelled.
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible())
             window->close();
 }
 
-void frmQuillhavenSuite::Form_Unload()
+bool frmQuillhavenSuite::CloseRunningDownload()
 {
-    // Each step ignores its own failure so the later ones still save.
+    // The download queue runs its server in the downloads view.
+    if (!Downloads().Queue().CloseRunningDownload(!UnloadForUpdate))
+        return false;
+    if (!lcTarnwell)
+        return true;
+    // An update waiting to be installed cancels the download without asking.
+    if (!UnloadForUpdate) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("QuillhavenSuite"),
+                             mdLanguage::LoadLanguageString(466), QMessageBox::Yes | QMessageBox::No, this);
+        if (question.exec() != QMessageBox::Yes)
+            return false;
+    }
+    lcTarnwell->call(QStringLiteral("CancelFTP"));
+    lcTarnwell.reset();
+    return true;
+}
+
+void frmQuillhavenSuite::Form_Unload(bool &Cancel)
+{
+    // Each step ignores its own failure, so one failing server or control costs no later step.
     auto step = [](auto &&body) {
         try {
             body();
         } catch (...) {
         }
     };
+    // 1: the recordings list holds its file-date connection: close once it is done.
+    if (m_bFileDateBusy) {
+        step([&] { SetScreenPointer(ScreenPointer::Hourglass); });
+        TimerUnload.start();
+        Cancel = true;
+        return;
+    }
+    // 2: a running download goes on when the user says No; nothing is released or saved then.
+    bool keepDownload = false;
+    step([&] { keepDownload = !CloseRunningDownload(); });
+    if (keepDownload) {
+        Cancel = true;
+        return;
+    }
+    step([&] { lcGetMovieList.reset(); });
+    step([&] {
+        if (m_cFileDate)
+            m_cFileDate->DisConnect();
+        m_cFileDate.reset();
+    });
+    step([&] { lcCorvath.reset(); });
     step([&] {
         if (lcGetTVList)
             lcGetTVList->Destroy();
         lcGetTVList.reset();
     });
-    step([&] { LiveTV().StopTV(); });
     step([&] { LiveTV().UnloadRCForm(); });
+    // 8: the in-window terminal's connection closes (the object stays for the pane's handlers).
+    step([&] { myTelnet->Disconnect(); });
+    // 9: profiles.dat is written with the settings in step 16, each file on its own.
     step([&] {
         UserSettings.WindowMax = cToolbar1->ButtonPressed(QStringLiteral("Max")) ? 1 : 0;
         UserSettings.AOT = cToolbar1->ButtonPressed(QStringLiteral("AOT")) ? 1 : 0;
     });
-    step([] {
-        if (ProfileList)
-            ProfileList->SaveProfiles();
-    });
+    step([&] { LiveTV().StopTV(); });
     const Qt::WindowStates state = windowState();
     step([&] {
         if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
@@ -281,19 +354,32 @@ void frmQuillhavenSuite::Form_Unload()
             UserSettings.FromRect.Bottom = rect.top() + rect.height();
         }
     });
+    // 13: leave the maximised TV pane first, so the bars and panes are stored as the user left them.
+    step([&] {
+        if (UserSettings.WindowMax != 1)
+            return;
+        setUpdatesEnabled(false);
+        const int max = cToolbar1->ButtonIndex(QStringLiteral("Max"));
+        cToolbar1->SetButtonPressed(max, false);
+        LiveTV().cToolbar1_ButtonClick(max);
+        SaveChannelBarLayout();
+        Form_Resize();
+    });
     step([&] { SaveChannelBarLayout(); });
     step([&] { SaveVLCBarLayout(); });
+    step([&] { StoreGridColumns(); });
     step([&] {
         // 0 normal, 2 maximised; a minimised window is stored as normal.
         const qint16 stored = (state & Qt::WindowMaximized) ? 2 : 0;
-        mdSettings::Properties_Save(stored);
+        mdSettings::SaveOnUnload(stored, this);
     });
+    step([&] { setUpdatesEnabled(true); });
     step([&] {
         if (m_eh && m_eh->Enabled())
             m_eh->setEnabled(false);
         m_eh.reset();
     });
-    // Last: a downloaded update runs only now, and only when its signature verifies.
+    // 19: a downloaded update runs only now, and only when its signature verifies.
     step([&] { InstallerStart::StartUpdateOnExit(this); });
 }
 

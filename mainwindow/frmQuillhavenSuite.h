@@ -8,6 +8,7 @@
 #include "platform/ui/ImageList.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -85,6 +86,10 @@ public:
     static qint32 MainSplitterOffset(qint32 view);
     // The first activation: lays the window out and places the TV view's bars.
     void Form_Activate();
+    // The profile combo: filled from the profile collection with the active profile selected,
+    // then the switch runs once; the user's choice runs it again (also for the same profile).
+    void combo_füllen();
+    void cboProfiles_Click();
 
     // Layout: the view's container between the main rebar and the status bar, then its panes.
     void Form_Resize();
@@ -345,7 +350,13 @@ private:
 
     void Form_Load();
     void Form_QueryUnload();
-    void Form_Unload();
+    // Cancel true keeps the window open (work still running, or the user keeps a download).
+    void Form_Unload(bool &Cancel);
+    // With a download running: asks (unless an update waits), cancels and releases it; false
+    // when the user keeps it.
+    bool CloseRunningDownload();
+    // The recordings and queue grids' column widths and positions into their settings.
+    void StoreGridColumns();
     // Ends the process at once: no unload handler runs, nothing is saved.
     [[noreturn]] void m_eh_ExceptionOccured(CExceptionInfo &eiExceptionInfo);
     void TimerUnload_Timer();
@@ -371,7 +382,8 @@ private:
     void SetUpScreenShotViewer();
     void InitInformationPanel();
     void RouteEvents();
-    void Splash(qint16 text);
+    // Shows the splash texts of a point of the load (its step number, "11b" a later point in it).
+    void Splash(const char *step);
     // Writes a layout text to a file of the program data folder; a failure shows the message.
     void SaveBarLayout(const QString &layoutText, const QString &fileName);
     // Moves a shared pane into its host when the host's view is current.
@@ -380,6 +392,8 @@ private:
     std::shared_ptr<CExceptionHandler> m_eh;
     std::vector<SplitterRow> m_splitterRows;
     bool m_firstShowDone = false;
+    // The outer rectangle from the settings that the load applied, else null.
+    QRect m_storedOuterRect;
     bool m_switching = false;
 
     std::unique_ptr<ChannelsView> m_channels;

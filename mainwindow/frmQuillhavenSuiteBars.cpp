@@ -146,8 +146,7 @@ void frmQuillhavenSuite::BuildChannelRebar()
 
 void frmQuillhavenSuite::BuildViewToolbars()
 {
-    Splash(413);
-    Splash(414);
+    Splash("16");
     setUpToolbar(cToolbarTimerManager, &vbalImageListTimerManager, 32,
                  {{"AddNewTimer", 415, "", 0, Plain},
                   sep("sep0"),
@@ -158,16 +157,14 @@ void frmQuillhavenSuite::BuildViewToolbars()
                   {"DeleteTimer", 418, "", 3, Plain},
                   sep("sep3"),
                   {"DeleteAllTimer", 419, "", 4, Plain}});
-    Splash(420);
-    Splash(421);
+    Splash("16b");
     setUpToolbar(cToolbarCorvath, &vbalImageListTimerManager, 32,
                  {{"GetScreenShot", 422, "", 5, DropDown},
                   {"APR", 423, "", 6, Check},
                   {"ShowRC", 424, "", 8, Plain},
                   sep("sep1"),
                   {"SaveScreenShot", 425, "", 7, DropDown}});
-    Splash(426);
-    Splash(427);
+    Splash("16c");
     setUpToolbar(cToolbarVideoManager, &ImageListVideoManager, 32,
                  {{"GetRecList", 428, "", 0, Plain},
                   sep("sep1"),
@@ -188,11 +185,14 @@ void frmQuillhavenSuite::BuildViewToolbars()
                   sep("sep23"),
                   {"Delete", 437, "", 5, Plain},
                   sep("sep25"),
-                  {"Cleanup", 438, "", 10, Plain}});
+                  {"Cleanup", 438, "", 10, Plain},
+                  sep("sep26"),
+                  {"OpenQueueFile", 2650, "", 8, Plain},
+                  {"SaveQueueFile", 2651, "", 9, Plain}});
     cReBarDownloadMovie->CreateRebar(pctTopVideoManagerRightBottom);
     addBand(cReBarDownloadMovie, cToolbarDownloadMovie, QString(), true, false, "MovieBar");
     cReBarDownloadMovie->RebarSize();
-    Splash(439);
+    Splash("16d");
     setUpToolbar(cToolbarTelnet, nullptr, 16,
                  {{"Clear", 0, "Clear", -1, Plain, "clear"},
                   {"ls", 0, "ls -al", -1, Plain, "ls -al"},
@@ -205,8 +205,7 @@ void frmQuillhavenSuite::BuildViewToolbars()
 void frmQuillhavenSuite::BuildViewSwitcher()
 {
     // The telnet button joins the view group only when the telnet view shows the in-window terminal.
-    const int telnetStyle =
-        UserSettings.ExternalTelnet == 2 && UserSettings.TelnetAutoLogin == 0 ? Group : Plain;
+    const int telnetStyle = TerminalInWindow() ? Group : Plain;
     setUpToolbar(cToolbarHaupt, &ilsTitleIcons, 32, {{"Vistrel", 0, "Vistrel", 0, Group, "Vistrel"}});
     cToolbarHaupt->SetButtonPressed(cToolbarHaupt->ButtonCount() - 1, true);
     for (const ButtonDef &button :
@@ -272,8 +271,7 @@ void frmQuillhavenSuite::BuildEPGBars()
                   {"AddToTimerlist", 458, "", 6, Plain},
                   sep("sep1"),
                   {"SearchEPGList", 459, "", 12, Check}});
-    Splash(460);
-    Splash(461);
+    Splash("21b");
     cReBarEPG->CreateRebar(pctEPG);
     addBand(cReBarEPG, cToolbarEPG, QString(), true, false, "Toolbar", 225);
     addBand(cReBarEPG, txtEPGSearch, mdLanguage::LoadLanguageString(1706) + QStringLiteral(":"), false, false,

@@ -5,12 +5,16 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
 #include "mainwindow/TelnetPaneView.h"
 #include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "terminal/Telnet.h"
+#include "terminal/VT100Control.h"
+#include "tv/ChannelsView.h"
 #include "tv/TimersView.h"
 
 namespace qhs {
@@ -39,8 +43,32 @@ private:
     bool &m_switching;
 };
 
+// A window kept on top leaves the topmost band while one of its dialogs is open, so the dialog
+// can come to the front; it returns there on every way out.
+class TopmostPause
+{
+public:
+    TopmostPause(QWidget *window, bool onTop) : m_window(window), m_onTop(onTop)
+    {
+        if (m_onTop)
+            mdStart::AlwaysOnTop(m_window, false);
+    }
+    ~TopmostPause()
+    {
+        if (m_onTop)
+            mdStart::AlwaysOnTop(m_window, true);
+    }
+    TopmostPause(const TopmostPause &) = delete;
+    TopmostPause &operator=(const TopmostPause &) = delete;
+
+private:
+    QWidget *m_window;
+    bool m_onTop;
+};
+
 } // namespace
 
+// The telnet view shows the suite's own terminal (not a separate telnet window or outside client).
 bool frmQuillhavenSuite::TerminalInWindow()
 {
     return UserSettings.ExternalTelnet == 2 && UserSettings.TelnetAutoLogin == 0;
@@ -153,10 +181,15 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
         else if (key == QLatin1String("Corvath"))
             SwitchView(4);
         else if (key == QLatin1String("Telnet")) {
-            if (TerminalInWindow())
+            if (TerminalInWindow()) {
                 SwitchView(5);
-            else
+                TelnetPane().ConnectTerminal();
+            } else if (UserSettings.ExternalTelnet == 2) {
+                ShowViewBand(nullptr);
+                TelnetPane().StartTelnetWindow();
+            } else {
                 TelnetPane().StartTelnet();
+            }
         }
         Form_Resize();
     });
@@ -165,14 +198,33 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
 void frmQuillhavenSuite::Options()
 {
     Proc("frmQuillhavenSuite", "Options", [&] {
-        frmOptions options(this, ilsTitleIcons.Icons());
-        options.exec();
+        {
+            TopmostPause pause(this, cToolbar1->ButtonPressed(QStringLiteral("AOT")));
+            frmOptions options(this, ilsTitleIcons.Icons());
+            options.exec();
+        }
+        // The window follows the settings, changed or not.
+        if (TerminalInWindow()) {
+            cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonCheckGroup);
+        } else {
+            cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonAutoSize);
+            cToolbarHaupt->SetButtonPressed(QStringLiteral("Telnet"), false);
+            TelnetPane().DisconnectTerminal();
+            if (CurrentView == 5) {
+                VT100Control1->vt100_eraseSCREEN();
+                VT100Control1->SetCursor(false);
+                TelnetPane().StartTelnet();
+            }
+        }
+        combo_füllen();
+        Channels().EnableAutoRefresh();
     });
 }
 
 void frmQuillhavenSuite::ShowAbout()
 {
     Proc("frmQuillhavenSuite", "ShowAbout", [&] {
+        TopmostPause pause(this, cToolbar1->ButtonPressed(QStringLiteral("AOT")));
         frmAbout about(this);
         about.exec();
     });

@@ -1,6 +1,7 @@
 // The main window's controls: the five views' pane trees, the controls in the panes and on the
 // window, the image lists, and the load steps that give them their first state.
 #include "components/busyindicator/SpinnowLoad.h"
+#include "core/dialogs/WebSiteLogo.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
@@ -190,7 +191,8 @@ void frmQuillhavenSuite::CreateControls()
     cReBarEPG = rebar(pctEPG, "cReBarEPG");
 
     pctLogo = pane(pctMain, "pctLogo");
-    AnimatedLogo = named(new QLabel(pctLogo), "AnimatedLogo");
+    // The logo opens the web site, as the about box's does.
+    AnimatedLogo = named(new WebSiteLogo(pctLogo), "AnimatedLogo");
     pctVol = pane(pctMain, "pctVol");
     pctVol->SetBorderStyle(0);
     Slider2 = named(new QSlider(Qt::Horizontal, pctVol), "Slider2");

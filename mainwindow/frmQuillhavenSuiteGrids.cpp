@@ -44,6 +44,61 @@ void designLook(ui::Grid *grid, int borderStyle)
     grid->setFrameShape(borderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
 }
 
+// The columns of the recordings and queue grids whose width and position are settings: key,
+// header text (0 none) and the two settings.
+template <typename T>
+struct StoredColumn
+{
+    const char *key;
+    qint16 caption;
+    T cUserSettings::*width;
+    T cUserSettings::*position;
+};
+
+using S = cUserSettings;
+const StoredColumn<qint32> MovieColumns[] = {
+    {"Moviename", 481, &S::grdMovies_MovieName_Width, &S::grdMovies_MovieName_Position},
+    {"Size", 482, &S::grdMovies_Size_Width, &S::grdMovies_Size_Position},
+    {"Files Count", 483, &S::grdMovies_Files_Count_Width, &S::grdMovies_Files_Count_Position},
+    {"Record Date & Time", 484, &S::grdMovies_Record_Date_Width, &S::grdMovies_Record_Date_Position},
+};
+const StoredColumn<qint16> QueueColumns[] = {
+    {"IconStatus", 0, &S::grdDownloadQueue_IconStatus_Width, &S::grdDownloadQueue_IconStatus_Position},
+    {"Name", 489, &S::grdDownloadQueue_Name_Width, &S::grdDownloadQueue_Name_Position},
+    {"Size", 482, &S::grdDownloadQueue_Size_Width, &S::grdDownloadQueue_Size_Position},
+    {"Files count", 483, &S::grdDownloadQueue_FilesCount_Width, &S::grdDownloadQueue_FilesCount_Position},
+    {"IP", 490, &S::grdDownloadQueue_IP_Width, &S::grdDownloadQueue_IP_position},
+    {"Source", 491, &S::grdDownloadQueue_Source_Width, &S::grdDownloadQueue_Source_Position},
+    {"Destination", 492, &S::grdDownloadQueue_Destination_Width, &S::grdDownloadQueue_Destination_Position},
+    {"Status", 493, &S::grdDownloadQueue_Status_Width, &S::grdDownloadQueue_Status_Position},
+    {"Progress", 494, &S::grdDownloadQueue_Progress_Width, &S::grdDownloadQueue_Progress_Position},
+    {"Elapsed", 495, &S::grdDownloadQueue_Elapsed_Width, &S::grdDownloadQueue_Elapsed_Position},
+    {"Left", 496, &S::grdDownloadQueue_Left_Width, &S::grdDownloadQueue_Left_Position},
+    {"Speed", 497, &S::grdDownloadQueue_Speed_Width, &S::grdDownloadQueue_Speed_Position},
+};
+
+// A table's columns in the order of their stored positions.
+template <typename T, std::size_t N>
+std::vector<GridColumnOrder::Column> byStoredPosition(const StoredColumn<T> (&table)[N])
+{
+    std::vector<GridColumnOrder::Column> columns;
+    for (const StoredColumn<T> &column : table)
+        columns.push_back({QString::fromLatin1(column.key), column.caption ? text(column.caption) : QString(),
+                           UserSettings.*column.width, UserSettings.*column.position});
+    return GridColumnOrder::ByPosition(columns);
+}
+
+// Width first, then position, as the grid shows them now.
+template <typename T, std::size_t N>
+void storeColumns(const ui::Grid &grid, const StoredColumn<T> (&table)[N])
+{
+    for (const StoredColumn<T> &column : table) {
+        const QString key = QString::fromLatin1(column.key);
+        UserSettings.*column.width = T(grid.ColumnWidth(key));
+        UserSettings.*column.position = T(grid.ColumnPosition(key));
+    }
+}
+
 } // namespace
 
 void frmQuillhavenSuite::GridVorbereiten()
@@ -58,16 +113,7 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdMovies->Clear();
         grdMovies->SetRedraw(false);
         grdMovies->SetImageList(vbalImageList3.Icons());
-        const std::vector<GridColumnOrder::Column> movies{
-            {QStringLiteral("Moviename"), text(481), s.grdMovies_MovieName_Width,
-             s.grdMovies_MovieName_Position},
-            {QStringLiteral("Size"), text(482), s.grdMovies_Size_Width, s.grdMovies_Size_Position},
-            {QStringLiteral("Files Count"), text(483), s.grdMovies_Files_Count_Width,
-             s.grdMovies_Files_Count_Position},
-            {QStringLiteral("Record Date & Time"), text(484), s.grdMovies_Record_Date_Width,
-             s.grdMovies_Record_Date_Position},
-        };
-        for (const GridColumnOrder::Column &column : GridColumnOrder::ByPosition(movies)) {
+        for (const GridColumnOrder::Column &column : byStoredPosition(MovieColumns)) {
             if (column.key == QLatin1String("Files Count"))
                 grdMovies->AddColumn(column.key, column.caption, ui::AlignLeft, -1, -1, true, false, {}, true,
                                      {}, false, ui::SortNumber);
@@ -154,32 +200,7 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdDownloadQueue->Clear();
         grdDownloadQueue->SetRedraw(false);
         grdDownloadQueue->SetImageList(vbalImageListStatus.Icons());
-        const std::vector<GridColumnOrder::Column> queue{
-            {QStringLiteral("IconStatus"), QString(), s.grdDownloadQueue_IconStatus_Width,
-             s.grdDownloadQueue_IconStatus_Position},
-            {QStringLiteral("Name"), text(489), s.grdDownloadQueue_Name_Width,
-             s.grdDownloadQueue_Name_Position},
-            {QStringLiteral("Size"), text(482), s.grdDownloadQueue_Size_Width,
-             s.grdDownloadQueue_Size_Position},
-            {QStringLiteral("Files count"), text(483), s.grdDownloadQueue_FilesCount_Width,
-             s.grdDownloadQueue_FilesCount_Position},
-            {QStringLiteral("IP"), text(490), s.grdDownloadQueue_IP_Width, s.grdDownloadQueue_IP_position},
-            {QStringLiteral("Source"), text(491), s.grdDownloadQueue_Source_Width,
-             s.grdDownloadQueue_Source_Position},
-            {QStringLiteral("Destination"), text(492), s.grdDownloadQueue_Destination_Width,
-             s.grdDownloadQueue_Destination_Position},
-            {QStringLiteral("Status"), text(493), s.grdDownloadQueue_Status_Width,
-             s.grdDownloadQueue_Status_Position},
-            {QStringLiteral("Progress"), text(494), s.grdDownloadQueue_Progress_Width,
-             s.grdDownloadQueue_Progress_Position},
-            {QStringLiteral("Elapsed"), text(495), s.grdDownloadQueue_Elapsed_Width,
-             s.grdDownloadQueue_Elapsed_Position},
-            {QStringLiteral("Left"), text(496), s.grdDownloadQueue_Left_Width,
-             s.grdDownloadQueue_Left_Position},
-            {QStringLiteral("Speed"), text(497), s.grdDownloadQueue_Speed_Width,
-             s.grdDownloadQueue_Speed_Position},
-        };
-        for (const GridColumnOrder::Column &column : GridColumnOrder::ByPosition(queue)) {
+        for (const GridColumnOrder::Column &column : byStoredPosition(QueueColumns)) {
             if (column.key == QLatin1String("IconStatus"))
                 grdDownloadQueue->AddColumn(column.key, column.caption, ui::AlignLeft, -1, -1, true, false,
                                             {}, false, {}, false, ui::SortIcon);
@@ -202,6 +223,12 @@ void frmQuillhavenSuite::GridVorbereiten()
         // Our grid needs no priming row; it is empty either way.
         grdDownloadQueue->SetRedraw(true);
     });
+}
+
+void frmQuillhavenSuite::StoreGridColumns()
+{
+    storeColumns(*grdMovies, MovieColumns);
+    storeColumns(*grdDownloadQueue, QueueColumns);
 }
 
 } // namespace qhs

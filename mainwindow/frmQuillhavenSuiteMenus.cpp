@@ -203,6 +203,7 @@ void frmQuillhavenSuite::RouteEvents()
     connect(VT100Control1, &VT100Control::SendData, this,
             [this](const QString &data) { TelnetPane().VT100Control1_SendData(data); });
     connect(cToolbarHaupt, &ui::Toolbar::ButtonClick, this, &frmQuillhavenSuite::cToolbarHaupt_ButtonClick);
+    connect(cboProfiles, &QComboBox::activated, this, &frmQuillhavenSuite::cboProfiles_Click);
     connect(Slider2, &QSlider::valueChanged, this, [this] { LiveTV().Slider2_Scroll(); });
     connect(grdThisEPG, &ui::Grid::MouseDown, this,
             [this](int b, int s, int x, int y) { Channels().grdThisEPG_MouseDown(b, s, x, y); });

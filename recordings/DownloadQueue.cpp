@@ -13,11 +13,9 @@
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
 
-#include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QWidget>
 #include <cmath>
 
@@ -154,10 +152,7 @@ void DownloadQueue::grdMovies_MouseDown(ui::Grid &grdMovies, int button)
 {
     if (button != 2 || grdMovies.SelectedRow() == 0)
         return;
-    auto *drag = new QDrag(&grdMovies);
-    drag->setMimeData(new QMimeData);
-    drag->setPixmap(::mdIconErkennen::GetLargeRecordingIcon());
-    drag->exec(Qt::CopyAction);
+    grdMovies.StartDrag(::mdIconErkennen::GetLargeRecordingIcon());
 }
 
 void DownloadQueue::grdDownloadQueue_DragDrop(QObject *source, const ui::Grid &grdMovies)

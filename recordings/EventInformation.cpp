@@ -1,13 +1,12 @@
 #include "recordings/EventInformation.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/MovieList.h"
-
-#include <QApplication>
 
 namespace qhs::recordings {
 
@@ -17,11 +16,7 @@ EventInformation::EventInformation(ui::Grid &grdMovies, RecordingInfoPanel &pane
 {
 }
 
-EventInformation::~EventInformation()
-{
-    if (m_cursorSet)
-        QApplication::restoreOverrideCursor();
-}
+EventInformation::~EventInformation() = default;
 
 void EventInformation::grdMovies_SelectionChange(int, int)
 {
@@ -49,8 +44,7 @@ void EventInformation::GetVideoInformation()
         const int row = m_grid.SelectedRow();
         if (row == 0 || m_grid.SelectedColumn() == 0 || m_lcKestrine)
             return;
-        if (!std::exchange(m_cursorSet, true))
-            QApplication::setOverrideCursor(Qt::BusyCursor);
+        SetScreenPointer(ScreenPointer::ArrowHourglass);
         const QString path =
             GetHDDPath(m_grid.CellValue(row, MovieColumn::Reference).toString()).remove(QChar(0));
         m_panel.SetName(QString());
@@ -84,8 +78,7 @@ void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QStrin
         m_panel.SetFormat(false, true);
     }
     emit StatusText(mdLanguage::LoadLanguageString(2002));
-    if (std::exchange(m_cursorSet, false))
-        QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
     if (m_lcKestrine) {
         kestrine::KestrineClient *server = m_lcKestrine.release();
         server->disconnect(this);

@@ -58,7 +58,6 @@ private:
     ui::Grid &m_grid;
     RecordingInfoPanel &m_panel;
     std::unique_ptr<kestrine::KestrineClient> m_lcKestrine;
-    bool m_cursorSet = false;
 };
 
 } // namespace qhs::recordings

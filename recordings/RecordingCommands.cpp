@@ -1,6 +1,8 @@
 #include "recordings/RecordingCommands.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/PortNumber.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
@@ -81,16 +83,15 @@ void RecordingCommands::cToolbarVideoManager_ButtonClick(const QString &key)
 QString RecordingCommands::Send(const QString &path, long &status)
 {
     const cProfiles profile = *CurrentProfile;
-    bool ok = false;
-    const qint16 port = profile.HTTPPort.trimmed().toShort(&ok);
     clsPlumweb web;
     web.setIP(profile.IP + path);
-    web.setPort(ok ? port : 0);
+    web.setPort(HttpPortValue(profile.HTTPPort));
     web.setUsername(profile.UserName);
     web.setPassword(profile.Passwort);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The hourglass only while the request is sent.
+    SetScreenPointer(ScreenPointer::Hourglass);
     const QString answer = web.GetUrlText();
-    QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
     status = web.StatusCode();
     return answer;
 }

@@ -1,6 +1,7 @@
 #include "recordings/RecordingsList.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdReceiverFtpPort.h"
@@ -23,19 +24,14 @@ QString text(qint16 number)
 
 RecordingsList::RecordingsList(ui::Grid &grdMovies, QObject *parent) : QObject(parent), m_grid(grdMovies) {}
 
-RecordingsList::~RecordingsList()
-{
-    if (m_cursorSet)
-        QApplication::restoreOverrideCursor();
-}
+RecordingsList::~RecordingsList() = default;
 
 void RecordingsList::GetMovieList()
 {
     Proc("frmQuillhavenSuite", "GetMovieList", [&] {
         if (m_lcGetMovieList)
             return;
-        if (!std::exchange(m_cursorSet, true))
-            QApplication::setOverrideCursor(Qt::BusyCursor);
+        SetScreenPointer(ScreenPointer::ArrowHourglass);
         m_grid.Clear();
         m_lcGetMovieList = CreateServer();
         wendmoor::WendmoorClient *server = m_lcGetMovieList.get();
@@ -70,8 +66,7 @@ void RecordingsList::lcGetMovieList_Fertig(const QString &argXML, const QString 
         server->deleteLater();
     }
     emit FetchEnded();
-    if (std::exchange(m_cursorSet, false))
-        QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
 }
 
 void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir)
@@ -82,12 +77,14 @@ void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &ar
     m_cFileDate = std::make_unique<cStovey>();
     m_bFileDateBusy = m_cFileDate->Connect(profile.IP, profile.UserName, profile.Passwort,
                                            mdReceiverFtpPort::ReceiverFtpPort());
+    emit FileDateSession(m_bFileDateBusy);
     // The session closes also when the fill fails.
     const auto close = qScopeGuard([this] {
         if (m_bFileDateBusy)
             m_cFileDate->DisConnect();
         m_cFileDate.reset();
         m_bFileDateBusy = false;
+        emit FileDateSession(false);
     });
     DisplayNode(services);
     if (services.unreadable > 0)

@@ -46,6 +46,8 @@ signals:
     void StatusText(const QString &text);
     void FetchStarted();
     void FetchEnded();
+    // The file-date session of a fill opened (logged in) or closed.
+    void FileDateSession(bool busy);
 
 private:
     void lcGetMovieList_Message(const QString &sText);
@@ -58,7 +60,6 @@ private:
     std::unique_ptr<wendmoor::WendmoorClient> m_lcGetMovieList;
     std::unique_ptr<cStovey> m_cFileDate;
     QList<DirectoryEntry> m_movieDir;
-    bool m_cursorSet = false;
 };
 
 } // namespace qhs::recordings

@@ -1,13 +1,13 @@
 #include "recordings/ScreenshotSaving.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "recordings/ScreenshotComposer.h"
 #include "recordings/frmSaveScreenShot.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -19,16 +19,6 @@
 namespace qhs::recordings {
 
 namespace {
-
-// The hourglass for the length of a save, also when it fails.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString withSlash(const QString &folder)
 {
@@ -126,7 +116,7 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     if (bAutomatic) {
         const QString name =
             AutomaticScreenShotName(UserSettings.CorvathInitialDir, now(), mdFolder::GetMyPicturesFolder());
-        WaitCursor cursor;
+        ScreenPointerScope cursor(ScreenPointer::Hourglass);
         StampAndConvert(frame, name, kFrameWidth, kFrameHeight, 100, cacheFolder);
         return;
     }
@@ -149,7 +139,7 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     const std::unique_ptr<SaveAsDialog> done(dialog);
     if (!form.Cancelled() && !form.Filename().isEmpty()) {
         LastScreenShotFolder = withSlash(QFileInfo(form.Filename()).path());
-        WaitCursor cursor;
+        ScreenPointerScope cursor(ScreenPointer::Hourglass);
         StampAndConvert(frame, form.Filename(), form.pWidth().toInt(), form.PHeight().toInt(),
                         form.PQuality().toInt(), cacheFolder);
     }

@@ -1,10 +1,22 @@
 #pragma once
-// The screenshot view: taking, showing, saving screenshots, and the remote-control window.
+// The screenshot view: a request to the screenshot server and its events, the 720 x 576 frame in
+// the viewer pane with its scroll bars, the aspect button, saving, the wallpaper and the
+// remote-control window's screenshots.
+#include "recordings/ScreenshotSaving.h"
+
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace qhs {
+
+namespace corvath {
+class CorvathClient;
+}
 
 class frmQuillhavenSuite;
 
@@ -12,26 +24,54 @@ class ScreenshotsView : public QObject
 {
     Q_OBJECT
 public:
-    explicit ScreenshotsView(frmQuillhavenSuite &form) : m_form(form) {}
+    explicit ScreenshotsView(frmQuillhavenSuite &form);
+    ~ScreenshotsView() override;
 
-    void Bind() {}
-    // Centres the picture and the busy indicator in the viewer and sets up its scroll bars.
-    void ShowScreenShot() {}
-    void SetUpScrollBars() {}
+    // Connects the scroll bars and the saving's status texts.
+    void Bind();
+    // Places the frame in the viewer pane, paints the current picture into it and sets up the
+    // scroll bars. Errors are skipped step by step.
+    void ShowScreenShot();
+    void SetUpScrollBars();
     // type: 0 TV picture with the on-screen display, 1 TV picture only, 2 on-screen display only.
-    void GetScreenShot(qint16 /*type*/) {}
-    void GetScreenShotRC(qint16 /*mode*/) {}
-    void SaveScreenShot(bool /*automatic*/) {}
-    void SetScreenShotAsWallpaper() {}
-    void ShowRC() {}
-    void UnloadRCForm() {}
-    void cToolbarCorvath_ButtonClick(int /*index*/) {}
+    // A request that still runs is abandoned: only the newest one's events arrive.
+    void GetScreenShot(qint16 aType);
+    void SaveScreenShot(bool bAutomatic);
+    void SetScreenShotAsWallpaper();
+    void cToolbarCorvath_ButtonClick(int index);
     // The drop-down buttons open the screenshot pop-ups below them.
-    void cToolbarCorvath_DropDownPress(int /*index*/, const QPoint & /*screenPos*/) {}
-    void pctScreenShotPlaceHolder_MouseUp(qint16 /*button*/, qint16 /*shift*/, float /*x*/, float /*y*/) {}
+    void cToolbarCorvath_DropDownPress(int index, const QPoint &screenPos);
+    void pctScreenShotPlaceHolder_MouseUp(qint16 Button, qint16 Shift, float X, float Y);
+    void HScroll1_Change();
+    void VScroll1_Change();
+
+    // The screenshot server's events.
+    void lcCorvath_ConnectionError(const QString &sText);
+    void lcCorvath_Fertig(qint32 lBreite, qint32 lHoehe, const QString &sFormat);
+    void lcCorvath_FileTransferProgress(const QString &sText);
+    void lcCorvath_Message(const QString &sText);
+
+    // The last request's type, and what the last completed screenshot reported.
+    qint16 ScreenShotType = 0;
+    qint32 ScreenShotWidth = 0;
+    qint32 ScreenShotHeight = 0;
+    QString ScreenShotFormat;
+
+    // Makes the server object of a request (tests host it in this process).
+    std::function<std::unique_ptr<corvath::CorvathClient>()> CreateServer;
+    // Saving and the wallpaper; tests set its clock and its bus.
+    recordings::ScreenshotSaving &Saving() { return m_saving; }
 
 private:
+    // The rendering entry of the toolbar click: composes the frame's picture for "APR".
+    void RenderScreenShot(int index);
+    // Lets go of the running request's server object; its events no longer arrive.
+    void ReleaseServer();
+    // Hides the busy indicator and stops it at its first frame.
+    void StopBusyIndicator();
+
     frmQuillhavenSuite &m_form;
+    recordings::ScreenshotSaving m_saving;
 };
 
 } // namespace qhs

@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/clsFTP.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <optional>
 #include <utility>
 
 namespace qhs::recordings {
@@ -28,22 +30,6 @@ QPushButton *MakeButton(QWidget *parent, const char *name, int x, int y, int w, 
     button->setGeometry(x, y, w, h);
     return button;
 }
-
-// The hourglass while the save talks to the receiver, also when it fails with an error.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (std::exchange(m_on, false))
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = true;
-};
 
 void ShowMessage(QWidget *parent, const QString &text)
 {
@@ -204,7 +190,8 @@ void frmSortMovies::Command4_Click()
 {
     Proc("frmSortMovies", "Command4_Click", [&] {
         QCoreApplication::processEvents();
-        WaitCursor cursor;
+        // The hourglass while the save talks to the receiver, also when it fails with an error.
+        std::optional<ScreenPointerScope> cursor(std::in_place, ScreenPointer::Hourglass);
         QList<EplRow> rows;
         for (int i = 1; i <= grdMovies->Rows(); ++i)
             rows.append({grdMovies->CellValue(i, MovieColumn::Reference).toString(),
@@ -224,7 +211,7 @@ void frmSortMovies::Command4_Click()
                                            QStringLiteral("/cgi-bin/reloadRecordings"));
             ftp.CloseConnection();
         }
-        cursor.restore();
+        cursor.reset();
         if (!failure.isEmpty())
             ShowMessage(this, failure);
         close();

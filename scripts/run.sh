@@ -65,11 +65,13 @@ http_port=$(free_port)
 telnet_port=$(free_port)
 
 # The receiver answers as the real firmware does (no EPG search page: the plugin road, run by the
-# plugin host when it is built).
+# plugin host when it is built). Its recordings are a few MB and its FTP sends 1 MB a second, so a
+# download's progress can be watched.
 plugin_host=()
 [ -x build/bin/quillhaven-host ] && plugin_host=(--plugin-host "$PWD/build/bin/quillhaven-host")
 /usr/bin/python3 tests/receiver/receiver.py --http-port "$http_port" --ftp-port 0 --telnet-port "$telnet_port" \
   --user root --password dreambox --root "$demo_dir/receiver" --lifetime 43200 "${plugin_host[@]}" \
+  --data tests/receiver/demo.json \
   >"$demo_dir/receiver.out" 2>"$demo_dir/receiver.err" &
 receiver_pid=$!
 for _ in $(seq 1 100); do

@@ -2,6 +2,8 @@
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/PortNumber.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
@@ -22,7 +24,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -37,17 +38,15 @@ void DoEvents()
     QCoreApplication::processEvents();
 }
 
-// The screen's mouse pointer: the hourglass with arrow while work runs, else the default.
+// The screen's mouse pointer: the arrow with hourglass while work runs, else the default.
 void BusyPointer()
 {
-    if (!QGuiApplication::overrideCursor())
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    SetScreenPointer(ScreenPointer::ArrowHourglass);
 }
 
 void DefaultPointer()
 {
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
 }
 
 QString text(qint16 id)
@@ -361,7 +360,7 @@ void ChannelsView::cboAudio_Click()
         web.setIP(CurrentProfile->IP);
         web.setUsername(CurrentProfile->UserName);
         web.setPassword(CurrentProfile->Passwort);
-        web.setPort(qint16(CurrentProfile->HTTPPort.toShort()));
+        web.setPort(HttpPortValue(CurrentProfile->HTTPPort));
         web.setURLPath(QStringLiteral("/cgi-bin/setAudio?channel=1=&language=") + m_sAudioRefs[index]);
         web.GetUrlText();
         f.LiveTV().StartTV_VLC_Streaming();

@@ -223,7 +223,7 @@ void LiveTVView::Max(bool pressed)
         // splitters come back in every view.
         const bool showBand =
             !splitters.band.isEmpty() &&
-            (splitters.band != QLatin1String("TelnetCommands") || UserSettings.ExternalTelnet == 2);
+            (splitters.band != QLatin1String("TelnetCommands") || frmQuillhavenSuite::TerminalInWindow());
         if (showBand)
             bar.SetBandVisible(bar.BandIndexForKey(splitters.band), true);
         if (splitters.main && splitters.middle) {

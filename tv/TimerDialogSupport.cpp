@@ -1,6 +1,8 @@
 #include "tv/TimerDialogSupport.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/PortNumber.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "servers/http/clsPlumweb.h"
@@ -38,24 +40,9 @@ void NoDefaultButtons(QWidget *dialog)
     }
 }
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 qint16 ProfileHttpPort()
 {
-    bool ok = false;
-    const qint16 port = CurrentProfile->HTTPPort.trimmed().toShort(&ok);
-    if (!ok)
-        throw RunTimeError(ErrOverflow,
-                           QStringLiteral("The HTTP port of the profile is no number from 0 to 32767."));
-    return port;
+    return HttpPortValue(CurrentProfile->HTTPPort);
 }
 
 QString ReceiverRequest(const QString &address, const QString &pathAndQuery, const QString &user,
@@ -229,7 +216,7 @@ bool SaveNewTimer(QWidget *dialog, const TimerFields &fields, const QString &cha
     }
     QString answer;
     {
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         answer =
             ReceiverRequest(address, TimerRequests::AddTimerEvent(timer), user, password, ProfileHttpPort());
     }

@@ -24,18 +24,8 @@ QMessageBox::StandardButton MsgBox(QWidget *parent, const QString &text, QMessag
 // No button of the dialog takes the Enter key: Enter belongs to the text boxes.
 void NoDefaultButtons(QWidget *dialog);
 
-// The hourglass for a scope.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The active profile's HTTP port as the requests use it; throws RunTimeError when it is no
-// 16-bit number.
+// port number.
 qint16 ProfileHttpPort();
 
 // One GET of `pathAndQuery` at `address` with a new HTTP client: the body as byte text, empty when

@@ -28,11 +28,11 @@ QDateTime LocalStop(qint64 startSeconds, qint64 durationSeconds, const QTimeZone
     return LocalFromSeconds(startSeconds + durationSeconds, zone);
 }
 
-qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone)
+qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone, Repeated repeated)
 {
     const QList<QDateTime> candidates = mdUTC::LocalToUTC(local, zone);
     if (!candidates.isEmpty())
-        return candidates.first().toSecsSinceEpoch();
+        return (repeated == Repeated::Later ? candidates.last() : candidates.first()).toSecsSinceEpoch();
     // Skipped hour: read the wall-clock time with the offset in force a day earlier, before the change.
     const qint64 wall = QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
     const int offsetBefore = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(wall - 86400, Qt::UTC));
@@ -49,13 +49,13 @@ StartAndDuration TimerSpan(const QDateTime &localStart, const QDateTime &localSt
 {
     StartAndDuration span;
     span.start = SecondsFromLocal(localStart, zone);
-    qint64 stop = SecondsFromLocal(localStop, zone);
+    qint64 stop = SecondsFromLocal(localStop, zone, Repeated::Later);
     if (recurring && stop < span.start) {
         // The weekday timer's stop time lies on the next day.
         QDateTime nextDay = localStop;
         while (stop < span.start) {
             nextDay = nextDay.addDays(1);
-            stop = SecondsFromLocal(nextDay, zone);
+            stop = SecondsFromLocal(nextDay, zone, Repeated::Later);
         }
     }
     span.duration = stop - span.start;

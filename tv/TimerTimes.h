@@ -20,16 +20,22 @@ QDateTime LocalFromSeconds(qint64 seconds, const QTimeZone &zone);
 // programme across a clock change keeps its real length.
 QDateTime LocalStop(qint64 startSeconds, qint64 durationSeconds, const QTimeZone &zone);
 
+// Which instant a wall-clock time in the hour repeated in autumn stands for.
+enum class Repeated { Earlier, Later };
+
 // Seconds since 1970 (UTC) of a local wall-clock time, to the minute's second given. A time in
 // the hour skipped when clocks go forward is read with the offset before the change; in the hour
-// repeated in autumn the first (daylight-saving) candidate wins.
-qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone);
+// repeated in autumn `repeated` picks the daylight-saving (earlier) or the standard (later) instant.
+qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone, Repeated repeated = Repeated::Earlier);
 
 // The date of `date` at the hour and minute of `time`, seconds 0: what the picker pairs hold.
 QDateTime PickerDateTime(const QDate &date, const QTime &time);
 
 // Start and duration of a timer from its local start and stop. A recurring timer whose stop lies
-// before its start ends the next day; a one-time timer's duration is the plain difference.
+// before its start ends the next day; a one-time timer's duration is the plain difference. A time
+// in the repeated autumn hour is read so the recording covers both readings: the start as the
+// earlier instant, the stop as the later one (a stop shown after the clocks went back is not cut
+// an hour short).
 struct StartAndDuration
 {
     qint64 start = 0;

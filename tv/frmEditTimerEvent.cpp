@@ -1,6 +1,7 @@
 #include "tv/frmEditTimerEvent.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/ScreenPointer.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "tv/TimerRequests.h"
 #include "tv/TimerTimes.h"
@@ -159,7 +160,7 @@ void frmEditTimerEvent::Command1_Click()
     timer.oldStart = m_OldStart;
     QString answer;
     {
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         // The profile's HTTP port, like every other request of the program.
         answer = ReceiverRequest(m_IP, TimerRequests::ChangeTimerEvent(timer), m_UserName, m_Passwort,
                                  ProfileHttpPort());

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/ClickLabel.h"
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/settings/mdSettings.h"
@@ -40,15 +41,6 @@ constexpr OptionLayout kOptions[] = {
 constexpr int kClientWidth = 3285;
 constexpr int kClientHeight = 10275;
 constexpr int kPictureHeight = 9045;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -120,7 +112,7 @@ void frmRC::imgAction_Click(int index)
         return;
     }
 
-    WaitCursor hourglass;
+    ScreenPointerScope hourglass(ScreenPointer::Hourglass);
     {
         clsPlumweb web;
         web.setIP(m_IP);

@@ -1,6 +1,7 @@
 // The add-timer dialog's bouquets, channels and zap.
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/ScreenPointer.h"
 #include "platform/ui/Grid.h"
 #include "servers/common/QueryValue.h"
 #include "tv/TimerListXml.h"
@@ -34,7 +35,7 @@ void frmTimerEvent::GetChannels(const QString &ip, const QString &userName, cons
                                 qint16 bouquetNumber)
 {
     Proc("frmTimerEvent", "GetChannels", [&] {
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         QCoreApplication::processEvents();
         const QString answer = ReceiverRequest(ip, QStringLiteral("/xml/services?mode=0&submode=4"), userName,
                                                passwort, ProfileHttpPort());
@@ -166,7 +167,7 @@ void frmTimerEvent::Command5_Click()
             return;
         }
         const QString reference = grdThis->CellValue(row, 2).toString();
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         ReceiverRequest(m_IP, QStringLiteral("/cgi-bin/zapTo?path=") + TimerRequests::Value(reference),
                         m_UserName, m_Passwort, ProfileHttpPort());
         // The receiver needs a moment on the new channel before its EPG is there; the window keeps

@@ -1,6 +1,7 @@
 // The add-timer dialog's EPG, EPG search and taking over an event.
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
 #include "platform/ui/Grid.h"
@@ -57,7 +58,7 @@ void frmTimerEvent::GetChannelEPG(const QString &ip, const QString &userName, co
                                   const QString &reference)
 {
     Proc("frmTimerEvent", "GetChannelEPG", [&] {
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         QCoreApplication::processEvents();
         const QString answer =
             ReceiverRequest(ip, QStringLiteral("/xml/serviceepg?ref=") + TimerRequests::Value(reference),
@@ -75,7 +76,7 @@ void frmTimerEvent::SearchEPG(const QString &ip, const QString &userName, const 
                               const QString &searchText)
 {
     Proc("frmTimerEvent", "SearchEPG", [&] {
-        WaitCursor wait;
+        ScreenPointerScope wait(ScreenPointer::Hourglass);
         QCoreApplication::processEvents();
         const QString encoded = TimerRequests::Value(searchText);
         QString answer = ReceiverRequest(ip, QStringLiteral("/getEPGSearch?text=") + encoded, userName,

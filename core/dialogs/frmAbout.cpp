@@ -1,6 +1,7 @@
 #include "core/dialogs/frmAbout.h"
 
 #include "components/tabstrip/cTabStrip.h"
+#include "core/dialogs/WebSiteLogo.h"
 #include "core/helpers/cOSVersion.h"
 #include "core/helpers/mdFileVersion.h"
 #include "core/helpers/mdLanguage.h"
@@ -10,41 +11,15 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 
 namespace qhs {
 
 namespace {
-
-const char *const WebSite = "https://quillhavensuite.example/";
-
-// A logo that shows the hand cursor and opens the web site when clicked.
-class LogoLabel : public QLabel
-{
-public:
-    LogoLabel(QWidget *parent, std::function<void()> onClick) : QLabel(parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QLabel::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
 
 struct Component
 {
@@ -89,7 +64,7 @@ frmAbout::frmAbout(QWidget *parent, const QString &programFolder, const QString 
         Label2[i] = new QLabel(pctPanel[i]);
         Label2[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
         Label2[i]->setGeometry(60, 46, 440, 36);
-        Image_Logo[i] = new LogoLabel(pctPanel[i], [this] { Image_Logo_MouseUp(); });
+        Image_Logo[i] = new WebSiteLogo(pctPanel[i]);
         Image_Logo[i]->setObjectName(QStringLiteral("Image_Logo_%1").arg(i));
         Image_Logo[i]->setGeometry(10, 8, 40, 40);
         Image_Logo[i]->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
@@ -218,11 +193,6 @@ void frmAbout::Command1_Click()
 void frmAbout::Command2_Click()
 {
     accept();
-}
-
-void frmAbout::Image_Logo_MouseUp()
-{
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(WebSite)));
 }
 
 void frmAbout::Form_Unload()

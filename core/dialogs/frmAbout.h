@@ -39,7 +39,6 @@ private:
     void Form_Load();
     void Command1_Click();
     void Command2_Click();
-    void Image_Logo_MouseUp();
     void Form_Unload();
 
     QString m_programFolder;

@@ -106,6 +106,7 @@ void frmSplash::SetCaption(const QString &argText)
     Proc("frmSplash", "SetCaption", [&] {
         QCoreApplication::processEvents();
         lblStatus->setText(argText);
+        emit CaptionShown(argText);
     });
 }
 

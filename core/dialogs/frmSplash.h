@@ -24,6 +24,10 @@ public:
     // The desktop's colour-scheme name; empty where the desktop has none.
     static QString CurrentColorScheme();
 
+signals:
+    // Each text as it is shown.
+    void CaptionShown(const QString &text);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

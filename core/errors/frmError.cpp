@@ -1,6 +1,7 @@
 #include "core/errors/frmError.h"
 
 #include "core/errors/basErrorHandling.h"
+#include "core/helpers/ScreenPointer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,8 +115,7 @@ QString frmError::report() const
 void frmError::Form_Load()
 {
     // An hourglass left by the failing procedure must not stay over the dialog.
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
 }
 
 void frmError::Command1_Click()

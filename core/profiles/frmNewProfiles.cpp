@@ -2,6 +2,8 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/PortNumber.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 
@@ -74,26 +76,12 @@ QHash<QString, QString> childTexts(const pugi::xml_node &document, QLatin1String
 
 std::optional<quint16> frmNewProfiles::PortNumber(const QString &text)
 {
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 5)
-        return std::nullopt;
-    for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    const int number = digits.toInt();
-    if (number < 1 || number > 65535)
-        return std::nullopt;
-    return static_cast<quint16>(number);
+    return qhs::PortNumber(text);
 }
 
 qint16 frmNewProfiles::HttpPortValue(const QString &text)
 {
-    const std::optional<quint16> port = PortNumber(text);
-    if (!port)
-        throw RunTimeError(ErrOverflow, QStringLiteral("Overflow: %1 is no port number.").arg(text.trimmed()),
-                           QStringLiteral("frmNewProfiles"));
-    // Ports above 32767 are valid TCP ports: they travel in the 16-bit value as its bit pattern.
-    return static_cast<qint16>(*port);
+    return qhs::HttpPortValue(text);
 }
 
 frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
@@ -249,8 +237,7 @@ bool frmNewProfiles::checkPort(QLineEdit *box, qint16 textId)
 
 std::optional<QString> frmNewProfiles::fetch(const QString &page, qint16 port)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ScreenPointerScope hourglass(ScreenPointer::Hourglass);
     // The window may close, or even go, while the request lets the event loop run.
     const QPointer<frmNewProfiles> self(this);
     const int timeoutMs = TestTimeoutMs;

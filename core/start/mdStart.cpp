@@ -2,6 +2,7 @@
 
 #include "core/dialogs/frmSplash.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdGUID.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
@@ -65,7 +66,7 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
     std::unique_ptr<cMainWindowBase> mainWindow;
     bool completed = false;
     Proc("mdStart", "Main", [&] {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        SetScreenPointer(ScreenPointer::Hourglass);
         FirstActivatePending = true;
         FirstTVListPending = true;
         createProgramDataFolder();
@@ -123,8 +124,7 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         SplashWindow = nullptr;
         splash.reset();
         mainWindow.reset();
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        SetScreenPointer(ScreenPointer::Default);
     }
     return mainWindow;
 }

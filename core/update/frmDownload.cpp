@@ -1,5 +1,6 @@
 #include "core/update/frmDownload.h"
 
+#include "core/helpers/ScreenPointer.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QApplication>
@@ -115,7 +116,7 @@ void frmDownload::SignatureDownload_Done()
         FileDownload = nullptr;
     }
     cmdAbort->setEnabled(false);
-    QApplication::restoreOverrideCursor();
+    SetScreenPointer(ScreenPointer::Default);
     emit DownloadFinished();
 }
 

@@ -236,20 +236,33 @@ QVariant RemoteAutomation::invoke(const QString &member, const QVariantList &arg
     return m_channel->callback(m_target, member, args);
 }
 
+// Started by hand, a server would wait for a client that never comes: say who starts it.
+int refuseStartByHand(const QStringList &arguments)
+{
+    if (arguments.size() >= 3 && arguments.at(1) == QLatin1String("--component") &&
+        !arguments.at(2).isEmpty())
+        return 0;
+    std::fprintf(
+        stderr,
+        "%s: this server is started by QuillhavenSuite when it needs it; it does not run on its own.\n",
+        qPrintable(QFileInfo(arguments.value(0)).fileName()));
+    return 2;
+}
+
 } // namespace
+
+int refuseStartByHand(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return refuseStartByHand(arguments);
+}
 
 int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory> &classes)
 {
-    // Started by hand, a server would wait for a client that never comes: say who starts it.
-    const QStringList arguments = app.arguments();
-    if (arguments.size() < 3 || arguments.at(1) != QLatin1String("--component") ||
-        arguments.at(2).isEmpty()) {
-        std::fprintf(
-            stderr,
-            "%s: this server is started by QuillhavenSuite when it needs it; it does not run on its own.\n",
-            qPrintable(QFileInfo(arguments.value(0)).fileName()));
-        return 2;
-    }
+    if (const int refused = refuseStartByHand(app.arguments()))
+        return refused;
     std::signal(SIGPIPE, SIG_IGN);
     // Standard output is the channel; anything else printed goes to standard error.
     const int out = ::dup(STDOUT_FILENO);

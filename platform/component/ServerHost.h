@@ -3,6 +3,8 @@
 //
 //   int main(int argc, char **argv)
 //   {
+//       if (const int refused = qhs::component::refuseStartByHand(argc, argv))
+//           return refused;
 //       QApplication app(argc, argv);
 //       return qhs::component::runComponentServer(app, {{"cFernlow", [] {
 //           return std::make_unique<cFernlowServer>(); }}});
@@ -25,6 +27,10 @@ namespace qhs::component {
 // code when the channel could not be set up (normally the process ends inside). Without the
 // "--component <class id>" arguments (started by hand) it prints one line saying so and returns 2.
 int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory> &classes);
+
+// The same check before the program creates its Qt application, which without a display would end
+// the program before it could say anything: 2 after the line when started by hand, else 0.
+int refuseStartByHand(int argc, char **argv);
 
 // How long a server waits for the client to answer a call on a client object.
 inline constexpr int CallbackTimeoutMs = 30000;

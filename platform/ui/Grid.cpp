@@ -1,8 +1,10 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/GridModel.h"
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -727,6 +729,15 @@ void Grid::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     DroppedFrom(event->source(), event->position().toPoint());
+}
+
+Qt::DropAction Grid::StartDrag(const QPixmap &icon)
+{
+    auto *drag = new QDrag(this);
+    drag->setMimeData(new QMimeData);
+    if (!icon.isNull())
+        drag->setPixmap(icon);
+    return drag->exec(Qt::CopyAction);
 }
 
 void Grid::DroppedFrom(QObject *source, const QPoint &pos)

@@ -165,6 +165,10 @@ public:
     void SetOwnerDraw(IGridCellOwnerDraw *ownerDraw) { m_ownerDraw = ownerDraw; }
     IGridCellOwnerDraw *OwnerDraw() const { return m_ownerDraw; }
 
+    // Starts dragging from this grid (a copy) with `icon` under the pointer; returns when it is
+    // dropped or given up. The drop target sees this grid as the source.
+    Qt::DropAction StartDrag(const QPixmap &icon);
+
 signals:
     void ColumnClick(int column);
     void SelectionChange(int row, int column);

@@ -1,8 +1,10 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ThemePainter.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 #include <cmath>
 
 namespace qhs::ui {
@@ -142,6 +144,24 @@ void PictureBox::SetContainer(QWidget *container)
     show();
 }
 
+void PictureBox::SetPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PictureBox::Print(const QString &line)
+{
+    m_printed << line;
+    update();
+}
+
+void PictureBox::Cls()
+{
+    m_printed.clear();
+    update();
+}
+
 void PictureBox::raiseResize(const QSize &size)
 {
     if (size == m_lastResized)
@@ -163,6 +183,25 @@ void PictureBox::paintEvent(QPaintEvent *event)
         DrawTabPart(painter, this, rect(), TabPart::Body);
     }
     QFrame::paintEvent(event);
+    if (m_picture.isNull() && m_printed.isEmpty())
+        return;
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.setClipRect(inside);
+    if (!m_picture.isNull())
+        painter.drawImage(inside.topLeft(), m_picture);
+    if (!m_printed.isEmpty()) {
+        const QFontMetrics metrics(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        // Print columns are 14 characters wide.
+        option.setTabStopDistance(14 * metrics.horizontalAdvance(QLatin1Char('0')));
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (qsizetype i = 0; i < m_printed.size(); ++i)
+            painter.drawText(QRectF(inside.left(), inside.top() + i * metrics.lineSpacing(), inside.width(),
+                                    metrics.lineSpacing()),
+                             m_printed.at(i), option);
+    }
 }
 
 void PictureBox::forwardMouse(QMouseEvent *event, int kind)

@@ -4,6 +4,8 @@
 // size at once and runs Resize inside the move, visible or hidden, so that layout cascades run in
 // the order the owner calls them.
 #include <QFrame>
+#include <QImage>
+#include <QStringList>
 #include <stdexcept>
 
 namespace qhs::ui {
@@ -72,6 +74,15 @@ public:
     // Becomes a child of the container and is shown again.
     void SetContainer(QWidget *container);
 
+    // The picture drawn at the top left of the inside (a null picture: none).
+    const QImage &Picture() const { return m_picture; }
+    void SetPicture(const QImage &picture);
+    // Text lines printed from the top left over the background and the picture; a tab goes to
+    // the next print column. Cls removes them.
+    void Print(const QString &line);
+    void Cls();
+    const QStringList &PrintedLines() const { return m_printed; }
+
 signals:
     void Resize();
     // Button: 1 left, 2 right, 4 middle; Shift: 1 Shift, 2 Ctrl, 4 Alt; X, Y in the pane's scale.
@@ -94,6 +105,8 @@ private:
     int m_borderStyle = 1;
     bool m_themed = false;
     QSize m_lastResized{-1, -1};
+    QImage m_picture;
+    QStringList m_printed;
 };
 
 } // namespace qhs::ui

@@ -13,7 +13,7 @@ struct PluginReceiver
     QString ip;
     QString user;
     QString password;
-    QString httpPort; // the profile's text; throws std::runtime_error when it is no number 0..32767
+    QString httpPort; // the profile's text; throws std::runtime_error when it is no number 1..65535
 };
 
 struct PluginRun

@@ -1,5 +1,6 @@
 #include "servers/common/ReceiverPage.h"
 
+#include "core/helpers/PortNumber.h"
 #include "servers/http/clsPlumweb.h"
 
 #include <stdexcept>
@@ -9,10 +10,7 @@ namespace qhs::servers {
 QString FetchReceiverPage(const QString &ip, const QString &port, const QString &login,
                           const QString &password, const QString &urlPath)
 {
-    bool ok = false;
-    const qint16 portNumber = port.trimmed().toShort(&ok);
-    if (!ok)
-        throw std::runtime_error("The HTTP port is not a number from 0 to 32767");
+    const qint16 portNumber = HttpPortValue(port);
     clsPlumweb web;
     web.setIP(ip);
     web.setURLPath(urlPath);

@@ -1,5 +1,6 @@
 #include "servers/screenshot/frmMain.h"
 
+#include "core/helpers/PortNumber.h"
 #include "core/helpers/clsFTP.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdReceiverFtpPort.h"
@@ -62,10 +63,11 @@ void frmMain::ConnectionFailure()
 
 QString frmMain::fetch(const QString &address, bool *requestSent)
 {
-    bool ok = false;
-    const qint16 port = aPort.trimmed().toShort(&ok);
-    if (!ok)
-        throw JobError(QStringLiteral("The HTTP port is not a number from 0 to 32767"));
+    const std::optional<quint16> number = PortNumber(aPort);
+    if (!number)
+        throw JobError(QStringLiteral("The HTTP port %1 is no number from 1 to 65535").arg(aPort.trimmed()));
+    // Ports above 32767 travel in the 16-bit value as its bit pattern.
+    const qint16 port = qint16(*number);
     clsPlumweb web;
     web.setIP(address);
     web.setPort(port);

@@ -1,5 +1,6 @@
 #include "servers/tvlist/frmMain.h"
 
+#include "core/helpers/PortNumber.h"
 #include "core/helpers/mdLanguage.h"
 #include "servers/tvlist/FernlowTexts.h"
 
@@ -104,16 +105,8 @@ QString frmMain::GetWebBouquetData(qint16 BouquetIndex, bool bTVMode)
 
 qint16 frmMain::portNumber() const
 {
-    // The port text read as a 16-bit number, rounded like the platform's conversion.
-    bool ok = false;
-    const double value = aPort.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw std::runtime_error(
-            QStringLiteral("The HTTP port \"%1\" is not a number").arg(aPort).toStdString());
-    const double rounded = std::nearbyint(value);
-    if (rounded < 0 || rounded > 32767)
-        throw std::runtime_error(QStringLiteral("The HTTP port %1 is out of range").arg(aPort).toStdString());
-    return qint16(rounded);
+    // The profile editor's rule: 1 to 65535.
+    return HttpPortValue(aPort);
 }
 
 QString frmMain::text(qint16 id) const

@@ -6,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const int refused = qhs::component::refuseStartByHand(argc, argv))
+        return refused;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const auto make = [] { return std::make_unique<cBrackwater>(true); };

@@ -66,8 +66,9 @@ TEST_F(MainWindowTest, ToolbarsHaveTheirKeysInOrderWithTheirOwnSeparators)
     EXPECT_EQ(keys(form.cToolbarVideoManager),
               (QStringList{"GetRecList", "sep1", "DownloadMovie", "CancelDownload", "sep2", "RenameMovie",
                            "sep3", "DeleteMovie", "sep4", "RecoverMovies", "sep5", "SortMovies"}));
-    EXPECT_EQ(keys(form.cToolbarDownloadMovie), (QStringList{"StartDownload", "sep2", "CancelCurrentDownload",
-                                                             "sep23", "Delete", "sep25", "Cleanup"}));
+    EXPECT_EQ(keys(form.cToolbarDownloadMovie),
+              (QStringList{"StartDownload", "sep2", "CancelCurrentDownload", "sep23", "Delete", "sep25",
+                           "Cleanup", "sep26", "OpenQueueFile", "SaveQueueFile"}));
     EXPECT_EQ(keys(form.cToolbarEPG),
               (QStringList{"EPGList", "sep0", "AddToTimerlist", "sep1", "SearchEPGList"}));
     EXPECT_EQ(keys(form.cToolbarTelnet), (QStringList{"Clear", "ls", "Mem", "df", "Top", "ps"}));

@@ -3,6 +3,7 @@
 #include "mainwindow/StartTelnet.h"
 #include "core/errors/RunTimeError.h"
 #include "mainwindow/TelnetToolbarCommands.h"
+#include "tests/mainwindow/RecordingTelnetClient.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
@@ -38,27 +39,13 @@ protected:
         qputenv("PATH", m_oldPath);
         qunsetenv("QHS_RECORD");
     }
-    // A stand-in client: writes its own name and each argument on a line of the record file.
-    void writeRecorder(const QString &path)
-    {
-        QFile script(path);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$QHS_RECORD.tmp\"\n"
-            "mv \"$QHS_RECORD.tmp\" \"$QHS_RECORD\"\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    void writeRecorder(const QString &path) { ASSERT_TRUE(mainwindowtest::writeRecordingClient(path)); }
     QStringList startAndRecord(qint32 choice, const QString &externalPath = QString())
     {
         QFile::remove(recordFile());
         const qint64 pid = StartTelnetClient(choice, profile, programFolder(), externalPath);
         EXPECT_NE(pid, 0);
-        EXPECT_TRUE(testsupport::waitFor([&] { return QFile::exists(recordFile()); }, 20000));
-        QFile record(recordFile());
-        if (!record.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return mainwindowtest::waitForRecord(recordFile());
     }
     QString pathFolder() const { return m_dir.filePath(QStringLiteral("bin")); }
     QString programFolder() const { return m_dir.filePath(QStringLiteral("program")); }

@@ -59,7 +59,11 @@ TEST_F(MainWindowTest, MainBarsAreCarriedByTheOffsetRule)
     click(form, "Telnet");
     EXPECT_EQ(form.CurrentView, 5);
     EXPECT_EQ(form.m_cSplitMainTelnet->Position(), 277);
+    // The timer view asks the receiver for its list; without a receiver it says so in a message box.
+    coretest::ModalAnswerer answerer;
+    answerer.then([](QWidget *box) { box->close(); });
     click(form, "TimerManager");
+    EXPECT_EQ(answerer.seen.size(), 1);
     EXPECT_EQ(form.m_cSplitMainTimerManager->Position(), 260);
     click(form, "Vistrel");
     EXPECT_EQ(form.m_cSplitMainVistrel->Position(), 300);
@@ -80,6 +84,9 @@ TEST_F(MainWindowTest, RecordingsViewTakesItsStoredUpperBarsWhenNotZero)
 TEST_F(MainWindowTest, OutsideTelnetClientsAndEarlyClicksChangeNoView)
 {
     UserSettings.ExternalTelnet = 1;
+    // Without puttytel on the machine the start is reported; the view stays either way.
+    coretest::ModalAnswerer answerer;
+    answerer.continueErrors();
     frmQuillhavenSuite &form = open();
     click(form, "Telnet");
     EXPECT_EQ(form.CurrentView, 1);

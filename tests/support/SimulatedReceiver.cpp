@@ -201,6 +201,22 @@ QStringList SimulatedReceiver::ftpCommands() const
     return result;
 }
 
+QStringList SimulatedReceiver::telnetLog() const
+{
+    QStringList lines;
+    for (const QJsonObject &entry : requests()) {
+        if (entry.value(QStringLiteral("proto")).toString() != QLatin1String("telnet"))
+            continue;
+        const QString cmd = entry.value(QStringLiteral("cmd")).toString();
+        if (cmd == QLatin1String("password"))
+            lines << (entry.value(QStringLiteral("ok")).toBool() ? QStringLiteral("password ok")
+                                                                 : QStringLiteral("password wrong"));
+        else
+            lines << (cmd + QLatin1Char(' ') + entry.value(QStringLiteral("arg")).toString()).trimmed();
+    }
+    return lines;
+}
+
 void SimulatedReceiver::setData(const QJsonObject &values) const
 {
     QTcpSocket socket;

@@ -62,6 +62,9 @@ public:
     QStringList httpPaths() const;   // path of each HTTP request, in order
     QStringList httpTargets() const; // path and query exactly as sent, in order
     QStringList ftpCommands() const; // "CMD arg" of each FTP command, in order
+    // The telnet record as "cmd arg" lines, in order; the password line only says whether it was
+    // right ("password ok", "password wrong").
+    QStringList telnetLog() const;
     void clearRequests();
     // Merges top-level keys into the receiver's data set while it runs (e.g. {"pages_on":
     // ["/getEPGSearch"]}, {"ftp": {"stall_after": 65536}}); see tests/receiver/README.md.

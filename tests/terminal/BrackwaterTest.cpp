@@ -27,21 +27,9 @@ testsupport::SimulatedReceiver::Options TelnetReceiver()
     return options;
 }
 
-// The receiver's telnet record as "cmd arg" lines (the password line only says whether it was right).
 QStringList TelnetLog(const testsupport::SimulatedReceiver &receiver)
 {
-    QStringList lines;
-    for (const QJsonObject &entry : receiver.requests()) {
-        if (entry.value(QStringLiteral("proto")).toString() != QLatin1String("telnet"))
-            continue;
-        const QString cmd = entry.value(QStringLiteral("cmd")).toString();
-        if (cmd == QLatin1String("password"))
-            lines << (entry.value(QStringLiteral("ok")).toBool() ? QStringLiteral("password ok")
-                                                                 : QStringLiteral("password wrong"));
-        else
-            lines << (cmd + QLatin1Char(' ') + entry.value(QStringLiteral("arg")).toString()).trimmed();
-    }
-    return lines;
+    return receiver.telnetLog();
 }
 
 QString ScreenText(const VT100Control &terminal)

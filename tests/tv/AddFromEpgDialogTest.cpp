@@ -75,19 +75,40 @@ TEST_F(AddFromEpgDialog, ProgrammeArrivesWithItsStartAndDuration)
     EXPECT_FALSE(sent[0].contains("timer=repeating"));
 }
 
-TEST_F(AddFromEpgDialog, ProgrammeAcrossTheSpringClockChangeKeepsItsLength)
+TEST_F(AddFromEpgDialog, ProgrammesAcrossClockChangesKeepTheirLength)
 {
-    // 01:30 winter time plus two hours of real time ends at 04:30 summer time.
-    const qint64 start = berlin(2026, 3, 29, 1, 30);
-    saveDialog([](qhs::tv::frmAddTimerEvent &dialog) {
-        EXPECT_EQ(dialog.fields().endTimeDTPicker->time(), QTime(4, 30));
-    });
-    answerMessage();
-    qhs::tv::AddToTimerlist(nullptr, "Nachtprogramm", "Das Erste", DasErste, QString::number(start), "7200");
-    const std::optional<qhs::tv::TimerRecord> added = timer("Nachtprogramm");
-    ASSERT_TRUE(added.has_value());
-    EXPECT_EQ(added->start, QString::number(start));
-    EXPECT_EQ(added->duration, "7200");
+    // 02:30 after the clocks went back on 31 October 2027 (the second 02:30 of that night).
+    const qint64 secondReading = QDateTime(QDate(2027, 10, 31), QTime(1, 30), Qt::UTC).toSecsSinceEpoch();
+    struct Case
+    {
+        const char *title;
+        qint64 start;
+        const char *duration;
+        QTime shownStop;
+        qint64 savedStart;
+        const char *savedDuration;
+    } cases[] = {
+        // 01:30 winter time plus two hours of real time ends at 04:30 summer time.
+        {"Fruehling", berlin(2026, 3, 29, 1, 30), "7200", QTime(4, 30), berlin(2026, 3, 29, 1, 30), "7200"},
+        // 01:30 summer time plus two hours ends at 02:30 after the clocks went back: the stop is
+        // the later 02:30, not the one an hour before.
+        {"Herbst", berlin(2026, 10, 25, 1, 30), "7200", QTime(2, 30), berlin(2026, 10, 25, 1, 30), "7200"},
+        // A start shown in the repeated hour is read as the earlier 02:30: the timer starts an
+        // hour sooner and still covers the programme.
+        {"Zweimal", secondReading, "3600", QTime(3, 30), secondReading - 3600, "7200"},
+    };
+    for (const Case &c : cases) {
+        saveDialog([&c](qhs::tv::frmAddTimerEvent &dialog) {
+            EXPECT_EQ(dialog.fields().endTimeDTPicker->time(), c.shownStop) << c.title;
+        });
+        answerMessage();
+        qhs::tv::AddToTimerlist(nullptr, c.title, "Das Erste", DasErste, QString::number(c.start),
+                                c.duration);
+        const std::optional<qhs::tv::TimerRecord> added = timer(c.title);
+        ASSERT_TRUE(added.has_value()) << c.title;
+        EXPECT_EQ(added->start, QString::number(c.savedStart)) << c.title;
+        EXPECT_EQ(added->duration, c.savedDuration) << c.title;
+    }
 }
 
 TEST_F(AddFromEpgDialog, StartOffTheMinuteIsSentFromTheMinute)
@@ -135,4 +156,17 @@ TEST_F(AddFromEpgDialog, StartThatIsNoNumberShowsNothing)
     testsupport::settle(100);
     EXPECT_TRUE(answerer().seen.isEmpty());
     EXPECT_TRUE(requestsTo("/addTimerEvent").isEmpty());
+}
+
+TEST_F(AddFromEpgDialog, RefusedLoginOnSaveKeepsTheDialogOpen)
+{
+    // The dialog logs in with the profile as it is when saving.
+    saveDialog([](qhs::tv::frmAddTimerEvent &) { qhs::CurrentProfile->Passwort = "wrong"; });
+    answerMessage();
+    qhs::tv::AddToTimerlist(nullptr, "Abgewiesen", "Das Erste", DasErste,
+                            QString::number(berlin(2027, 2, 4, 20, 15)), "3600");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages, QStringList{text(2004)});
+    qhs::CurrentProfile->Passwort = password();
+    EXPECT_FALSE(timer("Abgewiesen").has_value());
 }

@@ -268,3 +268,16 @@ TEST_F(AddTimerDialog, EnterSearchesOnlyOnTheSearchTab)
     EXPECT_EQ(requestsTo("/getEPGSearch"), QStringList{"/getEPGSearch?text=Tagesschau"});
     EXPECT_TRUE(requestsTo("/addTimerEvent").isEmpty());
 }
+
+TEST_F(AddTimerDialog, RefusedLoginOnSaveKeepsTheDialogOpen)
+{
+    auto dialog = open();
+    const int before = timers().size();
+    setData(R"({"timers_raw": {"/addTimerEvent": 401}})");
+    answerMessage();
+    click(*dialog, "Command1");
+    EXPECT_EQ(messages, QStringList{text(2004)});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(requestsTo("/addTimerEvent").size(), 1);
+    EXPECT_EQ(timers().size(), before);
+}

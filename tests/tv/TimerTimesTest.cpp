@@ -51,6 +51,7 @@ TEST(TimerTimesTest, LocalTimesToSeconds)
         const char *what;
         QDateTime local;
         qint64 expected;
+        Repeated repeated = Repeated::Earlier;
     } cases[] = {
         {"winter", local(2008, 1, 10, 22, 20), 1200000000},
         {"summer", local(2026, 7, 1, 20, 15), utc(2026, 7, 1, 18, 15)},
@@ -58,10 +59,14 @@ TEST(TimerTimesTest, LocalTimesToSeconds)
          utc(2026, 3, 29, 1, 30)},
         {"repeated autumn hour takes the summer-time reading", local(2026, 10, 25, 2, 30),
          utc(2026, 10, 25, 0, 30)},
+        {"repeated autumn hour read late takes the winter-time reading", local(2026, 10, 25, 2, 30),
+         utc(2026, 10, 25, 1, 30), Repeated::Later},
+        {"read late outside the repeated hour", local(2026, 10, 25, 3, 30), utc(2026, 10, 25, 2, 30),
+         Repeated::Later},
         {"1970", local(1970, 1, 1, 1, 0), 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SecondsFromLocal(c.local, Berlin), c.expected) << c.what;
+        EXPECT_EQ(SecondsFromLocal(c.local, Berlin, c.repeated), c.expected) << c.what;
 }
 
 TEST(TimerTimesTest, TimerSpans)
@@ -81,6 +86,16 @@ TEST(TimerTimesTest, TimerSpans)
          local(2026, 12, 14, 1, 0), true, 2 * 3600},
         {"recurring equal times", local(2026, 12, 14, 20, 0), local(2026, 12, 14, 20, 0), true, 0},
         {"recurring on 1970 dates", local(1970, 1, 1, 22, 0), local(1970, 1, 1, 0, 15), true, 2 * 3600 + 900},
+        // The night the clocks go back: a stop in the repeated hour is its later reading.
+        {"stop in the repeated hour", local(2026, 10, 25, 1, 30), local(2026, 10, 25, 2, 30), false,
+         2 * 3600},
+        {"start and stop in the repeated hour cover both readings", local(2026, 10, 25, 2, 10),
+         local(2026, 10, 25, 2, 50), false, 3600 + 40 * 60},
+        {"stop after the repeated hour", local(2026, 10, 25, 1, 0), local(2026, 10, 25, 4, 0), false,
+         4 * 3600},
+        {"recurring stop in the repeated hour on the next day", local(2026, 10, 24, 23, 0),
+         local(2026, 10, 24, 2, 30), true, 4 * 3600 + 1800},
+        {"stop in the skipped spring hour", local(2026, 3, 29, 1, 0), local(2026, 3, 29, 2, 30), false, 5400},
     };
     for (const Case &c : cases) {
         const StartAndDuration span = TimerSpan(c.start, c.stop, c.recurring, Berlin);

@@ -6,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const int refused = qhs::component::refuseStartByHand(argc, argv))
+        return refused;
     QApplication app(argc, argv);
     return qhs::component::runComponentServer(
         app, {{QStringLiteral("cTarnwell"), [] { return std::make_unique<qhs::tarnwell::cTarnwell>(); }},

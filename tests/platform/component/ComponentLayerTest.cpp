@@ -212,34 +212,50 @@ TEST_F(ComponentLayer, ServerCrashIsReportedOnce)
 
 // Started by hand, without "--component <class id>", a server program says who starts it and ends
 // with 2 instead of waiting for a client on its standard input (which stays open here).
+void expectRefusedByHand(const QString &name, const QStringList &arguments,
+                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    SCOPED_TRACE((name + ' ' + arguments.join(' ')).toStdString());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(testsupport::binDir() + '/' + name, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the server waited instead of ending";
+        return;
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(name + ": ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("started by QuillhavenSuite")) << said.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
 TEST(ComponentServerProgram, StartedByHandSaysWhoStartsItAndExitsWith2)
 {
-    const QString program = testsupport::binDir() + "/qhs-component-testserver";
     const QList<QStringList> cases = {{},
                                       {"--component"},
                                       {"--component", ""},
                                       {"QhsTestServer"},
                                       {"--help"},
                                       {"--classid", "QhsTestServer"}};
-    for (const QStringList &arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        QProcess process;
-        process.start(program, arguments);
-        ASSERT_TRUE(process.waitForStarted());
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "the server waited instead of ending";
-            continue;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 2);
-        const QString said = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
-        EXPECT_TRUE(said.startsWith("qhs-component-testserver: ")) << said.toStdString();
-        EXPECT_TRUE(said.contains("started by QuillhavenSuite")) << said.toStdString();
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    }
+    for (const QStringList &arguments : cases)
+        expectRefusedByHand("qhs-component-testserver", arguments);
+}
+
+// The suite's server programs say it too where no display is there for their Qt application.
+TEST(ComponentServerProgram, TheSuitesServersSayItAlsoWithoutADisplay)
+{
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(variable);
+    for (const char *program : {"fernlow", "kestrine", "corvath", "wendmoor", "tarnwell", "brackwater"})
+        for (const QStringList &arguments : {QStringList{}, QStringList{"--component"}})
+            expectRefusedByHand(program, arguments, noDisplay);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 """Control commands and the directory listing: /cgi-bin/zapTo, setAudio, rc, osdshot, deleteMovie,
-renameMovie, reloadRecordings, saveRecordings, recoverRecordings, /cleanupTimerList, /clearTimerList,
-/cgi-bin/ls. Commands answer as the firmware does (mostly 204 with an empty body) and change the data
+renameMovie, reloadRecordings, saveRecordings, recoverRecordings, /cgi-bin/ls (the timer commands
+live in timers.py). Commands answer as the firmware does (mostly 204 with an empty body) and change the data
 set and the FTP root; each is recorded in state.extra["commands"] for tests that look at the effect.
 
 Switches: tvlist "modes" for "zapto" (401, 404, ...); data key "movielist" {"listing": mode} for
@@ -170,21 +170,6 @@ def recover_recordings(request, state):
                     'reload(true)">Movies recovered successfully.</body></html>')
 
 
-# --- timers -----------------------------------------------------------------------------------------
-
-def cleanup_timers(request, state):
-    with state.lock:
-        state.data["timers"] = [t for t in state.data.get("timers", [])
-                                if int(t.get("type", 0)) & 262144 or not int(t.get("type", 0)) & (256 | 512)]
-    return no_content(HTML)
-
-
-def clear_timers(request, state):
-    with state.lock:
-        state.data["timers"] = []
-    return no_content(HTML)
-
-
 # --- directory listing ------------------------------------------------------------------------------
 
 def listing(request, state):
@@ -240,6 +225,4 @@ def register(registry):
     registry.page("/cgi-bin/reloadRecordings", reload_recordings)
     registry.page("/cgi-bin/saveRecordings", reload_recordings)
     registry.page("/cgi-bin/recoverRecordings", recover_recordings)
-    registry.page("/cleanupTimerList", cleanup_timers)
-    registry.page("/clearTimerList", clear_timers)
     registry.page("/cgi-bin/ls", listing)

@@ -1,14 +1,16 @@
 """The receiver's timer list: /xml/timers and the timer commands, with the firmware's rules.
 
-A test may replace a page's answer through data["timers_raw"] (path -> body).
-Timers live in state.data["timers"], each a dict with "reference", "channel", "description",
+A test may replace a page's answer through data["timers_raw"] (path -> body, or 401 for the
+receiver's refused-login answer); tvlist "modes"/"raw" for "timers" switch /xml/timers as the other
+XML pages. Timers live in state.data["timers"], each a dict with "reference", "channel", "description",
 "start" (UTC seconds), "duration" and "type" (the firmware's type bits).
 """
 
 import time
 import urllib.parse
 
-from receiverlib.registry import Response
+from receiverlib import firmware
+from receiverlib.registry import Response, unauthorized
 
 # Type bits of a timer entry.
 SWITCH, RECORD, DVR, NGRAB = 2, 4, 8, 131072
@@ -266,11 +268,14 @@ def _entry(timer, can_shutdown=True):
             "\t\t<start>%d</start>\n\t\t<duration>%d</duration>\n\t\t<description>%s</description>\n"
             "\t</event>\n</timer>\n"
             % ("REPEATING" if repeating else "SINGLE", days, action, postaction, status, bits,
-               _xml(timer["reference"]), _xml(name), date, time.strftime("%H:%M", local), timer["start"],
+               firmware.http_escape(timer["reference"]), _xml(name), date, time.strftime("%H:%M", local), timer["start"],
                timer["duration"], _xml(_html_chars(description))))
 
 
 def timer_list(request, state):
+    answer = firmware.failure(state, "timers")
+    if answer is not None:
+        return answer
     with state.lock:
         timers = sorted(state.data.get("timers", []), key=lambda t: t["start"])
         repeating = "".join(_entry(t) for t in timers if t["type"] & REPEATING)
@@ -280,10 +285,12 @@ def timer_list(request, state):
 
 
 def _raw_or(handler):
-    """A test may set data["timers_raw"][path] to a body the page answers instead."""
+    """A test may set data["timers_raw"][path] to a body the page answers instead (401: login refused)."""
     def page(request, state):
         with state.lock:
             raw = (state.data.get("timers_raw") or {}).get(request.path)
+        if raw == 401:
+            return unauthorized()
         if raw is not None:
             return Response(raw)
         return handler(request, state)

@@ -1,6 +1,6 @@
 """The XML pages: /xml/boxstatus, /xml/boxinfo, /xml/currentservicedata, /xml/streaminfo,
-/xml/services (with the firmware's index quirk), /xml/serviceepg and /xml/timers, each with the
-receiver's Content-Type (or none), layout and escaping.
+/xml/services (with the firmware's index quirk) and /xml/serviceepg, each with the receiver's
+Content-Type (or none), layout and escaping (/xml/timers lives with the timer store in timers.py).
 
 tvlist settings used here: running, standby, recording, video_format, used_crypt_systems,
 audio_channels, audio_track, video_channels, current_event (overrides the running service's event);
@@ -268,42 +268,6 @@ def serviceepg(request, state):
     return Response("".join(out), content_type=HTML)
 
 
-# --- /xml/timers ------------------------------------------------------------------------------------
-
-DAYS = ("Su", "Mo", "Tue", "Wed", "Thu", "Fr", "Sa")
-
-
-def timer_entry(timer):
-    kind = int(timer.get("type", 44))
-    repeating = bool(kind & 262144)
-    days = "".join(DAYS[d] + ("" if d == 6 else " ") for d in range(7) if kind & (524288 << d))
-    action = "ZAP" if kind & 2 else "NGRAB" if kind & 131072 else "DVR" if kind & 8 else "&nbsp;"
-    post = "Standby" if kind & 134217728 else "Shutdown" if kind & 67108864 else ""
-    status = "FINISHED" if kind & 256 else "ERROR" if kind & 512 else "ACTIVE"
-    channel = timer.get("channel") or "No channel available"
-    description = timer.get("description") or "No description available"
-    description = firmware.amp(description.replace("'", "&#39;").replace('"', "&quot;"))
-    return ("<timer>\n\t<type>%s</type>\n\t<days>%s</days>\n\t<action>%s</action>\n\t<postaction>%s</postaction>\n"
-            "\t<status>%s</status>\n\t<typedata>%d</typedata>\n\t<service>\n\t\t<reference>%s</reference>\n"
-            "\t\t<name>%s</name>\n\t</service>\n\t<event>\n\t\t<date>%s</date>\n\t\t<time>%s</time>\n"
-            "\t\t<start>%d</start>\n\t\t<duration>%d</duration>\n\t\t<description>%s</description>\n"
-            "\t</event>\n</timer>\n"
-            % ("REPEATING" if repeating else "SINGLE", days, action, post, status, kind,
-               firmware.http_escape(timer["reference"]), firmware.amp(channel), firmware.date_text(timer["start"]),
-               firmware.clock_text(timer["start"]), timer["start"], timer["duration"], description))
-
-
-def timers(request, state):
-    answer = firmware.failure(state, "timers")
-    if answer is not None:
-        return answer
-    with state.lock:
-        entries = sorted((dict(t) for t in state.data.get("timers", [])), key=lambda t: t["start"])
-    repeating = "".join(timer_entry(t) for t in entries if int(t.get("type", 0)) & 262144)
-    single = "".join(timer_entry(t) for t in entries if not int(t.get("type", 0)) & 262144)
-    return Response(DECLARATION + "\n\t<timers>\n\t" + repeating + "\n\t" + single + "\n</timers>\n\n")
-
-
 def register(registry):
     registry.page("/xml/boxstatus", boxstatus)
     registry.page("/xml/boxinfo", boxinfo)
@@ -311,4 +275,3 @@ def register(registry):
     registry.page("/xml/streaminfo", streaminfo)
     registry.page("/xml/services", services)
     registry.page("/xml/serviceepg", serviceepg)
-    registry.page("/xml/timers", timers)

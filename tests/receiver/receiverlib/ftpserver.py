@@ -5,6 +5,7 @@ daemon. Data key "ftp" makes downloads (RETR) misbehave after a number of bytes:
   {"drop_after": N}   close the session (control and data) after N bytes
   {"stall_after": N}  stop sending after N bytes and answer nothing more, without closing, for
                       "stall_seconds" (default 600)
+  {"throttle": B}     send at most B bytes a second (the demo's downloads take a while)
   {"match": TEXT}     only for files whose name contains TEXT
 """
 
@@ -24,10 +25,13 @@ logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
 
 
 class MisbehavingFile:
-    """A file read for RETR that drops the session or stalls after a number of bytes."""
+    """A file read for RETR that drops the session or stalls after a number of bytes, or is sent
+    slowly."""
 
-    def __init__(self, real, channel, drop_after=None, stall_after=None, stall_seconds=600.0):
+    def __init__(self, real, channel, drop_after=None, stall_after=None, stall_seconds=600.0, throttle=None):
         self._real = real
+        self._throttle = throttle
+        self._started = time.monotonic()
         self._channel = channel
         self._drop_after = drop_after
         self._stall_after = stall_after
@@ -38,6 +42,15 @@ class MisbehavingFile:
 
     def read(self, size=-1):
         limit = self._drop_after if self._drop_after is not None else self._stall_after
+        if limit is None:
+            limit = float("inf")
+        if self._throttle:
+            # Small pieces, each sent no earlier than the rate allows.
+            size = min(size if size is not None and size > 0 else 8192, max(1, self._throttle // 10))
+            due = self._started + self._sent / self._throttle
+            wait = due - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
         if self._sent >= limit:
             if self._drop_after is not None:
                 self._channel.close()
@@ -47,8 +60,10 @@ class MisbehavingFile:
             while time.monotonic() < deadline and not self._channel._closed:
                 time.sleep(0.1)
             return b""
-        wanted = limit - self._sent if size is None or size < 0 else min(size, limit - self._sent)
-        data = self._real.read(wanted)
+        if size is None or size < 0:
+            data = self._real.read() if limit == float("inf") else self._real.read(limit - self._sent)
+        else:
+            data = self._real.read(int(min(size, limit - self._sent)))
         self._sent += len(data)
         return data
 
@@ -73,10 +88,10 @@ def make_handler(state):
                 faults = dict(state.data.get("ftp") or {})
             if not faults or faults.get("match", "") not in filename:
                 return real
-            if faults.get("drop_after") is None and faults.get("stall_after") is None:
+            if all(faults.get(key) is None for key in ("drop_after", "stall_after", "throttle")):
                 return real
             return MisbehavingFile(real, self.cmd_channel, faults.get("drop_after"), faults.get("stall_after"),
-                                   float(faults.get("stall_seconds", 600)))
+                                   float(faults.get("stall_seconds", 600)), faults.get("throttle"))
 
     class Handler(FTPHandler):
         banner = "Receiver FTP ready."

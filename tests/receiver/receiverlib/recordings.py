@@ -5,11 +5,15 @@ Data key "recordings": a list of
    "reference": "1:0:1:6dca:44d:1:c00000:0:0:0:", "slices": [4096, 2048], "eit": {...}, "indexmarks": 16}
 "slices" are the sizes of name.ts, name.ts.001, ... ("size" stands for one slice); "eit" is the event
 written to name.eit ({"title", "text", "extended", "hours", "minutes"}); "indexmarks" the size of
-name.ts.indexmarks. The files are made in the FTP root at start, with /hdd/movie/recordings.epl
+name.ts.indexmarks; "recorded" (ISO UTC time, e.g. "2025-12-13T20:15:00") the modification time of
+every file of the recording. The files are made in the FTP root at start, with /hdd/movie/recordings.epl
 (CRLF lines) listing them; the pages that delete or rename recordings change both.
 """
 
+import calendar
+import os
 import struct
+import time
 
 
 def slices(recording):
@@ -101,6 +105,12 @@ def populate(state):
             local = state.ftp_path(recording["file"] + ".indexmarks")
             if not local.exists():
                 local.write_bytes(b"\x00" * int(recording["indexmarks"]))
+        if recording.get("recorded"):
+            stamp = calendar.timegm(time.strptime(recording["recorded"], "%Y-%m-%dT%H:%M:%S"))
+            for name in companions(recording):
+                local = state.ftp_path(name)
+                if local.exists():
+                    os.utime(local, (stamp, stamp))
     write_list(state)
 
 

@@ -1,0 +1,139 @@
+#include "mainwindow/TelnetPaneView.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/helpers/ScreenPointer.h"
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "mainwindow/StartTelnet.h"
+#include "mainwindow/TelnetToolbarCommands.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/socket/CSocket.h"
+#include "platform/ui/Toolbar.h"
+#include "terminal/Telnet.h"
+#include "terminal/VT100Control.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
+
+namespace qhs {
+
+void TelnetPaneView::Bind()
+{
+    Telnet *telnet = m_form.myTelnet.get();
+    connect(telnet, &Telnet::CharArrival, this, &TelnetPaneView::myTelnet_CharArrival);
+    connect(telnet, &Telnet::Cursor, this, &TelnetPaneView::myTelnet_Cursor);
+    connect(telnet, &Telnet::Connected, this, &TelnetPaneView::myTelnet_Connected);
+    connect(telnet, &Telnet::Closed, this, &TelnetPaneView::myTelnet_Closed);
+}
+
+void TelnetPaneView::StartTelnet()
+{
+    Proc("frmQuillhavenSuite", "StartTelnet", [&] {
+        ScreenPointerScope hourglass(ScreenPointer::Hourglass);
+        // The window is the user's to place and to log in to: no program may move or type into
+        // another program's window on today's desktops.
+        mainwindow::StartTelnetClient(UserSettings.ExternalTelnet, *CurrentProfile,
+                                      component::programFolder(), UserSettings.TelnetExternalPath);
+    });
+}
+
+void TelnetPaneView::StartTelnetWindow()
+{
+    // Each click opens one more window; the one before lives on by itself.
+    m_form.lcBrackwater =
+        component::ComponentObject::createOutOfProcess(QStringLiteral("Brackwater.cBrackwater"));
+    connect(m_form.lcBrackwater.get(), &component::ComponentObject::failed, &m_form,
+            &frmQuillhavenSuite::SetStatusText);
+    QCoreApplication::processEvents();
+    const cProfiles profile = *CurrentProfile;
+    if (m_form.lcBrackwater)
+        m_form.lcBrackwater->call(
+            QStringLiteral("Initialisieren"),
+            {profile.ProfileName, profile.IP, profile.UserName, profile.Passwort, profile.TelnetPort});
+    QCoreApplication::processEvents();
+}
+
+void TelnetPaneView::ConnectTerminal()
+{
+    Telnet *telnet = m_form.myTelnet.get();
+    if (telnet->IsConnected())
+        return;
+    ScreenPointerScope hourglass(ScreenPointer::Hourglass);
+    const cProfiles profile = *CurrentProfile;
+    const quint16 port = mainwindow::TelnetPortOf(profile);
+    m_form.VT100Control1->vt100_eraseSCREEN();
+    // The user name and the password each answer their prompt once (myTelnet_Cursor).
+    m_login = TelnetLogin(profile.UserName, profile.Passwort, true);
+    m_connected = false;
+
+    // A host that never answers would keep the window waiting for minutes.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, telnet, [telnet] { telnet->Socket->Disconnect(); });
+    giveUp.start(ConnectTimeoutMs);
+    const bool connected = telnet->Connect(profile.IP, port);
+    giveUp.stop();
+    if (!connected)
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + profile.IP + QStringLiteral("..."));
+}
+
+void TelnetPaneView::DisconnectTerminal()
+{
+    m_connected = false;
+    m_form.myTelnet->Disconnect();
+}
+
+void TelnetPaneView::SendCommand(const QString &text)
+{
+    // Each character goes out as a key typed in the terminal would, one send each.
+    for (const QChar ch : text)
+        emit m_form.VT100Control1->SendData(QString(ch));
+    emit m_form.VT100Control1->SendData(QStringLiteral("\r"));
+}
+
+void TelnetPaneView::cToolbarTelnet_ButtonClick(int index)
+{
+    const QString command = mainwindow::TelnetToolbarCommand(m_form.cToolbarTelnet->ButtonKey(index));
+    if (!command.isEmpty())
+        SendCommand(command);
+    m_form.VT100Control1->setFocus();
+}
+
+void TelnetPaneView::VT100Control1_SendData(const QString &data)
+{
+    m_form.myTelnet->SendData(data);
+}
+
+void TelnetPaneView::myTelnet_CharArrival(uchar ch)
+{
+    m_form.VT100Control1->WriteChar(ch);
+    m_login.Feed(ch);
+}
+
+void TelnetPaneView::myTelnet_Cursor(bool visible)
+{
+    m_form.VT100Control1->SetCursor(visible);
+    // A block has been drawn: if the receiver now waits at its login or password prompt, answer it.
+    QString answer;
+    if (visible && m_login.Prompted(&answer))
+        SendCommand(answer);
+}
+
+void TelnetPaneView::myTelnet_Connected()
+{
+    m_connected = true;
+}
+
+void TelnetPaneView::myTelnet_Closed()
+{
+    // The terminal keeps its last screen; the status bar says why nothing answers any more.
+    if (!std::exchange(m_connected, false))
+        return;
+    m_form.SetStatusText(mdLanguage::LoadLanguageString(1420));
+}
+
+} // namespace qhs

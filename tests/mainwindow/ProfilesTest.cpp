@@ -1,0 +1,150 @@
+// The profile combo: filled at the first activation without a switch, a switch for every choice
+// (the same profile again too), the grids each view empties, and the faults of profiles.dat.
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "core/helpers/ScreenPointer.h"
+#include "platform/ui/Grid.h"
+#include "recordings/RecordingsList.h"
+#include "recordings/RecordingsView.h"
+#include "tests/support/SimulatedReceiver.h"
+
+#include <QComboBox>
+
+using namespace qhs;
+
+namespace mainwindowtest {
+
+namespace {
+
+class ProfileSwitchTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // Every profile reaches the simulated receiver, so what a view fetches after a switch works.
+        for (const char *name : {"Living room", "Bedroom", "Cellar"})
+            ProfileList->Add(QString::fromLatin1(name), receiver.host(), receiver.user(), receiver.password(),
+                             QStringLiteral("23"), QString::number(receiver.httpPort()));
+        ProfileList->setActive(2);
+        CurrentProfile = ProfileList->Item(2);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        ProfileChangeStreamPending = false;
+        SetScreenPointer(ScreenPointer::Default);
+    }
+    // One row in each grid the switch may empty.
+    void fillGrids()
+    {
+        for (ui::Grid *grid : grids()) {
+            grid->Clear();
+            grid->AddRow();
+        }
+    }
+    std::vector<ui::Grid *> grids()
+    {
+        frmQuillhavenSuite &form = window();
+        return {form.grdThis, form.grdThisEPG, form.grdThisEPGSearch, form.grdMovies};
+    }
+    // The user's choice of entry i.
+    void choose(int index)
+    {
+        window().cboProfiles->setCurrentIndex(index);
+        emit window().cboProfiles->activated(index);
+    }
+
+    testsupport::SimulatedReceiver receiver;
+    coretest::ModalAnswerer answerer;
+};
+
+} // namespace
+
+TEST_F(ProfileSwitchTest, FirstActivationFillsAndSelectsWithoutSwitching)
+{
+    frmQuillhavenSuite &form = load();
+    fillGrids();
+    open();
+    ASSERT_EQ(form.cboProfiles->count(), 3);
+    EXPECT_EQ(form.cboProfiles->itemText(0), QStringLiteral("Living room"));
+    EXPECT_EQ(form.cboProfiles->itemText(2), QStringLiteral("Cellar"));
+    EXPECT_EQ(form.cboProfiles->currentIndex(), 1);
+    for (ui::Grid *grid : grids())
+        EXPECT_EQ(grid->Rows(), 1) << grid->objectName().toStdString();
+    EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::Default);
+}
+
+TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
+{
+    struct Case
+    {
+        qint32 view;
+        int choice; // entry, 0-based
+        qint16 streamAfterChange;
+        bool tvGridsEmptied;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true},  // TV view: channel and EPG grids too
+        {1, 1, 1, true},  // the active profile again: the whole switch once more
+        {2, 2, 0, false}, // recordings
+        {3, 0, 1, false}, // timers
+        {4, 1, 0, false}, // screenshots
+        {5, 2, 0, false}, // telnet
+    };
+    frmQuillhavenSuite &form = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << ", entry " << c.choice);
+        UserSettings.StartVLCStreamingAfterProfileChange = c.streamAfterChange;
+        ProfileChangeStreamPending = false;
+        SetScreenPointer(ScreenPointer::Default);
+        showView(c.view);
+        fillGrids();
+        choose(c.choice);
+        EXPECT_EQ(ProfileList->Active(), c.choice + 1);
+        EXPECT_EQ(CurrentProfile, ProfileList->Item(c.choice + 1));
+        for (ui::Grid *grid : {form.grdThis, form.grdThisEPG, form.grdThisEPGSearch})
+            EXPECT_EQ(grid->Rows(), c.tvGridsEmptied ? 0 : 1) << grid->objectName().toStdString();
+        EXPECT_EQ(form.grdMovies->Rows(), 0);
+        EXPECT_EQ(ProfileChangeStreamPending, c.streamAfterChange == 1);
+        // Busy until the receiver's answers come back.
+        EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::ArrowHourglass);
+        EXPECT_TRUE(form.grdThis->Redraw());
+        // The recordings view's fetch sets the default pointer when it ends: not in the next case.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !form.Recordings().List()->IsBusy(); }, 30000));
+    }
+}
+
+TEST_F(ProfileSwitchTest, AnActiveNumberOutsideTheListSelectsTheFirstProfile)
+{
+    for (const qint16 active : {qint16(0), qint16(4), qint16(-3)}) {
+        SCOPED_TRACE(active);
+        FirstActivatePending = true;
+        ProfileList->setActive(active);
+        CurrentProfile = std::make_shared<cProfiles>();
+        frmQuillhavenSuite &form = open();
+        EXPECT_FALSE(FirstActivatePending);
+        EXPECT_EQ(form.cboProfiles->currentIndex(), 0);
+        EXPECT_EQ(ProfileList->Active(), 1);
+        EXPECT_EQ(CurrentProfile, ProfileList->Item(1));
+        m_window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AnEmptyProfileListSelectsNothingAndSwitchesNothing)
+{
+    coretest::ModalAnswerer answerer;
+    answerer.then([](QWidget *dialog) { dialog->close(); }); // the options dialog
+    frmQuillhavenSuite &form = load();
+    form.grdMovies->AddRow();
+    open();
+    EXPECT_EQ(form.cboProfiles->count(), 0);
+    EXPECT_EQ(form.cboProfiles->currentIndex(), -1);
+    form.Options();
+    EXPECT_EQ(form.cboProfiles->currentIndex(), -1);
+    EXPECT_EQ(form.grdMovies->Rows(), 1);
+    EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::Default);
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+} // namespace mainwindowtest

@@ -1,0 +1,248 @@
+// The download queue in the window with the real download server against the simulated receiver:
+// rows in turn, a drop mid-file and the restart, cancel, deletes, cleanup, a size that doesn't
+// match, a killed server, a queue file refused while a download runs and a recording above 4 GiB.
+#include "tests/recordings/RecordingsWindowTest.h"
+
+#include "recordings/TarnwellClient.h"
+
+#include <QMessageBox>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using namespace recordingswindowtest;
+namespace MovieColumn = qhs::recordings::MovieColumn;
+namespace QueueColumn = qhs::recordings::QueueColumn;
+
+namespace {
+
+class DownloadsWindowTest : public RecordingsWindowTest
+{
+protected:
+    // Three recordings; the receiver's FTP sends `throttle` bytes a second (0: at full speed).
+    void startThree(int throttle = 0)
+    {
+        QJsonObject more;
+        if (throttle > 0)
+            more.insert("ftp", QJsonObject{{"throttle", throttle}});
+        startReceiver({recording("Eins", "Eins", {30000, 10000}, true, 16),
+                       recording("Zwei", "Zwei", {20000}), recording("Drei", "Drei", {10000})},
+                      more);
+        openView();
+        fill();
+        ASSERT_EQ(movies().Rows(), 3);
+    }
+    QString destination(const QString &name) const
+    {
+        return m_downloads.filePath(name + QStringLiteral(".ts"));
+    }
+    qhs::recordings::TarnwellClient *server() { return window().Downloads().Queue().lcTarnwell(); }
+    int runningRow() { return server() ? server()->GetCurrentRow() : 0; }
+    // Answers the next questions with Yes and notes their texts.
+    void answerYes(dialogtest::DialogScript &script, QStringList &questions, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            script.then([&](QWidget *box) {
+                questions << qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            });
+    }
+};
+
+} // namespace
+
+TEST_F(DownloadsWindowTest, RowsDownloadInTurnIntoTheChosenFolder)
+{
+    startThree();
+    queueInto({"Eins", "Zwei", "Drei"}, m_downloads.path());
+    ASSERT_EQ(queue().Rows(), 3);
+    EXPECT_EQ(queueText(1, QueueColumn::Destination()), destination("Eins"));
+    EXPECT_EQ(queueText(1, QueueColumn::Port), QStringLiteral("21"));
+    EXPECT_EQ(actions(), (QStringList{"0", "0", "0"}));
+    receiver->clearRequests();
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"4", "4", "4"})) << actions().join(u',').toStdString();
+    EXPECT_EQ(localSize(destination("Eins")), 40000);
+    EXPECT_EQ(localSize(destination("Zwei")), 20000);
+    EXPECT_EQ(localSize(destination("Drei")), 10000);
+    // One row after the other, each recording's slices in order, no index marks.
+    EXPECT_EQ(receiver->ftpCommands().filter(QRegularExpression("^RETR /hdd/movie/.*\\.ts(\\.\\d{3})?$")),
+              (QStringList{"RETR /hdd/movie/Eins.ts", "RETR /hdd/movie/Eins.ts.001",
+                           "RETR /hdd/movie/Zwei.ts", "RETR /hdd/movie/Drei.ts"}));
+    EXPECT_EQ(queue().CellValue(2, QueueColumn::Progress()).toDouble(), 1.0);
+    EXPECT_EQ(server(), nullptr);
+
+    // The window draws the Progress cell as a bar: a full one starts near the highlight colour.
+    const QModelIndex progress = queue().model()->index(1, QueueColumn::Progress() - 1);
+    queue().scrollTo(progress);
+    const QRect cell = queue().visualRect(progress);
+    const QImage shown = queue().viewport()->grab().toImage();
+    ASSERT_TRUE(shown.rect().contains(cell.bottomLeft() + QPoint(3, -3)));
+    const QColor seen = shown.pixelColor(cell.bottomLeft() + QPoint(3, -3));
+    const QColor highlight = queue().palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_LE(qAbs(seen.red() - highlight.red()) + qAbs(seen.green() - highlight.green()) +
+                  qAbs(seen.blue() - highlight.blue()),
+              12)
+        << seen.name().toStdString() << " " << highlight.name().toStdString();
+
+    // Cleanup takes the finished rows.
+    clickQueue(QStringLiteral("Cleanup"));
+    EXPECT_EQ(queue().Rows(), 0);
+}
+
+// The receiver is lost mid-file: the row fails and keeps its part; "StartDownload" runs it again
+// from its start to the whole file.
+TEST_F(DownloadsWindowTest, ADropMidFileFailsTheRowAndARestartCompletesIt)
+{
+    startThree();
+    receiver->setData({{"ftp", QJsonObject{{"drop_after", 15000}}}});
+    queueInto({"Eins"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"3"}));
+    // Failed by the server or by the size of what arrived.
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()) == text(469) ||
+                queueText(1, QueueColumn::Status()) == text(473))
+        << queueText(1, QueueColumn::Status()).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(destination("Eins")));
+    EXPECT_LT(localSize(destination("Eins")), 40000);
+
+    receiver->setData({{"ftp", QJsonObject{}}});
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"4"})) << queueText(1, QueueColumn::Status()).toStdString();
+    EXPECT_EQ(localSize(destination("Eins")), 40000);
+}
+
+TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
+{
+    startThree(4000);
+    queueInto({"Eins", "Zwei", "Drei"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+
+    // Cancel: the row is cancelled, the next one starts.
+    dialogtest::DialogScript script;
+    QStringList questions;
+    answerYes(script, questions);
+    clickQueue(QStringLiteral("CancelCurrentDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) == "2" && runningRow() == 2; }, kGenerousMs))
+        << actions().join(u',').toStdString();
+    EXPECT_EQ(questions, QStringList{text(466)});
+    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(468));
+
+    // A row above the running one goes: the running row's events follow it up.
+    queue().SetSelectedRow(1);
+    answerYes(script, questions);
+    clickQueue(QStringLiteral("Delete"));
+    ASSERT_EQ(queue().Rows(), 2);
+    EXPECT_EQ(queueText(1, QueueColumn::Name()), QStringLiteral("Zwei.ts"));
+    EXPECT_EQ(runningRow(), 1);
+
+    // The running row goes (asked twice): the next row starts at its place and completes.
+    queue().SetSelectedRow(1);
+    questions.clear();
+    answerYes(script, questions, 2);
+    clickQueue(QStringLiteral("Delete"));
+    EXPECT_EQ(questions, (QStringList{text(555), text(556) + QLatin1Char('\r') + text(557)}));
+    ASSERT_EQ(queue().Rows(), 1);
+    EXPECT_EQ(queueText(1, QueueColumn::Name()), QStringLiteral("Drei.ts"));
+    ASSERT_TRUE(waitForActions({"4"}));
+    EXPECT_EQ(localSize(destination("Drei")), 10000);
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+// A file that changed on the receiver after the list was read ends with a size that doesn't match:
+// the row fails, the queue goes on.
+TEST_F(DownloadsWindowTest, ASizeThatDoesNotMatchFailsTheRow)
+{
+    startThree();
+    QFile grown(receiver->localPath(QStringLiteral("/hdd/movie/Zwei.ts")));
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write(QByteArray(500, 'x'));
+    grown.close();
+    queueInto({"Zwei", "Drei"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"3", "4"})) << actions().join(u',').toStdString();
+    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(473));
+}
+
+TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)
+{
+    startThree(8000);
+    queueInto({"Eins", "Drei"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    ::kill(pid_t(server()->object()->serverProcessId()), SIGKILL);
+    ASSERT_TRUE(waitForActions({"3", "4"})) << actions().join(u',').toStdString();
+    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(469));
+    EXPECT_EQ(localSize(destination("Drei")), 10000);
+}
+
+// Loading a queue file would put other rows under the running server's row number.
+TEST_F(DownloadsWindowTest, AQueueFileIsNotOpenedWhileADownloadRuns)
+{
+    startThree(4000);
+    queueInto({"Eins"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    dialogtest::DialogScript script;
+    QString message;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    clickQueue(QStringLiteral("OpenQueueFile"));
+    EXPECT_EQ(message, text(1774));
+    EXPECT_EQ(script.seen.size(), 1); // no file dialog after the refusal
+    EXPECT_EQ(queue().Rows(), 1);
+    EXPECT_EQ(runningRow(), 1);
+}
+
+// A recording above 4 GiB keeps its exact size from the listing into the queue's Bytes; one row is
+// queued through the save dialog, which proposes the recording's name.
+TEST_F(DownloadsWindowTest, ARecordingAbove4GiBKeepsItsBytes)
+{
+    const qint64 big = Q_INT64_C(5368709120) + 7;
+    startReceiver({recording("Gross", "Gross", {big}, false)});
+    openView();
+    fill();
+    ASSERT_EQ(movies().Rows(), 1);
+    EXPECT_EQ(movies().CellValue(1, MovieColumn::SizePlain).toString(), QString::number(big));
+    movies().SetSelectedRow(1);
+    dialogtest::DialogScript script;
+    QStringList filters;
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        filters = files->nameFilters();
+        files->setDirectory(m_downloads.path());
+        static_cast<QDialog *>(files)->accept();
+    });
+    clickVideo(QStringLiteral("DownloadMovie"));
+    EXPECT_EQ(filters, QStringList{"TS Files (*.ts)"});
+    ASSERT_EQ(queue().Rows(), 1);
+    EXPECT_EQ(queueText(1, QueueColumn::Destination()), m_downloads.filePath("Gross.ts"));
+    EXPECT_EQ(qint64(queue().CellValue(1, QueueColumn::Bytes).toDouble()), big);
+}
+
+// Closing the window while a download runs asks first: No keeps both, Yes cancels and closes.
+TEST_F(DownloadsWindowTest, ClosingTheWindowAsksAboutARunningDownload)
+{
+    startThree(4000);
+    queueInto({"Eins"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    dialogtest::DialogScript script;
+    QStringList questions;
+    script.then([&](QWidget *box) {
+        questions << qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    window().close();
+    EXPECT_EQ(questions, QStringList{text(466)});
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(runningRow(), 1);
+
+    answerYes(script, questions);
+    window().close();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(server(), nullptr);
+}
