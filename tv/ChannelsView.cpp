@@ -652,6 +652,16 @@ void ChannelsView::CreateXMLChannelListEPG(const QString &text)
     });
 }
 
+QString ChannelsView::EPGChannelName() const
+{
+    return m_sEPGReference.isEmpty() ? cellText(m_form.grdThis, 1).trimmed() : m_sEPGChannelName;
+}
+
+QString ChannelsView::EPGChannelReference() const
+{
+    return m_sEPGReference.isEmpty() ? cellText(m_form.grdThis, 4) : m_sEPGReference;
+}
+
 void ChannelsView::TimerEPGInfo_Timer()
 {
     frmQuillhavenSuite &f = m_form;
@@ -776,8 +786,9 @@ void ChannelsView::cToolbarEPG_ButtonClick(int index)
         } else if (key == QLatin1String("AddToTimerlist")) {
             if (f.grdThisEPG->isVisible()) {
                 if (f.grdThisEPG->SelectedRow() != 0)
-                    f.Timers().AddToTimerlist(cellText(f.grdThisEPG, 2), m_sEPGChannelName, m_sEPGReference,
-                                              cellText(f.grdThisEPG, 6), cellText(f.grdThisEPG, 7));
+                    f.Timers().AddToTimerlist(cellText(f.grdThisEPG, 2), EPGChannelName(),
+                                              EPGChannelReference(), cellText(f.grdThisEPG, 6),
+                                              cellText(f.grdThisEPG, 7));
             } else if (f.grdThisEPGSearch->SelectedRow() != 0) {
                 f.Timers().AddToTimerlist(cellText(f.grdThisEPGSearch, 2), cellText(f.grdThisEPGSearch, 3),
                                           cellText(f.grdThisEPGSearch, 4), cellText(f.grdThisEPGSearch, 6),

@@ -93,8 +93,9 @@ public:
     void lcGetTVList_VersionInfoResult(const QString &sText);
 
     // The channel the EPG grid was loaded for (its name and reference), for the timer commands.
-    QString EPGChannelName() const { return m_sEPGChannelName; }
-    QString EPGChannelReference() const { return m_sEPGReference; }
+    // Before any EPG was loaded, the selected channel row's.
+    QString EPGChannelName() const;
+    QString EPGChannelReference() const;
 
     // State other views read.
     bool m_bListsReady = false;
