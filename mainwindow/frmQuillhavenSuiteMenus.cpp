@@ -138,7 +138,9 @@ void frmQuillhavenSuite::m_cMenuPopUp_Click(int ItemNumber)
         };
         if (key == QLatin1String("epgPopUp(0)")) {
             if (grdThisEPG->SelectedRow() != 0)
-                Timers().AddToTimerlist(text(grdThisEPG, 2), text(grdThis, 1), text(grdThis, 4),
+                // The channel the EPG was loaded for, not the channel row selected since.
+                Timers().AddToTimerlist(text(grdThisEPG, 2), Channels().EPGChannelName(),
+                                        Channels().EPGChannelReference(),
                                         text(grdThisEPG, 6), text(grdThisEPG, 7));
         } else if (key == QLatin1String("epgPopUp(2)")) {
             if (grdThisEPG->SelectedRow() != 0) {
@@ -202,11 +204,6 @@ void frmQuillhavenSuite::RouteEvents()
             [this](const QString &data) { TelnetPane().VT100Control1_SendData(data); });
     connect(cToolbarHaupt, &ui::Toolbar::ButtonClick, this, &frmQuillhavenSuite::cToolbarHaupt_ButtonClick);
     connect(cboProfiles, &QComboBox::activated, this, &frmQuillhavenSuite::cboProfiles_Click);
-    connect(cboMode, &QComboBox::activated, this, [this] { Channels().cboMode_Click(); });
-    connect(cboBouquetMode, &QComboBox::activated, this, [this] { Channels().cboBouquetMode_Click(); });
-    connect(cboChannels, &QComboBox::activated, this, [this] { Channels().cboChannels_Click(); });
-    connect(cboAudio, &QComboBox::activated, this, [this] { LiveTV().cboAudio_Click(); });
-    connect(cboSubChannels, &QComboBox::activated, this, [this] { LiveTV().cboSubChannels_Click(); });
     connect(Slider2, &QSlider::valueChanged, this, [this] { LiveTV().Slider2_Scroll(); });
     connect(grdThisEPG, &ui::Grid::MouseDown, this,
             [this](int b, int s, int x, int y) { Channels().grdThisEPG_MouseDown(b, s, x, y); });

@@ -1,42 +1,131 @@
 #pragma once
 // The TV view's channel lists, box status, EPG and EPG search, and the update check that the
-// first channel EPG starts. The window routes its controls' events here.
+// first channel EPG starts. The window routes its controls' events here; the TV-list server's
+// events arrive here directly.
+#include "core/update/cUpdateList.h"
+#include "tv/AutoRefresh.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 namespace qhs {
 
+namespace ui {
+class Grid;
+}
 class frmQuillhavenSuite;
 
 class ChannelsView : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChannelsView(frmQuillhavenSuite &form) : m_form(form) {}
+    explicit ChannelsView(frmQuillhavenSuite &form);
+    ~ChannelsView() override;
 
-    // Creates the TV-list server for the active profile and starts the box status.
-    void Initialisieren() {}
+    // Creates the TV-list server for the active profile and starts the box status chain. True when
+    // it ran to its end.
+    bool Initialisieren();
     // Connects the view's controls (channel and EPG grids, combos, timers) once the window is built.
-    void Bind() {}
+    void Bind();
 
-    void cboMode_Click() {}
-    void cboBouquetMode_Click() {}
-    void cboChannels_Click() {}
-    void cToolbarChannelBar_ButtonClick(int /*index*/) {}
-    void cToolbarEPG_ButtonClick(int /*index*/) {}
-    // Arms or stops the automatic channel-data refresh from the settings.
-    void EnableAutoRefresh() {}
-    void CheckForUpdate() {}
-    void SearchEPG(const QString & /*text*/) {}
-    void TimerEPGInfo_Timer() {}
-    void TimerUpdateTVListData_Timer() {}
-    // Right click in the EPG grids: the EPG pop-ups.
-    void grdThisEPG_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {}
-    void grdThisEPGSearch_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {}
+    // Box status chain and the server's other events.
+    void lcGetTVList_Fertig();
+    void lcGetTVList_ConnectionError(const QString &sResult);
+    void lcGetTVList_ConnectionErrorGetChannelEPG(const QString &sResult);
+    void lcGetTVList_ConnectionErrorSearchEPG(const QString &sResult);
+    void lcGetTVList_Message(const QString &sText);
+    void lcGetTVList_GetBoxStatusFertig(bool bRecording, bool bStandby, bool Refresh);
+    void lcGetTVList_GetStreamInfoFertig(const QString &sAktuelleReference, const QString &sAktuellerName,
+                                         bool video_format, bool used_crypt_systems, bool Refresh);
+    void lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &lblNowDescription,
+                                            const QString &lblCurrentName,
+                                            const QStringList &strAudioReference,
+                                            const QStringList &strSubChannelsReference, bool bSwitching,
+                                            qint16 SubChannelsIndex, qint16 AudioIndex);
+    void lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QString &lblNowDescription,
+                                                  const QString &lblCurrentName);
+    void lcGetTVList_GetChannelEPGResult(const QString &sResult);
+    void lcGetTVList_SwitchChannelDone(const QString &sReference, bool bAction);
+    void lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK);
+    void cboAudio_Click();
+    void cboSubChannels_Click();
+
+    // Bouquet and channel lists.
+    void cboMode_Click();
+    void cboBouquetMode_Click();
+    void cboChannels_Click();
+    void lcGetTVList_GetBouquetsResult(const QString &aString, qint16 iNumBouquet);
+    void lcGetTVList_GetCurrentServiceViewResult(qint16 iNumBouquet, qint16 iBouquetIndex, qint16 iMode,
+                                                 const QString &sInput);
+    void lcGetTVList_GetChannelsResult(const QString &aString, qint16 iNumBouquet);
+    void ParseWebBouquetData(const QString &text, qint16 iNumBouquet);
+
+    // Auto refresh.
+    void EnableAutoRefresh();
+    void TimerUpdateTVListData_Timer();
+    void RefreshTVList();
+    void cToolbarChannelBar_ButtonClick(int index);
+    void lcGetTVList_GetWebBouquetDataResult(const QString &sInput);
+
+    // Switching and the channel EPG.
+    void SwitchChannel(const QString &reference, bool action);
+    void GetChannelEPG(const QString &reference);
+    void GetChannelFULLEPG(const QString &reference);
+    void CreateXMLChannelListEPG(const QString &text);
+    void TimerEPGInfo_Timer();
+    void grdThis_SelectionChange();
+    void grdThis_DblClick();
+    void grdThisEPG_ColumnWidthChanged(int column, int width);
+    void grdThisEPG_MouseDown(int button, int shift, int x, int y);
+
+    // EPG search.
+    void txtEPGSearch_KeyPress(int keyAscii);
+    void SearchEPG(const QString &text);
+    void CreateXMLSerachListEPG(const QString &text);
+    void grdThisEPGSearch_MouseDown(int button, int shift, int x, int y);
+    void cToolbarEPG_ButtonClick(int index);
+
+    // Asks the update host, through the TV-list server, whether a newer package exists; the answer
+    // arrives as lcGetTVList_VersionInfoResult.
+    void CheckForUpdate();
+    void lcGetTVList_VersionInfoResult(const QString &sText);
+
+    // The channel the EPG grid was loaded for (its name and reference), for the timer commands.
+    // Before any EPG was loaded, the selected channel row's.
+    QString EPGChannelName() const;
+    QString EPGChannelReference() const;
+
+    // State other views read.
+    bool m_bListsReady = false;
+    QString m_sBouquetPageText;
+    QString m_sCurrentReference;
+    QString m_sCurrentName;
+    bool m_bStandby = false;
+    bool m_bAC3 = false;
 
 private:
+    void startSpinner(bool channelPane);
+    void stopSpinner(bool channelPane);
+    void emptyGrid(ui::Grid *grid);
+    void fillBouquetCombo(const QString &page);
+    qint16 comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const;
+    void leaveSearchMode();
+
     frmQuillhavenSuite &m_form;
+    QStringList m_sAudioRefs;
+    QStringList m_sSubChannelRefs;
+    bool m_bSettingAudio = false;
+    bool m_bSettingSubChannel = false;
+    tv::AutoRefreshState m_refresh;
+    // The window's hidden holder of the last update offer.
+    cUpdateOffer m_updateOffer;
+    // The channel whose EPG was last asked for.
+    QString m_sEPGReference;
+    QString m_sEPGChannelName;
+    QString m_sRequestedEPGReference;
+    QString m_sRequestedEPGChannelName;
 };
 
 } // namespace qhs

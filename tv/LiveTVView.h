@@ -29,8 +29,6 @@ public:
     void cToolbar1_DropDownPress(int index, const QPoint &screenPos);
     void Slider2_Scroll();
     void StopTV();
-    void cboAudio_Click() {}
-    void cboSubChannels_Click() {}
 
     // The remote-control window: opened or closed by "ShowRC"; its key clicks ask for screenshots.
     void ShowRC() { m_remoteControl.ShowRC(); }

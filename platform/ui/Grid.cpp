@@ -306,10 +306,10 @@ int Grid::EvaluateTextHeight(int row, int column) const
     int width = columnWidth(c);
     if (c == m_rowTextColumn)
         width = horizontalHeader()->length() - horizontalHeader()->offset() - rowTextLeft();
-    const QFontMetrics metrics(cell.font ? *cell.font : font());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(1, width - 4), 100000),
-                                              Qt::TextWordWrap | Qt::AlignLeft, text);
-    return bounds.height();
+    const QFont cellFont = cell.font ? *cell.font : font();
+    if (!m_textHeights || m_textHeights->font() != cellFont)
+        m_textHeights = std::make_unique<WrappedTextHeight>(cellFont);
+    return m_textHeights->height(text, std::max(1, width - 4));
 }
 
 int Grid::AddRow(int row)

@@ -10,9 +10,11 @@
 // values shows the value and expands or collapses its rows (a click on its arrow, a double click on
 // it). Group rows are shown only: callers keep addressing the rows 1 .. Rows() without them.
 #include "platform/ui/GridTypes.h"
+#include "platform/ui/WrappedTextHeight.h"
 #include <QIcon>
 #include <QList>
 #include <QTableView>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -239,6 +241,8 @@ private:
     std::vector<int> m_dataOfViewRow;      // caller's row 0-based, -1 for a group row
     std::vector<int> m_groupOfViewRow;     // innermost group holding a model row (a group row: itself)
     mutable std::optional<std::vector<int>> m_selectedRows;
+    // Word widths of the last cell font, for the heights of wrapped texts.
+    mutable std::unique_ptr<WrappedTextHeight> m_textHeights;
 };
 
 } // namespace qhs::ui

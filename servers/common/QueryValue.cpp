@@ -6,7 +6,8 @@ namespace qhs::servers {
 
 QString QueryValue(const QString &byteText)
 {
-    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding());
+    // ":" and "/" mean nothing inside a query value; references and paths go out readable.
+    return QString::fromLatin1(ByteText::ToBytes(byteText).toPercentEncoding(":/"));
 }
 
 } // namespace qhs::servers

@@ -40,21 +40,6 @@ QString ReplaceDeclaration(QString text, const QStringList &lines, const QString
     return declaration + text;
 }
 
-QString GetJsArray(const QString &page, const QString &key)
-{
-    QString text = page;
-    const qsizetype keyAt = text.indexOf(key);
-    if (keyAt >= 0)
-        text = text.mid(keyAt);
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    if (open >= 0)
-        text = text.mid(open + 1);
-    const qsizetype close = text.indexOf(QLatin1String(");"));
-    if (close >= 0)
-        text = text.left(close);
-    return text;
-}
-
 namespace {
 // Splits like the script arrays are read: an empty text has no parts at all.
 QStringList splitParts(const QString &text, const QString &separator)

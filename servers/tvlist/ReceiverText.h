@@ -1,7 +1,9 @@
 #pragma once
-// Text work of the TV-list server on receiver byte texts: the clean-up of DVB control codes, the
-// zap page's script arrays; the encoding of address values comes from the common query code.
+// Text work of the TV-list server on receiver byte texts: the clean-up of DVB control codes; the
+// zap page's script arrays come from the TV side's zap-page functions, the encoding of address
+// values from the common query code.
 #include "servers/common/QueryValue.h"
+#include "tv/ZapPage.h"
 
 #include <QString>
 
@@ -15,10 +17,10 @@ QString RemoveControlCodes(const QString &byteText);
 // Removes every occurrence of each of `lines` and puts `declaration` in front.
 QString ReplaceDeclaration(QString text, const QStringList &lines, const QString &declaration);
 
-// The argument list of the script array named by `key`: from the key's first occurrence, what
-// follows the first "(" and comes before the first ");". A missing marker skips its step.
-QString GetJsArray(const QString &page, const QString &key);
-// The number of the bouquet whose "channelRefs[n]" array holds `reference`, or -1.
+// The zap page's arrays are cut by the same function as the window's channel lists.
+using tv::GetJsArray;
+// The number of the bouquet whose "channelRefs[n]" array holds `reference`, escaped or not, or -1;
+// the page is read once, whatever the number of bouquets.
 qint16 FindServiceInBouquet(const QString &page, const QString &reference);
 
 using servers::QueryValue;

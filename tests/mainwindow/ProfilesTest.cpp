@@ -3,10 +3,12 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "core/helpers/ScreenPointer.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/ui/Grid.h"
 #include "recordings/RecordingsList.h"
 #include "recordings/RecordingsView.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/TestPaths.h"
 
 #include <QComboBox>
 
@@ -22,6 +24,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The TV-list server program runs, as in the program: a server that can't start ends the
+        // busy state at once.
+        component::setProgramFolder(testsupport::binDir());
         // Every profile reaches the simulated receiver, so what a view fetches after a switch works.
         for (const char *name : {"Living room", "Bedroom", "Cellar"})
             ProfileList->Add(QString::fromLatin1(name), receiver.host(), receiver.user(), receiver.password(),

@@ -228,7 +228,7 @@ TEST_F(RecordingsViewTest, TenMovesGiveOneRequestAndThePanelShowsTheLast)
     // One request, by the plugin's page, for the event file of the last row.
     const QStringList asked = receiver->httpTargets().filter(QRegularExpression("^/getVideoInfo"));
     ASSERT_EQ(asked.size(), 1) << receiver->httpTargets().join(u'|').toStdString();
-    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("eit=%2Fhdd%2Fmovie%2FTatort.eit")));
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("eit=/hdd/movie/Tatort.eit")));
     // The event's length (1:30) from the answer.
     EXPECT_TRUE(form.TSEITDisplay1->lblCurrentName->text().endsWith(QStringLiteral("90 min")))
         << form.TSEITDisplay1->lblCurrentName->text().toStdString();

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -133,9 +134,13 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
     };
     int item = 0;
     for (const auto &c : cases) {
-        form.cboAudio->clear();
-        form.cboAudio->addItems(c.tracks);
-        form.cboAudio->setCurrentIndex(c.chosen);
+        {
+            // As the status chain fills and selects the tracks: no user's choice, nothing sent.
+            const QSignalBlocker quiet(form.cboAudio);
+            form.cboAudio->clear();
+            form.cboAudio->addItems(c.tracks);
+            form.cboAudio->setCurrentIndex(c.chosen);
+        }
         tvEngine->calls.clear();
         form.LiveTV().StartTV_VLC_Streaming();
         EXPECT_EQ(tvEngine->calls.mid(0, 3),

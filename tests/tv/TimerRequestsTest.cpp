@@ -44,7 +44,7 @@ R::AddTimer addTimer()
 TEST(TimerRequestsTest, AddTimerParts)
 {
     const QString request = R::AddTimerEvent(addTimer());
-    EXPECT_EQ(request, "/addTimerEvent?type=regular&ref=1%3A0%3A1%3A6dca%3A44d%3A1%3Ac00000%3A0%3A0%3A0%3A"
+    EXPECT_EQ(request, "/addTimerEvent?type=regular&ref=1:0:1:6dca:44d:1:c00000:0:0:0:"
                        "&channel=Das%20Erste&start=1200000000&duration=5400&descr=Tagesschau&action=dvr"
                        "&after_event=");
     R::AddTimer recurring = addTimer();
@@ -109,7 +109,7 @@ TEST(TimerRequestsTest, ChangeTimerOrderAndPadding)
     t.oldType = "44";
     t.oldStart = "1772690700";
     EXPECT_EQ(R::ChangeTimerEvent(t),
-              "/changeTimerEvent?type=regular&ref=1%3A0%3A1%3A6dca%3A44d%3A1%3Ac00000%3A0%3A0%3A0%3A"
+              "/changeTimerEvent?type=regular&ref=1:0:1:6dca:44d:1:c00000:0:0:0:"
               "&sday=05&smonth=03&syear=2026&shour=7&smin=5&eday=05&emonth=03&eyear=2026&ehour=8&emin=30"
               "&descr=&after_event=&action=dvr&old_type=44&old_stime=1772690700");
     t.recurring = true;

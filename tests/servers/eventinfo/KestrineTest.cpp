@@ -193,8 +193,8 @@ TEST_F(KestrineTest, PluginNotStartedLeavesTheEncodedCommandAndReadsTheEitFile)
     QFile file(receiver->localPath("/tmp/quillhavenConfig"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray line = file.readAll();
-    EXPECT_TRUE(line.startsWith("getVideoInfo?ref=1%3A0%3A1%3A6dca")) << line.toStdString();
-    EXPECT_TRUE(line.endsWith("&eit=%2Fhdd%2Fmovie%2FKrimi%20%26%20Co%20%231%2B2%20100%25.eit"))
+    EXPECT_TRUE(line.startsWith("getVideoInfo?ref=1:0:1:6dca")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("&eit=/hdd/movie/Krimi%20%26%20Co%20%231%2B2%20100%25.eit"))
         << line.toStdString();
     EXPECT_TRUE(receiver->ftpCommands().contains("RETR Krimi & Co #1+2 100%.eit"));
 }

@@ -98,7 +98,7 @@ TEST_F(FernlowBouquets, SwitchingChangesTheRunningServiceAndWaits)
     EXPECT_EQ(settle(), (QStringList{"Message(" + text(2008) + zdf + "...)", "Message(" + text(2002) + ")",
                                      "SwitchChannelDone(" + zdf + ", false)"}));
     EXPECT_EQ(receiver().httpTargets(),
-              QStringList{"/cgi-bin/zapTo?path=1%3A0%3A1%3A6d66%3A437%3A1%3Ac00000%3A0%3A0%3A0%3A"});
+              QStringList{"/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:"});
     events.clear();
     server->GetStreamInfo();
     ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig"}));
@@ -126,7 +126,7 @@ TEST_F(FernlowBouquets, ValuesInTheAddressCannotChangeTheRequest)
     server->GetChannelEPG("1:0:1:a&entries=999#x y+%", "");
     ASSERT_TRUE(waitForEvent({"GetChannelEPGResult"}));
     EXPECT_EQ(receiver().httpTargets(),
-              QStringList{"/xml/serviceepg?ref=1%3A0%3A1%3Aa%26entries%3D999%23x%20y%2B%25&entries="});
+              QStringList{"/xml/serviceepg?ref=1:0:1:a%26entries%3D999%23x%20y%2B%25&entries="});
     EXPECT_EQ(queryValue(receiver().httpRequests().first(), "ref"), "1:0:1:a&entries=999#x y+%");
 }
 

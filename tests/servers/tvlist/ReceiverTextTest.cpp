@@ -18,9 +18,9 @@ TEST(ReceiverText, GetJsArrayCutsTheFirstArrayOfTheKey)
     for (const Case &c : {
              Case{"x bouquets = new Array(\"A\", \"B\"); y", "bouquets", "\"A\", \"B\""},
              Case{"a(1); bouquets = (\"A\");", "bouquets", "\"A\""},
-             Case{"no key (here); end", "bouquets", "here"},               // a missing key skips its step
-             Case{"bouquets = \"A\"; ", "bouquets", "bouquets = \"A\"; "}, // no "(" keeps it whole
-             Case{"bouquets(\"A\"", "bouquets", "\"A\""},                  // no ");" keeps the rest
+             Case{"no key (here); end", "bouquets", ""},                  // a missing key: no array
+             Case{"bouquets = \"A\"); ", "bouquets", "bouquets = \"A\""}, // no "(": from the key on
+             Case{"bouquets(\"A\"", "bouquets", ""},                      // no ");": no array
          }) {
         EXPECT_EQ(GetJsArray(c.page, c.key), c.expected) << c.page.toStdString();
     }
@@ -90,7 +90,12 @@ TEST(ReceiverText, QueryValuesAreEncoded)
         QString value, encoded;
     };
     for (const Case &c :
-         {Case{"1:0:1:6dca:44d:1:c00000:0:0:0:", "1%3A0%3A1%3A6dca%3A44d%3A1%3Ac00000%3A0%3A0%3A0%3A"},
+         {Case{"1:0:1:6dca:44d:1:c00000:0:0:0:", "1:0:1:6dca:44d:1:c00000:0:0:0:"},
+          Case{"1:0:1:0:0:0:0:0:0:0:/hdd/movie/a b.ts", "1:0:1:0:0:0:0:0:0:0:/hdd/movie/a%20b.ts"},
+          Case{"1%3a0", "1%253a0"},
+          Case{QString("a\x01"
+                       "b"),
+               "a%01b"},
           Case{"a&b=c#d e+f%g?", "a%26b%3Dc%23d%20e%2Bf%25g%3F"},
           Case{QString::fromUtf16(u"\u00C3\u00A4"), "%C3%A4"}, Case{"", ""}, Case{"A-z_0.9~", "A-z_0.9~"}}) {
         EXPECT_EQ(QueryValue(c.value), c.encoded) << c.value.toStdString();

@@ -1,0 +1,328 @@
+// The TV view's channel EPG, EPG search and channel switch against the simulated receiver, and the
+// demo's path through the view on the receiver's default data.
+#include "tests/tv/ChannelsViewFixture.h"
+
+#include "core/helpers/mdLanguage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace qhs;
+using namespace channelstest;
+
+namespace {
+
+class StartedView : public ChannelsViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ChannelsViewTest::SetUp();
+        start();
+        ASSERT_GE(form().grdThis->Rows(), 3);
+        receiver->clearRequests();
+    }
+    // Asks for the EPG of a channel row as the timer does, and waits for the grid.
+    void loadEpg(int row)
+    {
+        form().grdThis->SetSelectedRow(row);
+        form().grdThisEPG->Clear();
+        receiver->clearRequests();
+        view().TimerEPGInfo_Timer();
+        ASSERT_TRUE(waitForEpg()) << receiver->httpTargets().join(" ").toStdString();
+    }
+    void clickEpgButton(const QString &key)
+    {
+        ui::Toolbar *bar = form().cToolbarEPG;
+        const int index = bar->ButtonIndex(key);
+        ASSERT_GE(index, 0) << key.toStdString();
+        if (key == "SearchEPGList")
+            bar->SetButtonPressed(index, !bar->ButtonPressed(index));
+        emit bar->ButtonClick(index);
+    }
+    // Types a search text into the box and presses Enter.
+    void search(const QString &text)
+    {
+        clickEpgButton("SearchEPGList");
+        ASSERT_TRUE(form().txtEPGSearch->isEnabled());
+        form().txtEPGSearch->setText(text);
+        QTest::keyClick(form().txtEPGSearch, Qt::Key_Return);
+    }
+};
+
+TEST_F(StartedView, ThreeSelectionChangesWithinHalfASecondAskForOneEPG)
+{
+    frmQuillhavenSuite &form = window();
+    for (int row : {2, 3, 1})
+        form.grdThis->SetSelectedRow(row);
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") > 0; }, 10000));
+    testsupport::waitFor([] { return false; }, 1000);
+    const QStringList targets = receiver->httpTargets();
+    ASSERT_EQ(count("/xml/serviceepg"), 1) << targets.join(" ").toStdString();
+    EXPECT_EQ(form.Channels().EPGChannelReference(), form.grdThis->CellValue(1, 4).toString());
+}
+
+TEST_F(StartedView, EntriesSettingGoesIntoTheEPGRequest)
+{
+    const std::pair<qint16, QString> cases[] = {{3, "3"}, {-1, ""}, {10, "10"}};
+    for (const auto &[entries, sent] : cases) {
+        SCOPED_TRACE(entries);
+        UserSettings.EPGEntries = entries;
+        loadEpg(1);
+        const QString target = receiver->httpTargets().last();
+        const QUrlQuery query(QUrl(target).query());
+        EXPECT_TRUE(query.hasQueryItem("entries")) << target.toStdString();
+        EXPECT_EQ(query.queryItemValue("entries"), sent);
+        // References go out readable.
+        EXPECT_TRUE(target.startsWith("/xml/serviceepg?ref=" + DasErste + "&")) << target.toStdString();
+    }
+}
+
+// Receiver EPG pages as they come: each case's rows, titles and genres.
+TEST_F(StartedView, ChannelEPGCases)
+{
+    const QString head = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<?xml-stylesheet type=\"text/xsl\" href=\"/xml/serviceepg.xsl\"?>\n"
+        "<service_epg>\n\t<service>\n\t\t<reference>%1</reference>\n\t\t<name>%2</name>\n\t</service>\n");
+    auto event = [](const QString &title, const QString &start, const QString &inner) {
+        return "\t<event "
+               "id=\"0\">\n\t<date>14.12.2025</date>\n\t<time>20:15</time>\n\t<duration>900</duration>\n"
+               "\t<description>" +
+               title + "</description>\n\t<start>" + start + "</start>\n" + inner + "</event>\n";
+    };
+    const QString tail = "\n</service_epg>\n";
+    struct Case
+    {
+        const char *name;
+        int row;          // channel row whose EPG is loaded
+        QJsonObject page; // the receiver's serviceepg switch, empty: its own page
+        QStringList titles;
+        QStringList genres;
+        bool dateColumn;
+    };
+    const QString none = mdLanguage::LoadLanguageString(499);
+    const Case cases[] = {
+        {"genre after details is the event's own",
+         1,
+         {{"raw", QJsonObject{{"serviceepg",
+                               head.arg(DasErste, "Das Erste") +
+                                   event("Tatort", "1765737900",
+                                         "\t<genre>Movie</genre>\n\t<details>Krimi</details>\n") +
+                                   event("Tagesschau", "1765743300",
+                                         "\t<details>Nachrichten</details>\n\t<genre>News</genre>\n") +
+                                   event("Wetter", "1765744200", "\t<details>Karten</details>\n") + tail}}}},
+         {"Tatort", "Tagesschau", "Wetter"},
+         {"Movie", "News", ""},
+         true},
+        {"raw ampersands in the service name and genre",
+         1,
+         {{"raw",
+           QJsonObject{{"serviceepg", head.arg(DasErste, "Tom & Jerry TV") +
+                                          event("Tom &amp; Jerry", "1765737900",
+                                                "\t<genre>Kinder & Familie</genre>\n\t<details>Zeichentrick "
+                                                "&amp; mehr</details>\n") +
+                                          tail}}}},
+         {"Tom & Jerry"},
+         {"Kinder & Familie"},
+         true},
+        {"a channel without events", 3, {}, {""}, {""}, false},
+        {"an unknown service's placeholders",
+         1,
+         {{"raw", QJsonObject{{"serviceepg", head.arg("#REFERENCE#", "#NAME#") + tail}}}},
+         {""},
+         {""},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setTvlist(c.page);
+        loadEpg(c.row);
+        ui::Grid *epg = form().grdThisEPG;
+        QStringList titles, genres;
+        for (int row = 1; row <= epg->Rows(); ++row) {
+            titles << cell(epg, row, 2);
+            genres << cell(epg, row, 3);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(genres, c.genres);
+        if (!c.dateColumn) {
+            // The message row alone, no date column and no groups.
+            EXPECT_EQ(cell(epg, 1, 5), none);
+            EXPECT_FALSE(epg->ColumnVisible(8));
+            EXPECT_EQ(epg->GroupRowCount(), 0);
+        } else {
+            EXPECT_EQ(epg->SelectedRow(), 1);
+            EXPECT_EQ(epg->GroupColumns(), std::vector<int>{8});
+            EXPECT_EQ(epg->GroupRowCount(), 1);
+        }
+        EXPECT_FALSE(form().SpinnowLoad2->isVisible());
+    }
+}
+
+TEST_F(StartedView, AnEPGRequestWithoutAnswerEndsTheBusyStateWithTheServersText)
+{
+    setTvlist({{"modes", QJsonObject{{"serviceepg", "empty"}}}});
+    form().grdThis->SetSelectedRow(2);
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !form().SpinnowLoad2->isVisible(); }, 30000));
+    EXPECT_EQ(form().grdThisEPG->Rows(), 0);
+    EXPECT_FALSE(form().StatusText().isEmpty());
+    EXPECT_EQ(count("/xml/serviceepg"), 1);
+}
+
+TEST_F(StartedView, DoubleClickSwitchesAndTheChainRunsAgain)
+{
+    frmQuillhavenSuite &form = window();
+    form.grdThis->SetSelectedRow(2);
+    const QString reference = form.grdThis->CellValue(2, 4).toString();
+    form.Channels().grdThis_DblClick();
+    EXPECT_EQ(form.StatusText(), mdLanguage::LoadLanguageString(498));
+    EXPECT_EQ(panelName(), "n/a");
+    EXPECT_FALSE(form.TimerEPGInfo.isActive());
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/body") > 0; }, 30000));
+    const QStringList paths = receiver->httpPaths();
+    ASSERT_GE(paths.size(), 4);
+    EXPECT_EQ(paths.mid(0, 4), QStringList({"/cgi-bin/zapTo", "/xml/boxstatus", "/xml/streaminfo",
+                                            "/xml/currentservicedata"}));
+    EXPECT_EQ(QUrl::fromPercentEncoding(receiver->httpTargets().first().toLatin1()),
+              "/cgi-bin/zapTo?path=" + QUrl::fromPercentEncoding(reference.toLatin1()));
+    // The lists are built again with the new running channel.
+    ASSERT_TRUE(waitForEpg());
+    EXPECT_EQ(panelName(), "ZDF");
+    EXPECT_EQ(form.grdThis->SelectedRow(), 2);
+    EXPECT_EQ(foreColour(form.grdThis, 2, 1), Orange);
+    EXPECT_EQ(foreColour(form.grdThis, 1, 1), QColor(Qt::black));
+}
+
+TEST_F(StartedView, SearchFillsTheSearchGridGroupedByDateAndChannel)
+{
+    frmQuillhavenSuite &form = window();
+    form.Channels().SearchEPG("Tagesschau");
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.grdThisEPGSearch->Rows() > 0; }, 30000))
+        << form.StatusText().toStdString();
+    EXPECT_TRUE(form.grdThisEPGSearch->CellValue(1, 2).toString().contains("Tagesschau"));
+    EXPECT_GE(form.grdThisEPGSearch->GroupRowCount(), 2);
+    EXPECT_EQ(form.grdThisEPGSearch->GroupRowLevel(1), 1);
+    EXPECT_EQ(form.grdThisEPGSearch->SelectedRow(), 1);
+}
+
+// A search page that carries the channel EPG's stylesheet line still loads; two channels of one
+// day give one date group holding two channel groups.
+TEST_F(StartedView, SearchPageWithStylesheetLineIsGroupedByDateThenChannel)
+{
+    const QString page =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<?xml-stylesheet type=\"text/xsl\" href=\"/xml/serviceepg.xsl\"?>\n<EPGSearch>\n"
+                       "<service>\n<reference>%1</reference>\n<name>Das Erste</name>\n"
+                       "<event>\n<text>Tagesschau</text>\n<longtext>Nachrichten</longtext>\n"
+                       "<event_start>1765743300</event_start>\n<event_duration>900</event_duration>\n</"
+                       "event>\n</service>\n"
+                       "<service>\n<reference>%2</reference>\n<name>ZDF</name>\n"
+                       "<event>\n<text>Tagesschau extra</text>\n<longtext></longtext>\n"
+                       "<event_start>1765744200</event_start>\n<event_duration>600</event_duration>\n</"
+                       "event>\n</service>\n"
+                       "</EPGSearch>\n")
+            .arg(DasErste, Zdf);
+    setData({{"pages_on", QJsonArray{"/getEPGSearch"}}});
+    setTvlist({{"raw", QJsonObject{{"epgsearch", page}}}});
+    search("Tagesschau");
+    ui::Grid *grid = form().grdThisEPGSearch;
+    ASSERT_TRUE(testsupport::waitFor([&] { return grid->Rows() > 0; }, 30000))
+        << form().StatusText().toStdString();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(form().grdThisEPG->isVisible());
+    ASSERT_EQ(grid->Rows(), 2);
+    QStringList groups;
+    for (int g = 1; g <= grid->GroupRowCount(); ++g) {
+        groups << QString("%1:%2").arg(grid->GroupRowLevel(g)).arg(grid->GroupRowText(g));
+        EXPECT_TRUE(grid->GroupExpanded(g));
+    }
+    EXPECT_EQ(groups, QStringList({"1:" + QLocale().toString(QDate(2025, 12, 14), QLocale::ShortFormat),
+                                   "2:Das Erste", "2:ZDF"}));
+    EXPECT_EQ(cell(grid, 1, 1), "14.12.2025 - 21:15"); // Berlin time
+    EXPECT_EQ(cell(grid, 1, 4), DasErste);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_EQ(receiver->httpTargets().first(), "/getEPGSearch?text=Tagesschau");
+}
+
+TEST_F(StartedView, AFailedSearchShowsText2013AndReturnsToTheChannelEPG)
+{
+    setData({{"pages_on", QJsonArray{"/getEPGSearch"}}});
+    setTvlist({{"modes", QJsonObject{{"epgsearch", "empty"}}}});
+    QString shown;
+    dialogs.then([&](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            shown = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        }
+        dialog->close();
+    });
+    search("Tagesschau");
+    ASSERT_TRUE(testsupport::waitFor([&] { return !shown.isEmpty(); }, 30000))
+        << form().StatusText().toStdString();
+    EXPECT_EQ(shown, mdLanguage::LoadLanguageString(2013));
+    testsupport::settle(200);
+    EXPECT_FALSE(form().cToolbarEPG->ButtonPressed("SearchEPGList"));
+    EXPECT_TRUE(form().txtEPGSearch->text().isEmpty());
+    EXPECT_FALSE(form().txtEPGSearch->isEnabled());
+    EXPECT_TRUE(form().grdThisEPG->isVisible());
+    EXPECT_FALSE(form().grdThisEPGSearch->isVisible());
+    EXPECT_FALSE(form().SpinnowLoad2->isVisible());
+}
+
+// The demo's steps: the TV view on "Favourites (TV)" with the running channel orange, the EPG of a
+// selected channel after half a second, a double click that switches and the panel that follows,
+// and a search that finds "Tagesschau".
+TEST_F(ChannelsViewTest, DemoPathOnTheDefaultReceiver)
+{
+    start();
+    ui::Grid *channels = form().grdThis;
+    EXPECT_EQ(form().cboMode->currentText(), "TV");
+    EXPECT_EQ(form().cboChannels->currentText(), "Favourites (TV)");
+    ASSERT_EQ(channels->Rows(), 3);
+    EXPECT_EQ(cell(channels, 1, 1), "(19.2E) Das Erste ");
+    EXPECT_EQ(cell(channels, 1, 3), " Tatort");
+    EXPECT_EQ(cell(channels, 2, 1), "(19.2E) ZDF ");
+    EXPECT_EQ(cell(channels, 3, 1), "(19.2E) 3sat");
+    EXPECT_EQ(foreColour(channels, 1, 1), Orange);
+    EXPECT_EQ(foreColour(channels, 2, 1), QColor(Qt::black));
+    EXPECT_EQ(channels->SelectedRow(), 1);
+    EXPECT_EQ(cell(form().grdThisEPG, 1, 2), "Tatort");
+    EXPECT_EQ(panelName(), "Das Erste");
+
+    // Selecting ZDF: its EPG half a second later.
+    receiver->clearRequests();
+    channels->SetSelectedRow(2);
+    EXPECT_TRUE(form().TimerEPGInfo.isActive());
+    EXPECT_EQ(count("/xml/serviceepg"), 0);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return form().grdThisEPG->Rows() > 0 && cell(form().grdThisEPG, 1, 2) == "heute-journal"; },
+        30000));
+    EXPECT_EQ(view().EPGChannelName(), "(19.2E) ZDF");
+
+    // A double click switches; the panel and the running row follow.
+    emit channels->DblClick();
+    EXPECT_EQ(form().StatusText(), mdLanguage::LoadLanguageString(498));
+    ASSERT_TRUE(testsupport::waitFor([&] { return panelName() == "ZDF" && view().m_bListsReady; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return foreColour(channels, 2, 1) == Orange; }, 30000));
+    EXPECT_EQ(channels->SelectedRow(), 2);
+
+    // The search finds "Tagesschau".
+    const int button = form().cToolbarEPG->ButtonIndex("SearchEPGList");
+    form().cToolbarEPG->SetButtonPressed(button, true);
+    emit form().cToolbarEPG->ButtonClick(button);
+    form().txtEPGSearch->setText("Tagesschau");
+    QTest::keyClick(form().txtEPGSearch, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form().grdThisEPGSearch->Rows() > 0; }, 30000))
+        << form().StatusText().toStdString();
+    EXPECT_EQ(cell(form().grdThisEPGSearch, 1, 2), "Tagesschau");
+    EXPECT_EQ(cell(form().grdThisEPGSearch, 1, 3), "Das Erste");
+    EXPECT_TRUE(form().grdThisEPGSearch->isVisible());
+}
+
+} // namespace
