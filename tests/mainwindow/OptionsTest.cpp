@@ -194,6 +194,24 @@ TEST_F(MainWindowTest, TheLogoShowsTheHandAndOpensTheAboutBoxsAddress)
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QString::fromLatin1(WebSiteAddress))});
 }
 
+// The refresh settings chosen in the options take effect when the dialog closes.
+TEST_F(MainWindowTest, AfterTheOptionsTheAutoRefreshFollowsTheChoice)
+{
+    frmQuillhavenSuite &form = open();
+    for (const qint16 on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        coretest::ModalAnswerer answerer;
+        answerer.then([&](QWidget *dialog) {
+            UserSettings.AutoRefresh = on;
+            UserSettings.AutoRefreshTime = 1;
+            dialog->close();
+        });
+        form.Options();
+        EXPECT_EQ(form.TimerUpdateTVListData.isActive(), on == 1);
+    }
+    form.TimerUpdateTVListData.stop();
+}
+
 } // namespace mainwindowtest
 
 #include "OptionsTest.moc"
