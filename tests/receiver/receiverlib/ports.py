@@ -6,6 +6,16 @@ import random
 LOW, HIGH = 20000, 32767
 
 
+def _busy(err):
+    """True for a port in use; pyftpdlib wraps the bind error in a new OSError without an errno."""
+    while err is not None:
+        if getattr(err, "errno", None) in (errno.EADDRINUSE, errno.EACCES):
+            return True
+        inner = err.args[0] if err.args and isinstance(err.args[0], OSError) else None
+        err = inner
+    return False
+
+
 def listen(port, make):
     """make(port) builds a listening server; port 0 tries free ports in LOW..HIGH until one binds."""
     if port:
@@ -14,6 +24,6 @@ def listen(port, make):
         try:
             return make(random.randint(LOW, HIGH))
         except OSError as err:
-            if err.errno not in (errno.EADDRINUSE, errno.EACCES):
+            if not _busy(err):
                 raise
     raise OSError(errno.EADDRINUSE, "no free port in %d..%d" % (LOW, HIGH))
