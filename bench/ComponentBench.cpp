@@ -9,20 +9,26 @@
 
 using namespace qhs::component;
 
+// The test server started by its first call; `received` counts its events, `failed` says it died.
+static std::unique_ptr<ComponentObject> startTestServer(int &received, bool &failed)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    QObject::connect(object.get(), &ComponentObject::event,
+                     [&received](const QString &, const QVariantList &) { ++received; });
+    QObject::connect(object.get(), &ComponentObject::failed, [&failed](const QString &) { failed = true; });
+    object->call("Echo", {0});
+    while (received < 1 && !failed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return object;
+}
+
 static void BM_ComponentRoundTrip(benchmark::State &state)
 {
     setProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
     registerServerProgram("QhsTestServer", "qhs-component-testserver");
-    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
     int received = 0;
     bool failed = false;
-    QObject::connect(object.get(), &ComponentObject::event,
-                     [&](const QString &, const QVariantList &) { ++received; });
-    QObject::connect(object.get(), &ComponentObject::failed, [&](const QString &) { failed = true; });
-    // The first call also starts the program.
-    object->call("Echo", {0});
-    while (received < 1 && !failed)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto object = startTestServer(received, failed);
     int sent = 1;
     for (auto _ : state) {
         object->call("Echo", {QStringLiteral("GetBoxStatus"), sent});
@@ -42,15 +48,9 @@ static void BM_KilledServerIsReported(benchmark::State &state)
     registerServerProgram("QhsTestServer", "qhs-component-testserver");
     for (auto _ : state) {
         state.PauseTiming();
-        auto object = ComponentObject::createOutOfProcess("QhsTestServer");
         int received = 0;
         bool failed = false;
-        QObject::connect(object.get(), &ComponentObject::event,
-                         [&](const QString &, const QVariantList &) { ++received; });
-        QObject::connect(object.get(), &ComponentObject::failed, [&](const QString &) { failed = true; });
-        object->call("Echo", {0});
-        while (received < 1 && !failed)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto object = startTestServer(received, failed);
         const qint64 pid = object->serverProcessId();
         if (failed || pid <= 0) {
             state.SkipWithError("the test server did not start");

@@ -17,6 +17,20 @@ QPixmap blank(int width, int height)
     picture.fill(Qt::transparent);
     return picture;
 }
+
+// A mark that is a bold word centred in its picture.
+QPixmap word(int width, int height, int pixelSize, const QColor &colour, const QString &text)
+{
+    QPixmap picture = blank(width, height);
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    return picture;
+}
 } // namespace
 
 QPixmap Crypt(bool on)
@@ -34,15 +48,7 @@ QPixmap Crypt(bool on)
 
 QPixmap Format(bool on)
 {
-    QPixmap picture = blank(28, 14);
-    QPainter painter(&picture);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(ink(on));
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("16:9"));
-    return picture;
+    return word(28, 14, 11, ink(on), QStringLiteral("16:9"));
 }
 
 QPixmap Dolby(bool on)
@@ -70,15 +76,7 @@ QPixmap Dolby(bool on)
 
 QPixmap Record()
 {
-    QPixmap picture = blank(20, 10);
-    QPainter painter(&picture);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::red);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("REC"));
-    return picture;
+    return word(20, 10, 10, Qt::red, QStringLiteral("REC"));
 }
 
 } // namespace qhs::PanelMarks

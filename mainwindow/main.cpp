@@ -13,16 +13,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("QuillhavenSuite"));
 
     // The profile editor's connection test goes through the suite's HTTP client.
-    qhs::frmNewProfiles::setPageFetcher([](const QString &ip, const QString &user, const QString &password,
-                                           qint16 port, const std::function<bool()> &cancelled) {
-        qhs::clsPlumweb client;
-        client.setIP(ip);
-        client.setUsername(user);
-        client.setPassword(password);
-        client.setPort(port);
-        client.setCancelCheck(cancelled);
-        return client.GetUrlText();
-    });
+    qhs::frmNewProfiles::setPageFetcher(&qhs::clsPlumweb::FetchPage);
 
     auto mainWindow = qhs::mdStart::Main([] { return std::make_unique<qhs::frmQuillhavenSuite>(); });
     if (!mainWindow)

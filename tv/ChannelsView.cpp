@@ -2,7 +2,6 @@
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/errors/ErrorPattern.h"
-#include "core/helpers/PortNumber.h"
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
@@ -12,7 +11,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
-#include "servers/http/clsPlumweb.h"
+#include "servers/common/ReceiverPage.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "tv/ChannelRows.h"
 #include "tv/EpgDisplay.h"
@@ -356,13 +355,9 @@ void ChannelsView::cboAudio_Click()
             bool &flag;
             ~Clear() { flag = false; }
         } clear{m_bSettingAudio};
-        clsPlumweb web;
-        web.setIP(CurrentProfile->IP);
-        web.setUsername(CurrentProfile->UserName);
-        web.setPassword(CurrentProfile->Passwort);
-        web.setPort(HttpPortValue(CurrentProfile->HTTPPort));
-        web.setURLPath(QStringLiteral("/cgi-bin/setAudio?channel=1=&language=") + m_sAudioRefs[index]);
-        web.GetUrlText();
+        servers::FetchReceiverPage(
+            CurrentProfile->IP, CurrentProfile->HTTPPort, CurrentProfile->UserName, CurrentProfile->Passwort,
+            QStringLiteral("/cgi-bin/setAudio?channel=1=&language=") + m_sAudioRefs[index]);
         f.LiveTV().StartTV_VLC_Streaming();
     });
 }

@@ -14,6 +14,18 @@ const QByteArray kContentTypeHeader = "Content-Type: application/x-www-form-urle
 
 clsPlumweb::clsPlumweb(const HttpClientSettings &settings) : m_settings(settings) {}
 
+QString clsPlumweb::FetchPage(const QString &ip, const QString &userName, const QString &password,
+                              qint16 port, const std::function<bool()> &cancelled)
+{
+    clsPlumweb client;
+    client.setIP(ip);
+    client.setUsername(userName);
+    client.setPassword(password);
+    client.setPort(port);
+    client.setCancelCheck(cancelled);
+    return client.GetUrlText();
+}
+
 QString clsPlumweb::GetUrlText()
 {
     const QString address = m_URLPath.isEmpty() ? m_IP : m_IP + m_URLPath;

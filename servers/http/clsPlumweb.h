@@ -43,6 +43,10 @@ public:
 
     QString GetUrlText();
 
+    // One GET with a new client: the connection test's fetch (ends empty once `cancelled` says so).
+    static QString FetchPage(const QString &ip, const QString &userName, const QString &password, qint16 port,
+                             const std::function<bool()> &cancelled);
+
     // The request that an address, port and login make (host, object path, port, login).
     inet::HttpGetRequest BuildRequest(const QString &address, qint16 port, const QString &userName,
                                       const QString &password) const;

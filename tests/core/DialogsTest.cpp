@@ -52,16 +52,7 @@ void press(QWidget *dialog, QMessageBox::StandardButton which)
 // The program's connection test: through the suite's HTTP client.
 void useHttpClient()
 {
-    frmNewProfiles::setPageFetcher([](const QString &ip, const QString &user, const QString &password,
-                                      qint16 port, const std::function<bool()> &cancelled) {
-        clsPlumweb client;
-        client.setIP(ip);
-        client.setUsername(user);
-        client.setPassword(password);
-        client.setPort(port);
-        client.setCancelCheck(cancelled);
-        return client.GetUrlText();
-    });
+    frmNewProfiles::setPageFetcher(&clsPlumweb::FetchPage);
 }
 
 class LanguageFolder : public CoreTest
