@@ -4,18 +4,38 @@
 
 namespace qhs::tv::TimerTimes {
 
+namespace {
+
+bool inRange(qint64 seconds)
+{
+    return seconds >= -MaxSeconds && seconds <= MaxSeconds;
+}
+
+} // namespace
+
 std::optional<qint64> ParseSeconds(const QString &text)
 {
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok) {
         // The receiver writes whole seconds; a fraction is cut to the second.
         const double real = text.trimmed().toDouble(&ok);
-        if (!ok || real > 9.0e15 || real < -9.0e15)
+        if (!ok || !(real >= double(-MaxSeconds) && real <= double(MaxSeconds)))
             return std::nullopt;
-        return qint64(real);
+        value = qint64(real);
     }
+    if (!inRange(value))
+        return std::nullopt;
     return value;
+}
+
+std::optional<qint64> StopSeconds(qint64 startSeconds, qint64 durationSeconds)
+{
+    // Both parts may come unchecked from a caller: an overflowing sum is as unreadable as a big one.
+    qint64 stop = 0;
+    if (__builtin_add_overflow(startSeconds, durationSeconds, &stop) || !inRange(stop))
+        return std::nullopt;
+    return stop;
 }
 
 QDateTime LocalFromSeconds(qint64 seconds, const QTimeZone &zone)
@@ -25,7 +45,8 @@ QDateTime LocalFromSeconds(qint64 seconds, const QTimeZone &zone)
 
 QDateTime LocalStop(qint64 startSeconds, qint64 durationSeconds, const QTimeZone &zone)
 {
-    return LocalFromSeconds(startSeconds + durationSeconds, zone);
+    const std::optional<qint64> stop = StopSeconds(startSeconds, durationSeconds);
+    return stop ? LocalFromSeconds(*stop, zone) : QDateTime();
 }
 
 qint64 SecondsFromLocal(const QDateTime &local, const QTimeZone &zone, Repeated repeated)
@@ -68,14 +89,16 @@ QString ListTimeText(const QString &secondsText, const QString &addSecondsText, 
     const std::optional<qint64> start = ParseSeconds(secondsText);
     if (!start)
         return {};
-    qint64 seconds = *start;
+    std::optional<qint64> seconds = start;
     if (!addSecondsText.isNull()) {
         const std::optional<qint64> add = ParseSeconds(addSecondsText);
         if (!add)
             return {};
-        seconds += *add;
+        seconds = StopSeconds(*start, *add);
+        if (!seconds)
+            return {};
     }
-    const QDateTime local = LocalFromSeconds(seconds, zone);
+    const QDateTime local = LocalFromSeconds(*seconds, zone);
     return local.toString(single ? QStringLiteral("dd.MM.yyyy - HH:mm") : QStringLiteral("HH:mm"));
 }
 

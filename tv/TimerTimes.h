@@ -10,14 +10,22 @@
 
 namespace qhs::tv::TimerTimes {
 
-// A decimal seconds text of the receiver ("1200000000", " 900 "); nothing for any other text.
+// The largest number of seconds a timer time or length may have: the instant it gives stays within
+// the years the dialogs and the list can show (up to 9999). Larger values are unreadable.
+inline constexpr qint64 MaxSeconds = 253402300799;
+
+// A decimal seconds text of the receiver ("1200000000", " 900 "); nothing for any other text and
+// for a value beyond +-MaxSeconds.
 std::optional<qint64> ParseSeconds(const QString &text);
+
+// start + duration, or nothing when the sum lies beyond +-MaxSeconds.
+std::optional<qint64> StopSeconds(qint64 startSeconds, qint64 durationSeconds);
 
 // The local wall-clock time of the instant `seconds` after 1 January 1970 00:00 UTC.
 QDateTime LocalFromSeconds(qint64 seconds, const QTimeZone &zone);
 
 // The local stop of a programme: the instant start + duration shown on the local clock, so a
-// programme across a clock change keeps its real length.
+// programme across a clock change keeps its real length. Invalid when the sum is out of range.
 QDateTime LocalStop(qint64 startSeconds, qint64 durationSeconds, const QTimeZone &zone);
 
 // Which instant a wall-clock time in the hour repeated in autumn stands for.
@@ -45,7 +53,7 @@ StartAndDuration TimerSpan(const QDateTime &localStart, const QDateTime &localSt
                            const QTimeZone &zone);
 
 // A time cell of the timer list: "dd.MM.yyyy - hh:mm" for single timers, "hh:mm" for repeating
-// ones; empty for a seconds text that is no number.
+// ones; empty for a seconds text that is no number or out of range.
 QString ListTimeText(const QString &secondsText, const QString &addSecondsText, bool single,
                      const QTimeZone &zone);
 

@@ -7,6 +7,7 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
 #include "platform/ui/Toolbar.h"
+#include "tv/EpgDisplay.h"
 #include "tv/TimerDialogSupport.h"
 #include "tv/TimerRequests.h"
 #include "tv/TimerTimes.h"
@@ -15,8 +16,12 @@
 #include "tv/frmTimerEvent.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace qhs {
@@ -72,6 +77,11 @@ void TimersView::setUpColumns(bool &init)
         QFont font = tree->font();
         font.setFamily(m_form.font().family());
         tree->setFont(font);
+        // A width the user drags keeps its place over the widths the content asks for.
+        connect(tree->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (!m_fitting && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+                m_userSized.insert(column);
+        });
     });
 }
 
@@ -113,50 +123,64 @@ QTreeWidgetItem *TimersView::addTimerHeader(QTreeWidgetItem *group, const QStrin
 void TimersView::GetTimerList()
 {
     Proc("frmQuillhavenSuite", "GetTimerList", [&] {
+        if (m_reading)
+            m_reading->store(true);
+        const tv::AnswerTicket ticket = m_list.Renew();
+        const auto reading = std::make_shared<std::atomic_bool>(false);
+        m_reading = reading;
         ScreenPointerScope wait(ScreenPointer::Hourglass);
         tree().Clear();
         m_TimerCount = 0;
         m_SingleTimerNode = addTop(Text(524));
         m_RepeatingTimerNode = addTop(Text(525));
         QCoreApplication::processEvents();
+        if (!m_list.Holds(ticket))
+            return; // a newer reading took the tree meanwhile
         status(525);
-        const QString answer = request(QStringLiteral("/xml/timers"));
-        if (answer.isEmpty())
+        const tv::TimerListSource source{CurrentProfile->IP, CurrentProfile->UserName,
+                                         CurrentProfile->Passwort, tv::ProfileHttpPort(),
+                                         HttpClientSettings::current()};
+        const tv::TimerListRead read =
+            tv::ReadTimerListInWorker(source, QTimeZone::systemTimeZone(), reading);
+        if (!m_list.Holds(ticket))
+            return;
+        if (!read.answered)
             MsgBox(&m_form, Text(2005) + CurrentProfile->IP + QStringLiteral("..."), QMessageBox::NoIcon);
-        else if (answer.contains(QLatin1String("Error 401")))
+        else if (read.refused)
             MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
         else
-            CreateXMLFilmList(answer);
+            CreateXMLFilmList(read, ticket);
         status(2002);
     });
 }
 
-void TimersView::CreateXMLFilmList(const QString &answer)
+void TimersView::CreateXMLFilmList(const tv::TimerListRead &read, const tv::AnswerTicket &ticket)
 {
     Proc("frmQuillhavenSuite", "CreateXMLFilmList", [&] {
-        bool parsed = false;
-        const QList<tv::TimerRecord> timers = tv::ReadTimerList(answer, parsed);
-        if (!parsed)
+        if (!read.parsed)
             return;
         status(527);
-        DisplayTimerListNode(timers);
+        DisplayTimerListNode(read.timers, ticket);
     });
 }
 
-void TimersView::DisplayTimerListNode(const QList<tv::TimerRecord> &timers)
+void TimersView::DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, const tv::AnswerTicket &ticket)
 {
     Proc("frmQuillhavenSuite", "DisplayTimerListNode", [&] {
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        for (const tv::TimerRecord &timer : timers) {
-            const bool single = timer.type == QLatin1String("SINGLE");
+        QTreeWidgetItem *single = m_SingleTimerNode;
+        QTreeWidgetItem *repeating = m_RepeatingTimerNode;
+        const std::function<void()> yield = tv::EventYield();
+        for (const tv::TimerListEntry &entry : timers) {
+            yield();
+            if (!m_list.Holds(ticket))
+                return; // the tree belongs to a newer reading now
+            const tv::TimerRecord &timer = entry.record;
             QTreeWidgetItem *node =
-                addTimerHeader(single ? m_SingleTimerNode : m_RepeatingTimerNode, timer.status);
+                addTimerHeader(timer.type == QLatin1String("SINGLE") ? single : repeating, timer.status);
             tree().SetCellText(node, QStringLiteral("Action"), timer.action);
             tree().SetCellText(node, QStringLiteral("Channel"), timer.name);
-            tree().SetCellText(node, QStringLiteral("Start"),
-                               tv::TimerTimes::ListTimeText(timer.start, QString(), single, zone));
-            tree().SetCellText(node, QStringLiteral("End"),
-                               tv::TimerTimes::ListTimeText(timer.start, timer.duration, single, zone));
+            tree().SetCellText(node, QStringLiteral("Start"), entry.startText);
+            tree().SetCellText(node, QStringLiteral("End"), entry.endText);
             tree().SetCellText(node, QStringLiteral("Description"), timer.description);
             tree().SetCellText(node, QStringLiteral("typedata"), timer.typedata);
             tree().SetCellText(node, QStringLiteral("iStart"), timer.start);
@@ -167,9 +191,28 @@ void TimersView::DisplayTimerListNode(const QList<tv::TimerRecord> &timers)
                                timer.postaction.isEmpty() ? QStringLiteral("Nothing") : timer.postaction);
             tree().SetNodeTag(node, timer.reference);
         }
-        m_SingleTimerNode->setExpanded(true);
-        m_RepeatingTimerNode->setExpanded(true);
+        single->setExpanded(true);
+        repeating->setExpanded(true);
+        fitColumns();
     });
+}
+
+// Columns with short cells (times, channel, action, days) grow to what their cells and caption
+// need, so nothing is elided while the description has room; a width the user chose stays.
+void TimersView::fitColumns()
+{
+    QTreeWidget *widget = m_form.tvwColumns;
+    m_fitting = true;
+    for (const char *key : {"Action", "Channel", "Start", "End", "Days", "After Event do"}) {
+        const int column = tree().ColumnIndex(QString::fromLatin1(key));
+        if (widget->isColumnHidden(column) || m_userSized.contains(column))
+            continue;
+        const int before = widget->columnWidth(column);
+        widget->resizeColumnToContents(column);
+        if (widget->columnWidth(column) < before)
+            widget->setColumnWidth(column, before);
+    }
+    m_fitting = false;
 }
 
 void TimersView::cToolbarTimerManager_ButtonClick(int index)
@@ -195,6 +238,9 @@ bool TimersView::isGroup(const QTreeWidgetItem *node)
 
 void TimersView::AddNewTimer()
 {
+    const auto pass = m_commands.Enter();
+    if (!pass)
+        return;
     Proc("frmQuillhavenSuite", "AddNewTimer", [&] {
         tv::frmTimerEvent dialog(&m_form);
         dialog.Intitialize(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort, true, 1);
@@ -205,6 +251,9 @@ void TimersView::AddNewTimer()
 
 void TimersView::EditTimer()
 {
+    const auto pass = m_commands.Enter();
+    if (!pass)
+        return;
     Proc("frmQuillhavenSuite", "EditTimer", [&] {
         QTreeWidgetItem *node = tree().SelectedNode();
         if (!node || isGroup(node)) {
@@ -228,34 +277,67 @@ void TimersView::EditTimer()
     });
 }
 
-void TimersView::DeleteTimer(bool force)
+TimersView::TimerRow TimersView::rowOf(const QTreeWidgetItem *node)
 {
-    Proc("frmQuillhavenSuite", "DeleteTimer", [&] { deleteTimer(tree().SelectedNode(), force); });
+    return {tree().NodeTag(node), tree().CellText(node, QStringLiteral("iStart")),
+            tree().CellText(node, QStringLiteral("typedata"))};
 }
 
-void TimersView::deleteTimer(QTreeWidgetItem *node, bool force)
+QTreeWidgetItem *TimersView::shownNode(const TimerRow &row)
 {
-    if (!node) {
-        MsgBox(&m_form, QStringLiteral("No timer selected!"), QMessageBox::Critical);
-        return;
+    for (QTreeWidgetItem *group : {m_SingleTimerNode, m_RepeatingTimerNode}) {
+        for (int i = 0; group && i < group->childCount(); ++i) {
+            QTreeWidgetItem *node = group->child(i);
+            const TimerRow shown = rowOf(node);
+            if (shown.reference == row.reference && shown.start == row.start &&
+                shown.typedata == row.typedata)
+                return node;
+        }
     }
-    const QString query = tv::TimerRequests::DeleteTimerEvent(
-        tree().NodeTag(node), tree().CellText(node, QStringLiteral("iStart")),
-        tree().CellText(node, QStringLiteral("typedata")), force);
-    if (!force) {
-        if (isGroup(node)) {
-            MsgBox(&m_form, Text(530), QMessageBox::Critical);
+    return nullptr;
+}
+
+void TimersView::DeleteTimer(bool force)
+{
+    const auto pass = m_commands.Enter();
+    if (!pass)
+        return;
+    Proc("frmQuillhavenSuite", "DeleteTimer", [&] {
+        QTreeWidgetItem *node = tree().SelectedNode();
+        if (!node) {
+            MsgBox(&m_form, QStringLiteral("No timer selected!"), QMessageBox::Critical);
             return;
         }
-        if (MsgBox(&m_form, Text(529), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
-            QMessageBox::Yes)
-            return;
-    }
+        // The node may be freed while a question or request waits: go on with the timer's identity.
+        const TimerRow row = rowOf(node);
+        const tv::AnswerTicket ticket = m_list.Current();
+        if (!force) {
+            if (isGroup(node)) {
+                MsgBox(&m_form, Text(530), QMessageBox::Critical);
+                return;
+            }
+            if (MsgBox(&m_form, Text(529), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
+                    QMessageBox::Yes ||
+                !tv::ShownContent::SameReceiver(ticket) || !shownNode(row))
+                return;
+        }
+        deleteTimer(row, ticket, force);
+    });
+}
+
+void TimersView::deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force)
+{
+    const QString query = tv::TimerRequests::DeleteTimerEvent(row.reference, row.start, row.typedata, force);
     QString answer;
     {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
         status(531);
         answer = request(query);
+    }
+    // An answer from the receiver of another profile no longer belongs to what the window shows.
+    if (!tv::ShownContent::SameReceiver(ticket)) {
+        status(2002);
+        return;
     }
     if (answer.isEmpty()) {
         MsgBox(&m_form, Text(2005) + CurrentProfile->IP, QMessageBox::NoIcon);
@@ -263,12 +345,18 @@ void TimersView::deleteTimer(QTreeWidgetItem *node, bool force)
         MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
     } else if (answer.contains(QLatin1String("Timer event deleted successfully."))) {
         status(2002);
+        // The row leaves before the message, which would otherwise show it as still there.
+        if (QTreeWidgetItem *node = shownNode(row))
+            tree().RemoveNode(node);
         MsgBox(&m_form, Text(532), QMessageBox::Information);
         GetTimerList();
     } else if (answer.contains(QLatin1String("This timer event is currently active"))) {
-        if (MsgBox(&m_form, Text(533) + QChar(13) + QChar(13) + Text(534), QMessageBox::Question,
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            deleteTimer(node, true);
+        // Forced only while the same timer is still shown when the user says Yes.
+        if (shownNode(row) &&
+            MsgBox(&m_form, Text(533) + QChar(13) + QChar(13) + Text(534), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
+            tv::ShownContent::SameReceiver(ticket) && shownNode(row))
+            deleteTimer(row, ticket, true);
     } else {
         MsgBox(&m_form, Text(535), QMessageBox::Critical);
     }
@@ -280,10 +368,15 @@ void TimersView::deleteTimer(QTreeWidgetItem *node, bool force)
 void TimersView::sendListCommand(int statusText, const QString &pathAndQuery)
 {
     QString answer;
+    const tv::AnswerTicket ticket = m_list.Current();
     {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
         status(statusText);
         answer = request(pathAndQuery);
+    }
+    if (!tv::ShownContent::SameReceiver(ticket)) {
+        status(2002);
+        return;
     }
     if (answer.contains(QLatin1String("Error 401")))
         MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
@@ -294,12 +387,18 @@ void TimersView::sendListCommand(int statusText, const QString &pathAndQuery)
 
 void TimersView::CleanUpTimerList()
 {
+    const auto pass = m_commands.Enter();
+    if (!pass)
+        return;
     Proc("frmQuillhavenSuite", "CleanUpTimerList",
          [&] { sendListCommand(528, QStringLiteral("/cleanupTimerList")); });
 }
 
 void TimersView::DeleteAllTimer()
 {
+    const auto pass = m_commands.Enter();
+    if (!pass)
+        return;
     Proc("frmQuillhavenSuite", "DeleteAllTimer", [&] {
         if (MsgBox(&m_form, Text(537), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)

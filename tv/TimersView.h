@@ -1,11 +1,15 @@
 #pragma once
 // The timer view: the receiver's timer list in the column tree `tvwColumns` (a group for one-time
 // and one for repeating timers), the five timer commands of its toolbar, and timers made from the EPG.
-#include "tv/TimerListXml.h"
+#include "tv/RequestGate.h"
+#include "tv/TimerListFetch.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 class QTreeWidgetItem;
 
@@ -26,9 +30,12 @@ public:
     void Bind();
     // With init True gives the timer tree its columns.
     void setUpColumns(bool &init);
+    // Reads the list in a worker (the window keeps answering) and fills the tree in steps that let
+    // window events run. A later call takes over: the earlier reading is cancelled and its answer and
+    // the rest of its fill are dropped, so two readings never mix.
     void GetTimerList();
-    void CreateXMLFilmList(const QString &answer);
-    void DisplayTimerListNode(const QList<tv::TimerRecord> &timers);
+    void CreateXMLFilmList(const tv::TimerListRead &read, const tv::AnswerTicket &ticket);
+    void DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, const tv::AnswerTicket &ticket);
     void cToolbarTimerManager_ButtonClick(int index);
     void AddNewTimer();
     void EditTimer();
@@ -43,9 +50,19 @@ public:
     qint32 timerCount() const { return m_TimerCount; }
 
 private:
+    // What identifies a timer on the receiver: a command's answer finds its row again by these.
+    struct TimerRow
+    {
+        QString reference;
+        QString start;
+        QString typedata;
+    };
+    TimerRow rowOf(const QTreeWidgetItem *node);
+    QTreeWidgetItem *shownNode(const TimerRow &row);
+    void fitColumns();
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
-    void deleteTimer(QTreeWidgetItem *node, bool force);
+    void deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force);
     bool isGroup(const QTreeWidgetItem *node);
     QString request(const QString &pathAndQuery) const;
     void status(int textId);
@@ -56,6 +73,11 @@ private:
     qint32 m_TimerCount = 0;
     QTreeWidgetItem *m_SingleTimerNode = nullptr;
     QTreeWidgetItem *m_RepeatingTimerNode = nullptr;
+    tv::ShownContent m_list;                     // the reading the tree shows
+    std::shared_ptr<std::atomic_bool> m_reading; // cancels the running reading
+    tv::RequestGate m_commands;                  // the five toolbar commands
+    QSet<int> m_userSized;                       // columns whose width the user chose
+    bool m_fitting = false;
 };
 
 } // namespace qhs

@@ -72,7 +72,7 @@ bool frmAddTimerEvent::Initialisieren(const QString &description, const QString 
 {
     const std::optional<qint64> startSeconds = TimerTimes::ParseSeconds(start);
     const std::optional<qint64> durationSeconds = TimerTimes::ParseSeconds(duration);
-    if (!startSeconds || !durationSeconds)
+    if (!startSeconds || !durationSeconds || !TimerTimes::StopSeconds(*startSeconds, *durationSeconds))
         return false;
     m_fields.txtDescription->setText(description);
     const QTimeZone zone = QTimeZone::systemTimeZone();
@@ -96,6 +96,9 @@ void frmAddTimerEvent::Command2_Click()
 
 void frmAddTimerEvent::Save(bool closeOnSuccess)
 {
+    const auto pass = m_saving.Enter();
+    if (!pass)
+        return;
     Proc("frmAddTimerEvent", "Save", [&] {
         const bool created = SaveNewTimer(this, m_fields, m_ChannelRef, m_ChannelName, CurrentProfile->IP,
                                           CurrentProfile->UserName, CurrentProfile->Passwort);

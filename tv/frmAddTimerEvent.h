@@ -1,6 +1,7 @@
 #pragma once
 // The add-from-EPG dialog: a one-time timer for a programme picked in the EPG or the EPG search,
 // filled with its title, channel, start and stop; saved through /addTimerEvent.
+#include "tv/RequestGate.h"
 #include "tv/TimerDialogSupport.h"
 
 #include <QDialog>
@@ -34,6 +35,7 @@ private:
     QPushButton *Command2;
     QString m_ChannelName;
     QString m_ChannelRef;
+    RequestGate m_saving; // a second Save while the first one's request runs is ignored
 };
 
 // Opens the dialog for one programme (the EPG list's and the EPG search's "add to timer list").

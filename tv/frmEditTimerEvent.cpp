@@ -42,7 +42,7 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     lblChannel = new QLabel(background);
     lblChannel->setObjectName(QStringLiteral("lblChannel"));
     lblChannel->setGeometry(10, 10, 560, 20);
-    auto *Label1 = new QLabel(QStringLiteral("Type:"), background);
+    auto *Label1 = new QLabel(Text(3400), background);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(10, 43, 100, 20);
     m_fields.Create(background, true);
@@ -96,6 +96,9 @@ void frmEditTimerEvent::Intitialize(const QString &ip, const QString &userName, 
                                                                                                   : 0);
     const qint64 startSeconds = seconds(start, "start");
     const qint64 durationSeconds = seconds(duration, "duration");
+    if (!TimerTimes::StopSeconds(startSeconds, durationSeconds))
+        throw RunTimeError(ErrTypeMismatch, QStringLiteral("The timer's stop is out of range: ") + start +
+                                                QLatin1Char('+') + duration);
     const QTimeZone zone = QTimeZone::systemTimeZone();
     m_fields.SetStart(TimerTimes::LocalFromSeconds(startSeconds, zone));
     m_fields.SetStop(TimerTimes::LocalStop(startSeconds, durationSeconds, zone));
@@ -128,6 +131,9 @@ void frmEditTimerEvent::cboType_Click()
 
 void frmEditTimerEvent::Command1_Click()
 {
+    const auto pass = m_saving.Enter();
+    if (!pass)
+        return;
     const QDateTime localStart = m_fields.Start();
     const QDateTime localStop = m_fields.Stop();
     const bool recurring = m_fields.Recurring();

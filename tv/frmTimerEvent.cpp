@@ -145,7 +145,7 @@ void frmTimerEvent::Form_Load()
         Command4->setText(Text(562));
         Command6->setText(Text(505));
         Command5->setText(Text(1708));
-        Label1->setText(Text(1702));
+        Label1->setText(Text(3400));
         m_captions[2]->setText(Text(301));
         m_captions[3]->setText(Text(302));
         findChild<QLabel *>(QStringLiteral("Label4"))->setText(Text(303));
@@ -287,6 +287,9 @@ void frmTimerEvent::Command2_Click()
 
 void frmTimerEvent::Save(bool closeOnSuccess)
 {
+    const auto pass = m_saving.Enter();
+    if (!pass)
+        return;
     Proc("frmTimerEvent", "Save", [&] {
         if (SaveNewTimer(this, m_fields, m_ChannelRef, m_ChannelName, m_IP, m_UserName, m_Passwort) &&
             closeOnSuccess)

@@ -1,6 +1,7 @@
 #pragma once
 // The add-timer dialog: browse the receiver's bouquets, channels and EPG (tab 1) or search the EPG
 // (tab 2), take a programme into the timer fields, and save it through /addTimerEvent.
+#include "tv/RequestGate.h"
 #include "tv/TimerDialogSupport.h"
 
 #include <QDialog>
@@ -97,6 +98,7 @@ private:
     QString m_ChannelRef, m_ChannelName;
     std::unique_ptr<cTabStrip> m_TabStrip;
     int m_zapWaitMs = 7000;
+    RequestGate m_saving; // a second Save while the first one's request runs is ignored
 };
 
 } // namespace qhs::tv

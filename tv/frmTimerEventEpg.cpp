@@ -134,7 +134,7 @@ void frmTimerEvent::takeOver(ui::Grid *source, const QString &channelRef, const 
     const int row = source->SelectedRow();
     const std::optional<qint64> start = TimerTimes::ParseSeconds(source->CellValue(row, 6).toString());
     const std::optional<qint64> duration = TimerTimes::ParseSeconds(source->CellValue(row, 7).toString());
-    if (!start || !duration)
+    if (!start || !duration || !TimerTimes::StopSeconds(*start, *duration))
         throw RunTimeError(ErrTypeMismatch,
                            QStringLiteral("The programme's start or duration is no number."));
     const QTimeZone zone = QTimeZone::systemTimeZone();

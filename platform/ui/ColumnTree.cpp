@@ -34,6 +34,9 @@ ColumnTree::ColumnTree(QTreeWidget *tree) : QObject(tree), m_tree(tree)
     m_keys.append(QString());
     m_tree->setColumnCount(1);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ColumnTree::selectionChanged);
+    const auto forget = [this] { m_nodesValid = false; };
+    connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m_tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, forget);
 }
 
 void ColumnTree::SetFirstColumn(const QString &caption, int width)
@@ -127,16 +130,28 @@ QTreeWidgetItem *ColumnTree::AddNode(QTreeWidgetItem *parent, const QString &key
     node->setData(0, SelectedImageRole, selectedImage);
     node->setText(0, text);
     showImage(node, false);
+    if (m_nodesValid && !key.isEmpty())
+        m_nodes.insert(key, node);
     return node;
+}
+
+void ColumnTree::RemoveNode(QTreeWidgetItem *node)
+{
+    delete node;
 }
 
 QTreeWidgetItem *ColumnTree::Node(const QString &key) const
 {
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if ((*it)->data(0, KeyRole).toString() == key)
-            return *it;
+    if (!m_nodesValid) {
+        m_nodes.clear();
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            const QString nodeKey = (*it)->data(0, KeyRole).toString();
+            if (!nodeKey.isEmpty() && !m_nodes.contains(nodeKey))
+                m_nodes.insert(nodeKey, *it);
+        }
+        m_nodesValid = true;
     }
-    return nullptr;
+    return m_nodes.value(key, nullptr);
 }
 
 QString ColumnTree::NodeKey(const QTreeWidgetItem *node) const

@@ -4,6 +4,7 @@
 // (1-based, as the list is addressed), a text colour and a tag that carries the caller's data.
 // The tree widget stays owned by its window; this object only adds the bookkeeping.
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     // Adds a node under `parent` (null: at the root). Throws ColumnTreeError for a key in use.
     QTreeWidgetItem *AddNode(QTreeWidgetItem *parent, const QString &key, const QString &text, int image,
                              int selectedImage);
+    // Removes a node and its children.
+    void RemoveNode(QTreeWidgetItem *node);
     QTreeWidgetItem *Node(const QString &key) const;
     QString NodeKey(const QTreeWidgetItem *node) const;
     int NodeImage(const QTreeWidgetItem *node) const;
@@ -63,6 +66,9 @@ private:
 
     QPointer<QTreeWidget> m_tree;
     QStringList m_keys; // column keys, index = column
+    // Nodes by key, so adding a node stays constant in time; read again after any node left the tree.
+    mutable QHash<QString, QTreeWidgetItem *> m_nodes;
+    mutable bool m_nodesValid = true;
     QList<QIcon> m_images;
 };
 

@@ -153,6 +153,9 @@ TEST_F(AddFromEpgDialog, StartThatIsNoNumberShowsNothing)
 {
     qhs::tv::AddToTimerlist(nullptr, "x", "ZDF", DasErste, "abc", "60");
     qhs::tv::AddToTimerlist(nullptr, "x", "ZDF", DasErste, "", "60");
+    // A start and duration whose sum leaves the readable range are as unreadable.
+    qhs::tv::AddToTimerlist(nullptr, "x", "ZDF", DasErste, "9223372036854775807", "60");
+    qhs::tv::AddToTimerlist(nullptr, "x", "ZDF", DasErste, "253402300000", "3600");
     testsupport::settle(100);
     EXPECT_TRUE(answerer().seen.isEmpty());
     EXPECT_TRUE(requestsTo("/addTimerEvent").isEmpty());

@@ -3,12 +3,14 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/TabStrip.h"
 #include "tests/tv/TimerFixture.h"
+#include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -280,4 +282,14 @@ TEST_F(AddTimerDialog, RefusedLoginOnSaveKeepsTheDialogOpen)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(requestsTo("/addTimerEvent").size(), 1);
     EXPECT_EQ(timers().size(), before);
+}
+
+TEST_F(AddTimerDialog, TypeComboIsCaptionedLikeInTheEditDialog)
+{
+    auto dialog = open();
+    auto *typeCaption = child<QLabel>(*dialog, "Label1");
+    EXPECT_EQ(typeCaption->text(), text(3400));
+    EXPECT_NE(typeCaption->text(), child<QLabel>(*dialog, "Label8")->text());
+    qhs::tv::frmEditTimerEvent edit;
+    EXPECT_EQ(edit.findChild<QLabel *>("Label1")->text(), text(3400));
 }

@@ -2,6 +2,7 @@
 #include "tv/TimerTimes.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qhs::tv::TimerTimes;
 
@@ -121,4 +122,37 @@ TEST(TimerTimesTest, ListTimeCells)
     EXPECT_EQ(ListTimeText("0", "", true, Berlin), "");
     EXPECT_FALSE(ParseSeconds(" ").has_value());
     EXPECT_EQ(ParseSeconds(" 900 "), 900);
+}
+
+TEST(TimerTimesTest, OutOfRangeSecondsAreUnreadable)
+{
+    const QString max = QString::number(MaxSeconds);
+    const QString past = QString::number(MaxSeconds + 1);
+    const QString int64Max = "9223372036854775807";
+    const QString int64Min = "-9223372036854775808";
+    // {start, duration (null: none), the cell}
+    const struct
+    {
+        QString start, duration, shown;
+    } cases[] = {
+        {int64Max, "1", ""},                    // the sum overflowed before
+        {int64Min, "-1", ""},                   // likewise below
+        {"1", int64Max, ""},                    //
+        {int64Max, QString(), ""},              // a start no date can show
+        {"9.2e18", QString(), ""},              // as a fraction
+        {past, QString(), ""},                  //
+        {max, "1", ""},                         // the stop beyond the last second
+        {max, QString(), "31.12.9999 - 23:59"}, // the last readable second (UTC zone)
+        {"0", max, "31.12.9999 - 23:59"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ListTimeText(c.start, c.duration, true, QTimeZone::utc()), c.shown)
+            << c.start.toStdString() << " + " << c.duration.toStdString();
+    EXPECT_FALSE(ParseSeconds(past).has_value());
+    EXPECT_FALSE(ParseSeconds(int64Min).has_value());
+    EXPECT_EQ(ParseSeconds("-" + max), -MaxSeconds);
+    EXPECT_FALSE(StopSeconds(std::numeric_limits<qint64>::max(), 1).has_value());
+    EXPECT_FALSE(StopSeconds(MaxSeconds, 1).has_value());
+    EXPECT_EQ(StopSeconds(MaxSeconds, -1), MaxSeconds - 1);
+    EXPECT_FALSE(LocalStop(MaxSeconds, MaxSeconds, Berlin).isValid());
 }

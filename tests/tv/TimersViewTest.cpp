@@ -306,3 +306,37 @@ TEST_F(TimersViewTest, RefusedLoginIsReportedAndTheListIsNotReloaded)
         EXPECT_EQ(m_window->StatusBar1Panel1->text(), text(2002)) << c.path;
     }
 }
+
+TEST_F(TimersViewTest, DeletedRowIsGoneWhenTheMessageShows)
+{
+    view().GetTimerList();
+    select(node("Tatort"));
+    answerMessage(QMessageBox::Yes);
+    bool rowShownWithMessage = true;
+    answerer().then([&](QWidget *box) {
+        messages << static_cast<QMessageBox *>(box)->text();
+        rowShownWithMessage = node("Tatort") != nullptr;
+        box->close();
+    });
+    view().DeleteTimer(false);
+    EXPECT_EQ(messages, (QStringList{text(529), text(532)}));
+    EXPECT_FALSE(rowShownWithMessage);
+    EXPECT_EQ(node("Tatort"), nullptr);
+    EXPECT_EQ(group(524)->childCount(), 3);
+}
+
+TEST_F(TimersViewTest, ShortColumnsTakeTheWidthTheirCellsNeed)
+{
+    m_window->resize(1600, 1000);
+    m_window->show();
+    view().GetTimerList();
+    for (const char *key : {"Action", "Channel", "Start", "End", "Days", "After Event do"}) {
+        const int column = tree().ColumnIndex(key);
+        const int shown = widget().columnWidth(column);
+        widget().resizeColumnToContents(column);
+        EXPECT_GE(shown, widget().columnWidth(column)) << key;
+    }
+    // The description keeps its width: the short columns take no room from it.
+    EXPECT_EQ(tree().ColumnWidth("Description"), 500);
+    m_window->hide();
+}

@@ -68,3 +68,24 @@ TEST(ColumnTreeTest, NodesWithKeysImagesColoursAndTags)
     EXPECT_EQ(tree.Node("1"), nullptr);
     EXPECT_EQ(tree.SelectedNode(), nullptr);
 }
+
+TEST(ColumnTreeTest, KeysFollowRemovedNodes)
+{
+    QTreeWidget widget;
+    ColumnTree tree(&widget);
+    QTreeWidgetItem *group = tree.AddNode(nullptr, "Single", "Single", 4, 4);
+    QTreeWidgetItem *first = tree.AddNode(group, "1", "", 1, 1);
+    tree.AddNode(group, "2", "", 1, 1);
+    tree.RemoveNode(first);
+    EXPECT_EQ(tree.Node("1"), nullptr);
+    EXPECT_EQ(group->childCount(), 1);
+    // The key is free again; a node deleted by the widget's own means is forgotten too.
+    QTreeWidgetItem *again = tree.AddNode(group, "1", "", 1, 1);
+    EXPECT_EQ(tree.Node("1"), again);
+    delete group->takeChild(group->indexOfChild(again));
+    EXPECT_EQ(tree.Node("1"), nullptr);
+    EXPECT_NE(tree.Node("2"), nullptr);
+    delete group;
+    EXPECT_EQ(tree.Node("2"), nullptr);
+    EXPECT_EQ(tree.Node("Single"), nullptr);
+}

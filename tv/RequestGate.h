@@ -1,0 +1,93 @@
+#pragma once
+// A window's receiver requests serve every event while they wait, user input included, so a
+// handler can be entered again before its answer is in. One rule for all of them:
+// - a command whose request runs ignores a second click until it ends (RequestGate), and
+// - an answer is applied only while what it was asked for is still what the window shows: the same
+//   receiver and the same reading of the list (AnswerTicket from ShownContent); the caller checks
+//   the row itself by the values that identify it, never by a pointer kept across the wait.
+#include "core/settings/ProgramState.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <utility>
+
+namespace qhs::tv {
+
+class RequestGate
+{
+public:
+    // Held while the command runs; the gate opens again when the pass is dropped.
+    class Pass
+    {
+    public:
+        explicit Pass(bool &running) : m_running(&running) { running = true; }
+        Pass(Pass &&other) noexcept : m_running(std::exchange(other.m_running, nullptr)) {}
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+        Pass &operator=(Pass &&) = delete;
+        ~Pass()
+        {
+            if (m_running)
+                *m_running = false;
+        }
+
+    private:
+        bool *m_running;
+    };
+
+    // A pass, or nothing while the command's earlier run has not ended (the click is ignored).
+    std::optional<Pass> Enter()
+    {
+        if (m_running)
+            return std::nullopt;
+        return std::optional<Pass>(std::in_place, m_running);
+    }
+    bool Running() const { return m_running; }
+
+private:
+    bool m_running = false;
+};
+
+// The receiver of the active profile as the owner of an answer: address, port and login.
+inline QString ActiveReceiver()
+{
+    if (!CurrentProfile)
+        return {};
+    return CurrentProfile->IP + QLatin1Char('\n') + CurrentProfile->HTTPPort + QLatin1Char('\n') +
+           CurrentProfile->UserName;
+}
+
+// What an answer was asked for.
+struct AnswerTicket
+{
+    QString receiver;
+    quint64 reading = 0;
+};
+
+// The content a window shows (a list): every new reading or emptying renews it, so the answers
+// asked for earlier no longer apply.
+class ShownContent
+{
+public:
+    // A new reading of the content from the active receiver.
+    AnswerTicket Renew()
+    {
+        ++m_reading;
+        return Current();
+    }
+    // What an answer asked now belongs to.
+    AnswerTicket Current() const { return {ActiveReceiver(), m_reading}; }
+    // The same receiver is active and the content was not read again since the ticket.
+    bool Holds(const AnswerTicket &ticket) const
+    {
+        return ticket.reading == m_reading && ticket.receiver == ActiveReceiver();
+    }
+    // The same receiver is active (the content may have been read again).
+    static bool SameReceiver(const AnswerTicket &ticket) { return ticket.receiver == ActiveReceiver(); }
+
+private:
+    quint64 m_reading = 0;
+};
+
+} // namespace qhs::tv
