@@ -5,8 +5,9 @@
 #include "platform/ui/ColumnTree.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/StallProbe.h"
-#include "tests/tv/TimerFixture.h"
+#include "tests/tv/TimerWindowFixture.h"
 #include "tv/TimersView.h"
 #include "tv/frmAddTimerEvent.h"
 #include "tv/frmEditTimerEvent.h"
@@ -28,39 +29,9 @@ namespace {
 
 const QString DasErste = "1:0:1:6dca:44d:1:c00000:0:0:0:";
 
-class TimerReentry : public TimerTest
+class TimerReentry : public TimerWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        TimerTest::SetUp();
-        m_window = std::make_unique<qhs::frmQuillhavenSuite>();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        TimerTest::TearDown();
-    }
-    qhs::TimersView &view() { return m_window->Timers(); }
-    qhs::ui::ColumnTree &tree() { return view().tree(); }
-    // Descriptions shown in the list, in tree order.
-    QStringList shown()
-    {
-        QStringList descriptions;
-        for (QTreeWidgetItemIterator it(m_window->tvwColumns); *it; ++it)
-            if ((*it)->parent())
-                descriptions << tree().CellText(*it, "Description");
-        return descriptions;
-    }
-    void select(const QString &description)
-    {
-        for (QTreeWidgetItemIterator it(m_window->tvwColumns); *it; ++it)
-            if ((*it)->parent() && tree().CellText(*it, "Description") == description) {
-                m_window->tvwColumns->setCurrentItem(*it);
-                return;
-            }
-        ADD_FAILURE() << "no timer " << description.toStdString();
-    }
     void clickTimers(const char *key)
     {
         qhs::ui::Toolbar *bar = m_window->cToolbarTimerManager;
@@ -102,8 +73,6 @@ protected:
                                     {"type", 44}});
         return QJsonObject{{"timers", list}};
     }
-
-    std::unique_ptr<qhs::frmQuillhavenSuite> m_window;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
-#include "tests/tv/TimerFixture.h"
+#include "tests/tv/TimerWindowFixture.h"
 #include "tv/TimersView.h"
 
 #include <QLineEdit>
@@ -22,21 +22,19 @@ namespace {
 
 const QString DasErste = "1:0:1:6dca:44d:1:c00000:0:0:0:";
 
-class TimersDemo : public TimerTest
+class TimersDemo : public TimerWindowTest
 {
 protected:
     void SetUp() override
     {
-        TimerTest::SetUp();
-        m_window = std::make_unique<qhs::frmQuillhavenSuite>();
+        TimerWindowTest::SetUp();
         m_window->resize(1000, 700);
         m_window->show();
     }
     void TearDown() override
     {
         m_window->hide();
-        m_window.reset();
-        TimerTest::TearDown();
+        TimerWindowTest::TearDown();
     }
     static void click(qhs::ui::Toolbar *bar, const char *key)
     {
@@ -46,16 +44,6 @@ protected:
     }
     void clickView(const char *key) { click(m_window->cToolbarHaupt, key); }
     void clickTimers(const char *key) { click(m_window->cToolbarTimerManager, key); }
-    qhs::ui::ColumnTree &tree() { return m_window->Timers().tree(); }
-    // Descriptions shown in the window's timer list, in tree order.
-    QStringList shown()
-    {
-        QStringList descriptions;
-        for (QTreeWidgetItemIterator it(m_window->tvwColumns); *it; ++it)
-            if ((*it)->parent())
-                descriptions << tree().CellText(*it, "Description");
-        return descriptions;
-    }
     // Descriptions of the receiver's timers, in /xml/timers order.
     QStringList stored()
     {
@@ -64,17 +52,6 @@ protected:
             descriptions << record.description;
         return descriptions;
     }
-    void select(const QString &description)
-    {
-        for (QTreeWidgetItemIterator it(m_window->tvwColumns); *it; ++it)
-            if ((*it)->parent() && tree().CellText(*it, "Description") == description) {
-                m_window->tvwColumns->setCurrentItem(*it);
-                return;
-            }
-        ADD_FAILURE() << "no timer " << description.toStdString();
-    }
-
-    std::unique_ptr<qhs::frmQuillhavenSuite> m_window;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "tv/TimersView.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
-#include "tests/tv/TimerFixture.h"
+#include "tests/tv/TimerWindowFixture.h"
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
 
@@ -17,21 +17,9 @@ using namespace timertest;
 
 namespace {
 
-class TimersViewTest : public TimerTest
+class TimersViewTest : public TimerWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        TimerTest::SetUp();
-        m_window = std::make_unique<qhs::frmQuillhavenSuite>();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        TimerTest::TearDown();
-    }
-    qhs::TimersView &view() { return m_window->Timers(); }
-    qhs::ui::ColumnTree &tree() { return view().tree(); }
     QTreeWidget &widget() { return *m_window->tvwColumns; }
     QTreeWidgetItem *group(int textId) { return tree().Node(text(textId)); }
     // The timer node showing this description.
@@ -44,8 +32,6 @@ protected:
     }
     void select(QTreeWidgetItem *item) { widget().setCurrentItem(item); }
     QString cell(QTreeWidgetItem *item, const char *key) { return tree().CellText(item, key); }
-
-    std::unique_ptr<qhs::frmQuillhavenSuite> m_window;
 };
 
 const QString DasErste = "1:0:1:6dca:44d:1:c00000:0:0:0:";
