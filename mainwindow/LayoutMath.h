@@ -22,7 +22,7 @@ struct Centred
     double top;
 };
 // barTwips: the bar height B above the control's area (0 when there is none); the top then is
-// Y + B / 2, not rounded.
+// Y + B / 2, not rounded. A control larger than the pane starts at its left or top edge.
 Centred CentreInPane(int paneWidthPixels, int paneHeightPixels, double controlWidth, double controlHeight,
                      double barTwips = 0, int twipsPerPixel = 15);
 

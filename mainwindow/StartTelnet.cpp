@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace qhs::mainwindow {
 
@@ -16,6 +17,21 @@ QString telnetPort(const cProfiles &profile)
 }
 
 } // namespace
+
+QString MissingTelnetProgram(const TelnetClientCommand &command)
+{
+    QStringList programs{command.program};
+    if (command.arguments.size() > 1 && command.arguments.first() == QLatin1String("-e"))
+        programs << command.arguments.at(1);
+    for (const QString &program : programs) {
+        const QFileInfo file(program);
+        const bool installed = program.contains(u'/') ? file.isFile() && file.isExecutable()
+                                                      : !QStandardPaths::findExecutable(program).isEmpty();
+        if (!installed)
+            return program;
+    }
+    return {};
+}
 
 quint16 TelnetPortOf(const cProfiles &profile)
 {

@@ -26,6 +26,10 @@ std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const 
                                                    const QString &programFolder,
                                                    const QString &telnetExternalPath);
 
+// The first program of the command that is not installed (the client, or the program a terminal
+// is to run with "-e"), or "" when all are there.
+QString MissingTelnetProgram(const TelnetClientCommand &command);
+
 // The profile's telnet port: 23 when it is empty. A text that is no port raises a run-time error.
 quint16 TelnetPortOf(const cProfiles &profile);
 

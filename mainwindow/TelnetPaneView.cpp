@@ -15,11 +15,22 @@
 #include "terminal/VT100Control.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace qhs {
+
+namespace {
+
+QString NoAnswerText(const QString &address)
+{
+    return mdLanguage::LoadLanguageString(2005) + address + QStringLiteral("...");
+}
+
+} // namespace
 
 void TelnetPaneView::Bind()
 {
@@ -33,6 +44,18 @@ void TelnetPaneView::Bind()
 void TelnetPaneView::StartTelnet()
 {
     Proc("frmQuillhavenSuite", "StartTelnet", [&] {
+        const auto command =
+            mainwindow::TelnetClientFor(UserSettings.ExternalTelnet, *CurrentProfile,
+                                        component::programFolder(), UserSettings.TelnetExternalPath);
+        // A client that is not installed is the user's choice to change, not a fault of the program.
+        const QString missing = command ? mainwindow::MissingTelnetProgram(*command) : QString();
+        if (!missing.isEmpty()) {
+            QMessageBox::information(&m_form, QStringLiteral("QuillhavenSuite"),
+                                     mdLanguage::LoadLanguageString(3500) + missing + QStringLiteral("\n\n") +
+                                         mdLanguage::LoadLanguageString(3501) + QStringLiteral(" \"") +
+                                         mdLanguage::LoadLanguageString(905) + QStringLiteral("\"."));
+            return;
+        }
         ScreenPointerScope hourglass(ScreenPointer::Hourglass);
         // The window is the user's to place and to log in to: no program may move or type into
         // another program's window on today's desktops.
@@ -46,14 +69,26 @@ void TelnetPaneView::StartTelnetWindow()
     // Each click opens one more window; the one before lives on by itself.
     m_form.lcBrackwater =
         component::ComponentObject::createOutOfProcess(QStringLiteral("Brackwater.cBrackwater"));
-    connect(m_form.lcBrackwater.get(), &component::ComponentObject::failed, &m_form,
-            &frmQuillhavenSuite::SetStatusText);
-    QCoreApplication::processEvents();
+    component::ComponentObject *window = m_form.lcBrackwater.get();
     const cProfiles profile = *CurrentProfile;
-    if (m_form.lcBrackwater)
-        m_form.lcBrackwater->call(
-            QStringLiteral("Initialisieren"),
-            {profile.ProfileName, profile.IP, profile.UserName, profile.Passwort, profile.TelnetPort});
+    // The server ends when its window closes, which is no news; only a server that never got the
+    // profile says why. A connection that failed is the receiver's silence.
+    auto asked = std::make_shared<bool>(false);
+    connect(window, &component::ComponentObject::failed, &m_form, [this, asked](const QString &message) {
+        if (!*asked)
+            m_form.SetStatusText(message);
+    });
+    connect(window, &component::ComponentObject::callFailed, &m_form,
+            [this, ip = profile.IP](const QString &method) {
+                if (method == QLatin1String("Initialisieren"))
+                    m_form.SetStatusText(NoAnswerText(ip));
+            });
+    QCoreApplication::processEvents();
+    if (m_form.lcBrackwater.get() == window && window->isAlive()) {
+        *asked = true;
+        window->call(QStringLiteral("Initialisieren"), {profile.ProfileName, profile.IP, profile.UserName,
+                                                        profile.Passwort, profile.TelnetPort});
+    }
     QCoreApplication::processEvents();
 }
 
@@ -71,14 +106,8 @@ void TelnetPaneView::ConnectTerminal()
     m_connected = false;
 
     // A host that never answers would keep the window waiting for minutes.
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    connect(&giveUp, &QTimer::timeout, telnet, [telnet] { telnet->Socket->Disconnect(); });
-    giveUp.start(ConnectTimeoutMs);
-    const bool connected = telnet->Connect(profile.IP, port);
-    giveUp.stop();
-    if (!connected)
-        m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + profile.IP + QStringLiteral("..."));
+    if (!telnet->Connect(profile.IP, port, ConnectTimeoutMs))
+        m_form.SetStatusText(NoAnswerText(profile.IP));
 }
 
 void TelnetPaneView::DisconnectTerminal()

@@ -1,6 +1,7 @@
 #pragma once
 // The telnet view: the in-window terminal over myTelnet, the telnet window server and the outside
 // telnet clients.
+#include "terminal/Telnet.h"
 #include "terminal/TelnetLogin.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ public:
     void myTelnet_Connected();
     void myTelnet_Closed();
 
-    int ConnectTimeoutMs = 10000;
+    int ConnectTimeoutMs = Telnet::kGiveUpMs;
 
 private:
     frmQuillhavenSuite &m_form;

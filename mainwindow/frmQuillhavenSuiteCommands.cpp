@@ -185,7 +185,7 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
                 SwitchView(5);
                 TelnetPane().ConnectTerminal();
             } else if (UserSettings.ExternalTelnet == 2) {
-                ShowViewBand(nullptr);
+                // The view stays, and so does its command band.
                 TelnetPane().StartTelnetWindow();
             } else {
                 TelnetPane().StartTelnet();

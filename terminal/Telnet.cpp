@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -96,7 +97,7 @@ Telnet::~Telnet()
     Socket->Disconnect();
 }
 
-bool Telnet::Connect(const QString &host, qint32 port)
+bool Telnet::Connect(const QString &host, qint32 port, int giveUpMs)
 {
     QPointer<Telnet> self(this);
     if (Socket->State != CSocket::StateClosed) {
@@ -106,6 +107,11 @@ bool Telnet::Connect(const QString &host, qint32 port)
     }
     if (!self)
         return false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, this, [this] { Socket->Disconnect(); });
+    if (giveUpMs > 0)
+        giveUp.start(giveUpMs);
     Socket->Connect(host, port);
     while (self && Socket->State == CSocket::StateConnecting)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -17,6 +17,8 @@ class Telnet : public QObject
     Q_OBJECT
 public:
     static constexpr qint32 kDefaultPort = 23;
+    // How long the windows wait for a host that does not answer.
+    static constexpr int kGiveUpMs = 10000;
 
     explicit Telnet(QObject *parent = nullptr);
     ~Telnet() override;
@@ -27,8 +29,9 @@ public:
     bool Echo = true;
     bool Trace = false;
 
-    // Connects and waits (handling events) until the connection is made or has failed.
-    bool Connect(const QString &host, qint32 port = kDefaultPort);
+    // Connects and waits (handling events) until the connection is made or has failed; a host that
+    // does not answer is given up after giveUpMs (0: the socket's own time-out, minutes).
+    bool Connect(const QString &host, qint32 port = kDefaultPort, int giveUpMs = 0);
     void Disconnect();
     bool IsConnected() const;
     void SendData(const QString &data);

@@ -1,5 +1,9 @@
 #include "tv/LiveTVStream.h"
 
+#include "core/helpers/PortNumber.h"
+
+#include <optional>
+
 namespace qhs::LiveTVStream {
 
 namespace {
@@ -18,6 +22,33 @@ QString ProfileHost(const QString &profileAddress)
     return host.section(u':', 0, 0);
 }
 
+// The ":PORT" of an authority HOST[:PORT] ("" without one). None for user info, an empty host or a
+// port that is not a number from 1 to 65535: what follows the host must not choose another host.
+std::optional<QString> StreamPort(const QString &authority)
+{
+    if (authority.contains(u'@'))
+        return std::nullopt;
+    qsizetype hostEnd = authority.indexOf(u':');
+    if (authority.startsWith(u'[')) {
+        hostEnd = authority.indexOf(u']');
+        if (hostEnd < 0)
+            return std::nullopt;
+        ++hostEnd;
+    }
+    if (hostEnd < 0)
+        hostEnd = authority.size();
+    if (hostEnd == 0)
+        return std::nullopt;
+    const QString portPart = authority.mid(hostEnd);
+    if (portPart.isEmpty())
+        return QString();
+    const std::optional<quint16> port =
+        portPart.startsWith(u':') ? PortNumber(portPart.mid(1)) : std::optional<quint16>();
+    if (!port)
+        return std::nullopt;
+    return u':' + QString::number(*port);
+}
+
 bool HasBlankOrControl(const QString &text)
 {
     for (QChar c : text)
@@ -33,8 +64,9 @@ QStringList TVOptions(int audioTrackCount, int chosenAudioIndex)
     QStringList options;
     if (audioTrackCount > 1)
         options << QStringLiteral(":audio-track=") + QString::number(chosenAudioIndex);
-    options << QStringLiteral(":input-repeat") << QStringLiteral(":vout-filter=deinterlace")
-            << QStringLiteral(":deinterlace-mode=bob");
+    // No ":input-repeat": a repeat seeks back to the start, and a live stream has none (the engine
+    // tries it once per repeat, 65,535 times, when the stream ends).
+    options << QStringLiteral(":vout-filter=deinterlace") << QStringLiteral(":deinterlace-mode=bob");
     return options;
 }
 
@@ -79,16 +111,13 @@ StreamAddress ReadStreamAddress(const QString &answer, const QString &profileAdd
     // http://HOST[:PORT]/PATH: HOST becomes the profile's host.
     const QString rest = lines[0].mid(kHttp.size());
     const qsizetype slash = rest.indexOf(u'/');
-    const QString authority = slash < 0 ? rest : rest.left(slash);
+    const std::optional<QString> port = StreamPort(slash < 0 ? rest : rest.left(slash));
     const QString path = slash < 0 ? QString() : rest.mid(slash);
-    const qsizetype hostEnd =
-        authority.startsWith(u'[') ? authority.indexOf(u']') + 1 : authority.indexOf(u':');
-    const QString port = hostEnd <= 0 ? QString() : authority.mid(hostEnd);
     const QString host = ProfileHost(profileAddress);
-    if (authority.isEmpty() || host.isEmpty() || (!port.isEmpty() && !port.startsWith(u':')))
+    if (!port || host.isEmpty())
         return read;
     read.result = StreamAddress::Play;
-    read.address = kHttp + host + port + path;
+    read.address = kHttp + host + *port + path;
     return read;
 }
 

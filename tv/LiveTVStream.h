@@ -10,7 +10,7 @@
 namespace qhs::LiveTVStream {
 
 // The TV player's options: ":audio-track=" with the chosen list index only when the receiver
-// offers two or more audio tracks, then repeat and deinterlacing.
+// offers two or more audio tracks, then deinterlacing. Never a repeat: a live stream is not seeked.
 QStringList TVOptions(int audioTrackCount, int chosenAudioIndex);
 
 // The player variables (name, value) of a RadioVisual setting, in the order they are set;

@@ -76,65 +76,108 @@ QString LiveTVView::FetchStreamPlaylist(qint16 port) const
 
 void LiveTVView::StartTV_VLC_Streaming()
 {
-    if (m_form.m_bRecording || m_starting)
+    if (m_form.m_bRecording)
         return;
+    // A start asked for while one runs (a channel switch during its fetch or wait) is not dropped:
+    // the running one starts over when its wait ends, so the latest request is the one played.
+    if (m_starting) {
+        m_startAgain = true;
+        if (m_wait)
+            m_wait->quit();
+        return;
+    }
     m_starting = true;
     PointerGuard hourglass(Qt::WaitCursor);
-    try {
-        m_form.VLCPlugin1->stop();
-        m_form.VLCPlugin2->stop();
-        const QStringList options =
-            LiveTVStream::TVOptions(m_form.cboAudio->count(), m_form.cboAudio->currentIndex());
-        m_form.SetStatusText(mdLanguage::LoadLanguageString(400));
-
-        const qint16 port = frmNewProfiles::HttpPortValue(CurrentProfile->HTTPPort);
-        QString answer = FetchStreamPlaylist(port);
-        if (LiveTVStream::NeedsSecondRequest(answer)) {
-            // The receiver starts the service's video meanwhile; the window stays alive.
-            QEventLoop wait;
-            QTimer::singleShot(kSecondRequestDelayMs, &wait, &QEventLoop::quit);
-            wait.exec();
-            answer = FetchStreamPlaylist(port);
+    do {
+        m_startAgain = false;
+        try {
+            StartStream();
+        } catch (...) {
+            m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
         }
-
-        if (answer.isEmpty()) {
-            m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + CurrentProfile->IP +
-                                 QStringLiteral("..."));
-        } else {
-            const LiveTVStream::StreamAddress stream =
-                LiveTVStream::ReadStreamAddress(answer, CurrentProfile->IP);
-            if (stream.result == LiveTVStream::StreamAddress::LoginRefused) {
-                m_form.SetStatusText(mdLanguage::LoadLanguageString(2004));
-            } else if (stream.result != LiveTVStream::StreamAddress::Play) {
-                m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
-            } else {
-                m_form.SetStatusText(mdLanguage::LoadLanguageString(2002));
-                if (m_form.m_bTVMode) {
-                    m_form.VLCPlugin2->hide();
-                    m_form.VLCPlugin1->show();
-                    m_form.VLCPlugin1->addTarget(stream.address, options, VLCPlugin::PlayListAppendAndGo,
-                                                 VLCPlugin::PlayListEnd);
-                    m_form.VLCPlugin1->play();
-                    m_form.VLCPlugin1->setVolume(UserSettings.Vol1);
-                    m_form.Slider2->setValue(UserSettings.Vol1);
-                } else {
-                    m_form.VLCPlugin2->show();
-                    m_form.VLCPlugin1->hide();
-                    m_form.VLCPlugin2->addTarget(stream.address, QVariant(), VLCPlugin::PlayListAppendAndGo,
-                                                 VLCPlugin::PlayListEnd);
-                    for (const auto &[name, value] :
-                         LiveTVStream::RadioVisualVariables(UserSettings.RadioVisual))
-                        m_form.VLCPlugin2->setVariable(name, value);
-                    m_form.VLCPlugin2->play();
-                    m_form.VLCPlugin2->setVolume(UserSettings.Vol2);
-                    m_form.Slider2->setValue(UserSettings.Vol2);
-                }
-            }
-        }
-    } catch (...) {
-        m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
-    }
+    } while (m_startAgain && !m_form.m_bRecording);
     m_starting = false;
+}
+
+bool LiveTVView::Wait(const std::function<void(QEventLoop &)> &arm)
+{
+    QEventLoop wait;
+    arm(wait);
+    m_wait = &wait;
+    wait.exec();
+    m_wait = nullptr;
+    return !m_startAgain;
+}
+
+void LiveTVView::StartStream()
+{
+    VLCPlugin *player = m_form.m_bTVMode ? m_form.VLCPlugin1 : m_form.VLCPlugin2;
+    // The engine loads meanwhile, off the window's thread.
+    player->PrepareEngine();
+    m_form.VLCPlugin1->stop();
+    m_form.VLCPlugin2->stop();
+    const QStringList options =
+        LiveTVStream::TVOptions(m_form.cboAudio->count(), m_form.cboAudio->currentIndex());
+    m_form.SetStatusText(mdLanguage::LoadLanguageString(400));
+
+    const qint16 port = frmNewProfiles::HttpPortValue(CurrentProfile->HTTPPort);
+    QString answer = FetchStreamPlaylist(port);
+    if (m_startAgain)
+        return;
+    if (LiveTVStream::NeedsSecondRequest(answer)) {
+        // The receiver starts the service's video meanwhile; the window stays alive.
+        if (!Wait([](QEventLoop &wait) {
+                QTimer::singleShot(kSecondRequestDelayMs, &wait, &QEventLoop::quit);
+            }))
+            return;
+        answer = FetchStreamPlaylist(port);
+        if (m_startAgain)
+            return;
+    }
+
+    if (answer.isEmpty()) {
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + CurrentProfile->IP +
+                             QStringLiteral("..."));
+        return;
+    }
+    const LiveTVStream::StreamAddress stream = LiveTVStream::ReadStreamAddress(answer, CurrentProfile->IP);
+    if (stream.result == LiveTVStream::StreamAddress::LoginRefused) {
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(2004));
+        return;
+    }
+    if (stream.result != LiveTVStream::StreamAddress::Play) {
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
+        return;
+    }
+    if (player->EnginePending() && !Wait([player](QEventLoop &wait) {
+            connect(player, &VLCPlugin::EngineReady, &wait, &QEventLoop::quit);
+        }))
+        return;
+    if (!player->HasEngine()) {
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
+        return;
+    }
+
+    m_form.SetStatusText(mdLanguage::LoadLanguageString(2002));
+    if (m_form.m_bTVMode) {
+        m_form.VLCPlugin2->hide();
+        m_form.VLCPlugin1->show();
+        m_form.VLCPlugin1->addTarget(stream.address, options, VLCPlugin::PlayListAppendAndGo,
+                                     VLCPlugin::PlayListEnd);
+        m_form.VLCPlugin1->play();
+        m_form.VLCPlugin1->setVolume(UserSettings.Vol1);
+        m_form.Slider2->setValue(UserSettings.Vol1);
+    } else {
+        m_form.VLCPlugin2->show();
+        m_form.VLCPlugin1->hide();
+        m_form.VLCPlugin2->addTarget(stream.address, QVariant(), VLCPlugin::PlayListAppendAndGo,
+                                     VLCPlugin::PlayListEnd);
+        for (const auto &[name, value] : LiveTVStream::RadioVisualVariables(UserSettings.RadioVisual))
+            m_form.VLCPlugin2->setVariable(name, value);
+        m_form.VLCPlugin2->play();
+        m_form.VLCPlugin2->setVolume(UserSettings.Vol2);
+        m_form.Slider2->setValue(UserSettings.Vol2);
+    }
 }
 
 void LiveTVView::StopTV()

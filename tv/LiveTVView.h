@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+
+class QEventLoop;
 
 namespace qhs {
 
@@ -22,7 +25,7 @@ public:
     // Connects the players' error reports to the status bar.
     void Bind();
     // Asks the receiver for its live stream and plays it in the player of the current mode.
-    // Does nothing while the receiver records.
+    // Does nothing while the receiver records. Asked for again while it runs, it starts over.
     void StartTV_VLC_Streaming();
     void cToolbar1_ButtonClick(int index);
     // The live-TV pop-up below the button.
@@ -42,6 +45,10 @@ public:
 private:
     void Max(bool pressed);
     void Mute(bool pressed);
+    // One pass of the start; returns early when a newer start was asked for during a wait.
+    void StartStream();
+    // Serves events until what arm connects ends the loop, or a newer start is asked for (false).
+    bool Wait(const std::function<void(QEventLoop &)> &arm);
     // One GET of /video.m3u with a new client object.
     QString FetchStreamPlaylist(qint16 port) const;
     // The view's main and middle splitters and the main-bar band that belongs to it ("" for TV).
@@ -56,6 +63,8 @@ private:
     frmQuillhavenSuite &m_form;
     RemoteControlGlue m_remoteControl;
     bool m_starting = false;
+    bool m_startAgain = false;
+    QEventLoop *m_wait = nullptr;
 };
 
 } // namespace qhs

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <stdexcept>
 
@@ -19,7 +20,10 @@ VLCPlugin::VLCPlugin(QWidget *parent) : QWidget(parent)
 
 VLCPlugin::~VLCPlugin()
 {
-    // The engine goes first, so no state change is posted to a half-destroyed widget.
+    // The engine goes first, so no state change is posted to a half-destroyed widget; one still
+    // being made is waited for (its notice to this widget is dropped with the widget).
+    if (m_preparing.valid())
+        m_preparing.wait();
     m_backend.reset();
 }
 
@@ -28,18 +32,51 @@ bool VLCPlugin::Embeds()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+void VLCPlugin::PrepareEngine()
+{
+    if (m_backend || m_preparing.valid())
+        return;
+    m_preparing = std::async(std::launch::async, [this]() -> std::unique_ptr<VLCBackend> {
+        const auto notify = qScopeGuard(
+            [this] { QMetaObject::invokeMethod(this, &VLCPlugin::OnEnginePrepared, Qt::QueuedConnection); });
+        return std::make_unique<LibVlcBackend>();
+    });
+}
+
+void VLCPlugin::TakePreparedEngine()
+{
+    if (!m_preparing.valid())
+        return;
+    std::unique_ptr<VLCBackend> backend = m_preparing.get();
+    Connect(*backend);
+    m_backend = std::move(backend);
+}
+
+void VLCPlugin::OnEnginePrepared()
+{
+    try {
+        TakePreparedEngine();
+    } catch (const std::exception &) {
+        OnState(PlayerState::Error);
+    }
+    emit EngineReady();
+}
+
 VLCBackend &VLCPlugin::Engine()
 {
     if (!m_backend) {
-        auto backend = std::make_unique<LibVlcBackend>();
-        Connect(*backend);
-        m_backend = std::move(backend);
+        PrepareEngine();
+        TakePreparedEngine();
     }
     return *m_backend;
 }
 
 void VLCPlugin::setBackend(std::unique_ptr<VLCBackend> backend)
 {
+    if (m_preparing.valid()) {
+        m_preparing.wait();
+        m_preparing = {};
+    }
     m_backend.reset();
     m_playlist.clear();
     m_pendingItem = -1;
@@ -128,7 +165,8 @@ void VLCPlugin::play()
 void VLCPlugin::stop()
 {
     m_pendingItem = -1;
-    Engine().stop();
+    if (m_backend)
+        m_backend->stop();
 }
 
 void VLCPlugin::toggleMute()
@@ -150,7 +188,10 @@ int VLCPlugin::Volume() const
 void VLCPlugin::setVolume(int volume)
 {
     m_volume = qBound(0, volume, 100);
-    VLCBackend &engine = Engine();
+    // An engine made later starts with this volume, unmuted.
+    if (!m_backend)
+        return;
+    VLCBackend &engine = *m_backend;
     engine.setMute(false);
     engine.setVolume(m_volume);
     m_engineKeepsVolume = engine.volume() == m_volume;

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <future>
 #include <memory>
 
 namespace qhs::player {
@@ -42,7 +43,16 @@ public:
     explicit VLCPlugin(QWidget *parent = nullptr);
     ~VLCPlugin() override;
 
+    // Starts the engine on a thread of its own when there is none yet (loading its modules takes a
+    // second or more); EngineReady follows on the widget's thread. Calls that need the engine before
+    // then wait for it.
+    void PrepareEngine();
+    bool HasEngine() const { return m_backend != nullptr; }
+    // True from PrepareEngine until the engine is taken over (EngineReady).
+    bool EnginePending() const { return m_preparing.valid(); }
+
     void play();
+    // Without an engine there is nothing to stop, and none is started for it.
     void stop();
     // Throws std::invalid_argument / std::out_of_range for a mode or position it does not know,
     // std::runtime_error when the engine refuses.
@@ -64,6 +74,8 @@ public:
 signals:
     void StateChanged(qhs::player::PlayerState state);
     void EncounteredError();
+    // The engine PrepareEngine asked for is there (or failed, reported as EncounteredError).
+    void EngineReady();
 
 protected:
     bool event(QEvent *event) override;
@@ -71,12 +83,16 @@ protected:
 
 private:
     VLCBackend &Engine();
+    // Takes the engine the thread made, when there is one; rethrows its failure.
+    void TakePreparedEngine();
+    void OnEnginePrepared();
     void Connect(VLCBackend &backend);
     void StartPending();
     void OnState(PlayerState state);
     static bool Embeds();
 
     std::unique_ptr<VLCBackend> m_backend;
+    std::future<std::unique_ptr<VLCBackend>> m_preparing;
     QList<Target> m_playlist;
     QStringList m_pendingVariables;
     int m_pendingItem = -1;

@@ -50,10 +50,17 @@ void cBrackwater::Initialisieren(const QString &ProfileName, const QString &IP, 
     m_window = new frmTelnet(m_profile);
     if (!m_outOfProcess)
         m_window->EndProgram = nullptr;
+    m_window->ConnectTimeoutMs = ConnectTimeoutMs;
     m_window->Initialize();
-    m_window->RunVT100();
-    if (!m_window)
-        return; // the connection failed and the window is gone
+    const bool connected = m_window->RunVT100();
+    if (!connected || !m_window) {
+        // The window goes, and with it the server; the caller hears why first.
+        if (m_window) {
+            m_window->close();
+            delete m_window;
+        }
+        throw qhs::component::ComponentError(QStringLiteral("No connection to %1").arg(IP));
+    }
     m_window->resize(qMax(m_window->sizeHint().width(), m_window->width()),
                      kWindowHeightTwips / kTwipsPerPixel);
     m_window->show();

@@ -18,8 +18,12 @@ public:
 
     void Initialisieren(const QString &ProfileName, const QString &IP, const QString &UserName,
                         const QString &Passwort, const QString &TelnetPort);
+    // Raises a ComponentError when no connection is made: the window is gone then, and out of
+    // process the server ends after its answer.
 
     frmTelnet *window() const { return m_window; }
+    // How long the window waits for a host that does not answer.
+    int ConnectTimeoutMs = Telnet::kGiveUpMs;
 
 private:
     bool m_outOfProcess;

@@ -140,14 +140,15 @@ void frmTelnet::BuildBands()
     bands->addWidget(pctLogo);
 }
 
-void frmTelnet::RunVT100()
+bool frmTelnet::RunVT100()
 {
     VT100Control1->vt100_eraseSCREEN();
     m_login = TelnetLogin(m_profile.UserName, m_profile.Passwort, AutoLogin);
     bool ok = false;
     const int port = m_profile.TelnetPort.trimmed().toInt(&ok);
     // The user name and password wait for the receiver's prompts (OnCharArrival).
-    m_telnet->Connect(m_profile.IP, ok && port > 0 && port <= 65535 ? port : Telnet::kDefaultPort);
+    return m_telnet->Connect(m_profile.IP, ok && port > 0 && port <= 65535 ? port : Telnet::kDefaultPort,
+                             ConnectTimeoutMs);
 }
 
 void frmTelnet::SendCommand(const QString &text)

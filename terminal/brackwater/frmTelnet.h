@@ -25,12 +25,14 @@ public:
     ~frmTelnet() override;
 
     void Initialize();
-    void RunVT100();
+    // Connects and logs in; false when no connection was made within ConnectTimeoutMs.
+    bool RunVT100();
     // Types the text and a carriage return into the session, one character per send.
     void SendCommand(const QString &text);
 
     // Answer the receiver's login and password prompts (the server is opened with automatic login).
     bool AutoLogin = true;
+    int ConnectTimeoutMs = Telnet::kGiveUpMs;
     // What ends the program when the window unloads (the server process; tests replace it).
     std::function<void()> EndProgram;
 

@@ -42,6 +42,10 @@ TEST(LayoutMath, WorkedExamplesOfCentringAndBars)
     EXPECT_EQ(at.top, 2955);
     EXPECT_EQ(layout::CentreInPane(301, 400, 480, 480).left, 2018);      // 2017.5 to the even neighbour
     EXPECT_EQ(layout::CentreInPane(300, 401, 480, 481, 15).top, 2774.5); // Y + B / 2 is not rounded
+    // A control larger than its pane (the terminal in a low pane) keeps its first row and column.
+    const layout::Centred large = layout::CentreInPane(500, 300, 12000, 7125, 390);
+    EXPECT_EQ(large.left, 0);
+    EXPECT_EQ(large.top, 195);
     EXPECT_EQ(layout::RoundHalfEven(2010.5), 2010);
     EXPECT_EQ(layout::RoundHalfEven(2011.5), 2012);
     // A pane no taller than its bar places its controls at B with the bar's height.
@@ -172,8 +176,9 @@ TEST_F(MainWindowTest, TelnetPaneCentresTheTerminalOnlyInTheTelnetView)
     showView(5);
     const QSize pane = form.pctTopTelnet->size();
     const QSize terminal = form.VT100Control1->size();
-    EXPECT_LE(std::abs(form.VT100Control1->x() - (pane.width() - terminal.width()) / 2), 1);
-    EXPECT_LE(std::abs(form.VT100Control1->y() - (pane.height() - terminal.height()) / 2), 1);
+    // Centred, but never above or left of the pane: its first row and column stay in view.
+    EXPECT_LE(std::abs(form.VT100Control1->x() - std::max(0, (pane.width() - terminal.width()) / 2)), 1);
+    EXPECT_LE(std::abs(form.VT100Control1->y() - std::max(0, (pane.height() - terminal.height()) / 2)), 1);
 }
 
 } // namespace mainwindowtest

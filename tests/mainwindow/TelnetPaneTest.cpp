@@ -1,6 +1,7 @@
 // The telnet button and the telnet pane in the window: outside clients through stand-in programs,
 // one telnet window server per click through a stand-in registered under its ProgID, and the
 // terminal in the window against the simulated receiver's telnet login.
+#include "tests/core/DialogScript.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/RecordingTelnetClient.h"
 
@@ -11,20 +12,17 @@
 #include "platform/ui/Toolbar.h"
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace qhs;
 
@@ -108,42 +106,6 @@ protected:
     std::optional<testsupport::SimulatedReceiver> receiver;
 };
 
-// A listener whose accept queue is full: one more connect waits for ever.
-class FullListener
-{
-public:
-    FullListener()
-    {
-        m_fds[0] = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_fds[0], reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_fds[0], 0) != 0 ||
-            ::getsockname(m_fds[0], reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        for (int i = 1; i < 3; ++i) {
-            m_fds[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            (void)::connect(m_fds[i], reinterpret_cast<sockaddr *>(&address), sizeof address);
-        }
-        testsupport::settle(200);
-    }
-    ~FullListener()
-    {
-        for (int fd : m_fds)
-            if (fd >= 0)
-                ::close(fd);
-    }
-    FullListener(const FullListener &) = delete;
-    FullListener &operator=(const FullListener &) = delete;
-    quint16 port = 0;
-
-private:
-    int m_fds[3] = {-1, -1, -1};
-};
-
 } // namespace
 
 TEST_F(TelnetPaneTest, OutsideClientsGetTheirArgumentsAndLeaveTheView)
@@ -151,7 +113,8 @@ TEST_F(TelnetPaneTest, OutsideClientsGetTheirArgumentsAndLeaveTheView)
     const QString bin = m_dir.filePath(QStringLiteral("bin"));
     QDir().mkpath(bin);
     const QString record = m_dir.filePath(QStringLiteral("record.txt"));
-    for (const char *name : {"x-terminal-emulator", "puttytel", "myclient"})
+    // The terminal's telnet is looked for too, though only the stand-in terminal runs.
+    for (const char *name : {"x-terminal-emulator", "telnet", "puttytel", "myclient"})
         ASSERT_TRUE(writeRecordingClient(bin + QLatin1Char('/') + QString::fromLatin1(name)));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
@@ -189,6 +152,36 @@ TEST_F(TelnetPaneTest, OutsideClientsGetTheirArgumentsAndLeaveTheView)
     qunsetenv("QHS_RECORD");
 }
 
+TEST_F(TelnetPaneTest, AnOutsideClientThatIsNotInstalledIsNamedInAPlainMessage)
+{
+    // Nothing on the search path: neither puttytel nor the desktop's terminal is installed.
+    const QString bin = m_dir.filePath(QStringLiteral("empty"));
+    QDir().mkpath(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    CurrentProfile->IP = QStringLiteral("receiver.local");
+    open();
+    for (const qint32 choice : {1, 0}) {
+        SCOPED_TRACE(choice);
+        UserSettings.ExternalTelnet = choice;
+        dialogtest::DialogScript script;
+        QString shown;
+        script.then([&](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                shown = box->text();
+            dialog->close();
+        });
+        clickView("Telnet");
+        ASSERT_TRUE(testsupport::waitFor([&] { return script.seen.size() == 1; }, kGenerousMs));
+        testsupport::settle(200);
+        EXPECT_EQ(script.unexpected, 0) << "only the one plain message";
+        EXPECT_TRUE(shown.contains(QStringLiteral(": ") + (choice == 1 ? "puttytel" : "x-terminal-emulator")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(text(905))) << shown.toStdString();
+    }
+    qputenv("PATH", oldPath);
+}
+
 TEST_F(TelnetPaneTest, TelnetWindowChoiceCreatesOneServerObjectPerClick)
 {
     const QString record = m_dir.filePath(QStringLiteral("brackwater.txt"));
@@ -222,12 +215,42 @@ TEST_F(TelnetPaneTest, TelnetWindowChoiceCreatesOneServerObjectPerClick)
         EXPECT_EQ(fields, QStringList({"Box", "192.0.2.7", "root", "<password>", "23"}));
     }
     EXPECT_NE(pids.at(0), pids.at(1)) << "each click starts its own server";
-    // The view stays; its band is hidden until the next switch.
+    // The view stays, with its command band.
     EXPECT_EQ(window().CurrentView, 4);
-    EXPECT_FALSE(bandShown("Corvath"));
+    EXPECT_TRUE(bandShown("Corvath"));
     EXPECT_FALSE(bandShown("TelnetCommands"));
     EXPECT_FALSE(window().myTelnet->IsConnected());
     qunsetenv("QHS_BRACKWATER_RECORD");
+}
+
+TEST_F(TelnetPaneTest, TelnetWindowReportsAFailedConnectionAndNothingWhenItCloses)
+{
+    UserSettings.ExternalTelnet = 2;
+    UserSettings.TelnetAutoLogin = 1;
+    startReceiver();
+    open();
+    clickView("Corvath");
+
+    // A window that logs in, then ends with its connection: no word in the status bar.
+    window().SetStatusText(QStringLiteral("before"));
+    clickView("Telnet");
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return telnetLog(*receiver).contains("password ok"); }, kGenerousMs));
+    receiver->stop();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window().lcBrackwater->isAlive(); }, kGenerousMs));
+    testsupport::settle(300);
+    EXPECT_EQ(window().StatusText(), QStringLiteral("before"));
+
+    // A window that cannot connect says so, naming the address.
+    CurrentProfile->TelnetPort = QString::number(testsupport::freeLoopbackPort());
+    clickView("Telnet");
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return window().StatusText() == text(2005) + CurrentProfile->IP + QStringLiteral("..."); },
+        kGenerousMs))
+        << window().StatusText().toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window().lcBrackwater->isAlive(); }, kGenerousMs));
+    testsupport::settle(300);
+    EXPECT_EQ(window().StatusText(), text(2005) + CurrentProfile->IP + QStringLiteral("..."));
 }
 
 TEST_F(TelnetPaneTest, TerminalInTheWindowLogsInByThePromptsAndKeepsItsConnection)
@@ -247,6 +270,30 @@ TEST_F(TelnetPaneTest, TerminalInTheWindowLogsInByThePromptsAndKeepsItsConnectio
     EXPECT_TRUE(window().myTelnet->IsConnected());
     EXPECT_EQ(telnetLog(*receiver).count("connect"), 1);
     EXPECT_TRUE(screenText(*window().VT100Control1).contains(QStringLiteral("BusyBox")));
+}
+
+TEST_F(TelnetPaneTest, TheTerminalsTopRowAndLeftColumnStayInsideItsPane)
+{
+    UserSettings.ExternalTelnet = 2;
+    UserSettings.TelnetAutoLogin = 0;
+    CurrentProfile->IP = QStringLiteral("127.0.0.1");
+    CurrentProfile->TelnetPort = QString::number(testsupport::freeLoopbackPort());
+    open(1600, 1000);
+    window().TelnetPane().ConnectTimeoutMs = 1000;
+    clickView("Telnet");
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 700), QSize(800, 500)}) {
+        window().resize(size);
+        testsupport::settle(100);
+        const QWidget &terminal = *window().VT100Control1;
+        const QRect pane = window().pctTopTelnet->contentsRect();
+        EXPECT_GE(terminal.y(), pane.top()) << size.width();
+        EXPECT_GE(terminal.x(), pane.left()) << size.width();
+        // Centred where the pane has room for it.
+        if (pane.height() >= terminal.height()) {
+            EXPECT_LE(std::abs((pane.height() - terminal.height()) / 2 - (terminal.y() - pane.top())), 2)
+                << size.width();
+        }
+    }
 }
 
 TEST_F(TelnetPaneTest, ToolbarKeysTypeTheirLinesCharacterByCharacterAndGiveTheTerminalFocus)
@@ -312,7 +359,7 @@ TEST_F(TelnetPaneTest, ConnectThatFailsOrNeverCompletesNamesTheAddress)
         const char *name;
         quint16 port;
     };
-    FullListener full;
+    testsupport::FullListener full;
     ASSERT_NE(full.port, 0);
     const Case cases[] = {{"refused", testsupport::freeLoopbackPort()}, {"never accepted", full.port}};
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -100,6 +101,18 @@ TEST(SimulatedReceiverLiveTV, TheStreamIsATransportStreamThatEndsByItself)
     // The first packet is the programme table (PID 0), the second the programme's map (PID 0x64).
     EXPECT_EQ(((quint8(stream.body[1]) & 0x1F) << 8) | quint8(stream.body[2]), 0);
     EXPECT_EQ(((quint8(stream.body[189]) & 0x1F) << 8) | quint8(stream.body[190]), 0x64);
+    // The map names MPEG-1 video on the video PID first, then the audio; both PIDs carry packets.
+    // Behind the packet header, its stuffing, the pointer and the map's fixed fields.
+    const qsizetype stuffing = (quint8(stream.body[188 + 3]) & 0x20) ? 1 + quint8(stream.body[188 + 4]) : 0;
+    const qsizetype firstStream = 188 + 4 + stuffing + 1 + 12;
+    EXPECT_EQ(quint8(stream.body[firstStream]), 0x01);
+    EXPECT_EQ(((quint8(stream.body[firstStream + 1]) & 0x1F) << 8) | quint8(stream.body[firstStream + 2]),
+              0x65);
+    EXPECT_EQ(quint8(stream.body[firstStream + 5]), 0x03);
+    QSet<int> pids;
+    for (qsizetype at = 0; at < stream.body.size(); at += 188)
+        pids.insert(((quint8(stream.body[at + 1]) & 0x1F) << 8) | quint8(stream.body[at + 2]));
+    EXPECT_TRUE(pids.contains(0x65) && pids.contains(0x66));
 
     QStringList log;
     for (const QJsonObject &entry : receiver.requests())

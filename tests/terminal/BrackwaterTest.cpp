@@ -3,6 +3,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "terminal/brackwater/cBrackwater.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -103,12 +104,43 @@ TEST(Brackwater, WrongPasswordIsNotRepeatedAndEmptyPasswordIsNotSent)
     }
 }
 
-TEST(Brackwater, RefusedConnectionUnloadsTheWindow)
+TEST(Brackwater, AConnectionThatFailsOrNeverCompletesIsReportedAndUnloadsTheWindow)
 {
-    cBrackwater server;
-    server.Initialisieren(QStringLiteral("Box"), QStringLiteral("127.0.0.1"), QStringLiteral("root"),
-                          QStringLiteral("dreambox"), QString::number(testsupport::freeLoopbackPort()));
-    EXPECT_TRUE(waitFor([&] { return server.window() == nullptr; }));
+    testsupport::FullListener full;
+    ASSERT_NE(full.port, 0);
+    const struct
+    {
+        const char *name;
+        quint16 port;
+    } cases[] = {{"refused", testsupport::freeLoopbackPort()}, {"never accepted", full.port}};
+    for (const auto &c : cases) {
+        cBrackwater server;
+        server.ConnectTimeoutMs = 1000;
+        EXPECT_THROW(server.Initialisieren(QStringLiteral("Box"), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("root"), QStringLiteral("dreambox"),
+                                           QString::number(c.port)),
+                     qhs::component::ComponentError)
+            << c.name;
+        EXPECT_TRUE(waitFor([&] { return server.window() == nullptr; })) << c.name;
+    }
+}
+
+TEST(BrackwaterProgram, AFailedConnectionFailsTheCallBeforeTheServerEnds)
+{
+    qhs::component::setProgramFolder(testsupport::binDir());
+    auto object =
+        qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("Brackwater.cBrackwater"));
+    QStringList heard;
+    QObject::connect(object.get(), &qhs::component::ComponentObject::callFailed,
+                     [&](const QString &method) { heard << "callFailed " + method; });
+    QObject::connect(object.get(), &qhs::component::ComponentObject::failed,
+                     [&](const QString &) { heard << "failed"; });
+    object->call(QStringLiteral("Initialisieren"),
+                 {QStringLiteral("Box"), QStringLiteral("127.0.0.1"), QStringLiteral("root"),
+                  QStringLiteral("dreambox"), QString::number(testsupport::freeLoopbackPort())});
+    ASSERT_TRUE(waitFor([&] { return !object->isAlive() && heard.size() == 2; }, 15000))
+        << heard.join('|').toStdString();
+    EXPECT_EQ(heard, (QStringList{"callFailed Initialisieren", "failed"}));
 }
 
 TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)

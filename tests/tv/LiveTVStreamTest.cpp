@@ -10,7 +10,7 @@ namespace {
 
 TEST(LiveTVStreamTest, TheAudioTrackIsNamedOnlyWhenThereIsAChoice)
 {
-    const QStringList common{":input-repeat", ":vout-filter=deinterlace", ":deinterlace-mode=bob"};
+    const QStringList common{":vout-filter=deinterlace", ":deinterlace-mode=bob"};
     EXPECT_EQ(LiveTVStream::TVOptions(0, -1), common);
     EXPECT_EQ(LiveTVStream::TVOptions(1, 0), common);
     EXPECT_EQ(LiveTVStream::TVOptions(2, 1), QStringList{":audio-track=1"} + common);
@@ -70,6 +70,20 @@ TEST(LiveTVStreamTest, TheStreamIsPlayedAtTheProfilesHost)
         {"http://a:1/0,1 --extraintf", "box", Address::Unreadable, ""},
         {"http://", "box", Address::Unreadable, ""},
         {"http://a:1/0,1", "", Address::Unreadable, ""},
+        // What follows the host never names another host or a port out of range.
+        {"http://10.0.0.5:80@other.host/stream", "box", Address::Unreadable, ""},
+        {"http://user@10.0.0.5/stream", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:80:81/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:0/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:65536/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:+80/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:80?x/0,1", "box", Address::Unreadable, ""},
+        {"http://:80/0,1", "box", Address::Unreadable, ""},
+        {"http://[fe80::1/0,1", "box", Address::Unreadable, ""},
+        {"http://[fe80::1]x/0,1", "box", Address::Unreadable, ""},
+        {"http://10.0.0.5:65535/0,1", "box", Address::Play, "http://box:65535/0,1"},
+        {"http://10.0.0.5:0080/0,1", "box", Address::Play, "http://box:80/0,1"},
     };
     for (const auto &c : cases) {
         const Address read =

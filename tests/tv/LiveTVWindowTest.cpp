@@ -10,6 +10,7 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/platform/player/RecordingPlayerBackend.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tv/LiveTVView.h"
 
@@ -18,7 +19,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 
 using playertest::RecordingPlayerBackend;
@@ -114,6 +117,42 @@ TEST_F(LiveTVWindowTest, StartTVPlaysTheReceiversStreamAndStopTVStopsIt)
         testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Stopped; }, kGenerousMs));
 }
 
+TEST_F(LiveTVWindowTest, TheFirstStartLoadsTheEngineWithoutStoppingTheWindow)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = open();
+    testsupport::StallProbe probe;
+    click("StartTV");
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Playing; }, kGenerousMs))
+        << form.StatusText().toStdString();
+    const qint64 stallMs = probe.longestStallMs();
+    std::cout << "[ figure ] longest stall of the first live-TV start: " << stallMs << " ms" << std::endl;
+    EXPECT_LT(stallMs, 1000);
+}
+
+TEST_F(LiveTVWindowTest, AStartAskedForWhileOneRunsIsTheOnePlayed)
+{
+    // The second start comes from a timer while the first fetches its playlist, or while it waits
+    // for a service without video; it asks for the stream at the profile's host as it is now.
+    for (const int withoutVideo : {0, 1}) {
+        startReceiver(QByteArray(R"({"no_video_answers": )") + QByteArray::number(withoutVideo) + "}");
+        qhs::frmQuillhavenSuite &form = openRecording();
+        QTimer::singleShot(withoutVideo ? 500 : 0, &form, [&form] {
+            qhs::CurrentProfile->IP = QStringLiteral("localhost");
+            form.LiveTV().StartTV_VLC_Streaming();
+        });
+        form.LiveTV().StartTV_VLC_Streaming();
+        const QStringList inserted = tvEngine->calls.filter("insert");
+        ASSERT_EQ(inserted.size(), 1) << tvEngine->calls.join('\n').toStdString();
+        EXPECT_TRUE(inserted[0].contains(" http://localhost:")) << inserted[0].toStdString();
+        EXPECT_TRUE(inserted[0].contains("/0,0064,0065,0066")) << inserted[0].toStdString();
+        EXPECT_EQ(receiver->httpPaths().count("/video.m3u"), 2) << withoutVideo;
+        m_window.reset();
+        receiver.reset();
+    }
+}
+
 TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
 {
     startReceiver();
@@ -126,11 +165,9 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
         int chosen;
         QString options;
     } cases[] = {
-        {{}, -1, ":input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
-        {{"Deutsch"}, 0, ":input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
-        {{"Deutsch", "English"},
-         1,
-         ":audio-track=1 :input-repeat=65535 :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{}, -1, ":video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch"}, 0, ":video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch", "English"}, 1, ":audio-track=1 :video-filter=deinterlace :deinterlace-mode=bob"},
     };
     int item = 0;
     for (const auto &c : cases) {

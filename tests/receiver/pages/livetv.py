@@ -8,8 +8,9 @@ never contacted). While the data's "no_video_answers" count is not used up, the 
 of the line (a receiver that answers something else).
 
 The stream service listens on a loopback port of its own (READY "stream_port"). Each connection gets
-the receiver's streaming answer and then a generated MPEG-TS of silent MPEG audio (PAT, PMT, audio)
-at its real pace, until the client leaves or --stream-seconds have passed. Recorded (proto "stream"):
+the receiver's streaming answer and then a generated MPEG-TS (PAT, PMT, silent MPEG audio and an
+MPEG-1 video test picture on the video PID) at its real pace, until the client leaves or
+--stream-seconds have passed. Recorded (proto "stream"):
 "path" of each request.
 """
 
@@ -67,7 +68,7 @@ class StreamSession(socketserver.BaseRequestHandler):
         state.record(proto="stream", path=target[1] if len(target) > 1 else "")
 
         values = _settings(state)
-        stream = mpegts.SilentStream(pmt_pid=values["pmt"], audio_pid=values["audio"])
+        stream = mpegts.SilentStream(pmt_pid=values["pmt"], audio_pid=values["audio"], video_pid=values["video"])
         limit = float(getattr(state.args, "stream_seconds", 60) or 60)
         started = time.monotonic()
         sent_seconds = 0.0

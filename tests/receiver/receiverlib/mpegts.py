@@ -1,12 +1,15 @@
-"""A small MPEG transport stream of silence: PAT, PMT and MPEG-1 Layer II audio frames whose bit
-allocations are all zero (a valid silent frame is its header followed by zero bytes).
+"""A small MPEG transport stream: PAT, PMT, MPEG-1 Layer II audio frames of silence (a valid silent
+frame is its header followed by zero bytes: all bit allocations zero) and, with a video PID, an
+MPEG-1 video test picture (colour bars over a square that moves along a black band).
 
-    stream = SilentStream(pmt_pid=0x64, audio_pid=0x66)
+    stream = SilentStream(pmt_pid=0x64, audio_pid=0x66, video_pid=0x65)
     chunk = stream.packets(frames=10)      # bytes, a whole number of 188-byte packets
 
 Time stamps and continuity counters go on from one call to the next, so the chunks can be sent one
 after another for as long as a client listens.
 """
+
+from receiverlib import testpicture
 
 PACKET = 188
 FRAME_SAMPLES = 1152
@@ -50,11 +53,13 @@ def _pcr(value):
 
 
 class SilentStream:
-    def __init__(self, pmt_pid=0x64, audio_pid=0x66, program=1):
+    def __init__(self, pmt_pid=0x64, audio_pid=0x66, program=1, video_pid=None):
         self.pmt_pid = pmt_pid
         self.audio_pid = audio_pid
+        self.video_pid = video_pid
         self.program = program
         self.frame = 0
+        self.picture = 0
         self.counters = {}
 
     def _packets(self, pid, payload, pcr=None):
@@ -88,6 +93,8 @@ class SilentStream:
         pat = _section(0x00, 1, bytes([self.program >> 8, self.program & 0xFF,
                                        0xE0 | (self.pmt_pid >> 8), self.pmt_pid & 0xFF]))
         stream = bytes([0x03, 0xE0 | (self.audio_pid >> 8), self.audio_pid & 0xFF, 0xF0, 0x00])
+        if self.video_pid is not None:  # MPEG-1 video
+            stream = bytes([0x01, 0xE0 | (self.video_pid >> 8), self.video_pid & 0xFF, 0xF0, 0x00]) + stream
         pmt = _section(0x02, self.program, bytes([0xE0 | (self.audio_pid >> 8), self.audio_pid & 0xFF, 0xF0, 0x00])
                        + stream)
         # pointer_field 0 in front of each section
@@ -101,5 +108,19 @@ class SilentStream:
             header = bytes([0x80, 0x80, 0x05]) + _timestamp(0x2, clock + PTS_DELAY)
             pes = b"\x00\x00\x01\xC0" + (len(header) + len(frame)).to_bytes(2, "big") + header + frame
             out += self._packets(self.audio_pid, pes, pcr=clock)
+            out += self._pictures_until(clock)
             self.frame += 1
+        return bytes(out)
+
+    def _pictures_until(self, clock):
+        """The video pictures due by the audio clock, each a PES packet with its time stamp."""
+        out = bytearray()
+        while self.video_pid is not None and self.picture * testpicture.TICKS_PER_PICTURE <= clock:
+            stamp = self.picture * testpicture.TICKS_PER_PICTURE
+            picture = testpicture.picture(self.picture)
+            header = bytes([0x80, 0x80, 0x05]) + _timestamp(0x2, stamp + PTS_DELAY)
+            length = len(header) + len(picture)
+            pes = b"\x00\x00\x01\xE0" + (length if length < 0x10000 else 0).to_bytes(2, "big") + header + picture
+            out += self._packets(self.video_pid, pes)
+            self.picture += 1
         return bytes(out)
