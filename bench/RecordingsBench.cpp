@@ -1,6 +1,8 @@
-// The recordings view's bulk paths: a fill of 1,000 recordings (two MDTM each over loopback from
-// the simulated receiver's FTP server) to the last row, and 2,000 queue rows added, cleaned up,
-// saved and loaded.
+// The recordings view's bulk paths: fills of 10 to 10,000 recordings to the last row's date (dates by
+// MDTM from the simulated receiver's FTP server, directly or through a proxy that adds a LAN box's
+// latency), the window's stall against an FTP port that never answers, and 2,000 queue rows added,
+// cleaned up, saved and loaded.
+#include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "core/helpers/ByteText.h"
 #include "core/settings/ProgramState.h"
@@ -12,8 +14,10 @@
 #include "recordings/QueueFile.h"
 #include "recordings/RecordingsList.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StallProbe.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,53 +47,146 @@ private:
     QString m_services, m_listing;
 };
 
-void BM_FillOf1000Recordings(benchmark::State &state)
+// The receiver's files and documents of `count` recordings, each with its event file (dates a
+// minute apart, so the event file's date is taken).
+struct Recordings
 {
-    testsupport::SimulatedReceiver receiver;
-    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+    QByteArray services;
+    QByteArray listing;
+};
+
+Recordings MakeRecordings(testsupport::SimulatedReceiver &receiver, int count)
+{
+    Recordings r;
+    r.services = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<movies>";
+    r.listing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<directory path=\"/hdd/movie\">\n";
+    const QString folder = receiver.localPath(QStringLiteral("/hdd/movie/"));
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "Recording " + QByteArray::number(i);
+        const QDateTime date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60LL);
+        for (const char *suffix : {".ts", ".eit"}) {
+            QFile file(folder + QString::fromLatin1(name + suffix));
+            file.open(QIODevice::WriteOnly);
+            file.resize(1000 + i);
+            file.setFileTime(date, QFileDevice::FileModificationTime);
+        }
+        r.services += "\n<service><reference>1:0:1:0:0:0:0:0:0:0:/hdd/movie/" + name +
+                      ".ts</reference><name>" + name + "</name></service>";
+        for (const char *suffix : {".ts", ".ts.001", ".eit"})
+            r.listing += "\t<object type=\"file\" name=\"" + name + suffix + "\" size=\"" +
+                         QByteArray::number(1000 + i) + "\"/>\n";
+    }
+    r.services += "\n</movies>";
+    r.listing += "</directory>";
+    return r;
+}
+
+void UseReceiver(testsupport::SimulatedReceiver &receiver, quint16 ftpPort)
+{
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(ftpPort));
     auto profile = std::make_shared<qhs::cProfiles>();
     profile->IP = receiver.host();
     profile->UserName = receiver.user();
     profile->Passwort = receiver.password();
     qhs::CurrentProfile = profile;
-    // No event files: every row asks twice.
-    QByteArray services("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<movies>");
-    QByteArray listing("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<directory path=\"/hdd/movie\">\n");
-    for (int i = 0; i < 1000; ++i) {
-        const QByteArray name = "Recording " + QByteArray::number(i);
-        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/")) + QString::fromLatin1(name) + ".ts");
-        file.open(QIODevice::WriteOnly);
-        file.resize(1000 + i);
-        file.setFileTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(i * 3600LL),
-                         QFileDevice::FileModificationTime);
-        services += "\n<service><reference>1:0:1:0:0:0:0:0:0:0:/hdd/movie/" + name + ".ts</reference><name>" +
-                    name + "</name></service>";
-        listing += "\t<object type=\"file\" name=\"" + name + ".ts\" size=\"" + QByteArray::number(1000 + i) +
-                   "\"/>\n";
-    }
-    services += "\n</movies>";
-    listing += "</directory>";
+}
+
+void UsePreparedServer(RecordingsList &list, const Recordings &r)
+{
+    list.CreateServer = [services = qhs::ByteText::FromBytes(r.services),
+                         listing = qhs::ByteText::FromBytes(r.listing)] {
+        return std::make_unique<qhs::wendmoor::WendmoorClient>(
+            qhs::component::ComponentObject::createInProcess(
+                std::make_unique<PreparedWendmoor>(services, listing)));
+    };
+}
+
+// A fill of range(0) recordings to the last row's date, with range(1) ms per direction between
+// the program and the receiver's FTP server: the time, the FTP commands sent, and the longest time
+// the window's event loop did not run.
+void BM_FillRecordings(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    testsupport::SimulatedReceiver receiver;
+    bench::LatencyProxy proxy(receiver.ftpPort(), std::chrono::milliseconds(state.range(1)));
+    UseReceiver(receiver, proxy.port());
+    const Recordings recordings = MakeRecordings(receiver, count);
     qhs::ui::Grid grid;
     AddMovieColumns(grid);
     RecordingsList list(grid);
-    list.CreateServer = [&] {
-        return std::make_unique<qhs::wendmoor::WendmoorClient>(
-            qhs::component::ComponentObject::createInProcess(std::make_unique<PreparedWendmoor>(
-                qhs::ByteText::FromBytes(services), qhs::ByteText::FromBytes(listing))));
-    };
+    UsePreparedServer(list, recordings);
     bool ended = false;
     QObject::connect(&list, &RecordingsList::FetchEnded, [&] { ended = true; });
+    qint64 stall = 0;
     for (auto _ : state) {
         ended = false;
+        proxy.resetCommands();
+        testsupport::StallProbe probe;
         list.GetMovieList();
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        stall = std::max(stall, probe.longestStallMs());
     }
-    if (grid.Rows() != 1000 || grid.CellValue(1000, DateColumn()).toString() == QLatin1String("n/a"))
+    // Let the session's last commands through the proxy before they are counted.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3 * state.range(1) + 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (grid.Rows() != count || grid.CellValue(count, DateColumn()).toString() == QLatin1String("n/a"))
         state.SkipWithError("the fill did not reach the last row with its date");
     state.counters["rows"] = grid.Rows();
+    state.counters["ftp_commands"] = double(proxy.commands());
+    state.counters["stall_ms"] = double(stall);
 }
-BENCHMARK(BM_FillOf1000Recordings)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillRecordings)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10, 5})
+    ->Args({100, 5})
+    ->Args({1000, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A receiver whose FTP port accepts but never answers: how long the window's event loop stalls
+// while the list is fetched and its dates looked up, and how long the rows take to show.
+void BM_SilentFtpPortStall(benchmark::State &state)
+{
+    testsupport::SimulatedReceiver receiver;
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(silent, 4);
+    ::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length);
+    UseReceiver(receiver, ntohs(address.sin_port));
+    const Recordings recordings = MakeRecordings(receiver, 100);
+    qhs::ui::Grid grid;
+    AddMovieColumns(grid);
+    RecordingsList list(grid);
+    UsePreparedServer(list, recordings);
+    qint64 stall = 0;
+    double rowsShownMs = 0;
+    for (auto _ : state) {
+        testsupport::StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        list.GetMovieList();
+        while (grid.Rows() < 100 && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        rowsShownMs = double(clock.elapsed());
+        // The user waits two seconds, then changes the profile (the lookup ends at once).
+        while (clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        list.CancelGetMovieList();
+        stall = std::max(stall, probe.longestStallMs());
+    }
+    ::close(silent);
+    state.counters["stall_ms"] = double(stall);
+    state.counters["rows_shown_ms"] = rowsShownMs;
+}
+BENCHMARK(BM_SilentFtpPortStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Queue2000RowsAddCleanupSaveLoad(benchmark::State &state)
 {

@@ -23,11 +23,9 @@
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
 #include "servers/eventinfo/KestrineClient.h"
-#include "servers/movielist/WendmoorClient.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "terminal/Telnet.h"
-#include "transfer/stovey/cStovey.h"
 #include "tv/ChannelsView.h"
 #include "tv/LiveTVView.h"
 #include "tv/TimersView.h"
@@ -309,7 +307,8 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
         } catch (...) {
         }
     };
-    // 1: the recordings list holds its file-date connection: close once it is done.
+    // 1: the recordings list ends its fetch and date lookup at once; its session is closed then.
+    step([&] { Recordings().CancelGetMovieList(); });
     if (m_bFileDateBusy) {
         step([&] { SetScreenPointer(ScreenPointer::Hourglass); });
         TimerUnload.start();
@@ -323,12 +322,6 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
         Cancel = true;
         return;
     }
-    step([&] { lcGetMovieList.reset(); });
-    step([&] {
-        if (m_cFileDate)
-            m_cFileDate->DisConnect();
-        m_cFileDate.reset();
-    });
     step([&] { lcCorvath.reset(); });
     step([&] {
         if (lcGetTVList)

@@ -25,7 +25,6 @@ class QTreeWidget;
 class SpinnowLoad;
 class Telnet;
 class VT100Control;
-class cStovey;
 
 namespace qhs {
 
@@ -41,9 +40,6 @@ class Toolbar;
 } // namespace ui
 namespace fernlow {
 class FernlowClient;
-}
-namespace wendmoor {
-class WendmoorClient;
 }
 namespace corvath {
 class CorvathClient;
@@ -157,7 +153,7 @@ public:
     bool m_bTVMode = true;
     // The receiver records, as the last box status said; live TV is not started meanwhile.
     bool m_bRecording = false;
-    // Set while the recordings list holds its FTP file-date connection m_cFileDate.
+    // Set while the recordings list (its owner) holds its FTP file-date session.
     bool m_bFileDateBusy = false;
     bool UnloadForUpdate = false;
     // The screenshot holder's size in twips after the load.
@@ -168,12 +164,10 @@ public:
 
     // Server objects; each exists only while its work runs.
     std::unique_ptr<fernlow::FernlowClient> lcGetTVList;
-    std::unique_ptr<wendmoor::WendmoorClient> lcGetMovieList;
     std::unique_ptr<corvath::CorvathClient> lcCorvath;
     std::unique_ptr<kestrine::KestrineClient> lcKestrine;
     component::ComponentPtr lcTarnwell;
     component::ComponentPtr lcBrackwater;
-    std::unique_ptr<::cStovey> m_cFileDate;
 
     // The telnet pane's connection (not connected at load).
     std::unique_ptr<Telnet> myTelnet;

@@ -55,8 +55,11 @@ void EventInformation::GetVideoInformation()
         m_lcKestrine = CreateServer();
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::Fertig, this,
                 &EventInformation::lcKestrine_Fertig);
-        // A server that dies (or never logs in) answers like an empty answer: the next request can run.
+        // A server that dies, never logs in or refuses the call answers like an empty answer: the
+        // next request can run.
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this,
+                [this] { lcKestrine_Fertig(QString(), QString(), QString(), false, false); });
+        connect(m_lcKestrine.get(), &kestrine::KestrineClient::callFailed, this,
                 [this] { lcKestrine_Fertig(QString(), QString(), QString(), false, false); });
         const cProfiles profile = *CurrentProfile;
         m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
@@ -79,12 +82,31 @@ void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QStrin
     }
     emit StatusText(mdLanguage::LoadLanguageString(2002));
     SetScreenPointer(ScreenPointer::Default);
+    ReleaseServer();
+}
+
+void EventInformation::ClearInformation()
+{
+    Timer1.stop();
     if (m_lcKestrine) {
-        kestrine::KestrineClient *server = m_lcKestrine.release();
-        server->disconnect(this);
-        server->release();
-        server->deleteLater();
+        ReleaseServer();
+        SetScreenPointer(ScreenPointer::Default);
     }
+    m_panel.SetName(QString());
+    m_panel.SetCurrentName(QString());
+    m_panel.SetNowDescription(QString());
+    m_panel.SetAC3(false, true);
+    m_panel.SetFormat(false, true);
+}
+
+void EventInformation::ReleaseServer()
+{
+    if (!m_lcKestrine)
+        return;
+    kestrine::KestrineClient *server = m_lcKestrine.release();
+    server->disconnect(this);
+    server->release();
+    server->deleteLater();
 }
 
 } // namespace qhs::recordings

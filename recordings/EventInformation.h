@@ -43,6 +43,9 @@ public:
     void grdMovies_SelectionChange(int row, int col);
     void Timer1_Timer();
     void GetVideoInformation();
+    // The list is fetched again, so its rows are gone: the panel is emptied and a running
+    // request's answer is dropped.
+    void ClearInformation();
 
     QTimer &Timer1;
     int m_iInfoDelayTicks = 0;
@@ -54,6 +57,7 @@ signals:
 private:
     void lcKestrine_Fertig(const QString &sMovieText, const QString &sMovieDescription,
                            const QString &sMovieName, bool bDolby, bool bFormat);
+    void ReleaseServer();
 
     ui::Grid &m_grid;
     RecordingInfoPanel &m_panel;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -194,32 +195,66 @@ QList<DirectoryEntry> ReadDirectory(const QString &argXMLDir)
     return DirectoryByLine(argXMLDir);
 }
 
-QString addMovies(const QString &reference, const QList<DirectoryEntry> &directory, int &count)
+namespace {
+
+// The recording file a listed name belongs to: the name itself when it ends in ".ts", the name
+// without its continuation number for "name.ts.001"; none otherwise.
+std::optional<QString> RecordingFileOf(const QString &name)
+{
+    const QLatin1StringView ts(".ts");
+    if (name.endsWith(ts))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot + 1 == name.size())
+        return std::nullopt;
+    for (const QChar ch : QStringView(name).mid(dot + 1)) {
+        if (!ch.isDigit() || ch.unicode() >= 128)
+            return std::nullopt;
+    }
+    const QString base = name.left(dot);
+    return base.endsWith(ts) ? std::optional<QString>(base) : std::nullopt;
+}
+
+} // namespace
+
+DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory)
+{
+    DirectorySizes sizes;
+    for (const DirectoryEntry &entry : directory) {
+        if (entry.kind != QLatin1String("file"))
+            continue;
+        const std::optional<QString> recording = RecordingFileOf(entry.name);
+        if (!recording)
+            continue;
+        DirectorySizes::Sum &sum = sizes.byRecording[*recording];
+        // Sizes are never negative (ReadSize); a sum past the largest number is no size at all.
+        if (sum.bytes > std::numeric_limits<qint64>::max() - entry.size)
+            sum.overflow = true;
+        else
+            sum.bytes += entry.size;
+        ++sum.count;
+    }
+    return sizes;
+}
+
+QString addMovies(const QString &reference, const DirectorySizes &directory, int &count)
 {
     count = 0;
-    qint64 total = 0;
     const QString fileName = GetFilename(reference);
     const QLatin1StringView ts(".ts");
     const qsizetype cut = fileName.endsWith(ts) ? fileName.size() - ts.size() : fileName.indexOf(ts);
     if (cut < 0)
         return QStringLiteral("0");
-    const QString base = fileName.left(cut) + ts;
-    for (const DirectoryEntry &entry : directory) {
-        if (entry.kind != QLatin1String("file") || !entry.name.startsWith(base))
-            continue;
-        const QStringView rest = QStringView(entry.name).mid(base.size());
-        bool slice = rest.isEmpty();
-        if (!slice && rest.size() >= 2 && rest.front() == QLatin1Char('.')) {
-            slice = true;
-            for (const QChar ch : rest.mid(1))
-                slice = slice && ch.isDigit() && ch.unicode() < 128;
-        }
-        if (slice) {
-            total += entry.size;
-            ++count;
-        }
-    }
-    return QString::number(total);
+    const auto sum = directory.byRecording.constFind(fileName.left(cut) + ts);
+    if (sum == directory.byRecording.cend())
+        return QStringLiteral("0");
+    count = sum->count;
+    return sum->overflow ? QString() : QString::number(sum->bytes);
+}
+
+QString addMovies(const QString &reference, const QList<DirectoryEntry> &directory, int &count)
+{
+    return addMovies(reference, IndexDirectory(directory), count);
 }
 
 QString FormatFileSize(const QString &bytes, const QLocale &locale)
@@ -275,6 +310,12 @@ QString RecordDateRule::Format(const QString &date14) const
         return QString();
     const QDateTime local = mdUTC::UTCToLocal(QDateTime(day, time, Qt::UTC), m_zone);
     return local.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+bool RecordDateRule::Accepts(const QString &eventFileDate) const
+{
+    const QString text = eventFileDate.isEmpty() ? QString() : Format(eventFileDate);
+    return !text.isEmpty() && text != m_lastAccepted;
 }
 
 bool RecordDateRule::Accept(const QString &date14, RecordDate &date)

@@ -5,6 +5,7 @@
 //
 // Receiver texts are byte texts (core/helpers/ByteText.h): references and paths stay byte text all
 // the way into requests, RETR and recordings.epl; only names are decoded from UTF-8, once.
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -45,9 +46,25 @@ struct DirectoryEntry
 // quote or "<") or its attributes don't read as kind, name and size.
 QList<DirectoryEntry> ReadDirectory(const QString &argXMLDir);
 
+// The listing's files summed per recording file (name.ts with its numbered continuations
+// name.ts.001, ...), made once per fill so that each row's size is one look-up.
+struct DirectorySizes
+{
+    struct Sum
+    {
+        qint64 bytes = 0;
+        int count = 0;
+        bool overflow = false; // the total does not fit: the size is unreadable
+    };
+    QHash<QString, Sum> byRecording;
+};
+DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory);
+
 // Total bytes (plain decimal digits) of the recording `reference` and, in `count`, its number of
 // files: the file itself and its numbered continuations (name.ts, name.ts.001, ...), nothing else
-// (not name.ts.indexmarks: a download would expect one file more than there is).
+// (not name.ts.indexmarks: a download would expect one file more than there is). An empty text
+// when the total is out of range.
+QString addMovies(const QString &reference, const DirectorySizes &directory, int &count);
 QString addMovies(const QString &reference, const QList<DirectoryEntry> &directory, int &count);
 
 // "1,023.00 Bytes", "1.00 KB", ... with the separators of `locale`; "" gives "".
@@ -84,6 +101,8 @@ public:
 
     // The local "dd.mm.yyyy hh:mm" of a 14-digit UTC text; empty when it doesn't read as a date.
     QString Format(const QString &date14) const;
+    // Whether Apply would take this event file's date without asking for the recording's.
+    bool Accepts(const QString &eventFileDate) const;
 
 private:
     bool Accept(const QString &date14, RecordDate &date);

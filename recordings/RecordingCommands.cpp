@@ -16,6 +16,8 @@
 #include "servers/http/clsPlumweb.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -34,6 +36,15 @@ bool Ask(QWidget *window, const QString &question)
 {
     return QMessageBox::question(window, kTitle, question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+// The width at which a dialog's title bar shows `title` whole: the title in the title bar's font
+// beside the window manager's icon and buttons.
+int TitleWidth(const QString &title)
+{
+    constexpr int kTitleBarControls = 160;
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return metrics.horizontalAdvance(title) + kTitleBarControls;
 }
 
 QString TwiceEncoded(const QString &reference)
@@ -117,8 +128,14 @@ void RecordingCommands::RenameMovie()
     }
     const int row = m_grid.SelectedRow();
     const QString current = m_grid.CellValue(row, NameColumn()).toString().remove(QChar(0));
-    const QString answer =
-        QInputDialog::getText(m_window, text(542), text(541), QLineEdit::Normal, current, nullptr);
+    QInputDialog dialog(m_window);
+    dialog.setWindowTitle(text(542));
+    dialog.setLabelText(text(541));
+    dialog.setTextValue(current);
+    // The dialog's layout sets its size from the content: the name field gets the title's room.
+    if (auto *field = dialog.findChild<QLineEdit *>())
+        field->setMinimumWidth(TitleWidth(dialog.windowTitle()));
+    const QString answer = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     if (answer.isEmpty())
         return;
     long status = 0;

@@ -23,6 +23,9 @@ QList<ReceiverEntry> ReadEntries(const QByteArray &file)
     for (QByteArray line : file.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
+        // The receiver writes no NUL: such a line is no entry's, and no directive once joined.
+        if (line.contains('\0'))
+            continue;
         if (line.startsWith("#SERVICE")) {
             entries.append(ReceiverEntry{});
         } else if (entries.isEmpty()) {
@@ -39,6 +42,17 @@ QList<ReceiverEntry> ReadEntries(const QByteArray &file)
     return entries;
 }
 
+// A field as one line's text: NULs removed and line ends turned into blanks before the line is
+// built, so that no field starts a line (or a directive) of its own.
+QByteArray OneLine(const QByteArray &field)
+{
+    QByteArray line = field;
+    line.replace('\0', QByteArray());
+    line.replace('\r', ' ');
+    line.replace('\n', ' ');
+    return line;
+}
+
 } // namespace
 
 QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &receiverFile)
@@ -46,10 +60,13 @@ QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &recei
     QList<ReceiverEntry> entries = ReadEntries(receiverFile);
     QByteArray text("#NAME Aufgenommene Filme\n");
     for (const EplRow &row : rows) {
-        const QByteArray path = ByteText::ToBytes(GetHDDPath(row.reference));
-        text += "#SERVICE: " + ByteText::ToBytes(row.reference) + '\n';
-        text += "#DESCRIPTION: " + ByteText::ToBytes(mdUTF8::EncodeUTF8(QString(row.name).remove(QChar(0)))) +
-                '\n';
+        const QByteArray path = OneLine(ByteText::ToBytes(GetHDDPath(row.reference)));
+        // Only a path on the disk is a file line; anything else would be read as a directive.
+        if (!path.startsWith('/'))
+            continue;
+        text += "#SERVICE: " + OneLine(ByteText::ToBytes(row.reference)) + '\n';
+        text += "#DESCRIPTION: " +
+                OneLine(ByteText::ToBytes(mdUTF8::EncodeUTF8(QString(row.name).remove(QChar(0))))) + '\n';
         text += "#TYPE 16385\n";
         for (ReceiverEntry &entry : entries) {
             if (!entry.used && entry.path == path) {
@@ -67,7 +84,6 @@ QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &recei
         for (const QByteArray &line : entry.lines)
             text += line + '\n';
     }
-    text.replace('\0', QByteArray());
     return text;
 }
 

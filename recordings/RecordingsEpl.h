@@ -20,7 +20,9 @@ struct EplRow
 };
 
 // The new file's bytes for `rows` in this order, keeping what `receiverFile` (the receiver's current
-// file, empty when there is none) holds beyond them. NUL bytes are removed.
+// file, empty when there is none) holds beyond them. Each field is cleaned before its line is
+// built: NUL bytes are removed and line ends become blanks. A row whose path is not on the disk
+// (does not start with "/") is left out; the receiver's own entry for it, if any, is kept.
 QByteArray BuildRecordingsEpl(const QList<EplRow> &rows, const QByteArray &receiverFile = {});
 
 } // namespace qhs::recordings

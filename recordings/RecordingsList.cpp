@@ -10,6 +10,7 @@
 #include "transfer/stovey/cStovey.h"
 
 #include <QApplication>
+#include <QHash>
 
 namespace qhs::recordings {
 
@@ -20,32 +21,74 @@ QString text(qint16 number)
     return mdLanguage::LoadLanguageString(number);
 }
 
+// What tells one receiver's answer from another's.
+QString ReceiverOf(const cProfiles &profile)
+{
+    return QStringList{profile.IP, profile.HTTPPort, profile.UserName, profile.Passwort}.join(QChar(0));
+}
+
+// Each row asks two dates at most: its event file's (even key) and its recording file's (odd key).
+qint64 EventKey(size_t index)
+{
+    return qint64(index) * 2;
+}
+
+qint64 RecordingKey(size_t index)
+{
+    return qint64(index) * 2 + 1;
+}
+
 } // namespace
 
 RecordingsList::RecordingsList(ui::Grid &grdMovies, QObject *parent) : QObject(parent), m_grid(grdMovies) {}
 
-RecordingsList::~RecordingsList() = default;
+RecordingsList::~RecordingsList()
+{
+    if (m_cFileDate)
+        m_cFileDate->CancelSession();
+    if (m_lcGetMovieList) {
+        m_lcGetMovieList->disconnect(this);
+        m_lcGetMovieList->release();
+    }
+}
 
 void RecordingsList::GetMovieList()
 {
     Proc("frmQuillhavenSuite", "GetMovieList", [&] {
-        if (m_lcGetMovieList)
+        const cProfiles profile = *CurrentProfile;
+        if (m_lcGetMovieList && m_fetchReceiver == ReceiverOf(profile))
             return;
+        CancelGetMovieList();
         SetScreenPointer(ScreenPointer::ArrowHourglass);
         m_grid.Clear();
+        m_fetchReceiver = ReceiverOf(profile);
         m_lcGetMovieList = CreateServer();
         wendmoor::WendmoorClient *server = m_lcGetMovieList.get();
         connect(server, &wendmoor::WendmoorClient::Message, this, &RecordingsList::lcGetMovieList_Message);
         connect(server, &wendmoor::WendmoorClient::Fertig, this, &RecordingsList::lcGetMovieList_Fertig);
-        // A server that dies ends the fetch like a failure, so the list is never stuck.
-        connect(server, &wendmoor::WendmoorClient::serverFailed, this, [this](const QString &message) {
+        // A server that dies or refuses the call ends the fetch like a failure, so the list is
+        // never stuck.
+        const auto failed = [this](const QString &message) {
             emit StatusText(message);
             lcGetMovieList_Fertig(QString(), QString(), true);
-        });
-        const cProfiles profile = *CurrentProfile;
-        server->GetMovieList(profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort);
+        };
+        connect(server, &wendmoor::WendmoorClient::serverFailed, this, failed);
+        connect(server, &wendmoor::WendmoorClient::callFailed, this,
+                [failed](const QString &, const QString &message) { failed(message); });
+        // Started before the call: a call the server refuses ends the fetch inside it.
         emit FetchStarted();
+        server->GetMovieList(profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort);
     });
+}
+
+void RecordingsList::CancelGetMovieList()
+{
+    if (!IsBusy())
+        return;
+    ++m_fetch;
+    ReleaseServer();
+    EndFill();
+    EndFetch();
 }
 
 void RecordingsList::lcGetMovieList_Message(const QString &sText)
@@ -55,16 +98,36 @@ void RecordingsList::lcGetMovieList_Message(const QString &sText)
 
 void RecordingsList::lcGetMovieList_Fertig(const QString &argXML, const QString &argXMLDir, bool bError)
 {
+    ReleaseServer();
+    // The answer of a receiver that is no longer the profile's fills nothing.
+    const bool current = m_fetchReceiver == ReceiverOf(*CurrentProfile);
+    const quint64 fetch = m_fetch;
+    bool filling = false;
     Proc("frmQuillhavenSuite", "lcGetMovieList_Fertig", [&] {
-        if (!bError)
+        if (!bError && current) {
             CreateXMLFilmList2(argXML, argXMLDir);
+            filling = true;
+        }
     });
-    if (m_lcGetMovieList) {
-        wendmoor::WendmoorClient *server = m_lcGetMovieList.release();
-        server->disconnect(this);
-        server->release();
-        server->deleteLater();
+    // A fill ends the fetch when its last date is in; an abandoned one left that to the next.
+    if (fetch == m_fetch && !filling) {
+        EndFill();
+        EndFetch();
     }
+}
+
+void RecordingsList::ReleaseServer()
+{
+    if (!m_lcGetMovieList)
+        return;
+    wendmoor::WendmoorClient *server = m_lcGetMovieList.release();
+    server->disconnect(this);
+    server->release();
+    server->deleteLater();
+}
+
+void RecordingsList::EndFetch()
+{
     emit FetchEnded();
     SetScreenPointer(ScreenPointer::Default);
 }
@@ -74,86 +137,197 @@ void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &ar
     const cProfiles profile = *CurrentProfile;
     const ServicesDocument services = ReadServices(argXML);
     m_movieDir = ReadDirectory(argXMLDir);
+    m_unreadable = services.unreadable;
     m_cFileDate = std::make_unique<cStovey>();
-    m_bFileDateBusy = m_cFileDate->Connect(profile.IP, profile.UserName, profile.Passwort,
-                                           mdReceiverFtpPort::ReceiverFtpPort());
-    emit FileDateSession(m_bFileDateBusy);
-    // The session closes also when the fill fails.
-    const auto close = qScopeGuard([this] {
-        if (m_bFileDateBusy)
-            m_cFileDate->DisConnect();
-        m_cFileDate.reset();
-        m_bFileDateBusy = false;
-        emit FileDateSession(false);
-    });
+    connect(m_cFileDate.get(), &cStovey::FileDate, this, &RecordingsList::FileDateArrived);
+    m_cFileDate->BeginSession(profile.IP, profile.UserName, profile.Passwort,
+                              mdReceiverFtpPort::ReceiverFtpPort());
+    m_bFileDateBusy = true;
+    emit FileDateSession(true);
     DisplayNode(services);
-    if (services.unreadable > 0)
-        emit StatusText(text(1771));
-}
-
-QString RecordingsList::FtpGetFileDate(const QString &path)
-{
-    if (!m_cFileDate || !m_bFileDateBusy)
-        return QString();
-    return m_cFileDate->FtpGetFileDate(path);
 }
 
 void RecordingsList::DisplayNode(const ServicesDocument &nodes)
 {
+    const quint64 fetch = m_fetch;
     int step = 0;
     try {
         QFont font = QApplication::font();
         font.setPointSize(8);
         font.setBold(false);
         const int flags = ui::TextFlags::SingleLineWordEllipsis;
-        RecordDateRule dates(TimeZone);
+        const QString counting = text(560);
+        const QString done = text(2002);
+        m_lookupText = text(561);
+        m_dates = std::make_unique<RecordDateRule>(TimeZone);
+        m_pending.clear();
+        m_rowOf.clear();
+        m_nextDate = 0;
+        m_eventDatesKnown = 0;
+        m_allRowsAdded = false;
+        m_likelyAsked = false;
+        m_gridClears = m_grid.ClearCount();
+        // The listing is summed once, so each row's size is one look-up.
+        const DirectorySizes sizes = IndexDirectory(m_movieDir);
+        emit StatusText(text(559) + CurrentProfile->IP + QStringLiteral("..."));
         m_grid.SetRedraw(false);
         const auto redraw = qScopeGuard([this] { m_grid.SetRedraw(true); });
-        emit StatusText(text(559) + CurrentProfile->IP + QStringLiteral("..."));
         for (const ServiceEntry &entry : nodes.entries) {
             QCoreApplication::processEvents();
+            // The events may have abandoned this fill (profile change, closing).
+            if (fetch != m_fetch || m_grid.ClearCount() != m_gridClears)
+                return;
             step = 1;
             const int row = m_grid.AddRow();
             m_grid.CellDetails(row, NameColumn(), entry.name, flags, 0, QColor(), QColor(), font);
             m_grid.SetCellValue(row, MovieColumn::Reference, entry.reference);
             step = 999;
-            emit StatusText(text(560));
+            emit StatusText(counting);
             int count = 0;
             step = 555;
-            const QString size = addMovies(entry.reference, m_movieDir, count);
+            const QString size = addMovies(entry.reference, sizes, count);
             step = 888;
-            emit StatusText(text(2002));
+            emit StatusText(done);
             m_grid.CellDetails(row, SizeColumn(), FormatFileSize(size), flags, -1, QColor(), QColor(), font);
             m_grid.CellDetails(row, FilesCountColumn(), count, flags, -1, QColor(), QColor(), font);
             m_grid.SetCellValue(row, MovieColumn::SizePlain, size);
-            const QString path = GetHDDPath(entry.reference);
-            const QString lookup = text(561) + entry.name + QStringLiteral("...");
             step = 2;
-            emit StatusText(lookup);
-            const QString eventDate = FtpGetFileDate(EventFilePath(path));
-            emit StatusText(text(2002));
-            const RecordDate date = dates.Apply(eventDate, [&] {
-                emit StatusText(lookup);
-                const QString recordingDate = FtpGetFileDate(path);
-                emit StatusText(text(2002));
-                return recordingDate;
-            });
-            // The lookups serve the window's events: a profile change may have emptied the grid.
-            if (row > m_grid.Rows())
-                return;
-            m_grid.CellDetails(row, DateColumn(), date.text, flags, -1, QColor(), QColor(), font);
-            m_grid.SetCellValue(row, MovieColumn::DatePlain, date.plain);
+            // The date follows when the session answers (FileDateArrived).
+            const QString path = GetHDDPath(entry.reference);
+            PendingDate pending;
+            pending.reference = entry.reference;
+            pending.name = entry.name;
+            pending.path = path;
+            m_pending.push_back(std::move(pending));
+            m_rowOf.push_back(row);
+            FtpGetFileDate(EventKey(m_pending.size() - 1), EventFilePath(path));
         }
     } catch (...) {
         const QString procedure = QStringLiteral("DisplayNode: ErrorID =") + QString::number(step);
         const QByteArray name = procedure.toLatin1();
         Proc("frmQuillhavenSuite", name.constData(), [] { throw; });
     }
+    m_allRowsAdded = true;
+    ApplyDates();
+}
+
+void RecordingsList::FtpGetFileDate(qint64 key, const QString &path)
+{
+    m_cFileDate->AskFileDate(key, path);
+}
+
+void RecordingsList::FileDateArrived(qint64 key, const QString &date)
+{
+    // A grid emptied meanwhile (a profile change) has no rows for these dates.
+    if (m_grid.ClearCount() != m_gridClears) {
+        CancelGetMovieList();
+        return;
+    }
+    const size_t index = size_t(key / 2);
+    if (index >= m_pending.size())
+        return;
+    PendingDate &pending = m_pending[index];
+    if (key % 2 == 0) {
+        pending.eventDate = date;
+        pending.eventKnown = true;
+        ++m_eventDatesKnown;
+    } else {
+        pending.recordingDate = date;
+        pending.recordingKnown = true;
+    }
+    ApplyDates();
+}
+
+void RecordingsList::AskLikelyRecordingDates()
+{
+    // Once every event file's date is in, the recording files' dates the rule will likely need
+    // (no event date, or the minute of the row before) are asked together, not one round trip each.
+    m_likelyAsked = true;
+    QString previous;
+    for (size_t i = m_nextDate; i < m_pending.size(); ++i) {
+        PendingDate &pending = m_pending[i];
+        const QString minute = m_dates->Format(pending.eventDate);
+        if ((minute.isEmpty() || minute == previous) && !pending.recordingAsked) {
+            pending.recordingAsked = true;
+            FtpGetFileDate(RecordingKey(i), pending.path);
+        }
+        previous = minute;
+    }
+}
+
+void RecordingsList::ApplyDates()
+{
+    if (!m_cFileDate)
+        return;
+    if (m_allRowsAdded && !m_likelyAsked && m_eventDatesKnown == m_pending.size())
+        AskLikelyRecordingDates();
+    // The date rule runs in document order: each row's date depends on the one accepted before it.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    font.setBold(false);
+    const int flags = ui::TextFlags::SingleLineWordEllipsis;
+    for (; m_nextDate < m_pending.size(); ++m_nextDate) {
+        PendingDate &pending = m_pending[m_nextDate];
+        if (!pending.eventKnown)
+            return;
+        if (!m_dates->Accepts(pending.eventDate) && !pending.recordingKnown) {
+            if (!pending.recordingAsked) {
+                pending.recordingAsked = true;
+                FtpGetFileDate(RecordingKey(m_nextDate), pending.path);
+            }
+            emit StatusText(m_lookupText + pending.name + QStringLiteral("..."));
+            return;
+        }
+        const RecordDate date = m_dates->Apply(pending.eventDate, [&] { return pending.recordingDate; });
+        const int row = m_rowOf[m_nextDate];
+        if (row < 1 || row > m_grid.Rows())
+            continue;
+        m_grid.CellDetails(row, DateColumn(), date.text, flags, -1, QColor(), QColor(), font);
+        m_grid.SetCellValue(row, MovieColumn::DatePlain, date.plain);
+    }
+    if (!m_allRowsAdded)
+        return;
+    EndFill();
+    emit StatusText(text(2002));
+    if (m_unreadable > 0)
+        emit StatusText(text(1771));
+    EndFetch();
+}
+
+void RecordingsList::EndFill()
+{
+    if (m_cFileDate) {
+        // Also called from the session's own signal: the object goes once that has returned.
+        m_cFileDate->disconnect(this);
+        m_cFileDate->CancelSession();
+        m_cFileDate.release()->deleteLater();
+    }
+    m_pending.clear();
+    m_rowOf.clear();
+    m_dates.reset();
+    if (m_bFileDateBusy) {
+        m_bFileDateBusy = false;
+        emit FileDateSession(false);
+    }
+}
+
+void RecordingsList::FindRows()
+{
+    // Sorting moved the rows: each pending date finds its row again by its reference.
+    QHash<QString, QList<int>> rows;
+    for (int row = 1; row <= m_grid.Rows(); ++row)
+        rows[m_grid.CellValue(row, MovieColumn::Reference).toString()].append(row);
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        QList<int> &candidates = rows[m_pending[i].reference];
+        m_rowOf[i] = candidates.isEmpty() ? 0 : candidates.takeFirst();
+    }
 }
 
 void RecordingsList::grdMovies_ColumnClick(int column)
 {
     SortByColumn(m_grid, column);
+    if (m_cFileDate)
+        FindRows();
 }
 
 } // namespace qhs::recordings

@@ -1,14 +1,17 @@
 #pragma once
 // The recordings list of the recordings view: fetched by the recordings-list server, read, and
-// filled into grdMovies with each recording's size, file count and record date (one FTP session
-// of file dates per fill). Status texts go out through StatusText (panel 1 of the status bar);
-// FetchStarted/FetchEnded show and hide the busy indicator.
+// filled into grdMovies with each recording's size, file count and record date. The rows appear at
+// once; their dates follow as the file-date session (one per fill, on the library's own thread)
+// answers, so the window never waits on the receiver's FTP server. Status texts go out through
+// StatusText (panel 1 of the status bar); FetchStarted/FetchEnded show and hide the busy indicator
+// for the whole fetch and fill.
 #include "recordings/MovieList.h"
 #include "servers/movielist/WendmoorClient.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class cStovey;
 
@@ -32,12 +35,16 @@ public:
     // The record dates are local times of this zone.
     QTimeZone TimeZone = QTimeZone::systemTimeZone();
 
+    // Starts a fetch. While one runs for the same receiver the call changes nothing; a fetch for
+    // another receiver (the profile changed) or a running date lookup is abandoned first.
     void GetMovieList();
     void grdMovies_ColumnClick(int column);
+    // Ends a running fetch or date lookup at once; its answers are dropped (closing, profile change).
+    void CancelGetMovieList();
 
-    // A fetch or fill runs (lcGetMovieList holds the server).
-    bool IsBusy() const { return m_lcGetMovieList != nullptr; }
-    // The window may not close while the file-date session is open.
+    // A fetch or fill runs (lcGetMovieList holds the server, or m_cFileDate looks up dates).
+    bool IsBusy() const { return m_lcGetMovieList != nullptr || m_cFileDate != nullptr; }
+    // The file-date session of a fill is open.
     bool m_bFileDateBusy = false;
     // The directory listing of the last fill.
     const QList<DirectoryEntry> &m_xmlMovieDir() const { return m_movieDir; }
@@ -46,20 +53,55 @@ signals:
     void StatusText(const QString &text);
     void FetchStarted();
     void FetchEnded();
-    // The file-date session of a fill opened (logged in) or closed.
+    // The file-date session of a fill opened or closed.
     void FileDateSession(bool busy);
 
 private:
+    // One row's date lookup, in document order; its grid row is kept apart (sorting moves it).
+    struct PendingDate
+    {
+        QString reference;
+        QString name;
+        QString path;
+        QString eventDate;
+        QString recordingDate;
+        bool eventKnown = false;
+        bool recordingKnown = false;
+        bool recordingAsked = false;
+    };
+
     void lcGetMovieList_Message(const QString &sText);
     void lcGetMovieList_Fertig(const QString &argXML, const QString &argXMLDir, bool bError);
     void CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir);
     void DisplayNode(const ServicesDocument &nodes);
-    QString FtpGetFileDate(const QString &path);
+    void FtpGetFileDate(qint64 key, const QString &path);
+    void FileDateArrived(qint64 key, const QString &date);
+    void AskLikelyRecordingDates();
+    void ApplyDates();
+    void FindRows();
+    void EndFill();
+    void ReleaseServer();
+    void EndFetch();
 
     ui::Grid &m_grid;
     std::unique_ptr<wendmoor::WendmoorClient> m_lcGetMovieList;
     std::unique_ptr<cStovey> m_cFileDate;
     QList<DirectoryEntry> m_movieDir;
+
+    // The receiver of the running fetch: a profile change makes its answer another receiver's.
+    QString m_fetchReceiver;
+    // Counts fetches, so that one abandoned while the window's events ran stops its work.
+    quint64 m_fetch = 0;
+    quint64 m_gridClears = 0;
+    std::vector<PendingDate> m_pending;
+    std::vector<int> m_rowOf;
+    size_t m_nextDate = 0;
+    size_t m_eventDatesKnown = 0;
+    bool m_allRowsAdded = false;
+    bool m_likelyAsked = false;
+    int m_unreadable = 0;
+    std::unique_ptr<RecordDateRule> m_dates;
+    QString m_lookupText;
 };
 
 } // namespace qhs::recordings

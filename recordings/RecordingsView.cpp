@@ -52,6 +52,9 @@ void RecordingsView::Bind()
             &RecordingsView::lcGetMovieList_Started);
     connect(m_list.get(), &recordings::RecordingsList::FetchEnded, this,
             &RecordingsView::lcGetMovieList_Ended);
+    // A new fetch empties the grid: the information of a row that is gone (deleted) goes with it.
+    connect(m_list.get(), &recordings::RecordingsList::FetchStarted, m_information.get(),
+            &recordings::EventInformation::ClearInformation);
     // The window's unload waits while a fill holds its FTP session.
     connect(m_list.get(), &recordings::RecordingsList::FileDateSession, this,
             [this](bool busy) { m_form.m_bFileDateBusy = busy; });
@@ -68,6 +71,12 @@ void RecordingsView::GetMovieList()
 {
     if (m_list)
         m_list->GetMovieList();
+}
+
+void RecordingsView::CancelGetMovieList()
+{
+    if (m_list)
+        m_list->CancelGetMovieList();
 }
 
 void RecordingsView::lcGetMovieList_Started()

@@ -28,6 +28,8 @@ public:
     // grid's events to them.
     void Bind();
     void GetMovieList();
+    // Ends the list's running fetch or date lookup at once (the window's unload).
+    void CancelGetMovieList();
     void cToolbarVideoManager_ButtonClick(int index);
     void Timer1_Timer();
 

@@ -24,6 +24,16 @@ unsigned char at(const QByteArray &record, qsizetype index)
     return static_cast<unsigned char>(record[index]);
 }
 
+// The character-table byte of a text in UTF-8 (EN 300 468 annex A).
+constexpr unsigned char Utf8Table = 0x15;
+
+// A text that named the UTF-8 table is decoded from UTF-8 once its bytes are in: the part of
+// `text` from `from` on holds them one character each.
+void DecodeUtf8From(QString &text, qsizetype from)
+{
+    text = text.left(from) + QString::fromUtf8(ByteText::ToBytes(text.mid(from)));
+}
+
 void checkRange(const QByteArray &record, qsizetype mLength, const char *what)
 {
     if (mLength > record.size())
@@ -34,9 +44,13 @@ void checkRange(const QByteArray &record, qsizetype mLength, const char *what)
 
 void GetCaption(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
+    const qsizetype start = text.size();
+    bool utf8 = false;
     for (qsizetype i = mStart; i < mLength; ++i) {
         const unsigned char byte = at(record, i);
-        if (byte <= 5) {
+        if (byte == Utf8Table) {
+            utf8 = true;
+        } else if (byte <= 5) {
             if (!text.isEmpty())
                 text += LineBreak;
         } else if (byte == 17) {
@@ -47,28 +61,43 @@ void GetCaption(const QByteArray &record, qsizetype mStart, qsizetype mLength, Q
             text += ByteText::CharFromByte(byte);
         }
     }
+    if (utf8)
+        DecodeUtf8From(text, start);
 }
 
 void GetDescription(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
+    const qsizetype start = text.size();
+    bool utf8 = false;
     for (qsizetype i = mStart; i < mLength; ++i) {
         const unsigned char byte = at(record, i);
-        if (byte <= 5)
+        if (byte == Utf8Table)
+            utf8 = true;
+        else if (byte <= 5)
             continue;
-        if (byte == 10 || byte == 0x8A)
+        // In UTF-8 0x8A is part of a character, not the table's line break.
+        else if (byte == 10 || (byte == 0x8A && !utf8))
             text += LineBreak;
         else
             text += ByteText::CharFromByte(byte);
     }
+    if (utf8)
+        DecodeUtf8From(text, start);
 }
 
 void GetComponent(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
+    const qsizetype start = text.size();
+    bool utf8 = false;
     for (qsizetype i = mStart; i < mLength; ++i) {
         const unsigned char byte = at(record, i);
-        if (byte > 5)
+        if (byte == Utf8Table)
+            utf8 = true;
+        else if (byte > 5)
             text += ByteText::CharFromByte(byte);
     }
+    if (utf8)
+        DecodeUtf8From(text, start);
 }
 
 EitInfo ParseEitFile(const QByteArray &record, const QString &lengthCaption)

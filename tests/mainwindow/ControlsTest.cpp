@@ -6,6 +6,8 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/RecordingsList.h"
+#include "recordings/RecordingsView.h"
 #include "recordings/TSEITDisplay.h"
 #include "terminal/Telnet.h"
 #include "tv/VistrelDisplay.h"
@@ -91,11 +93,10 @@ TEST_F(MainWindowTest, LoadLeavesTheTVViewCurrentAndNothingRunning)
     EXPECT_EQ(form.CurrentView, 1);
     EXPECT_TRUE(form.m_bTVMode);
     EXPECT_FALSE(form.lcGetTVList);
-    EXPECT_FALSE(form.lcGetMovieList);
+    EXPECT_FALSE(form.Recordings().List()->IsBusy());
     EXPECT_FALSE(form.lcCorvath);
     EXPECT_FALSE(form.lcKestrine);
     EXPECT_FALSE(form.lcTarnwell);
-    EXPECT_FALSE(form.m_cFileDate);
     ASSERT_TRUE(form.myTelnet);
     EXPECT_EQ(form.myTelnet->Terminal, QStringLiteral("VT100"));
     for (QTimer *timer : {&form.Timer1, &form.TimerEPGInfo, &form.TimerUnload, &form.TimerUpdateTVListData})

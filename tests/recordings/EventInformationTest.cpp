@@ -131,3 +131,22 @@ TEST_F(EventInformationTest, NoEventShowsNaAndALostServerFreesTheNextRequest)
     testsupport::settle(700);
     EXPECT_EQ(requests.size(), 3);
 }
+
+// A call the server refuses frees the next request like a lost server; a reload of the list
+// empties the panel and drops the running request's answer (its row is gone).
+TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThePanel)
+{
+    select(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    emit info.lcKestrine()->callFailed(QStringLiteral("GetEITInfo"), QStringLiteral("refused"));
+    EXPECT_EQ(info.lcKestrine(), nullptr);
+
+    select(3);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    panel.calls.clear();
+    info.ClearInformation();
+    // The request's server is released: its answer can no longer reach the panel.
+    EXPECT_EQ(info.lcKestrine(), nullptr);
+    EXPECT_EQ(panel.calls, (QStringList{"Name ", "CurrentName ", "Now ", "AC3 0 1", "Format 0 1"}));
+    EXPECT_FALSE(info.Timer1.isActive());
+}

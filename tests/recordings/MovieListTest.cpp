@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qhs::recordings;
 
@@ -145,6 +146,23 @@ TEST(AddMovies, CountsTheFileAndItsNumberedSlicesOnly)
         EXPECT_EQ(addMovies(QLatin1String(c.reference), dir, count), QLatin1String(c.size)) << c.reference;
         EXPECT_EQ(count, c.count) << c.reference;
     }
+}
+
+// Sizes that sum past the largest number give no size at all rather than a wrapped one.
+TEST(AddMovies, ATotalOutOfRangeIsUnreadable)
+{
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const QList<DirectoryEntry> dir = {
+        {QStringLiteral("file"), QStringLiteral("Big.ts"), largest},
+        {QStringLiteral("file"), QStringLiteral("Big.ts.001"), 1},
+        {QStringLiteral("file"), QStringLiteral("Full.ts"), largest},
+    };
+    int count = -1;
+    EXPECT_EQ(addMovies(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Big.ts"), dir, count), QString());
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(addMovies(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Full.ts"), dir, count),
+              QString::number(largest));
+    EXPECT_EQ(count, 1);
 }
 
 TEST(FormatFileSize, UnitsAndLocaleSeparators)

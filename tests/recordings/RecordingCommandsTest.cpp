@@ -11,6 +11,8 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
@@ -107,12 +109,17 @@ TEST_F(RecordingCommandsTest, RenameSendsToTheProfilesPortAndReloads)
     grid.SetSelectedRow(2);
     const QString reference = grid.CellValue(2, MovieColumn::Reference).toString();
     dialogtest::DialogScript script;
-    script.then([](QWidget *dialog) {
+    int titleRoom = 0;
+    script.then([&titleRoom](QWidget *dialog) {
+        // The title bar has room for the whole title beside its buttons.
+        const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        titleRoom = dialog->width() - title.horizontalAdvance(dialog->windowTitle());
         auto *input = dialog->findChild<QLineEdit *>();
         input->setText(QStringLiteral("Tom & Jerry"));
         static_cast<QDialog *>(dialog)->accept();
     });
     commands.cToolbarVideoManager_ButtonClick(QStringLiteral("RenameMovie"));
+    EXPECT_GE(titleRoom, 150);
     const QStringList targets = commandTargets();
     ASSERT_EQ(targets.size(), 1);
     EXPECT_EQ(targets[0], RecordingCommands::RenameRequest(reference, QStringLiteral("Tom & Jerry")));

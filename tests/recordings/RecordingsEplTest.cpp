@@ -72,3 +72,39 @@ TEST(RecordingsEpl, KeepsResumeLinesAndEntriesTheGridLacks)
                          "#TYPE 16385\n"
                          "/hdd/movie/Locked.ts\n"));
 }
+
+// Receiver text never makes a line of its own: line ends in a name become blanks, a path that is
+// not on the disk (a "#" directive) leaves its row out, and NULs are gone before lines are built,
+// so they cannot join two halves into a directive.
+TEST(RecordingsEpl, ReceiverTextMakesNoLinesOfItsOwn)
+{
+    const QString nul(QChar(0));
+    const struct
+    {
+        QString reference;
+        QString name;
+        QByteArray entry;
+    } cases[] = {
+        {QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/a.ts"),
+         QStringLiteral("a\n#SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/evil.ts\r\n/hdd/movie/evil.ts"),
+         "#SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/a.ts\n"
+         "#DESCRIPTION: a #SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/evil.ts  /hdd/movie/evil.ts\n"
+         "#TYPE 16385\n/hdd/movie/a.ts\n"},
+        {QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/b.ts\n#SER") + nul + QStringLiteral("VICE: x"),
+         QStringLiteral("b"),
+         "#SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/b.ts #SERVICE: x\n"
+         "#DESCRIPTION: b\n#TYPE 16385\n/hdd/movie/b.ts #SERVICE: x\n"},
+        {QStringLiteral("#SERVICE: 1:0:1:0:0:0:0:0:0:0:"), QStringLiteral("directive"), ""},
+        {QStringLiteral("#SER") + nul + QStringLiteral("VICE: 1:0:1"), QStringLiteral("joined"), ""},
+    };
+    for (const auto &c : cases) {
+        const QByteArray file = BuildRecordingsEpl({{c.reference, c.name}});
+        EXPECT_EQ(file, "#NAME Aufgenommene Filme\n" + c.entry) << c.name.toStdString();
+        EXPECT_EQ(file.count("\n#SERVICE"), c.entry.isEmpty() ? 0 : 1) << c.name.toStdString();
+    }
+    // A line of the receiver's own file that holds a NUL is dropped: it joins into no directive.
+    const QByteArray receiver("#NAME x\n#SERVICE: 1:0:1:0:0:0:0:0:0:0:/hdd/movie/c.ts\n#SER\0VICE: y\n"
+                              "/hdd/movie/c.ts\n",
+                              83);
+    EXPECT_EQ(BuildRecordingsEpl({}, receiver).count("#SERVICE"), 1);
+}

@@ -22,14 +22,18 @@ namespace {
 class ScriptedWendmoor : public qhs::component::ServerObject
 {
 public:
-    ScriptedWendmoor(QString services, QString listing, bool error, int *calls)
-        : m_services(std::move(services)), m_listing(std::move(listing)), m_error(error), m_calls(calls)
+    ScriptedWendmoor(QString services, QString listing, bool error, int *calls, int delayMs = 0,
+                     bool refuse = false)
+        : m_services(std::move(services)), m_listing(std::move(listing)), m_error(error), m_calls(calls),
+          m_delayMs(delayMs), m_refuse(refuse)
     {
     }
     QVariant call(const QString &, const QVariantList &) override
     {
         ++*m_calls;
-        QTimer::singleShot(0, this, [this] {
+        if (m_refuse)
+            throw std::runtime_error("GetMovieList refused");
+        QTimer::singleShot(m_delayMs, this, [this] {
             raise(QStringLiteral("Message"), {QStringLiteral("reading")});
             raise(QStringLiteral("Fertig"), {m_services, m_listing, m_error});
         });
@@ -40,6 +44,8 @@ private:
     QString m_services, m_listing;
     bool m_error;
     int *m_calls;
+    int m_delayMs;
+    bool m_refuse;
 };
 
 QString bytes(const QByteArray &utf8)
@@ -111,13 +117,18 @@ protected:
                     QByteArray::number(info.size()) + "\"/>\n";
         return bytes(page + "</directory>");
     }
-    void fill(const QString &services, const QString &dirText, bool error = false)
+    void answerWith(const QString &services, const QString &dirText, bool error = false, int delayMs = 0,
+                    bool refuse = false)
     {
         list.CreateServer = [=, this] {
             return std::make_unique<qhs::wendmoor::WendmoorClient>(
                 qhs::component::ComponentObject::createInProcess(
-                    std::make_unique<ScriptedWendmoor>(services, dirText, error, &calls)));
+                    std::make_unique<ScriptedWendmoor>(services, dirText, error, &calls, delayMs, refuse)));
         };
+    }
+    void fill(const QString &services, const QString &dirText, bool error = false)
+    {
+        answerWith(services, dirText, error);
         QObject::connect(&list, &RecordingsList::FetchEnded, [this] { ++ended; });
         list.GetMovieList();
         ASSERT_TRUE(testsupport::waitFor([&] { return ended > 0; }, 60000));
@@ -225,4 +236,109 @@ TEST_F(RecordingsListTest, ColumnSortUsesThePlainColumns)
     EXPECT_EQ(names(), QStringLiteral("zxy"));
     list.grdMovies_ColumnClick(NameColumn());
     EXPECT_EQ(names(), QStringLiteral("xyz"));
+}
+
+// The services page of recordings with these names (files /hdd/movie/NAME.ts).
+QString servicesOf(const QStringList &names)
+{
+    QByteArray page("<movies>");
+    for (const QString &name : names)
+        page += "<service><reference>1:0:1:0:0:0:0:0:0:0:/hdd/movie/" + name.toUtf8() +
+                ".ts</reference><name>" + name.toUtf8() + "</name></service>";
+    return bytes(page + "</movies>");
+}
+
+QString names(const Grid &grid)
+{
+    QStringList all;
+    for (int r = 1; r <= grid.Rows(); ++r)
+        all << grid.CellValue(r, NameColumn()).toString();
+    return all.join(QLatin1Char(','));
+}
+
+// A profile change while the list is fetched: the old receiver's answer fills nothing, and the new
+// receiver's fetch starts at once.
+TEST_F(RecordingsListTest, AProfileChangeAbandonsTheRunningFetch)
+{
+    put("new.ts", 100, utc("2026-12-10T10:00:00"));
+    int ends = 0;
+    QObject::connect(&list, &RecordingsList::FetchEnded, [&] { ++ends; });
+    answerWith(servicesOf({QStringLiteral("old1"), QStringLiteral("old2")}), listing(), false, 300);
+    list.GetMovieList();
+    auto other = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+    other->HTTPPort = QStringLiteral("8080");
+    qhs::CurrentProfile = other;
+    answerWith(servicesOf({QStringLiteral("new")}), listing());
+    list.GetMovieList();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !list.IsBusy() && grid.Rows() > 0; }, 60000));
+    testsupport::settle(600); // the old answer would have come by now
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(names(grid), QStringLiteral("new"));
+    EXPECT_EQ(grid.CellValue(1, DateColumn()).toString(), QStringLiteral("10.12.2026 11:00"));
+    EXPECT_FALSE(list.IsBusy());
+    EXPECT_GE(ends, 1);
+}
+
+// A column header clicked while the dates are looked up sorts the rows; each date still lands in
+// its own recording's row.
+TEST_F(RecordingsListTest, AColumnClickDuringTheDateLookupKeepsEachDateWithItsRow)
+{
+    QStringList all;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
+        all << name;
+        // Larger files for later rows, so that a descending size sort turns the order round.
+        put(name.toUtf8() + ".ts", 100 + i, utc("2026-12-01T00:00:00").addSecs(i * 3600));
+    }
+    answerWith(servicesOf(all), listing());
+    // The user's click, from the event loop while the fill runs.
+    bool clicked = false;
+    QTimer click;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        if (!clicked && grid.Rows() >= 3) {
+            clicked = true;
+            list.grdMovies_ColumnClick(SizeColumn());
+            list.grdMovies_ColumnClick(SizeColumn());
+        }
+    });
+    click.start(0);
+    QObject::connect(&list, &RecordingsList::FetchEnded, [this] { ++ended; });
+    list.GetMovieList();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended > 0; }, 60000));
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(grid.Rows(), 30);
+    EXPECT_NE(grid.CellValue(1, NameColumn()).toString(), QStringLiteral("r00"));
+    for (int r = 1; r <= 30; ++r) {
+        const int i = grid.CellValue(r, NameColumn()).toString().mid(1).toInt();
+        const QString expected =
+            utc("2026-12-01T00:00:00").addSecs(i * 3600).toString(QStringLiteral("yyyyMMddhhmmss"));
+        EXPECT_EQ(grid.CellValue(r, MovieColumn::DatePlain).toString(), expected) << r;
+    }
+}
+
+// A fetch the server refuses ends like a failure: the busy indicator stops.
+TEST_F(RecordingsListTest, ARefusedCallEndsTheFetch)
+{
+    int started = 0;
+    QObject::connect(&list, &RecordingsList::FetchStarted, [&] { ++started; });
+    answerWith(QString(), QString(), false, 0, true);
+    QObject::connect(&list, &RecordingsList::FetchEnded, [this] { ++ended; });
+    list.GetMovieList();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended > 0; }, 60000));
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(list.IsBusy());
+    EXPECT_TRUE(texts.contains(QStringLiteral("GetMovieList refused")));
+}
+
+// A reference with a line end asks no date and runs no command of its own on the receiver.
+TEST_F(RecordingsListTest, AReferenceWithALineEndSendsNoFtpCommand)
+{
+    put("victim.ts", 100, utc("2026-12-10T10:00:00"));
+    const QByteArray services("<movies><service><reference>1:0:1:0:0:0:0:0:0:0:/hdd/movie/x.ts&#13;&#10;"
+                              "DELE /hdd/movie/victim.ts</reference><name>x</name></service></movies>");
+    fill(bytes(services), listing());
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, DateColumn()).toString(), QStringLiteral("n/a"));
+    EXPECT_TRUE(QFile::exists(receiver.localPath(QStringLiteral("/hdd/movie/victim.ts"))));
+    EXPECT_TRUE(receiver.ftpCommands().filter(QStringLiteral("DELE")).isEmpty());
 }

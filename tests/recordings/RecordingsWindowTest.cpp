@@ -1,6 +1,12 @@
 // The recordings view in the window: the fill from the receiver's own pages, the commands'
 // requests and answers, and the event information of the selected recording.
 #include "tests/recordings/RecordingsWindowTest.h"
+#include "tests/support/StallProbe.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/helpers/ByteText.h"
@@ -258,4 +264,57 @@ TEST_F(RecordingsViewTest, SortMoviesWaitsForTheFill)
     EXPECT_TRUE(script.seen.isEmpty());
     ASSERT_TRUE(testsupport::waitFor([&] { return ended.count() > 0; }, kGenerousMs));
     EXPECT_EQ(script.unexpected, 0);
+}
+
+// A receiver whose FTP port accepts but never answers: the window keeps answering while the list
+// is fetched and its dates are looked up, the rows show at once, and closing ends the lookup.
+TEST_F(RecordingsViewTest, ASilentFtpPortNeverStallsTheWindowAndClosingEndsTheLookup)
+{
+    startFixture();
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(ntohs(address.sin_port)));
+    qhs::frmQuillhavenSuite &form = openView();
+    testsupport::StallProbe probe;
+    clickVideo(QStringLiteral("GetRecList"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return movies().Rows() == 6; }, kGenerousMs));
+    testsupport::settle(300);
+    EXPECT_TRUE(form.Recordings().List()->IsBusy());
+    EXPECT_TRUE(form.m_bFileDateBusy);
+    EXPECT_EQ(movieName(1), QStringLiteral("Tatort"));
+    EXPECT_LT(probe.longestStallMs(), 1000);
+
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Recordings().List()->IsBusy());
+    EXPECT_FALSE(form.m_bFileDateBusy);
+    ::close(silent);
+}
+
+// The pane shows a name beyond ASCII as the list does, and a deleted recording's information goes
+// with its row.
+TEST_F(RecordingsViewTest, ThePaneDecodesNamesOnceAndForgetsADeletedRecording)
+{
+    startFixture();
+    qhs::frmQuillhavenSuite &form = openView();
+    fill();
+    const QString umlaut = QStringLiteral("Kultur f\u00FCr Gro\u00DF");
+    movies().SetSelectedRow(movieRow(umlaut));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return form.TSEITDisplay1->lblName->text() == umlaut; }, kGenerousMs))
+        << form.TSEITDisplay1->lblName->text().toStdString();
+
+    dialogtest::DialogScript script;
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    clickVideo(QStringLiteral("DeleteMovie"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !form.Recordings().List()->IsBusy(); }, kGenerousMs));
+    EXPECT_EQ(movieRow(umlaut), 0);
+    testsupport::settle(700);
+    EXPECT_NE(form.TSEITDisplay1->lblName->text(), umlaut);
 }

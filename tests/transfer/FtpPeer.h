@@ -141,6 +141,14 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // The control connection, for scripts that send on their own.
+    int socket() const { return m_control; }
+    // Waits until the script has ended.
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
     void send(const QByteArray &bytes)
     {

@@ -2,6 +2,7 @@
 // against pyftpdlib (transfers, missing files, a dropped session, cancel).
 #include "transfer/engine/RawFtpEngine.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StallProbe.h"
 #include "tests/transfer/FtpPeer.h"
 
 #include <QJsonObject>
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using qhs::transfer::RawFtpEngine;
 using namespace transfertest;
@@ -106,6 +109,58 @@ TEST(RawFtpEngineReplies, AnOverlongReplyLineIsRefused)
     EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
     EXPECT_FALSE(engine.sockCmd.isConnected());
     EXPECT_EQ(engine.shownErrors, QStringList{QStringLiteral("The server's reply line is too long")});
+}
+
+// A reply of endless continuation lines (each short) is refused once the reply passes 1 MiB,
+// long before the 64 MiB the server would send; the log holds no more than was read.
+TEST(RawFtpEngineReplies, AnOverlongContinuationIsRefusedEarly)
+{
+    std::atomic<qint64> sent{0};
+    ScriptedPeer peer([&sent](ScriptedPeer &p) {
+        const QByteArray line = "220-" + QByteArray(1020, 'x') + "\r\n";
+        const QByteArray block = line.repeated(64);
+        while (sent < (qint64(64) << 20)) {
+            if (::send(p.socket(), block.constData(), size_t(block.size()), MSG_NOSIGNAL) <= 0)
+                break;
+            sent += block.size();
+        }
+    });
+    TestEngine engine;
+    EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    EXPECT_FALSE(engine.sockCmd.isConnected());
+    EXPECT_EQ(engine.shownErrors, QStringList{QStringLiteral("The server's reply is too long")});
+    EXPECT_LE(engine.log.size(), (1 << 20) + 64 * 1024);
+    EXPECT_LT(sent.load(), qint64(64) << 20);
+}
+
+// A line end or NUL in a command's argument would make a command of its own: nothing is sent.
+TEST(RawFtpEngineReplies, CommandsWithLineEndsOrNulAreRefusedAndNotSent)
+{
+    QList<QByteArray> commands;
+    ScriptedPeer peer([&commands](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        for (QByteArray c = p.command(); !c.isEmpty(); c = p.command()) {
+            commands << c;
+            p.send("200 ok\r\n");
+        }
+    });
+    TestEngine engine;
+    ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    const QString refused[] = {
+        QStringLiteral("MDTM /hdd/movie/a.eit\r\nDELE /hdd/movie/b.ts"),
+        QStringLiteral("MDTM /hdd/movie/a.eit\nDELE /hdd/movie/b.ts"),
+        QStringLiteral("MDTM /hdd/movie/a.eit\rDELE /hdd/movie/b.ts"),
+        QStringLiteral("MDTM /hdd/movie/a") + QChar(0) + QStringLiteral("b.ts"),
+    };
+    for (const QString &command : refused) {
+        EXPECT_EQ(engine.FtpCommand(command), 0) << command.toStdString();
+        EXPECT_FALSE(engine.FtpSendCommands({QStringLiteral("NOOP"), command}));
+    }
+    EXPECT_EQ(engine.FtpCommand(QStringLiteral("MDTM /hdd/movie/a.ts")), 200);
+    engine.SockDisconnect();
+    peer.finish();
+    EXPECT_EQ(commands, QList<QByteArray>{"MDTM /hdd/movie/a.ts"});
+    EXPECT_EQ(engine.messages.count(QStringLiteral("E:T3200 ")), 8);
 }
 
 TEST(RawFtpEngineReplies, ClosedControlConnectionGivesCodeZeroAndClosesTheSocket)
@@ -355,6 +410,51 @@ TEST(RawFtpEngineDataConnection, ListensOnTheControlAddressAndTakesDataOnlyFromT
     EXPECT_EQ(readAll(local.fileName()), QByteArray("recording"));
     EXPECT_TRUE(portArgument.startsWith("127,0,0,1,")) << portArgument.constData();
     EXPECT_TRUE(foreignConnected);
+}
+
+// A server that never opens the data connection (a firewall in between): a cancel ends the wait
+// within the read slice, and the event loop runs meanwhile.
+TEST(RawFtpEngineDataConnection, ACancelEndsTheWaitForTheDataConnection)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        p.command();
+        p.sendPiece("200 PORT ok\r\n");
+        p.command();
+        p.sendPiece("200 binary\r\n");
+        p.command();
+        p.sendPiece("150 opening\r\n");
+        // The server gives up on the data connection once the client aborted it.
+        p.command();
+    });
+    TestEngine engine;
+    engine.dataTimeoutMs = 20000;
+    ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("y.ts")));
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    testsupport::StallProbe probe;
+    QTimer::singleShot(100, [&] { engine.gBoolFTPCancel = true; });
+    EXPECT_FALSE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 0, 1));
+    EXPECT_LT(probe.longestStallMs(), 1000);
+    EXPECT_FALSE(engine.gboolFTPError);
+    EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2304 "));
+    engine.SockDisconnect();
+}
+
+// StopWaits from another thread ends a wait for a reply that never comes.
+TEST(RawFtpEngineReplies, StopWaitsEndsAWaitForASilentServer)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) { p.command(); });
+    TestEngine engine;
+    engine.controlTimeoutMs = 600000;
+    std::thread stopper([&engine] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        engine.StopWaits();
+    });
+    EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+    stopper.join();
+    EXPECT_FALSE(engine.sockCmd.isConnected());
 }
 
 TEST(RawFtpEngineFormat, ByteSizesAndSeconds)

@@ -1,10 +1,13 @@
 // Stovey: file dates by MDTM, against pyftpdlib and a scripted peer.
 #include "core/errors/RunTimeError.h"
+#include "tests/support/StallProbe.h"
+#include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
 #include "transfer/stovey/cStovey.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMap>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -124,4 +127,76 @@ TEST(Stovey, LostConnectionIsShownAndGivesNoDate)
     EXPECT_EQ(title, QStringLiteral("FTP"));
     EXPECT_EQ(text, QStringLiteral("Connection with the server has been terminated"));
     EXPECT_EQ(boxes, 1);
+}
+
+// The asynchronous session sends the dates' commands back to back and reads the replies in order:
+// the peer reads all three before it answers one. A path with a line end is answered empty
+// without being sent.
+TEST(StoveySession, DatesArriveByKeyFromCommandsSentBackToBack)
+{
+    QList<QByteArray> commands;
+    ScriptedPeer peer([&commands](ScriptedPeer &p) {
+        p.sendPiece("220 hi\r\n");
+        commands << p.command();
+        p.sendPiece("331 password\r\n");
+        commands << p.command();
+        p.sendPiece("230 in\r\n");
+        for (int i = 0; i < 3; ++i)
+            commands << p.command();
+        p.send("213 20231231235959\r\n550 No such file\r\n213 20070102030405\r\n");
+        commands << p.command();
+    });
+    cStovey dates;
+    QList<bool> opened;
+    QMap<qint64, QString> answers;
+    bool ended = false;
+    QObject::connect(&dates, &cStovey::SessionOpened, [&](bool ok) { opened << ok; });
+    QObject::connect(&dates, &cStovey::FileDate,
+                     [&](qint64 key, const QString &date) { answers.insert(key, date); });
+    QObject::connect(&dates, &cStovey::SessionEnded, [&] { ended = true; });
+    dates.BeginSession(QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                       QString::number(peer.port()));
+    dates.AskFileDate(7, QStringLiteral("/hdd/movie/a.eit"));
+    dates.AskFileDate(8, QStringLiteral("/hdd/movie/b.eit\r\nDELE /hdd/movie/c.ts"));
+    dates.AskFileDate(9, QStringLiteral("/hdd/movie/b.ts"));
+    dates.AskFileDate(10, QStringLiteral("/hdd/movie/c.eit"));
+    dates.EndSession();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+    EXPECT_EQ(opened, QList<bool>{true});
+    const QMap<qint64, QString> expected{{7, QStringLiteral("20231231235959")},
+                                         {8, QString()},
+                                         {9, QString()},
+                                         {10, QStringLiteral("20070102030405")}};
+    EXPECT_EQ(answers, expected);
+    peer.finish();
+    EXPECT_EQ(commands, (QList<QByteArray>{"USER root", "PASS dreambox", "MDTM /hdd/movie/a.eit",
+                                           "MDTM /hdd/movie/b.ts", "MDTM /hdd/movie/c.eit", ""}));
+    EXPECT_FALSE(dates.SessionRuns());
+}
+
+// An FTP port that accepts but never answers: the caller's events run on, and a cancel ends the
+// session at once with nothing more from it.
+TEST(StoveySession, ACancelEndsASessionWithASilentServerAtOnce)
+{
+    bool closedByClient = false;
+    ScriptedPeer peer([&closedByClient](ScriptedPeer &p) { closedByClient = p.command().isEmpty(); });
+    int reported = 0;
+    {
+        cStovey dates;
+        QObject::connect(&dates, &cStovey::SessionOpened, [&] { ++reported; });
+        QObject::connect(&dates, &cStovey::FileDate, [&] { ++reported; });
+        QObject::connect(&dates, &cStovey::SessionEnded, [&] { ++reported; });
+        testsupport::StallProbe probe;
+        dates.BeginSession(QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                           QString::number(peer.port()));
+        dates.AskFileDate(1, QStringLiteral("/hdd/movie/a.eit"));
+        testsupport::settle(300);
+        dates.CancelSession();
+        EXPECT_FALSE(dates.SessionRuns());
+        EXPECT_LT(probe.longestStallMs(), 1000);
+    }
+    peer.finish();
+    EXPECT_TRUE(closedByClient);
+    testsupport::settle(100);
+    EXPECT_EQ(reported, 0);
 }

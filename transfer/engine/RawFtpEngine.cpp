@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cmath>
@@ -43,6 +44,8 @@ bool isTimeout(const qhs::socket::BlockingSocket &socket)
 
 // The longest reply line that is read.
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
+// The longest reply, its continuation lines included.
+constexpr qsizetype kMaxReply = 1024 * 1024;
 
 void processMessages()
 {
@@ -61,6 +64,8 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
     // Where the search for the next line end goes on: only bytes that came since the last search
     // (and the one before them, which may be the line end's CR) are looked at again.
     qsizetype searchFrom = 0;
+    // The characters of this reply's lines handled so far.
+    qsizetype replySize = 0;
     for (;;) {
         // Lines already read are handled first. A reply ends with its final line; what follows it
         // belongs to the next reply (a quick server sends the end of a transfer together with
@@ -70,6 +75,7 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             searchFrom = 0;
             const QString line = m_pending.left(lineEnd);
             m_pending.remove(0, lineEnd + 2);
+            replySize += lineEnd + 2;
             m_lastReplyLine = line;
             const QString lineText = line.mid(4);
             if (!strResult.isEmpty() && !lineText.isEmpty())
@@ -79,15 +85,13 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
                 return replyCode(line);
         }
         searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
-        if (m_pending.size() > kMaxReplyLine) {
-            // No server has a reply line this long: the connection is given up.
-            sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-            m_pending.clear();
-            ShowErrorHook(QStringLiteral("The server's reply line is too long"));
-            return 0;
-        }
+        // No server has a reply line or a reply this long: the connection is given up.
+        if (m_pending.size() > kMaxReplyLine)
+            return giveUpReply(QStringLiteral("The server's reply line is too long"));
+        if (replySize + m_pending.size() > kMaxReply)
+            return giveUpReply(QStringLiteral("The server's reply is too long"));
         QByteArray piece;
-        if (sockCmd.readText(piece, 512) < 1) {
+        if (!readReplyPiece(piece)) {
             sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
             m_pending.clear();
             return 0;
@@ -99,12 +103,58 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
     }
 }
 
-qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
+qint16 RawFtpEngine::giveUpReply(const QString &reason)
 {
-    const QByteArray line = qhs::ByteText::ToBytes(strCommand + QLatin1String("\r\n"));
-    const int written = sockCmd.write(line);
-    if (written == line.size())
-        return FtpGetResult(strResult);
+    sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    m_pending.clear();
+    ShowErrorHook(reason);
+    return 0;
+}
+
+bool RawFtpEngine::readReplyPiece(QByteArray &piece)
+{
+    // The control connection is read in short slices, so messages (and StopWaits from another
+    // thread) are served while a server keeps silent; only the whole time-out is a failure.
+    const int limit = sockCmd.timeout();
+    sockCmd.setTimeout(limit > 0 ? qMin(limit, kReadSliceMs) : kReadSliceMs);
+    const auto restore = qScopeGuard([&] { sockCmd.setTimeout(limit); });
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        if (m_stopWaits)
+            return false;
+        if (sockCmd.readText(piece, 512) >= 1)
+            return true;
+        if (!isTimeout(sockCmd) || (limit > 0 && quiet.elapsed() >= limit))
+            return false;
+        processMessages();
+    }
+}
+
+bool RawFtpEngine::IsSafeCommand(const QString &strCommand)
+{
+    for (const QChar c : strCommand) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+            return false;
+    }
+    return true;
+}
+
+bool RawFtpEngine::FtpSendCommands(const QStringList &commands)
+{
+    // A line end inside an argument would start a command of its own: nothing is sent then.
+    QString lines;
+    for (const QString &command : commands) {
+        if (!IsSafeCommand(command)) {
+            emit ErrorMessage(text(3200));
+            return false;
+        }
+        lines += command + QLatin1String("\r\n");
+    }
+    const QByteArray bytes = qhs::ByteText::ToBytes(lines);
+    const int written = sockCmd.write(bytes);
+    if (written == bytes.size())
+        return true;
     if (written == -1) {
         sockCmd.abort();
         // One message per lost connection; the commands after it fail quietly.
@@ -112,7 +162,15 @@ qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
             ShowErrorHook(QStringLiteral("Connection with the server has been terminated"));
         m_lossShown = true;
     }
-    return 0;
+    return false;
+}
+
+qint16 RawFtpEngine::FtpCommandEx(const QString &strCommand, QString &strResult)
+{
+    strResult.clear();
+    if (!FtpSendCommands({strCommand}))
+        return 0;
+    return FtpGetResult(strResult);
 }
 
 qint16 RawFtpEngine::FtpCommand(const QString &strCommand)
@@ -210,11 +268,18 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         sockData.abort();
         return false;
     }
-    if (!sockData.accept()) {
-        gboolFTPError = true;
+    if (!acceptDataConnection()) {
         sockData.abort();
         QString ignored;
-        FtpGetResult(ignored);
+        if (gBoolFTPCancel) {
+            sockCmd.setTimeout(kCancelReplyMs);
+            FtpGetResult(ignored);
+            sockCmd.setTimeout(controlTimeoutMs);
+            emit Message(text(2304));
+        } else {
+            gboolFTPError = true;
+            FtpGetResult(ignored);
+        }
         return false;
     }
 
@@ -313,6 +378,23 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     else
         emit Message(text(2303));
     return result;
+}
+
+bool RawFtpEngine::acceptDataConnection()
+{
+    // The server's data connection is awaited in short slices like the data reads: a cancel is
+    // served while a firewall keeps the server from reaching us.
+    sockData.setTimeout(kReadSliceMs);
+    const auto restore = qScopeGuard([this] { sockData.setTimeout(dataTimeoutMs); });
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (sockData.accept())
+            return true;
+        if (gBoolFTPCancel || !sockData.isListening() || waited.elapsed() >= dataTimeoutMs)
+            return false;
+        processMessagesDuringTransfer(true);
+    }
 }
 
 void RawFtpEngine::updateProgress(qint64 dblByteToDownload)

@@ -4,13 +4,16 @@
 // TYPE I) and RETR into a local file that is already open, with the job's progress values.
 //
 // The owner derives from it to give the hooks their effect (log, clear log, error, status timer).
-// Every socket call blocks; window messages are processed between reply pieces and data blocks,
-// so a cancel request and the status timer are served during a transfer.
+// Every socket call blocks; window messages are processed between reply pieces and data blocks and
+// while the server keeps silent, so a cancel request and the status timer are served during a
+// transfer. A reply may be 1 MiB long at most, continuation lines included.
 #include "platform/socket/BlockingSocket.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <atomic>
 #include <functional>
 
 class QFile;
@@ -60,6 +63,11 @@ public:
     bool FtpConnect(const QString &strHostName, int nRemotePort);
     bool FtpLogin(const QString &strUserName, const QString &strPassword);
     qint16 FtpCommand(const QString &strCommand);
+    // Writes the commands back to back without reading a reply (their replies come in order).
+    // False, and nothing written, when one holds CR, LF or NUL; false when the write failed.
+    bool FtpSendCommands(const QStringList &commands);
+    // A command line without CR, LF and NUL: what can be sent as one command.
+    static bool IsSafeCommand(const QString &strCommand);
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
     bool FtpListen();
@@ -68,6 +76,8 @@ public:
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
                     qint64 dblByteToDownload, int iCount);
     void FtpCancel();
+    // Ends every wait for a reply at once, from any thread; the replies then fail (code 0).
+    void StopWaits() { m_stopWaits = true; }
     void SockDisconnect();
 
     static QString FormatByteSize(const QString &text);
@@ -99,6 +109,9 @@ protected:
     QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
 
 private:
+    qint16 giveUpReply(const QString &reason);
+    bool readReplyPiece(QByteArray &piece);
+    bool acceptDataConnection();
     void updateProgress(qint64 dblByteToDownload);
     void formatProgress();
     void processMessagesDuringTransfer(bool now);
@@ -116,6 +129,7 @@ private:
     qint64 m_elapsedMs = 0;
     double m_remainSeconds = 0;
     qint16 m_lastRetrCode = 0;
+    std::atomic<bool> m_stopWaits{false};
 };
 
 } // namespace qhs::transfer

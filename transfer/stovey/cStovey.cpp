@@ -1,13 +1,20 @@
 #include "transfer/stovey/cStovey.h"
 
 #include "core/errors/RunTimeError.h"
+#include "transfer/stovey/FileDateWorker.h"
 #include "transfer/stovey/formMain.h"
 
+#include <QMessageBox>
+
+using qhs::stovey::FileDateWorker;
 using qhs::stovey::formMain;
 
 cStovey::cStovey(QObject *parent) : QObject(parent) {}
 
-cStovey::~cStovey() = default;
+cStovey::~cStovey()
+{
+    CancelSession();
+}
 
 bool cStovey::Connect(const QString &aIP, const QString &aLogin, const QString &aPassword,
                       const QString &aPort)
@@ -23,15 +30,7 @@ bool cStovey::Connect(const QString &aIP, const QString &aLogin, const QString &
 
 bool cStovey::cmdConnectClick()
 {
-    formMain &w = *m_worker;
-    w.txtLog.clear();
-    if (!w.FtpConnect(w.aIP, w.aPort.trimmed().toUShort()))
-        return false;
-    if (!w.FtpLogin(w.aLogin, w.aPassword)) {
-        w.sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-        return false;
-    }
-    return true;
+    return m_worker->ConnectAndLogin();
 }
 
 QString cStovey::FtpGetFileDate(const QString &aFileName)
@@ -39,16 +38,7 @@ QString cStovey::FtpGetFileDate(const QString &aFileName)
     formMain &w = worker("FtpGetFileDate");
     try {
         w.clearLastReplyLine();
-        if (w.FtpCommand(QStringLiteral("MDTM ") + aFileName) != 213)
-            return {};
-        // "213 20231231235959": the digits after the code, as a number.
-        const QString value = w.lastReplyLine().mid(3).trimmed();
-        qsizetype digits = 0;
-        while (digits < value.size() && value.at(digits).isDigit())
-            ++digits;
-        bool ok = false;
-        const qulonglong number = value.left(digits).toULongLong(&ok);
-        return ok ? QString::number(number) : QString();
+        return w.FileDateOfReply(w.FtpCommand(QStringLiteral("MDTM ") + aFileName));
     } catch (...) {
         return {};
     }
@@ -66,4 +56,54 @@ formMain &cStovey::worker(const char *procedure)
         throw qhs::RunTimeError(91, QStringLiteral("Object variable not set: no connection (Connect first)"),
                                 QStringLiteral("cStovey.") + QLatin1String(procedure));
     return *m_worker;
+}
+
+void cStovey::BeginSession(const QString &aIP, const QString &aLogin, const QString &aPassword,
+                           const QString &aPort)
+{
+    CancelSession();
+    m_sessionContext = new QObject(this);
+    FileDateWorker::Events events;
+    events.opened = [this](bool loggedIn) { emit SessionOpened(loggedIn); };
+    events.date = [this](qint64 key, const QString &date) { emit FileDate(key, date); };
+    events.error = [](const QString &error) {
+        QMessageBox::warning(nullptr, QStringLiteral("FTP"), error, QMessageBox::Ok);
+    };
+    events.ended = [this] {
+        m_sessionContext->deleteLater();
+        m_sessionContext = nullptr;
+        m_session = nullptr;
+        emit SessionEnded();
+    };
+    m_session = new FileDateWorker({aIP, aLogin, aPassword, aPort, m_timeoutMs}, m_sessionContext, events);
+    // The thread object goes once its thread has ended, also when the session was cancelled while
+    // it still connected.
+    QObject::connect(m_session, &QThread::finished, m_session, &QObject::deleteLater);
+    m_session->start();
+}
+
+void cStovey::AskFileDate(qint64 key, const QString &aFileName)
+{
+    if (!m_session)
+        throw qhs::RunTimeError(91,
+                                QStringLiteral("Object variable not set: no session (BeginSession first)"),
+                                QStringLiteral("cStovey.AskFileDate"));
+    m_session->Ask(key, aFileName);
+}
+
+void cStovey::EndSession()
+{
+    if (m_session)
+        m_session->End();
+}
+
+void cStovey::CancelSession()
+{
+    if (!m_session)
+        return;
+    // A session still connecting ends by itself.
+    m_session->Detach();
+    m_session = nullptr;
+    delete m_sessionContext;
+    m_sessionContext = nullptr;
 }

@@ -10,9 +10,45 @@ formMain::formMain() : RawFtpEngine(nullptr)
     giBufferSize = 1024;
 }
 
+bool formMain::ConnectAndLogin()
+{
+    LogClearHook();
+    if (!FtpConnect(aIP, aPort.trimmed().toUShort()))
+        return false;
+    if (!FtpLogin(aLogin, aPassword)) {
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+        return false;
+    }
+    return true;
+}
+
+QString formMain::FileDateOfReply(qint16 code) const
+{
+    if (code != 213)
+        return {};
+    // "213 20231231235959": the digits after the code, as a number.
+    const QString value = lastReplyLine().mid(3).trimmed();
+    qsizetype digits = 0;
+    while (digits < value.size() && value.at(digits).isDigit())
+        ++digits;
+    bool ok = false;
+    const qulonglong number = value.left(digits).toULongLong(&ok);
+    return ok ? QString::number(number) : QString();
+}
+
+void formMain::LogMessageHook(const QString &piece)
+{
+    txtLog += piece;
+    if (txtLog.size() > kLogTail)
+        txtLog.remove(0, txtLog.size() - kLogTail);
+}
+
 void formMain::ShowErrorHook(const QString &strError)
 {
-    QMessageBox::warning(nullptr, QStringLiteral("FTP"), strError, QMessageBox::Ok);
+    if (ShowError)
+        ShowError(strError);
+    else
+        QMessageBox::warning(nullptr, QStringLiteral("FTP"), strError, QMessageBox::Ok);
 }
 
 } // namespace qhs::stovey

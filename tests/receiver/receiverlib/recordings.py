@@ -52,9 +52,14 @@ def eit_bytes(eit):
     def descriptor(tag, body):
         return bytes([tag, len(body)]) + body
 
-    title = eit.get("title", "").encode("utf-8")
-    text = eit.get("text", "").encode("utf-8")
-    extended = eit.get("extended", "").encode("utf-8")
+    def dvb_text(value):
+        # Text beyond ASCII names its character table: 0x15 is UTF-8 (EN 300 468 annex A).
+        data = value.encode("utf-8")
+        return data if value.isascii() else b"\x15" + data
+
+    title = dvb_text(eit.get("title", ""))
+    text = dvb_text(eit.get("text", ""))
+    extended = dvb_text(eit.get("extended", ""))
     loop = descriptor(0x4D, b"deu" + bytes([len(title)]) + title + bytes([len(text)]) + text)
     if extended:
         loop += descriptor(0x4E, b"\x00deu\x00" + bytes([len(extended)]) + extended)

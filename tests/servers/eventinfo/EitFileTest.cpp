@@ -50,6 +50,17 @@ TEST(EitFile, ShortEventGivesNameAndText)
     EXPECT_EQ(s(two.sMovieName), "Erst\r\neins");
 }
 
+// Texts that name the UTF-8 table (0x15) are decoded once, in every descriptor.
+TEST(EitFile, TextsInUtf8AreDecodedOnce)
+{
+    const QByteArray name = "\x15Kultur f\xC3\xBCr Gro\xC3\x9F";
+    const QByteArray text = "\x15Sp\xC3\xA4t";
+    const EitInfo info = ParseEitFile(
+        EitWriter().shortEvent(name, text).extendedEvent("\x15M\xC3\x8Ailen\nweit").bytes(), Caption);
+    EXPECT_EQ(info.sMovieName, QStringLiteral("Kultur f\u00FCr Gro\u00DF\r\nSp\u00E4t"));
+    EXPECT_EQ(info.sMovieText, QStringLiteral("M\u00CAilen\r\nweit"));
+}
+
 TEST(EitFile, SecondShortEventIsScannedByteByByte)
 {
     // A component descriptor hidden in the text of the second short event is found.
