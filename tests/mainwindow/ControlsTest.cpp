@@ -6,6 +6,8 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/DownloadsView.h"
 #include "recordings/TSEITDisplay.h"
 #include "terminal/Telnet.h"
 #include "tv/VistrelDisplay.h"
@@ -94,7 +96,7 @@ TEST_F(MainWindowTest, LoadLeavesTheTVViewCurrentAndNothingRunning)
     EXPECT_FALSE(form.lcGetMovieList);
     EXPECT_FALSE(form.lcCorvath);
     EXPECT_FALSE(form.lcKestrine);
-    EXPECT_FALSE(form.lcTarnwell);
+    EXPECT_EQ(form.Downloads().Queue().lcTarnwell(), nullptr);
     EXPECT_FALSE(form.m_cFileDate);
     ASSERT_TRUE(form.myTelnet);
     EXPECT_EQ(form.myTelnet->Terminal, QStringLiteral("VT100"));
