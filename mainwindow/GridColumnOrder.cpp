@@ -1,22 +1,18 @@
 #include "mainwindow/GridColumnOrder.h"
 
-#include <algorithm>
+#include "core/settings/ColumnPositions.h"
 
 namespace qhs::GridColumnOrder {
 
 std::vector<Column> ByPosition(const std::vector<Column> &columns)
 {
-    const int count = int(columns.size());
-    const bool inRange = std::all_of(columns.begin(), columns.end(), [count](const Column &column) {
-        return column.position >= 1 && column.position <= count;
-    });
-    if (!inRange)
-        return columns;
-    std::vector<Column> ordered;
-    for (int position = 1; position <= count; ++position)
-        for (const Column &column : columns)
-            if (column.position == position)
-                ordered.push_back(column);
+    std::vector<int> stored;
+    for (const Column &column : columns)
+        stored.push_back(column.position);
+    const std::vector<int> positions = ColumnPositions::Effective(stored);
+    std::vector<Column> ordered(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        ordered[std::size_t(positions[i] - 1)] = columns[i];
     return ordered;
 }
 

@@ -13,8 +13,8 @@ struct Column
     int position; // 1-based, stored
 };
 
-// For p = 1 .. n the columns whose stored position is p, in table order. A stored position outside
-// 1 .. n would lose its column: then the whole grid takes the table's (default) order.
+// The columns in the order of their stored positions. Positions that are no permutation of 1 .. n
+// (out of range, or two on one) give the table's (default) order, as ColumnPositions says.
 std::vector<Column> ByPosition(const std::vector<Column> &columns);
 
 } // namespace qhs::GridColumnOrder

@@ -281,21 +281,9 @@ void frmQuillhavenSuite::Form_QueryUnload()
 
 bool frmQuillhavenSuite::CloseRunningDownload()
 {
-    // The download queue runs its server in the downloads view.
-    if (!Downloads().Queue().CloseRunningDownload(!UnloadForUpdate))
-        return false;
-    if (!lcTarnwell)
-        return true;
+    // The download queue of the downloads view owns the download server: it asks and cancels.
     // An update waiting to be installed cancels the download without asking.
-    if (!UnloadForUpdate) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("QuillhavenSuite"),
-                             mdLanguage::LoadLanguageString(466), QMessageBox::Yes | QMessageBox::No, this);
-        if (question.exec() != QMessageBox::Yes)
-            return false;
-    }
-    lcTarnwell->call(QStringLiteral("CancelFTP"));
-    lcTarnwell.reset();
-    return true;
+    return Downloads().Queue().CloseRunningDownload(!UnloadForUpdate);
 }
 
 void frmQuillhavenSuite::Form_Unload(bool &Cancel)

@@ -162,11 +162,11 @@ public:
     // The remote-control window while it is open.
     QPointer<QWidget> RCWindow;
 
-    // Server objects; each exists only while its work runs.
+    // Server objects; each exists only while its work runs. The download server belongs to the
+    // download queue (Downloads().Queue().lcTarnwell()).
     std::unique_ptr<fernlow::FernlowClient> lcGetTVList;
     std::unique_ptr<corvath::CorvathClient> lcCorvath;
     std::unique_ptr<kestrine::KestrineClient> lcKestrine;
-    component::ComponentPtr lcTarnwell;
     component::ComponentPtr lcBrackwater;
 
     // The telnet pane's connection (not connected at load).

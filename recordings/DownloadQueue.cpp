@@ -3,6 +3,7 @@
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
 #include "core/settings/mdReceiverFtpPort.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/Grid.h"
@@ -13,6 +14,7 @@
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -58,8 +60,12 @@ QString DownloadQueue::ProposedFileName(const QString &recordingName)
 {
     QString name = recordingName + QStringLiteral(".ts");
     name.remove(QChar(0));
-    for (const QChar bad : {QLatin1Char('\\'), QLatin1Char('/'), QLatin1Char(':')})
-        name.replace(bad, QLatin1Char('-'));
+    // The name comes from the receiver: no line end or other control character may reach a cell,
+    // a queue file or a path.
+    for (QChar &c : name)
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
     return name;
 }
 
@@ -87,6 +93,13 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
     QString startFolder = LastDownloadFolder;
     if (startFolder.isEmpty() && UserSettings.EnableMarrowbyInitialDir == 1)
         startFolder = UserSettings.MarrowbyInitialDir;
+    // The dialogs open in an absolute folder that exists, never in the program's working folder.
+    if (startFolder.isEmpty() || QDir::isRelativePath(startFolder))
+        startFolder = mdFolder::GetDownloadFolder();
+    if (!mdFolder::MakeFolder(startFolder)) {
+        Critical(text(3100) + QDir::toNativeSeparators(startFolder));
+        return;
+    }
     const auto withSlash = [](QString folder) {
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
@@ -115,13 +128,13 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
-        const QString folder = withSlash(startFolder);
-        if (!folder.isEmpty())
-            dialog.setDirectory(folder);
-        dialog.selectFile(folder + r.name);
+        dialog.setDirectory(startFolder);
+        // The name alone: the dialog's directory gives the folder (a whole path in the name box
+        // loses its leading "/" there).
+        dialog.selectFile(r.name);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        const QString chosen = dialog.selectedFiles().constFirst();
+        const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         LastDownloadFolder = Verzeichnisname(chosen);
         if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes))
             Critical(text(1775));
@@ -135,6 +148,10 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
     const QString folder = chooser.Browse();
     if (folder.isEmpty())
         return;
+    if (!mdFolder::MakeFolder(folder)) {
+        Critical(text(3100) + QDir::toNativeSeparators(folder));
+        return;
+    }
     LastDownloadFolder = folder;
     for (int i = 1; i <= n; ++i) {
         const Recording r = recording(grdMovies.SelectedRowByIndex(i));
@@ -228,11 +245,13 @@ void DownloadQueue::StartMovieDownload(int fromRow)
                 continue;
             }
             const cProfiles profile = *CurrentProfile;
+            m_reason.clear();
+            ++m_serverSerial;
             m_lcTarnwell = CreateServer();
             TarnwellClient *server = m_lcTarnwell.get();
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
-            connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::StatusText);
+            connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
             connect(server, &TarnwellClient::LogMessage, this, &DownloadQueue::StatusText);
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
             connect(server, &TarnwellClient::serverFailed, this, &DownloadQueue::lcTarnwell_serverFailed);
@@ -273,9 +292,9 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
         m_grid.SetCellValue(iRow, QueueColumn::Left(), QStringLiteral("00:00:00"));
         m_grid.SetCellValue(iRow, QueueColumn::Speed(), aRate);
         if (aCancel) {
-            SetRowState(iRow, QueueAction::Cancelled, text(468), kIconWaiting);
+            SetRowState(iRow, QueueAction::Cancelled, WithReason(text(468)), kIconWaiting);
         } else if (aError) {
-            SetRowState(iRow, QueueAction::Failed, text(469), kIconFailed);
+            SetRowState(iRow, QueueAction::Failed, WithReason(text(469)), kIconFailed);
         } else {
             m_grid.SetCellValue(iRow, QueueColumn::Progress(), 1.0);
             m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
@@ -293,11 +312,24 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
     });
 }
 
+QString DownloadQueue::WithReason(const QString &state) const
+{
+    return m_reason.isEmpty() ? state : state + QLatin1Char(' ') + m_reason;
+}
+
+// The server's last error text before its end is why the row failed (or what a cancel left).
+void DownloadQueue::lcTarnwell_ErrorMessage(const QString &sText)
+{
+    m_reason = sText;
+    emit StatusText(sText);
+}
+
 // A server that died or refused a call ends its row as failed; the queue goes on.
 void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
 {
     if (!m_lcTarnwell)
         return;
+    m_reason = message;
     emit StatusText(message);
     lcTarnwell_Fertig(false, QString(), QString(), QString(), true, m_lcTarnwell->GetCurrentRow());
 }
@@ -311,6 +343,16 @@ void DownloadQueue::ReleaseServer()
     server->disconnect(this);
     server->release();
     server->deleteLater();
+}
+
+QString DownloadQueue::RowToolTip(int row) const
+{
+    if (row < 1 || row > m_grid.Rows())
+        return {};
+    const QVariant action = m_grid.CellValue(row, QueueColumn::Action);
+    if (!IsAction(action, QueueAction::Failed) && !IsAction(action, QueueAction::Cancelled))
+        return {};
+    return m_grid.CellValue(row, QueueColumn::Status()).toString();
 }
 
 int DownloadQueue::RunningRow() const
@@ -331,7 +373,12 @@ void DownloadQueue::Critical(const QString &message)
 
 void DownloadQueue::CancelCurrentDownload()
 {
-    if (m_lcTarnwell && Ask(text(466)) && m_lcTarnwell)
+    if (!m_lcTarnwell)
+        return;
+    // The question is about the download running now; it goes on while the question is open. If
+    // it ends meanwhile, the answer cancels nothing, not even the row that started after it.
+    const quint64 asked = m_serverSerial;
+    if (Ask(text(466)) && m_lcTarnwell && m_serverSerial == asked)
         m_lcTarnwell->CancelFTP();
 }
 
@@ -341,6 +388,7 @@ bool DownloadQueue::CloseRunningDownload(bool ask)
         return true;
     if (ask && !Ask(text(466)))
         return false;
+    // Closing ends whatever runs when the answer comes (nothing, if the download ended meanwhile).
     if (m_lcTarnwell)
         m_lcTarnwell->CancelFTP();
     ReleaseServer();
@@ -436,8 +484,11 @@ void DownloadQueue::OpenQueueFile()
     m_grid.SetRedraw(false);
     m_grid.Clear();
     QString error;
-    const bool ok = LoadQueueFile(m_grid, path, error);
+    QStringList refused;
+    const bool ok = LoadQueueFile(m_grid, path, error, &refused);
     m_grid.SetRedraw(true);
+    if (!refused.isEmpty())
+        Critical(text(3105) + refused.join(QStringLiteral(", ")));
     if (!ok)
         Critical(text(1773) + error);
 }

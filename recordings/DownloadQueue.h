@@ -28,8 +28,9 @@ public:
     // The server of each row; tests host it in process.
     std::function<std::unique_ptr<TarnwellClient>()> CreateServer = [] { return TarnwellClient::create(); };
 
-    // The file name proposed for a recording: its name and ".ts", with every "\", "/" and ":"
-    // made "-" and NUL removed, so it always names a file inside the chosen folder.
+    // The file name proposed for a recording: its name and ".ts", with every "\", "/", ":" and
+    // control character made "-" and NUL removed, so it always names a file inside the chosen
+    // folder and fits in one queue-file cell.
     static QString ProposedFileName(const QString &recordingName);
 
     void cToolbarDownloadMovie_ButtonClick(const QString &key);
@@ -50,6 +51,9 @@ public:
     void SaveQueueFile();
     void OpenQueueFile();
 
+    // A failed or cancelled row's status text (the reason included), else empty.
+    QString RowToolTip(int row) const;
+
     // The running server (lcTarnwell), or null.
     TarnwellClient *lcTarnwell() const { return m_lcTarnwell.get(); }
     // Asked by the window's unload: with a download running, ask text 466 and cancel it.
@@ -66,7 +70,10 @@ private:
                                    const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
     void lcTarnwell_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
                            const QString &aTimeElapsed, bool aError, qint16 iRow);
+    void lcTarnwell_ErrorMessage(const QString &sText);
     void lcTarnwell_serverFailed(const QString &message);
+    // A final state text followed by the running row's reason, if it has one.
+    QString WithReason(const QString &state) const;
 
     void ReleaseServer();
     void SetRowState(int row, int action, const QString &status, int icon);
@@ -79,6 +86,10 @@ private:
     ui::Grid &m_grid;
     QWidget *m_window;
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
+    // Counts the servers started: tells whether the download a question was about still runs.
+    quint64 m_serverSerial = 0;
+    // Why the running row failed, as its server said.
+    QString m_reason;
 };
 
 } // namespace qhs::recordings

@@ -5,6 +5,9 @@
 #include "recordings/DownloadQueue.h"
 #include "recordings/ProgressCell.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace qhs {
 
 DownloadsView::DownloadsView(frmQuillhavenSuite &form) : m_form(form) {}
@@ -27,6 +30,21 @@ void DownloadsView::Bind()
     connect(m_form.grdDownloadQueue, &ui::Grid::DragDrop, this, [this](QObject *source, int, int) {
         m_queue->grdDownloadQueue_DragDrop(source, *m_form.grdMovies);
     });
+    m_form.grdDownloadQueue->viewport()->installEventFilter(this);
+}
+
+// A failed or cancelled row tells why in its tool tip: the status cell is often too narrow.
+bool DownloadsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || watched != m_form.grdDownloadQueue->viewport())
+        return QObject::eventFilter(watched, event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString tip = Queue().RowToolTip(m_form.grdDownloadQueue->rowAt(help->pos().y()) + 1);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, m_form.grdDownloadQueue->viewport());
+    return true;
 }
 
 void DownloadsView::cToolbarDownloadMovie_ButtonClick(int index)

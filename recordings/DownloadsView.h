@@ -22,7 +22,7 @@ public:
     explicit DownloadsView(frmQuillhavenSuite &form);
     ~DownloadsView() override;
 
-    // Routes the queue grid's drops and the queue's status texts.
+    // Routes the queue grid's drops, its tool tips and the queue's status texts.
     void Bind();
     void cToolbarDownloadMovie_ButtonClick(int index);
     // The queue over grdDownloadQueue (made on first use, after the window's controls exist).
@@ -30,6 +30,9 @@ public:
     // The queue grid's owner drawing: the Progress cells while the recordings view shows.
     void Draw(const ui::GridCell &cell, QPainter &painter, int drawStage, int left, int top, int right,
               int bottom, bool &skipDefault) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     frmQuillhavenSuite &m_form;

@@ -1,29 +1,43 @@
 #include "recordings/MovieColumns.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/ColumnPositions.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/Grid.h"
 
 namespace qhs::recordings {
 
+namespace {
+
+// The position of the n-th shown column (name, size, file count, date), by the grid's one rule.
+int Position(std::size_t n)
+{
+    const cUserSettings &s = UserSettings;
+    return ColumnPositions::Effective({s.grdMovies_MovieName_Position, s.grdMovies_Size_Position,
+                                       s.grdMovies_Files_Count_Position,
+                                       s.grdMovies_Record_Date_Position})[n];
+}
+
+} // namespace
+
 int NameColumn()
 {
-    return UserSettings.grdMovies_MovieName_Position;
+    return Position(0);
 }
 
 int SizeColumn()
 {
-    return UserSettings.grdMovies_Size_Position;
+    return Position(1);
 }
 
 int FilesCountColumn()
 {
-    return UserSettings.grdMovies_Files_Count_Position;
+    return Position(2);
 }
 
 int DateColumn()
 {
-    return UserSettings.grdMovies_Record_Date_Position;
+    return Position(3);
 }
 
 void AddMovieColumns(ui::Grid &grid)

@@ -1,12 +1,22 @@
 #include "recordings/ProgressCell.h"
 
+#include "platform/ui/mdUtility.h"
 #include "recordings/QueueColumns.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 
 namespace qhs::recordings {
+
+namespace {
+
+// An RGB colour as an OLE colour, 0x00BBGGRR.
+qint32 OleColour(const QColor &colour)
+{
+    return qint32(quint32(colour.red()) | quint32(colour.green()) << 8 | quint32(colour.blue()) << 16);
+}
+
+} // namespace
 
 double ProgressFraction(const QVariant &value, bool *hasValue)
 {
@@ -28,14 +38,16 @@ void DrawProgressBar(QPainter &painter, const QVariant &value, int left, int top
     const int fRight = bLeft + int(std::nearbyint(v * (bRight - bLeft)));
     painter.save();
     if (fRight > bLeft && bBottom > bTop) {
-        QLinearGradient gradient(bLeft, 0, fRight, 0);
-        gradient.setColorAt(0, palette.color(QPalette::Active, QPalette::Highlight));
-        gradient.setColorAt(1, palette.color(QPalette::Active, QPalette::Highlight).darker(160));
-        painter.fillRect(QRect(QPoint(bLeft, bTop), QPoint(fRight - 1, bBottom - 1)), gradient);
+        // From the highlight colour to its darker caption-like end, the grid's palette given as
+        // plain RGB colours.
+        const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+        mdUtility::DrawGradient(painter, bLeft, bTop, fRight, bBottom, OleColour(highlight),
+                                OleColour(highlight.darker(160)), 0);
     }
+    // Centred in the cell both ways: at the top the text sat on the bar's upper edge.
     const QRect textRect(QPoint(left + 2, top), QPoint(right - 3, bottom - 1));
     const QString text = QString::number(qRound(v * 100)) + QLatin1Char('%');
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     if (hasValue && bRight > bLeft && bBottom > bTop) {
         painter.setPen(palette.color(QPalette::Active, QPalette::Button));

@@ -1,6 +1,6 @@
 #pragma once
-// The Progress cell of the download queue: a gradient bar over the part done, the percentage at the
-// top of the cell, a frame around the bar once the row has a value.
+// The Progress cell of the download queue: a gradient bar over the part done (mdUtility's gradient),
+// the percentage centred in the cell, a frame around the bar once the row has a value.
 #include "platform/ui/Grid.h"
 
 #include <QPalette>

@@ -1,6 +1,7 @@
 #include "recordings/QueueColumns.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/ColumnPositions.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/Grid.h"
 
@@ -8,54 +9,71 @@
 
 namespace qhs::recordings {
 
+namespace {
+
+// The twelve shown columns' positions in table order, by the grid's one rule.
+std::vector<int> ShownPositions()
+{
+    const cUserSettings &s = UserSettings;
+    return ColumnPositions::Effective(
+        {s.grdDownloadQueue_IconStatus_Position, s.grdDownloadQueue_Name_Position,
+         s.grdDownloadQueue_Size_Position, s.grdDownloadQueue_FilesCount_Position,
+         s.grdDownloadQueue_IP_position, s.grdDownloadQueue_Source_Position,
+         s.grdDownloadQueue_Destination_Position, s.grdDownloadQueue_Status_Position,
+         s.grdDownloadQueue_Progress_Position, s.grdDownloadQueue_Elapsed_Position,
+         s.grdDownloadQueue_Left_Position, s.grdDownloadQueue_Speed_Position});
+}
+
+} // namespace
+
 namespace QueueColumn {
 int IconStatus()
 {
-    return UserSettings.grdDownloadQueue_IconStatus_Position;
+    return ShownPositions()[0];
 }
 int Name()
 {
-    return UserSettings.grdDownloadQueue_Name_Position;
+    return ShownPositions()[1];
 }
 int Size()
 {
-    return UserSettings.grdDownloadQueue_Size_Position;
+    return ShownPositions()[2];
 }
 int FilesCount()
 {
-    return UserSettings.grdDownloadQueue_FilesCount_Position;
+    return ShownPositions()[3];
 }
 int IP()
 {
-    return UserSettings.grdDownloadQueue_IP_position;
+    return ShownPositions()[4];
 }
 int Source()
 {
-    return UserSettings.grdDownloadQueue_Source_Position;
+    return ShownPositions()[5];
 }
 int Destination()
 {
-    return UserSettings.grdDownloadQueue_Destination_Position;
+    return ShownPositions()[6];
 }
 int Status()
 {
-    return UserSettings.grdDownloadQueue_Status_Position;
+    return ShownPositions()[7];
 }
 int Progress()
 {
-    return UserSettings.grdDownloadQueue_Progress_Position;
+    return ShownPositions()[8];
 }
 int Elapsed()
 {
-    return UserSettings.grdDownloadQueue_Elapsed_Position;
+    return ShownPositions()[9];
 }
 int Left()
 {
-    return UserSettings.grdDownloadQueue_Left_Position;
+    return ShownPositions()[10];
 }
 int Speed()
 {
-    return UserSettings.grdDownloadQueue_Speed_Position;
+    return ShownPositions()[11];
 }
 } // namespace QueueColumn
 
@@ -70,18 +88,18 @@ void AddQueueColumns(ui::Grid &grid)
         int width;
     };
     const Shown shown[] = {
-        {s.grdDownloadQueue_IconStatus_Position, "IconStatus", 0, s.grdDownloadQueue_IconStatus_Width},
-        {s.grdDownloadQueue_Name_Position, "Name", 489, s.grdDownloadQueue_Name_Width},
-        {s.grdDownloadQueue_Size_Position, "Size", 482, s.grdDownloadQueue_Size_Width},
-        {s.grdDownloadQueue_FilesCount_Position, "Files count", 483, s.grdDownloadQueue_FilesCount_Width},
-        {s.grdDownloadQueue_IP_position, "IP", 490, s.grdDownloadQueue_IP_Width},
-        {s.grdDownloadQueue_Source_Position, "Source", 491, s.grdDownloadQueue_Source_Width},
-        {s.grdDownloadQueue_Destination_Position, "Destination", 492, s.grdDownloadQueue_Destination_Width},
-        {s.grdDownloadQueue_Status_Position, "Status", 493, s.grdDownloadQueue_Status_Width},
-        {s.grdDownloadQueue_Progress_Position, "Progress", 494, s.grdDownloadQueue_Progress_Width},
-        {s.grdDownloadQueue_Elapsed_Position, "Elapsed", 495, s.grdDownloadQueue_Elapsed_Width},
-        {s.grdDownloadQueue_Left_Position, "Left", 496, s.grdDownloadQueue_Left_Width},
-        {s.grdDownloadQueue_Speed_Position, "Speed", 497, s.grdDownloadQueue_Speed_Width},
+        {QueueColumn::IconStatus(), "IconStatus", 0, s.grdDownloadQueue_IconStatus_Width},
+        {QueueColumn::Name(), "Name", 489, s.grdDownloadQueue_Name_Width},
+        {QueueColumn::Size(), "Size", 482, s.grdDownloadQueue_Size_Width},
+        {QueueColumn::FilesCount(), "Files count", 483, s.grdDownloadQueue_FilesCount_Width},
+        {QueueColumn::IP(), "IP", 490, s.grdDownloadQueue_IP_Width},
+        {QueueColumn::Source(), "Source", 491, s.grdDownloadQueue_Source_Width},
+        {QueueColumn::Destination(), "Destination", 492, s.grdDownloadQueue_Destination_Width},
+        {QueueColumn::Status(), "Status", 493, s.grdDownloadQueue_Status_Width},
+        {QueueColumn::Progress(), "Progress", 494, s.grdDownloadQueue_Progress_Width},
+        {QueueColumn::Elapsed(), "Elapsed", 495, s.grdDownloadQueue_Elapsed_Width},
+        {QueueColumn::Left(), "Left", 496, s.grdDownloadQueue_Left_Width},
+        {QueueColumn::Speed(), "Speed", 497, s.grdDownloadQueue_Speed_Width},
     };
     for (int p = 1; p <= 12; ++p)
         for (const Shown &column : shown)

@@ -5,7 +5,9 @@
 #include "recordings/QueueColumns.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -26,6 +28,47 @@ QString CellText(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+// A cell's backslashes and control characters become "\xHH": no cell then holds two backslashes in
+// a row, ends with one or breaks its line, so every line splits back into the cells written.
+QString EscapeCell(const QString &cell)
+{
+    QString escaped;
+    escaped.reserve(cell.size());
+    for (const QChar c : cell) {
+        if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            escaped +=
+                QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString UnescapeCell(const QString &field)
+{
+    if (!field.contains(QLatin1Char('\\')))
+        return field;
+    QString cell;
+    cell.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        bool hex = false;
+        ushort code = 0;
+        const auto isHex = [](QChar c) {
+            return c.isDigit() || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+        };
+        if (field.at(i) == QLatin1Char('\\') && i + 3 < field.size() && field.at(i + 1) == QLatin1Char('x') &&
+            isHex(field.at(i + 2)) && isHex(field.at(i + 3)))
+            code = field.mid(i + 2, 2).toUShort(&hex, 16);
+        if (hex) {
+            cell += QChar(code);
+            i += 3;
+        } else {
+            cell += field.at(i);
+        }
+    }
+    return cell;
 }
 
 QString DecodeLine(const QByteArray &line)
@@ -55,8 +98,9 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
             continue;
         QStringList fields;
         for (int column = 1; column <= grid.Columns(); ++column)
-            fields.append(column == QueueColumn::Password ? QString()
-                                                          : CellText(grid.CellValue(row, column)));
+            fields.append(column == QueueColumn::Password
+                              ? QString()
+                              : EscapeCell(CellText(grid.CellValue(row, column))));
         file.write(fields.join(kSeparator).toUtf8() + "\r\n");
     }
     if (!file.commit()) {
@@ -66,9 +110,22 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
     return true;
 }
 
-bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
+bool IsPlainFilePath(const QString &path)
+{
+    // Absolute, in its plain form (no "." or ".." step, no doubled or trailing "/"), no control
+    // character, and no folder.
+    if (!QDir::isAbsolutePath(path) || path == QLatin1String("/") || QDir::cleanPath(path) != path)
+        return false;
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return !QFileInfo(path).isDir();
+}
+
+bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error, QStringList *refused)
 {
     bool ok = true;
+    int lineNumber = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -76,6 +133,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     }
     while (ok && !file.atEnd()) {
         QByteArray line = file.readLine();
+        ++lineNumber;
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
@@ -85,7 +143,15 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
             ok = false;
             break;
         }
-        const QStringList fields = DecodeLine(line).split(kSeparator);
+        QStringList fields = DecodeLine(line).split(kSeparator);
+        for (QString &field : fields)
+            field = UnescapeCell(field);
+        // The file may come from anywhere: its row must not write outside a plain file path.
+        if (!IsPlainFilePath(fields.value(QueueColumn::Destination() - 1))) {
+            if (refused)
+                refused->append(QString::number(lineNumber));
+            continue;
+        }
         const int row = grid.AddRow();
         for (int k = 0; k < fields.size() && k < grid.Columns(); ++k)
             grid.SetCellValue(row, k + 1, fields.at(k));

@@ -8,10 +8,12 @@
 #include "recordings/ScreenshotComposer.h"
 #include "recordings/frmSaveScreenShot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QPainter>
 
 #include <memory>
@@ -23,6 +25,30 @@ namespace {
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void tell(QWidget *owner, qint16 number, const QString &folder = {})
+{
+    QMessageBox::information(owner, QStringLiteral("QuillhavenSuite"),
+                             mdLanguage::LoadLanguageString(number) + QDir::toNativeSeparators(folder));
+}
+
+// Nothing to keep before the first screenshot: the user hears so instead of getting a blank file.
+bool hasPicture(const QImage &frame, QWidget *owner)
+{
+    if (!frame.isNull())
+        return true;
+    tell(owner, 3106);
+    return false;
+}
+
+// The folder a picture goes to exists, or is made now; else the user hears which one failed.
+bool folderReady(const QString &folder, QWidget *owner)
+{
+    if (mdFolder::MakeFolder(folder))
+        return true;
+    tell(owner, 3100, folder);
+    return false;
 }
 
 } // namespace
@@ -112,10 +138,14 @@ void ScreenshotSaving::setDesktopBus(const QDBusConnection &bus)
 
 void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWidget *owner)
 {
+    if (!hasPicture(frame, owner))
+        return;
     const QString cacheFolder = mdFolder::GetInternetCacheFolder();
     if (bAutomatic) {
         const QString name =
             AutomaticScreenShotName(UserSettings.CorvathInitialDir, now(), mdFolder::GetMyPicturesFolder());
+        if (!folderReady(QFileInfo(name).path(), owner))
+            return;
         ScreenPointerScope cursor(ScreenPointer::Hourglass);
         StampAndConvert(frame, name, kFrameWidth, kFrameHeight, 100, cacheFolder);
         return;
@@ -131,7 +161,9 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     const QString start = SaveDialogStartName(LastScreenShotFolder, UserSettings.CorvathInitialDir,
                                               UserSettings.EnableCorvathInitialDir);
     const QFileInfo startInfo(start);
-    if (start.contains(QLatin1Char('/')))
+    // The dialog opens in the start folder, made if it is missing; one that can't be made is
+    // left to the dialog, where the user picks another.
+    if (start.contains(QLatin1Char('/')) && mdFolder::MakeFolder(startInfo.path()))
         dialog->setDirectory(startInfo.path());
     dialog->selectFile(startInfo.fileName());
 
@@ -145,11 +177,18 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     }
 }
 
-void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame)
+void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *owner)
 {
-    const QString name = WallpaperFileName(mdFolder::GetMyPicturesFolder(), now().time());
-    if (frame.isNull() || !frame.save(name, "BMP"))
-        throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot write %1").arg(name));
+    if (!hasPicture(frame, owner))
+        return;
+    const QString folder = mdFolder::GetMyPicturesFolder();
+    if (!folderReady(folder, owner))
+        return;
+    const QString name = WallpaperFileName(folder, now().time());
+    if (!frame.save(name, "BMP")) {
+        tell(owner, 3101, folder);
+        return;
+    }
     m_wallpaperFile = name;
     m_wallpaper->SetWallpaperFile(name);
 }

@@ -41,11 +41,13 @@ public:
     explicit ScreenshotSaving(QObject *parent = nullptr);
 
     // True: automatic name, 720 x 576, quality 100. False: through the save dialog, owned by owner.
-    // Errors propagate to the caller's handler.
+    // Without a picture, or with a folder that can't be made, a plain message says so; conversion
+    // errors propagate to the caller's handler.
     void SaveScreenShot(bool &bAutomatic, const QImage &frame, QWidget *owner);
-    // Writes the frame as the wallpaper bitmap and asks the desktop to show it; the outcome
-    // arrives as statusText.
-    void SetScreenShotAsWallpaper(const QImage &frame);
+    // Writes the frame as the wallpaper bitmap into the pictures folder (made when missing) and asks
+    // the desktop to show it; the outcome arrives as statusText. A missing picture or a folder that
+    // can't be made or written gets a plain message, owned by owner.
+    void SetScreenShotAsWallpaper(const QImage &frame, QWidget *owner = nullptr);
 
     // The folder of the last file chosen in the save dialog, with its trailing "/".
     QString LastScreenShotFolder;

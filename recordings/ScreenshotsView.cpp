@@ -299,7 +299,7 @@ void ScreenshotsView::SaveScreenShot(bool bAutomatic)
 
 void ScreenshotsView::SetScreenShotAsWallpaper()
 {
-    m_saving.SetScreenShotAsWallpaper(m_form.pctScreenShotPlaceHolder->Picture());
+    m_saving.SetScreenShotAsWallpaper(m_form.pctScreenShotPlaceHolder->Picture(), &m_form);
 }
 
 } // namespace qhs

@@ -1,6 +1,7 @@
 #include "core/dialogs/frmOptionsFolder.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/mdFolder.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "platform/ui/cFolderChooser.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -113,6 +115,13 @@ void frmOptionsFolder::Command1_Click()
 
 void frmOptionsFolder::cmdSave_Click()
 {
+    // The folder is used as it is written: it must be an absolute folder that exists or can be
+    // made now; otherwise the user hears so and the dialog stays open.
+    if (!Text1->text().isEmpty() && !mdFolder::MakeFolder(Text1->text())) {
+        QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"),
+                             mdLanguage::LoadLanguageString(3100) + Text1->text());
+        return;
+    }
     if (!Text1->text().isEmpty()) {
         *m_page.folder = Text1->text();
         *m_page.folderEnabled = Check1->isChecked() ? 1 : 0;

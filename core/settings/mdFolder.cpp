@@ -1,6 +1,7 @@
 #include "core/settings/mdFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace qhs::mdFolder {
@@ -44,6 +45,21 @@ QString GetMyPicturesFolder()
 QString GetMyDocumentsFolder()
 {
     return GetSpecialFolderPath(CSIDL_PERSONAL);
+}
+
+QString GetDownloadFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+        return QDir::cleanPath(folder);
+    return QDir::homePath();
+}
+
+bool MakeFolder(const QString &folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return false;
+    return QFileInfo(folder).isDir() || (QDir().mkpath(folder) && QFileInfo(folder).isDir());
 }
 
 QString GetProgramDataFolder()

@@ -1,6 +1,7 @@
 #pragma once
 // Paths of the user's special folders, without a trailing slash, and the program data folder that
-// holds every settings file of the suite. Nothing here creates a folder (Main creates the data folder).
+// holds every settings file of the suite. Only MakeFolder creates a folder (Main creates the data
+// folder).
 // Folders follow Qt's standard locations, so XDG_DATA_HOME and XDG_CACHE_HOME move them in tests.
 #include <QString>
 #include <QtGlobal>
@@ -18,6 +19,12 @@ QString GetSpecialFolderPath(const qint32 &csidl);
 QString GetInternetCacheFolder();
 QString GetMyPicturesFolder();
 QString GetMyDocumentsFolder();
+// Where downloaded recordings go by default: the user's download folder, else the home folder;
+// always an absolute path.
+QString GetDownloadFolder();
+// True when `folder` is an absolute path of a folder that exists, or could be created now (with its
+// parents). The caller names the folder in its message when this fails.
+bool MakeFolder(const QString &folder);
 // GetSpecialFolderPath(CSIDL_COMMON_APPDATA) + "/QuillhavenSuite", whatever the first part gives.
 QString GetProgramDataFolder();
 

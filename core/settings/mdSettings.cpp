@@ -42,7 +42,7 @@ PropValue t(const char *text)
 // through the 32-bit conversion, so every value the program stores loads again.
 std::vector<Key> keyTable()
 {
-    const QString documents = mdFolder::GetMyDocumentsFolder();
+    const QString downloads = mdFolder::GetDownloadFolder();
     const QString pictures = mdFolder::GetMyPicturesFolder();
     using enum Stored;
     using enum ReadAs;
@@ -124,7 +124,7 @@ std::vector<Key> keyTable()
          t("100")},
         {"grdDownloadQueue_Speed_Position", QHS_FIELD(grdDownloadQueue_Speed_Position), Txt, Int16, t("12"),
          t("12")},
-        {"MarrowbyInitialDir", QHS_FIELD(MarrowbyInitialDir), Txt, Str, documents, documents},
+        {"MarrowbyInitialDir", QHS_FIELD(MarrowbyInitialDir), Txt, Str, downloads, downloads},
         {"EnableMarrowbyInitialDir", QHS_FIELD(EnableMarrowbyInitialDir), Number16, Int16, t("1"), t("1")},
         {"CorvathInitialDir", QHS_FIELD(CorvathInitialDir), Txt, Str, pictures, pictures},
         {"EnableCorvathInitialDir", QHS_FIELD(EnableCorvathInitialDir), Number16, Int16, t("1"), t("1")},
@@ -215,7 +215,7 @@ void Properties_Load()
         UserSettings = cUserSettings();
         UserSettings.WindowState = windowState;
         UserSettings.TelnetExternalPath = telnetPath;
-        UserSettings.MarrowbyInitialDir = mdFolder::GetMyDocumentsFolder();
+        UserSettings.MarrowbyInitialDir = mdFolder::GetDownloadFolder();
         UserSettings.CorvathInitialDir = mdFolder::GetMyPicturesFolder();
 
         const QString path = FilePath();

@@ -1,12 +1,19 @@
 #include "platform/ui/cFolderChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace qhs::ui {
 
 QString cFolderChooser::Browse()
 {
-    QFileDialog dialog(hWndOwner, Title, InitialDir);
+    // A start folder that is gone opens at its nearest existing parent, never at the program's
+    // working folder.
+    QString start = InitialDir.isEmpty() || QDir::isRelativePath(InitialDir) ? QDir::homePath() : InitialDir;
+    while (!QFileInfo(start).isDir() && QFileInfo(start).absolutePath() != start)
+        start = QFileInfo(start).absolutePath();
+    QFileDialog dialog(hWndOwner, Title, start);
     dialog.setObjectName(QStringLiteral("cFolderChooser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

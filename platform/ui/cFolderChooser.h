@@ -1,6 +1,7 @@
 #pragma once
 // The folder chooser: one object per browse. Browse shows a modal folder dialog starting in
-// InitialDir and returns the chosen folder's full path, or "" when the user cancels.
+// InitialDir (its nearest existing parent when it is gone, the home folder when it is empty or
+// relative) and returns the chosen folder's full path, or "" when the user cancels.
 #include <QString>
 
 class QWidget;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -349,12 +350,33 @@ TEST_F(Options, FolderSaveCloseAndEmptyBox)
     }
     EXPECT_EQ(UserSettings.MarrowbyInitialDir, home() + QStringLiteral("/docs"));
     {
+        // A folder that can't be made, or a relative one, is refused with a plain message naming
+        // it; nothing is saved.
+        for (const QString &refused : {QStringLiteral("/proc/does/not/exist"), QStringLiteral("Documents")}) {
+            qhs::frmOptionsMarrowby dialog;
+            QString message;
+            answerer.then([&](QWidget *box) {
+                message = qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->accept();
+            });
+            child<QCheckBox>(&dialog, QStringLiteral("Check1"))->setChecked(false);
+            child<QLineEdit>(&dialog, QStringLiteral("Text1"))->setText(refused);
+            child<QPushButton>(&dialog, QStringLiteral("cmdSave"))->click();
+            EXPECT_EQ(message, qhs::mdLanguage::LoadLanguageString(3100) + refused);
+            EXPECT_EQ(dialog.result(), 0);
+        }
+    }
+    EXPECT_EQ(UserSettings.MarrowbyInitialDir, home() + QStringLiteral("/docs"));
+    EXPECT_EQ(UserSettings.EnableMarrowbyInitialDir, 1);
+    {
+        // A missing folder that can be made is made and saved.
         qhs::frmOptionsMarrowby dialog;
         child<QCheckBox>(&dialog, QStringLiteral("Check1"))->setChecked(false);
-        child<QLineEdit>(&dialog, QStringLiteral("Text1"))->setText(QStringLiteral("/does/not/exist"));
+        child<QLineEdit>(&dialog, QStringLiteral("Text1"))->setText(home() + QStringLiteral("/new/folder"));
         child<QPushButton>(&dialog, QStringLiteral("cmdSave"))->click();
     }
-    EXPECT_EQ(UserSettings.MarrowbyInitialDir, QStringLiteral("/does/not/exist"));
+    EXPECT_EQ(UserSettings.MarrowbyInitialDir, home() + QStringLiteral("/new/folder"));
+    EXPECT_TRUE(QFileInfo(home() + QStringLiteral("/new/folder")).isDir());
     EXPECT_EQ(UserSettings.EnableMarrowbyInitialDir, 0);
     {
         // An empty box keeps folder and switch; the screenshot switches are saved all the same.

@@ -9,6 +9,7 @@
 #include "core/settings/SaveOnUnload.h"
 #include "tests/core/CoreFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -113,7 +114,9 @@ TEST_F(StoredFilesTest, SettingsWithoutFileAndWithMissingKeys)
     EXPECT_EQ(UserSettings.FromRect.Bottom, -9);
     EXPECT_EQ(UserSettings.RCRect.top, -9);
     EXPECT_EQ(UserSettings.WindowState, 2);
-    EXPECT_EQ(UserSettings.MarrowbyInitialDir, mdFolder::GetMyDocumentsFolder());
+    // Downloads go to the user's download folder by default, always an absolute path.
+    EXPECT_EQ(UserSettings.MarrowbyInitialDir, mdFolder::GetDownloadFolder());
+    EXPECT_TRUE(QDir::isAbsolutePath(UserSettings.MarrowbyInitialDir));
     EXPECT_EQ(UserSettings.CorvathInitialDir, mdFolder::GetMyPicturesFolder());
 
     // A window rectangle still at -9 and an empty GUID are not stored; the next load reads the

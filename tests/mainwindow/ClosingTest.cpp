@@ -8,7 +8,10 @@
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/DownloadsView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -54,10 +57,24 @@ protected:
                 return true;
         return false;
     }
+    // A download started the way the program starts one: a queued row and the queue's Start.
     void startDownload(frmQuillhavenSuite &form)
     {
-        form.lcTarnwell =
-            component::ComponentObject::createInProcess(std::make_unique<DownloadServer>(calls));
+        recordings::DownloadQueue &queue = form.Downloads().Queue();
+        queue.CreateServer = [this] {
+            return std::make_unique<recordings::TarnwellClient>(
+                component::ComponentObject::createInProcess(std::make_unique<DownloadServer>(calls)));
+        };
+        ASSERT_TRUE(queue.AddDownloadQueue(QStringLiteral("x.ts"), QString(),
+                                           QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/x.ts"),
+                                           QDir::tempPath() + QStringLiteral("/x.ts"), 1, 1));
+        queue.cToolbarDownloadMovie_ButtonClick(QStringLiteral("StartDownload"));
+        ASSERT_NE(running(form), nullptr);
+        calls.clear();
+    }
+    static recordings::TarnwellClient *running(frmQuillhavenSuite &form)
+    {
+        return form.Downloads().Queue().lcTarnwell();
     }
     // user.dat as the next start reads it.
     static void reloadSettings()
@@ -112,7 +129,7 @@ TEST_F(ClosingTest, KeepingARunningDownloadWritesNothingButTheOtherWindowsAreClo
     EXPECT_EQ(question, mdLanguage::LoadLanguageString(466));
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(other.isVisible());
-    EXPECT_TRUE(form.lcTarnwell);
+    EXPECT_NE(running(form), nullptr);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(wroteAnything());
 }
@@ -126,7 +143,7 @@ TEST_F(ClosingTest, LettingTheDownloadGoCancelsItAndCloses)
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(calls, QStringList{QStringLiteral("CancelFTP")});
-    EXPECT_FALSE(form.lcTarnwell);
+    EXPECT_EQ(running(form), nullptr);
     EXPECT_TRUE(wrote("user.dat"));
 }
 

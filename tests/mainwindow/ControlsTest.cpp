@@ -6,6 +6,8 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/DownloadsView.h"
 #include "recordings/RecordingsList.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/TSEITDisplay.h"
@@ -96,7 +98,7 @@ TEST_F(MainWindowTest, LoadLeavesTheTVViewCurrentAndNothingRunning)
     EXPECT_FALSE(form.Recordings().List()->IsBusy());
     EXPECT_FALSE(form.lcCorvath);
     EXPECT_FALSE(form.lcKestrine);
-    EXPECT_FALSE(form.lcTarnwell);
+    EXPECT_EQ(form.Downloads().Queue().lcTarnwell(), nullptr);
     ASSERT_TRUE(form.myTelnet);
     EXPECT_EQ(form.myTelnet->Terminal, QStringLiteral("VT100"));
     for (QTimer *timer : {&form.Timer1, &form.TimerEPGInfo, &form.TimerUnload, &form.TimerUpdateTVListData})

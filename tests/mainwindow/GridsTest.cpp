@@ -81,9 +81,9 @@ TEST(GridColumnOrder, PositionsOutsideTheRangeGiveTheDefaultOrder)
         return result;
     };
     EXPECT_EQ(keys(GridColumnOrder::ByPosition(table)), (QStringList{"B", "C", "A"}));
-    // Two columns on one position come in table order; none is lost.
+    // Two columns on one position are no order either: the default, as the queue's cells take it.
     EXPECT_EQ(keys(GridColumnOrder::ByPosition({{"A", "", 1, 2}, {"B", "", 1, 2}, {"C", "", 1, 1}})),
-              (QStringList{"C", "A", "B"}));
+              (QStringList{"A", "B", "C"}));
     for (int bad : {0, 4, -1})
         EXPECT_EQ(keys(GridColumnOrder::ByPosition({{"A", "", 1, 1}, {"B", "", 1, bad}, {"C", "", 1, 2}})),
                   (QStringList{"A", "B", "C"}))

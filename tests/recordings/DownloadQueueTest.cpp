@@ -11,6 +11,7 @@
 #include "recordings/QueueColumns.h"
 #include "tests/core/DialogScript.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/PicturesHome.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 
 using namespace qhs::recordings;
@@ -59,6 +61,8 @@ protected:
     void SetUp() override
     {
         recordingstest::useFreshProgramState(dataHome);
+        // The user's folders (download, pictures) lie in a test folder.
+        home.emplace(homeFolder.path());
         qhs::UserSettings.EnableMarrowbyInitialDir = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         AddQueueColumns(grid);
@@ -75,7 +79,11 @@ protected:
         profile->Passwort = QStringLiteral("dreambox");
         qhs::CurrentProfile = profile;
     }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        home.reset();
+    }
 
     void add(const QString &name, qint64 bytes, int files = 1, const QString &destination = {})
     {
@@ -107,7 +115,24 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
+    // A queued row per name; the first is selected in the returned grid.
+    static void fillMovies(Grid &movies, const QStringList &names)
+    {
+        AddMovieColumns(movies);
+        for (const QString &name : names) {
+            const int row = movies.AddRow();
+            movies.SetCellValue(row, NameColumn(), name);
+            movies.SetCellValue(row, FilesCountColumn(), 1);
+            movies.SetCellValue(row, MovieColumn::Reference,
+                                QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + name +
+                                    QStringLiteral(".ts"));
+        }
+        movies.SetSelectedRow(1);
+    }
+
     QTemporaryDir dataHome;
+    QTemporaryDir homeFolder;
+    std::optional<testsupport::PicturesHome> home;
     QTemporaryDir folder;
     QWidget window;
     Grid grid;
@@ -273,7 +298,7 @@ TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)
     emit queue->lcTarnwell()->serverFailed(QStringLiteral("gone"));
     ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
     EXPECT_EQ(actions(), (QStringList{"3", "3", "1"}));
-    EXPECT_EQ(status(1), text(469));
+    EXPECT_EQ(status(1), text(469) + QStringLiteral(" gone"));
     EXPECT_EQ(status(2), text(469));
     for (const ScriptedTarnwell *s : scripted)
         for (const QString &call : s->calls)
@@ -435,4 +460,200 @@ TEST_F(DownloadQueueTest, ADropFromTheRecordingsGridAsksForAFolderOthersAreIgnor
     ASSERT_EQ(grid.Rows(), 1);
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
               folder.filePath(QStringLiteral("One.ts")));
+}
+
+// A receiver's name never brings a control character into a cell, a queue file or a path.
+TEST(DownloadQueueNames, ControlCharactersAreReplacedInTheProposedName)
+{
+    const struct
+    {
+        QString recording, proposed;
+    } cases[] = {
+        {QStringLiteral("Tatort\n/home/u/.bashrc"), QStringLiteral("Tatort--home-u-.bashrc.ts")},
+        {QStringLiteral("a\r\nb\tc\x7F"), QStringLiteral("a--b-c-.ts")},
+        {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), QStringLiteral("abc.ts")},
+        {QStringLiteral("Kultur f\u00FCr Gro\u00DF: 1/2"),
+         QStringLiteral("Kultur f\u00FCr Gro\u00DF- 1-2.ts")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DownloadQueue::ProposedFileName(c.recording), c.proposed);
+}
+
+// A failed or cancelled row shows why, in its status cell and its tool tip.
+TEST_F(DownloadQueueTest, AFailedOrCancelledRowShowsWhy)
+{
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 10);
+    add(QStringLiteral("C"), 10);
+    queue->StartMovieDownload(1);
+    const QString refused = text(2004);
+    server().fire(QStringLiteral("ErrorMessage"), {refused});
+    finish(false, true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(status(1), text(469) + QLatin1Char(' ') + refused);
+    EXPECT_EQ(queue->RowToolTip(1), status(1));
+
+    const QString removed = text(3104) + folder.filePath(QStringLiteral("B.ts.part"));
+    server().fire(QStringLiteral("ErrorMessage"), {removed});
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 3; }));
+    EXPECT_EQ(status(2), text(468) + QLatin1Char(' ') + removed);
+    EXPECT_EQ(queue->RowToolTip(2), status(2));
+    // A running row, and one without a row, have no reason to show.
+    EXPECT_EQ(queue->RowToolTip(3), QString());
+    EXPECT_EQ(queue->RowToolTip(4), QString());
+    // The next row starts without the last one's reason.
+    writeSized(folder.filePath(QStringLiteral("C.ts")), 5);
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("3"); }));
+    EXPECT_EQ(status(3), text(473));
+}
+
+// The cancel question acts on what runs when the answer comes: nothing, if that download ended
+// while the question was open (not the row that started after it); no question when nothing runs.
+TEST_F(DownloadQueueTest, TheCancelAnswerActsOnlyOnTheDownloadItWasAbout)
+{
+    dialogtest::DialogScript script;
+    queue->CancelCurrentDownload();
+    testsupport::settle(50);
+    EXPECT_TRUE(script.seen.isEmpty());
+
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 10);
+    queue->StartMovieDownload(1);
+    ScriptedTarnwell *first = &server();
+    script.then([&](QWidget *box) {
+        // The download ends while the question is open, and the next row starts.
+        finish();
+        ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("CancelCurrentDownload"));
+    ASSERT_EQ(script.seen.size(), 1);
+    ASSERT_EQ(scripted.size(), 2);
+    EXPECT_FALSE(first->calls.contains(QStringLiteral("CancelFTP ")));
+    EXPECT_FALSE(server().calls.contains(QStringLiteral("CancelFTP ")));
+    EXPECT_EQ(action(2), QStringLiteral("1"));
+
+    // Asked about the running one, answered while it still runs: it is cancelled.
+    script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    queue->CancelCurrentDownload();
+    EXPECT_TRUE(server().calls.contains(QStringLiteral("CancelFTP ")));
+}
+
+// The dialogs for a destination open in an absolute folder that exists: the configured one, made
+// when it is missing, else the user's download folder; the name box holds the file name only.
+TEST_F(DownloadQueueTest, TheDestinationDialogsOpenInAnExistingAbsoluteFolder)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Tatort")});
+    struct Case
+    {
+        const char *name;
+        qint16 enabled;
+        QString configured;
+        QString opensIn;
+    };
+    const QString missing = homeFolder.filePath(QStringLiteral("Documents/Recordings"));
+    const Case cases[] = {
+        {"configured but missing: made", 1, missing, missing},
+        {"not used: the download folder", 0, missing, qhs::mdFolder::GetDownloadFolder()},
+        {"relative: the download folder", 1, QStringLiteral("Documents"), qhs::mdFolder::GetDownloadFolder()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(homeFolder.path()).removeRecursively();
+        QDir().mkpath(homeFolder.path());
+        queue->LastDownloadFolder.clear();
+        qhs::UserSettings.EnableMarrowbyInitialDir = c.enabled;
+        qhs::UserSettings.MarrowbyInitialDir = c.configured;
+        for (const bool drop : {false, true}) {
+            SCOPED_TRACE(drop ? "drop" : "toolbar");
+            queue->LastDownloadFolder.clear();
+            dialogtest::DialogScript script;
+            QString directory, nameBox;
+            script.then([&](QWidget *dialog) {
+                auto *files = qobject_cast<QFileDialog *>(dialog);
+                directory = files->directory().absolutePath();
+                if (!drop)
+                    nameBox = files->findChild<QLineEdit *>()->text();
+                static_cast<QDialog *>(files)->accept();
+            });
+            queue->DownloadMovie(movies, drop);
+            EXPECT_EQ(directory, c.opensIn);
+            EXPECT_TRUE(QFileInfo(c.opensIn).isDir());
+            if (!drop) {
+                EXPECT_EQ(nameBox, QStringLiteral("Tatort.ts"));
+            }
+            const QString destination = grid.CellValue(grid.Rows(), QueueColumn::Destination()).toString();
+            EXPECT_EQ(destination, c.opensIn + QStringLiteral("/Tatort.ts"));
+        }
+    }
+}
+
+// A folder that can't be made is refused with a message naming it; nothing is asked or queued.
+TEST_F(DownloadQueueTest, AFolderThatCannotBeMadeIsRefused)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Tatort")});
+    qhs::UserSettings.EnableMarrowbyInitialDir = 1;
+    qhs::UserSettings.MarrowbyInitialDir = QStringLiteral("/proc/no/such/folder");
+    dialogtest::DialogScript script;
+    QString message;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->DownloadMovie(movies, false);
+    EXPECT_EQ(message, text(3100) + QStringLiteral("/proc/no/such/folder"));
+    EXPECT_EQ(script.seen.size(), 1);
+    EXPECT_EQ(grid.Rows(), 0);
+}
+
+// Positions that are no permutation put every cell where the grid puts its column: the default.
+TEST_F(DownloadQueueTest, ColumnPositionsThatAreNoPermutationGiveTheDefaultEverywhere)
+{
+    qhs::UserSettings.grdDownloadQueue_Name_Position = 3; // Size keeps 3 as well
+    qhs::UserSettings.grdMovies_Size_Position = 1;        // MovieName keeps 1 as well
+    EXPECT_EQ(QueueColumn::Name(), 2);
+    EXPECT_EQ(QueueColumn::Size(), 3);
+    EXPECT_EQ(NameColumn(), 1);
+    EXPECT_EQ(SizeColumn(), 2);
+    Grid queueGrid;
+    AddQueueColumns(queueGrid);
+    EXPECT_EQ(queueGrid.ColumnKey(QueueColumn::Name()), QStringLiteral("Name"));
+    EXPECT_EQ(queueGrid.ColumnKey(QueueColumn::Size()), QStringLiteral("Size"));
+    // A permutation is taken as stored.
+    qhs::UserSettings.grdDownloadQueue_Size_Position = 2;
+    EXPECT_EQ(QueueColumn::Name(), 3);
+    EXPECT_EQ(QueueColumn::Size(), 2);
+}
+
+// A queue file with a row whose destination is not a plain file path: that row is refused, with
+// a message naming its line.
+TEST_F(DownloadQueueTest, OpeningAQueueFileRefusesRowsWithoutAPlainDestination)
+{
+    const QString path = folder.filePath(QStringLiteral("foreign.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray s("\\\\\\");
+    for (const QByteArray &destination : {QByteArray("/home/u/a.ts"), QByteArray("../../.bashrc")})
+        file.write(s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + destination + "\r\n");
+    file.close();
+    dialogtest::DialogScript script;
+    QString message;
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("foreign.que"));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+    EXPECT_EQ(message, text(3105) + QStringLiteral("2"));
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), QStringLiteral("/home/u/a.ts"));
 }

@@ -89,8 +89,8 @@ TEST_F(DownloadsWindowTest, RowsDownloadInTurnIntoTheChosenFolder)
     EXPECT_EQ(queue().Rows(), 0);
 }
 
-// The receiver is lost mid-file: the row fails and keeps its part; "StartDownload" runs it again
-// from its start to the whole file.
+// The receiver is lost mid-file: the row fails and says why, nothing incomplete is left under the
+// recording's name; "StartDownload" runs it again from its start to the whole file.
 TEST_F(DownloadsWindowTest, ADropMidFileFailsTheRowAndARestartCompletesIt)
 {
     startThree();
@@ -98,12 +98,11 @@ TEST_F(DownloadsWindowTest, ADropMidFileFailsTheRowAndARestartCompletesIt)
     queueInto({"Eins"}, m_downloads.path());
     clickQueue(QStringLiteral("StartDownload"));
     ASSERT_TRUE(waitForActions({"3"}));
-    // Failed by the server or by the size of what arrived.
-    EXPECT_TRUE(queueText(1, QueueColumn::Status()) == text(469) ||
-                queueText(1, QueueColumn::Status()) == text(473))
-        << queueText(1, QueueColumn::Status()).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(destination("Eins")));
-    EXPECT_LT(localSize(destination("Eins")), 40000);
+    const QString status = queueText(1, QueueColumn::Status());
+    EXPECT_TRUE(status.startsWith(text(469) + QLatin1Char(' '))) << status.toStdString();
+    EXPECT_TRUE(status.contains(text(3104))) << status.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destination("Eins")));
+    EXPECT_FALSE(QFileInfo::exists(destination("Eins") + QStringLiteral(".part")));
 
     receiver->setData({{"ftp", QJsonObject{}}});
     clickQueue(QStringLiteral("StartDownload"));
@@ -172,7 +171,9 @@ TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)
     ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
     ::kill(pid_t(server()->object()->serverProcessId()), SIGKILL);
     ASSERT_TRUE(waitForActions({"3", "4"})) << actions().join(u',').toStdString();
-    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(469));
+    // Failed, with the lost server as the reason.
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()).startsWith(text(469) + QLatin1Char(' ')))
+        << queueText(1, QueueColumn::Status()).toStdString();
     EXPECT_EQ(localSize(destination("Drei")), 10000);
 }
 

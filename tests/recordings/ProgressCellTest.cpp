@@ -1,9 +1,11 @@
 // The queue's Progress cell drawn into an image: bar, percentage and frame.
 #include "recordings/ProgressCell.h"
+#include "platform/ui/mdUtility.h"
 
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -64,7 +66,7 @@ TEST(ProgressCell, BarWidthFollowsTheFractionClampedToTheCell)
     }
 }
 
-TEST(ProgressCell, FrameOnlyWithAValueAndTextAtTheTop)
+TEST(ProgressCell, FrameOnlyWithAValueAndTextCentred)
 {
     const Drawn empty = draw(QVariant());
     const Drawn emptyText = draw(QString());
@@ -77,16 +79,19 @@ TEST(ProgressCell, FrameOnlyWithAValueAndTextAtTheTop)
         EXPECT_EQ(d->image.pixelColor(2, 38), QColor(Qt::white));
         EXPECT_EQ(d->image.pixelColor(101, 2), QColor(Qt::white));
     }
-    // "0%" stands at the top, nothing drawn in the lower half for an empty bar.
-    bool topInk = false, bottomInk = false;
-    for (int x = 3; x < 101; ++x) {
-        for (int y = 0; y < 14; ++y)
-            topInk = topInk || empty.ink(x, y);
-        for (int y = 25; y < 38; ++y)
-            bottomInk = bottomInk || empty.ink(x, y);
-    }
-    EXPECT_TRUE(topInk);
-    EXPECT_FALSE(bottomInk);
+    // "0%" stands in the middle of the cell, off the bar's upper and lower edges.
+    int firstInk = -1, lastInk = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 3; x < 101; ++x)
+            if (empty.ink(x, y)) {
+                if (firstInk < 0)
+                    firstInk = y;
+                lastInk = y;
+            }
+    ASSERT_GE(firstInk, 0);
+    EXPECT_GT(firstInk, 4);
+    EXPECT_LT(lastInk, 36);
+    EXPECT_LE(std::abs((firstInk + lastInk) - 40), 6) << firstInk << " " << lastInk;
 }
 
 TEST(ProgressCell, FractionOfCellValues)
@@ -127,4 +132,21 @@ TEST(ProgressCell, OwnerDrawTakesOnlyProgressCellsWhileTheViewShows)
         draw.Draw({1, c.column, 0.5}, painter, c.stage, 0, 0, 104, 40, skip);
         EXPECT_EQ(skip, c.drawn) << c.column << " " << c.stage;
     }
+}
+
+// The bar is mdUtility's gradient, pixel for pixel: one gradient painter serves the program.
+TEST(ProgressCell, TheFillIsTheUtilityGradient)
+{
+    const Drawn d = draw(0.5);
+    QImage expected(104, 40, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        const QColor from(0, 0, 200);
+        const QColor to = from.darker(160);
+        mdUtility::DrawGradient(painter, 2, 2, 52, 39, qint32(from.blue()) << 16,
+                                qint32(to.red() | to.green() << 8 | to.blue() << 16), 0);
+    }
+    for (int x = 3; x < 52; ++x)
+        EXPECT_EQ(d.image.pixelColor(x, 35), expected.pixelColor(x, 35)) << x;
 }

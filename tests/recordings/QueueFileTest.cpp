@@ -132,7 +132,11 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // Windows-1252 "ä" (0xE4) is no UTF-8; a short line; a line with a 20th field.
-    file.write("\\\\\\M\xE4rz.ts\r\n\\\\\\short\r\n" + QByteArray("f\\\\\\").repeated(19) + "extra\r\n");
+    const QByteArray s("\\\\\\");
+    const QByteArray toDestination = s + "x" + s + "x" + s + "x" + s + "x" + s;
+    file.write(s + "M\xE4rz.ts" + toDestination + "/home/u/M\xE4rz.ts\r\n" + s + "short" + toDestination +
+               "/home/u/short.ts\r\n" + "f" + s + "f" + toDestination + "/home/u/f" + s +
+               QByteArray("f\\\\\\").repeated(12) + "extra\r\n");
     file.close();
     ASSERT_TRUE(LoadQueueFile(grid, path, error));
     ASSERT_EQ(grid.Rows(), 3);
@@ -150,4 +154,71 @@ TEST_F(QueueFileTest, FailuresAreReported)
     error.clear();
     EXPECT_FALSE(WriteQueueFile(grid, dir.filePath(QStringLiteral("no/such/folder/q.que")), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A cell with a line end (a receiver's recording name) or ending in a backslash reads back as the
+// same cell: the file never gains a row or moves a backslash into the next cell.
+TEST_F(QueueFileTest, CellsWithLineEndsAndBackslashesReadBackCellForCell)
+{
+    const QString name = QStringLiteral("Tatort\r\n\\\\\\\\\\\\/home/u/.bashrc\\");
+    addRow(grid, name, QVariant(), QStringLiteral("0"));
+    grid.SetCellValue(1, 7, QStringLiteral("/home/u/Tatort.ts")); // a plain destination is taken
+    grid.SetCellValue(1, 3, QStringLiteral("ends with a backslash\\"));
+    grid.SetCellValue(1, 4, QStringLiteral("\\x41 stays as typed"));
+    grid.SetCellValue(1, 8, QStringLiteral("tab\there, NUL") + QChar(0));
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
+    const QByteArray bytes = readAll(path);
+    EXPECT_EQ(bytes.count("\r\n"), 1);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+    Grid loaded;
+    addColumns(loaded);
+    ASSERT_TRUE(LoadQueueFile(loaded, path, error)) << error.toStdString();
+    ASSERT_EQ(loaded.Rows(), 1);
+    for (int column = 1; column <= loaded.Columns(); ++column) {
+        if (column == QueueColumn::Password)
+            continue;
+        SCOPED_TRACE(column);
+        const QVariant written = grid.CellValue(1, column);
+        EXPECT_EQ(loaded.CellValue(1, column).toString(), written.typeId() == QMetaType::Double
+                                                              ? NumberText(written.toDouble())
+                                                              : written.toString());
+    }
+}
+
+// A row whose destination is not a plain file path is left out, and its line is named.
+TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreRefused)
+{
+    const QString folder = dir.path();
+    const struct
+    {
+        QString destination;
+        bool taken;
+    } cases[] = {
+        {QStringLiteral("/home/u/Tatort.ts"), true},
+        {QStringLiteral("relative/Tatort.ts"), false},
+        {QStringLiteral("/home/u/../../etc/passwd"), false},
+        {QStringLiteral("/home/u//Tatort.ts"), false},
+        {QStringLiteral("/home/u/Tatort.ts\n"), false},
+        {folder, false},
+        {QString(), false},
+    };
+    const QByteArray s("\\\\\\");
+    QByteArray content;
+    for (const auto &c : cases) {
+        QByteArray destination = c.destination.toUtf8();
+        destination.replace("\n", "\\x0A");
+        content += s + "x" + s + s + s + s + "/hdd/movie/x.ts" + s + destination + "\r\n";
+    }
+    const QString path = dir.filePath(QStringLiteral("foreign.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QStringList refused;
+    ASSERT_TRUE(LoadQueueFile(grid, path, error, &refused));
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), QStringLiteral("/home/u/Tatort.ts"));
+    EXPECT_EQ(refused, (QStringList{"2", "3", "4", "5", "6", "7"}));
 }

@@ -61,6 +61,8 @@ protected:
         mainwindowtest::MainWindowTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qhs::component::setProgramFolder(testsupport::binDir());
+        // Destination dialogs open (and make their folder) here, not in the user's folders.
+        qhs::UserSettings.MarrowbyInitialDir = m_downloads.path();
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <optional>
 
@@ -369,4 +370,57 @@ TEST_F(SavingTest, MissingFolderOrDeclinedOverwriteKeepsTheDialogOpenAndCancelle
         EXPECT_EQ(answerer.seen.size(), 2);
     }
     EXPECT_EQ(QImage(pictures() + QStringLiteral("/taken.jpg")).size(), QSize(8, 8));
+}
+
+// Before the first screenshot there is nothing to keep: saving and "as wallpaper" say so, and
+// write nothing (no white picture, no error dialog).
+TEST_F(SavingTest, BeforeAnyScreenshotSavingAndWallpaperSaySoAndWriteNothing)
+{
+    ModalAnswerer answerer;
+    QStringList messages;
+    for (int i = 0; i < 3; ++i)
+        answerer.then([&](QWidget *box) {
+            messages << qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->accept();
+        });
+    for (bool automatic : {false, true})
+        saving.SaveScreenShot(automatic, QImage(), nullptr);
+    saving.SetScreenShotAsWallpaper(QImage());
+    const QString none = qhs::mdLanguage::LoadLanguageString(3106);
+    EXPECT_EQ(messages, (QStringList{none, none, none}));
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_TRUE(QDir(pictures()).entryList(QDir::Files).isEmpty());
+}
+
+// A pictures or screenshot folder that does not exist is made; one that can't be made gets a
+// plain message naming it, never the error dialog.
+TEST_F(SavingTest, AMissingFolderIsMadeOrRefusedWithAPlainMessage)
+{
+    saving.setDesktopBus(QDBusConnection(QString()));
+    QDir(pictures()).removeRecursively();
+    saving.SetScreenShotAsWallpaper(greenFrame());
+    EXPECT_TRUE(QFile::exists(pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp")));
+
+    qhs::UserSettings.CorvathInitialDir = home() + QStringLiteral("/shots/new");
+    bool automatic = true;
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/shots/new/screenshot_24_12_2007_20_15_03.jpg")));
+
+    ModalAnswerer answerer;
+    QStringList messages;
+    for (int i = 0; i < 2; ++i)
+        answerer.then([&](QWidget *box) {
+            messages << qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->accept();
+        });
+    qhs::UserSettings.CorvathInitialDir = QStringLiteral("/proc/no/shots");
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", "/proc/no/home");
+    const QString unmade = qhs::mdFolder::GetMyPicturesFolder();
+    saving.SetScreenShotAsWallpaper(greenFrame());
+    qputenv("HOME", oldHome);
+    const QString text = qhs::mdLanguage::LoadLanguageString(3100);
+    EXPECT_EQ(messages, (QStringList{text + QStringLiteral("/proc/no/shots"), text + unmade}));
+    EXPECT_FALSE(answerer.seen.contains(QStringLiteral("frmError")));
 }

@@ -140,8 +140,8 @@ TEST_F(TarnwellTest, RecordingOfThreePartsWithItsEventFile)
     EXPECT_EQ(fertig.args[5].toInt(), 7);
 }
 
-// A part the receiver does not have leaves the user's own copy of that file as it was (a recording
-// gone from the receiver must not wipe it); no later part is added to a copy that was not renewed.
+// A part the receiver does not have ends the job as failed, with the part's name in the reason:
+// the user's own copies stay as they were and no spliced file is left under the recording's name.
 TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndTheUsersCopyStays)
 {
     struct Case
@@ -150,41 +150,125 @@ TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndTheUsersCopyStays)
         QStringList remote; // files on the receiver
         int count;
         bool error;
-        QByteArray recording;
-        bool requestsRecording;
+        QString missing; // the part named in the reason
     };
     const QByteArray main = pattern(30000, 'm');
     const QByteArray next = pattern(20000, 'n');
     const QByteArray stale = "stale content of an earlier download";
     const Case cases[] = {
-        {"no event file: no error", {QStringLiteral("x.ts")}, 1, false, main, true},
-        {"event file only", {QStringLiteral("x.eit"), QStringLiteral("x.ts")}, 0, false, {}, false},
-        {"main file missing", {QStringLiteral("x.eit"), QStringLiteral("x.ts.001")}, 2, true, stale, true},
-        {"numbered part missing",
+        {"no event file: no error", {QStringLiteral("x.ts")}, 1, false, {}},
+        {"event file only", {QStringLiteral("x.eit"), QStringLiteral("x.ts")}, 0, false, {}},
+        {"main file missing", {QStringLiteral("x.eit"), QStringLiteral("x.ts.001")}, 2, true, "x.ts"},
+        {"middle slice missing",
          {QStringLiteral("x.eit"), QStringLiteral("x.ts"), QStringLiteral("x.ts.002")},
          3,
          true,
-         main + next,
-         true},
+         "x.ts.001"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FtpPeer server;
-        for (const QString &name : c.remote) {
-            const QByteArray content = name == QLatin1String("x.ts")    ? main
-                                       : name == QLatin1String("x.eit") ? QByteArray("eit")
-                                                                        : next;
-            server.put(QStringLiteral("/hdd/movie/") + name, content);
+    for (const bool hadCopy : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (hadCopy ? ", with the user's copy" : ", without a copy"));
+            FtpPeer server;
+            for (const QString &name : c.remote) {
+                const QByteArray content = name == QLatin1String("x.ts")    ? main
+                                           : name == QLatin1String("x.eit") ? QByteArray("eit")
+                                                                            : next;
+                server.put(QStringLiteral("/hdd/movie/") + name, content);
+            }
+            QFile::remove(destination());
+            QFile::remove(eventFile());
+            if (hadCopy)
+                putStale();
+            ComponentPtr object = inProcess();
+            const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                                 QStringLiteral("/hdd/movie/x.ts"), 50000, c.count);
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_EQ(events.last().args[4].toBool(), c.error);
+            const QByteArray before = hadCopy ? stale : QByteArray();
+            const bool eitArrived = !c.error && c.remote.contains(QStringLiteral("x.eit"));
+            EXPECT_EQ(readAll(eventFile()), eitArrived ? QByteArray("eit") : before);
+            EXPECT_EQ(readAll(destination()), c.error || c.count == 0 ? before : main);
+            EXPECT_EQ(QFile::exists(destination()), hadCopy || (!c.error && c.count > 0));
+            EXPECT_FALSE(QFile::exists(destination() + QStringLiteral(".part")));
+            EXPECT_FALSE(QFile::exists(eventFile() + QStringLiteral(".part")));
+            if (c.error) {
+                const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+                ASSERT_FALSE(errors.isEmpty());
+                EXPECT_TRUE(errors.last().args[0].toString().startsWith(text(3102) + c.missing))
+                    << errors.last().args[0].toString().toStdString();
+            }
         }
-        putStale();
+    }
+}
+
+// The receiver drops the data connection after 50,000 bytes: the user's whole copy stays byte for
+// byte, the incomplete download is removed and the reason says so.
+TEST_F(TarnwellTest, ADropLeavesTheUsersCopyByteForByte)
+{
+    FtpPeer server(QStringLiteral("root"), QStringLiteral("dreambox"), 50000);
+    // The peer drops the session after 50,000 bytes of a file named "drop...".
+    server.put(QStringLiteral("/hdd/movie/drop.eit"), "new eit");
+    server.put(QStringLiteral("/hdd/movie/drop.ts"), pattern(400000, 'n'));
+    const QByteArray copy = pattern(123456, 'u');
+    for (const QString &path : {destination(), eventFile()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(copy);
+    }
+    ComponentPtr object = inProcess();
+    const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                         QStringLiteral("/hdd/movie/drop.ts"), 400000, 1);
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_TRUE(events.last().args[4].toBool());
+    EXPECT_EQ(readAll(destination()), copy);
+    EXPECT_EQ(readAll(eventFile()), copy);
+    EXPECT_FALSE(QFile::exists(destination() + QStringLiteral(".part")));
+    const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().args[0].toString().contains(text(3104)));
+}
+
+// A folder that can't be written and a full disk are named as such, in the language's words.
+TEST_F(TarnwellTest, AnUnwritableFolderAndAFullDiskAreTheReason)
+{
+    FtpPeer server;
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(100000, 'p'));
+    {
+        SCOPED_TRACE("unwritable folder");
+        ComponentPtr object = inProcess();
+        QList<Event> events;
+        QEventLoop loop;
+        QObject::connect(object.get(), &ComponentObject::event, &loop,
+                         [&](const QString &name, const QVariantList &args) {
+                             events.append({name, args});
+                             if (name == QLatin1String("Fertig"))
+                                 loop.quit();
+                         });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        object->call(QStringLiteral("Connect"),
+                     {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                      QString::number(server.port()), 16000});
+        object->call(QStringLiteral("DownLoadFile"),
+                     {QStringLiteral("/hdd/movie/x.ts"), QStringLiteral("/proc/Tatort.ts"), 100000.0, 1, 1});
+        loop.exec();
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_EQ(errors.last().args[0].toString(), text(3101) + QStringLiteral("/proc"));
+    }
+    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
+        SCOPED_TRACE("full disk");
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), destination() + QStringLiteral(".part")));
         ComponentPtr object = inProcess();
         const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
-                                             QStringLiteral("/hdd/movie/x.ts"), 50000, c.count);
+                                             QStringLiteral("/hdd/movie/x.ts"), 100000, 1);
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
-        EXPECT_EQ(events.last().args[4].toBool(), c.error);
-        EXPECT_EQ(readAll(eventFile()),
-                  c.remote.contains(QStringLiteral("x.eit")) ? QByteArray("eit") : stale);
-        EXPECT_EQ(readAll(destination()), c.requestsRecording ? c.recording : stale);
+        EXPECT_TRUE(events.last().args[4].toBool());
+        const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_EQ(errors.last().args[0].toString(), text(3103) + folder.path());
+        EXPECT_FALSE(QFile::exists(destination()));
     }
 }
 
@@ -238,8 +322,12 @@ TEST_F(TarnwellTest, CancelStopsAfterTheBlockInHandAndRequestsNoFurtherPart)
     EXPECT_TRUE(events.last().args[0].toBool());
     EXPECT_FALSE(events.last().args[4].toBool());
     EXPECT_EQ(events.last().args[5].toInt(), 3);
-    EXPECT_LT(QFileInfo(destination()).size(), size);
-    EXPECT_FALSE(readAll(destination()).endsWith("next part"));
+    // Nothing of the cancelled download stays, and the client hears that the part was removed.
+    EXPECT_FALSE(QFile::exists(destination()));
+    EXPECT_FALSE(QFile::exists(destination() + QStringLiteral(".part")));
+    const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().args[0].toString().startsWith(text(3104)));
 }
 
 TEST_F(TarnwellTest, CallsWithoutAWorkerFail)

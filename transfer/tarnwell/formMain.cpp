@@ -1,8 +1,12 @@
 #include "transfer/tarnwell/formMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace qhs::tarnwell {
 
@@ -13,6 +17,9 @@ formMain::formMain(TextLookup texts) : RawFtpEngine(std::move(texts))
     Timer2.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &formMain::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &formMain::Timer2_Timer);
+    // The session's and the data connection's last words give a failed job its reason.
+    connect(this, &RawFtpEngine::Message, this, [this](const QString &t) { m_lastMessage = t; });
+    connect(this, &RawFtpEngine::ErrorMessage, this, [this](const QString &t) { m_lastError = t; });
 }
 
 formMain::~formMain() = default;
@@ -67,80 +74,150 @@ void formMain::StatusTimerHook(bool enabled)
         Timer2.stop();
 }
 
-bool formMain::openLocal(QFile &file, const QString &path)
+namespace {
+
+// A local file that keeps why its first write failed, so a full disk is told from other failures.
+class PartFile : public QFile
 {
-    // Not emptied here: the user's existing copy stays until data for it arrives (the transfer
-    // empties the file when the server starts sending).
-    file.setFileName(path);
-    if (file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+public:
+    int writeErrno = 0;
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        errno = 0;
+        const qint64 written = QFile::writeData(data, len);
+        if (written < len && writeErrno == 0)
+            writeErrno = errno != 0 ? errno : EIO;
+        return written;
+    }
+};
+
+QString folderOf(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+// rename(2) replaces the old file in one step: there is never a moment without a whole copy.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+QString formMain::partFile(const QString &target)
+{
+    return target + QStringLiteral(".part");
+}
+
+bool formMain::openLocal(QFile &file, const QString &target)
+{
+    // The data grows in "<target>.part"; the user's copy under the target's own name is not
+    // touched until the receiver has confirmed every part.
+    file.setFileName(partFile(target));
+    if (file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return true;
-    emit ErrorMessage(path + QStringLiteral(": ") + file.errorString());
+    m_reason = text(3101) + folderOf(target);
     return false;
 }
 
-void formMain::dropIfUnused(QFile &file, bool existed)
+QString formMain::partFailure(int writeErrno, const QString &target, const QString &remote) const
 {
-    // A file this job created and the server never filled is not left behind.
-    if (!existed && !file.fileName().isEmpty() && QFileInfo(file.fileName()).size() == 0)
-        QFile::remove(file.fileName());
+    if (writeErrno == ENOSPC)
+        return text(3103) + folderOf(target);
+    if (writeErrno != 0)
+        return text(3101) + folderOf(target);
+    if (!gboolFTPError) // the receiver does not have this part
+        return text(3102) + QFileInfo(remote).fileName();
+    return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') +
+           QFileInfo(remote).fileName();
+}
+
+bool formMain::commit(const QString &target)
+{
+    if (replaceFile(partFile(target), target))
+        return true;
+    m_reason = text(3101) + folderOf(target);
+    return false;
+}
+
+QString formMain::discard(const QStringList &targets)
+{
+    QStringList removed;
+    for (const QString &target : targets) {
+        const QString part = partFile(target);
+        const bool hadData = QFileInfo(part).size() > 0;
+        if (QFile::remove(part) && hadData)
+            removed.append(QDir::toNativeSeparators(part));
+    }
+    return removed.isEmpty() ? QString() : text(3104) + removed.join(QStringLiteral(", "));
 }
 
 void formMain::DownLoadFile()
 {
     m_running = true;
     gdblBytesTotal = aBytes;
-    // Any part that did not arrive whole spoils the recording, not just the last one tried.
-    bool jobError = false;
+    m_reason.clear();
+    const QString eventTarget = localEventFile(aDestinationFileName);
+    bool eventReceived = false;
+    bool failed = false;
     if (!SockConnect()) {
-        jobError = true;
+        failed = true;
+        m_reason = m_lastMessage; // no answer, or the login refused
     } else {
-        QFile recording;
-        bool recordingExisted = true;
-        for (int n = 0; n <= aCount; ++n) {
+        PartFile recording;
+        for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
             const QString remote = remotePart(aSourceFileName, n);
-            bool received = false;
             if (n == PartEventFile) {
-                QFile eventFile;
-                const bool existed = QFile::exists(localEventFile(aDestinationFileName));
-                if (!openLocal(eventFile, localEventFile(aDestinationFileName))) {
-                    jobError = true;
-                    continue;
+                PartFile eventFile;
+                if (!openLocal(eventFile, eventTarget)) {
+                    failed = true;
+                    break;
                 }
-                FTPGetFile(eventFile.fileName(), remote, eventFile, aBytes, n);
+                eventReceived = FTPGetFile(eventFile.fileName(), remote, eventFile, aBytes, n);
                 eventFile.close();
-                dropIfUnused(eventFile, existed);
-                // A recording without an event file is normal.
-                jobError = jobError || gboolFTPError;
+                // A recording without an event file is normal; a broken transfer of it is not.
+                if (!eventReceived && (gboolFTPError || eventFile.writeErrno != 0) && !gBoolFTPCancel) {
+                    failed = true;
+                    m_reason = partFailure(eventFile.writeErrno, eventTarget, remote);
+                }
                 continue;
             }
-            if (n == PartMainFile) {
-                recordingExisted = QFile::exists(aDestinationFileName);
-                if (!openLocal(recording, aDestinationFileName)) {
-                    jobError = true;
-                    break;
-                }
+            if (n == PartMainFile && !openLocal(recording, aDestinationFileName)) {
+                failed = true;
+                break;
             }
-            received = FTPGetFile(aDestinationFileName, remote, recording, aBytes, n);
-            if (!received && !gBoolFTPCancel) {
-                jobError = true;
-                if (!gboolFTPError) // the receiver does not have this part
-                    emit ErrorMessage(remote + QStringLiteral(": ") + lastReplyLine());
-                // Without the main part, the local file is still the user's old copy: nothing may
-                // be added to it.
-                if (n == PartMainFile)
-                    break;
+            // Any part missing or broken ends the job: a recording with a hole is no recording.
+            if (!FTPGetFile(recording.fileName(), remote, recording, aBytes, n) && !gBoolFTPCancel) {
+                failed = true;
+                m_reason = partFailure(recording.writeErrno, aDestinationFileName, remote);
             }
         }
         recording.close();
-        dropIfUnused(recording, recordingExisted);
     }
     Timer2.stop();
+
+    if (!failed && !gBoolFTPCancel) {
+        // The event file first: a recording is never renewed beside an event file that was not.
+        failed = (eventReceived && !commit(eventTarget)) ||
+                 (aCount >= PartMainFile && !commit(aDestinationFileName));
+        if (!eventReceived)
+            QFile::remove(partFile(eventTarget));
+    }
+    if (failed || gBoolFTPCancel) {
+        const QString removed = discard({eventTarget, aDestinationFileName});
+        if (failed)
+            emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);
+        else if (!removed.isEmpty())
+            emit ErrorMessage(removed);
+    }
     m_running = false;
     emit Fertig(gBoolFTPCancel,
                 text(471) + FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(gdblBytesTotal),
-                rateText(), strTimeElapsed, jobError || gboolFTPError, iRow);
+                rateText(), strTimeElapsed, failed, iRow);
 }
 
 } // namespace qhs::tarnwell

@@ -3,6 +3,7 @@
 // timers (Timer1 starts the job, Timer2 reports the status once a second while data flows).
 #include "transfer/engine/RawFtpEngine.h"
 
+#include <QStringList>
 #include <QTimer>
 
 namespace qhs::tarnwell {
@@ -34,8 +35,8 @@ public:
     // The local and remote names of part n of the plan.
     static QString remotePart(const QString &source, int n);
     static QString localEventFile(const QString &destination);
-    // Removes a file this job created when nothing was written into it.
-    static void dropIfUnused(QFile &file, bool existed);
+    // Where a local file grows until the receiver has confirmed all of it.
+    static QString partFile(const QString &target);
 
 signals:
     void LogMessage(const QString &sText);
@@ -51,10 +52,17 @@ protected:
 private:
     void Timer1_Timer();
     void Timer2_Timer();
-    bool openLocal(QFile &file, const QString &path);
+    bool openLocal(QFile &file, const QString &target);
+    QString partFailure(int writeErrno, const QString &target, const QString &remote) const;
+    bool commit(const QString &target);
+    QString discard(const QStringList &targets);
     QString rateText() const;
 
     bool m_running = false;
+    // Why the job failed (the text the client shows with the row), and the engine's last texts.
+    QString m_reason;
+    QString m_lastMessage;
+    QString m_lastError;
 };
 
 } // namespace qhs::tarnwell
