@@ -81,6 +81,26 @@ void BM_FindServiceIn8000Bouquets(benchmark::State &state)
 }
 BENCHMARK(BM_FindServiceIn8000Bouquets)->Unit(benchmark::kMillisecond);
 
+// The same search on 8,000 arrays that share one closing ");" (271 KB): each array's content runs to
+// it, so a copy per array grew with the square of the page (93 s and 2 GB before); goal: well under
+// a second.
+void BM_FindServiceIn8000ArraysSharingOneClose(benchmark::State &state)
+{
+    QString page = "var bouquets = new Array(";
+    QString refs;
+    for (int b = 0; b < 8000; ++b) {
+        page += QStringLiteral("\"B%1\", ").arg(b);
+        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:1:1:c00000:0:0:0:\",\n")
+                    .arg(b)
+                    .arg(b, 0, 16);
+    }
+    page += "\"Last\");\n" + refs + ");\n";
+    state.counters["page_bytes"] = double(page.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qhs::fernlow::FindServiceInBouquet(page, "1:0:1:ffff:0:0:0:0:0:0:"));
+}
+BENCHMARK(BM_FindServiceIn8000ArraysSharingOneClose)->Unit(benchmark::kMillisecond);
+
 size_t collect(char *data, size_t size, size_t count, void *out)
 {
     static_cast<std::string *>(out)->append(data, size * count);

@@ -117,21 +117,26 @@ QFont InfoPanel::labelFont(const QString &family, double points, bool bold)
     return font;
 }
 
+QString InfoPanel::CaptionText(QString caption)
+{
+    return caption.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
 void InfoPanel::SetNowDescription(const QString &text)
 {
-    lblNowDescription->setText(text);
+    lblNowDescription->setText(CaptionText(text));
     UserControl_Resize();
 }
 
 void InfoPanel::SetCurrentName(const QString &text)
 {
-    lblCurrentName->setText(text);
+    lblCurrentName->setText(CaptionText(text));
     UserControl_Resize();
 }
 
 void InfoPanel::SetName(const QString &text)
 {
-    lblName->setText(text);
+    lblName->setText(CaptionText(text));
     UserControl_Resize();
 }
 

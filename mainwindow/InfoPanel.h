@@ -74,10 +74,13 @@ public:
     QLabel *lblNowDescription = nullptr;
 
     void UserControl_Resize();
-    // The three texts; each runs the re-layout.
+    // The three texts are label captions, in which "&&" stands for one "&" (the TV-list server
+    // writes the receiver's "&" so); each runs the re-layout.
     void SetNowDescription(const QString &text);
     void SetCurrentName(const QString &text);
     void SetName(const QString &text);
+    // What a caption shows.
+    static QString CaptionText(QString caption);
 
 protected:
     InfoPanel(QWidget *parent, double boxWidth, double boxHeight);

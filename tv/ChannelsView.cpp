@@ -70,7 +70,10 @@ void selectItem(QComboBox *combo, int index)
 
 } // namespace
 
-ChannelsView::ChannelsView(frmQuillhavenSuite &form) : m_form(form) {}
+ChannelsView::ChannelsView(frmQuillhavenSuite &form) : m_form(form)
+{
+    connect(&m_epgReader, &tv::EpgRecordsReader::PageRead, this, &ChannelsView::ChannelEPGRead);
+}
 ChannelsView::~ChannelsView() = default;
 
 void ChannelsView::Bind()
@@ -112,6 +115,7 @@ bool ChannelsView::Initialisieren()
         f.VistrelDisplay1->SetName(QStringLiteral("n/a"));
         f.VistrelDisplay1->SetCurrentName(QString());
         f.VistrelDisplay1->SetNowDescription(QString());
+        forgetReceiver();
         step = 2;
         f.pctChannels_Resize();
         step = 3;
@@ -285,7 +289,17 @@ void ChannelsView::lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QSt
 
 void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult)
 {
-    CreateXMLChannelListEPG(sResult);
+    // A long page is read off the window's thread.
+    m_epgReader.Read(sResult, ++m_epgAnswers);
+}
+
+void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 answer)
+{
+    // A later answer or a profile change makes this one void, and so does a late answer for another
+    // channel than the one the EPG was last asked for: its programmes must not be labelled with it.
+    if (answer != m_epgAnswers || !tv::EpgPageIsOf(page.reference, m_sRequestedEPGReference))
+        return;
+    CreateXMLChannelListEPG(page);
     stopSpinner(false);
     if (FirstTVListPending || ProfileChangeStreamPending) {
         if (FirstTVListPending)
@@ -606,7 +620,7 @@ void ChannelsView::GetChannelEPG(const QString &reference)
 {
     Proc(Module, "GetChannelEPG", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList)
+        if (!f.lcGetTVList || noChannelForEPG(reference))
             return;
         BusyPointer();
         leaveSearchMode();
@@ -623,7 +637,7 @@ void ChannelsView::GetChannelFULLEPG(const QString &reference)
 {
     Proc(Module, "GetChannelFULLEPG", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList)
+        if (!f.lcGetTVList || noChannelForEPG(reference))
             return;
         BusyPointer();
         emptyGrid(f.grdThisEPG);
@@ -633,13 +647,12 @@ void ChannelsView::GetChannelFULLEPG(const QString &reference)
     });
 }
 
-void ChannelsView::CreateXMLChannelListEPG(const QString &text)
+void ChannelsView::CreateXMLChannelListEPG(const tv::ChannelEpg &page)
 {
     Proc(Module, "CreateXMLChannelListEPG", [&] {
         tv::EpgDisplayOptions options{m_form.font().family(), mdLanguage::LoadLanguageString(499),
                                       tv::EventYield()};
-        if (tv::DisplayNodeEPG(*m_form.grdThisEPG, tv::ReadChannelEpg(text), options) !=
-            tv::EpgFill::Stopped) {
+        if (tv::DisplayNodeEPG(*m_form.grdThisEPG, page.events, options) != tv::EpgFill::Stopped) {
             // The grid now holds the EPG of the channel it was asked for.
             m_sEPGReference = m_sRequestedEPGReference;
             m_sEPGChannelName = m_sRequestedEPGChannelName;
@@ -808,6 +821,39 @@ void ChannelsView::stopSpinner(bool channelPane)
     SpinnowLoad *spinner = channelPane ? m_form.Spinnow1 : m_form.SpinnowLoad2;
     spinner->setVisible(false);
     spinner->StopAnimate(true, true);
+}
+
+bool ChannelsView::noChannelForEPG(const QString &reference)
+{
+    // An empty list has no channel to ask about; the EPG of the channel shown before goes.
+    if (!reference.isEmpty())
+        return false;
+    emptyGrid(m_form.grdThisEPG);
+    m_sEPGReference.clear();
+    m_sEPGChannelName.clear();
+    return true;
+}
+
+void ChannelsView::forgetReceiver()
+{
+    frmQuillhavenSuite &f = m_form;
+    ++m_epgAnswers; // answers of the old receiver still being read are void
+    m_sBouquetPageText.clear();
+    m_sCurrentReference.clear();
+    m_sCurrentName.clear();
+    m_sRequestedEPGReference.clear();
+    m_sRequestedEPGChannelName.clear();
+    m_sEPGReference.clear();
+    m_sEPGChannelName.clear();
+    m_sAudioRefs.clear();
+    m_sSubChannelRefs.clear();
+    emptyGrid(f.grdThis);
+    emptyGrid(f.grdThisEPG);
+    emptyGrid(f.grdThisEPGSearch);
+    for (QComboBox *combo : {f.cboChannels, f.cboAudio, f.cboSubChannels}) {
+        const QSignalBlocker quiet(combo); // emptying is no choice
+        combo->clear();
+    }
 }
 
 void ChannelsView::emptyGrid(ui::Grid *grid)

@@ -4,6 +4,7 @@
 // events arrive here directly.
 #include "core/update/cUpdateList.h"
 #include "tv/AutoRefresh.h"
+#include "tv/EpgRecordsReader.h"
 
 #include <QObject>
 #include <QPoint>
@@ -73,7 +74,9 @@ public:
     void SwitchChannel(const QString &reference, bool action);
     void GetChannelEPG(const QString &reference);
     void GetChannelFULLEPG(const QString &reference);
-    void CreateXMLChannelListEPG(const QString &text);
+    // The channel EPG page is read on a thread of its own; ChannelEPGRead goes on with its records.
+    void ChannelEPGRead(const tv::ChannelEpg &page, quint64 answer);
+    void CreateXMLChannelListEPG(const tv::ChannelEpg &page);
     void TimerEPGInfo_Timer();
     void grdThis_SelectionChange();
     void grdThis_DblClick();
@@ -109,6 +112,10 @@ private:
     void startSpinner(bool channelPane);
     void stopSpinner(bool channelPane);
     void emptyGrid(ui::Grid *grid);
+    // True (and the EPG grid emptied) when there is no channel reference to ask the EPG for.
+    bool noChannelForEPG(const QString &reference);
+    // Empties what the view shows of the receiver before another one (a profile change) answers.
+    void forgetReceiver();
     void fillBouquetCombo(const QString &page);
     qint16 comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const;
     void leaveSearchMode();
@@ -126,6 +133,10 @@ private:
     QString m_sEPGChannelName;
     QString m_sRequestedEPGReference;
     QString m_sRequestedEPGChannelName;
+    tv::EpgRecordsReader m_epgReader;
+    // Counts the channel EPG answers handed to the reader (and profile changes): only the latest
+    // answer is shown.
+    quint64 m_epgAnswers = 0;
 };
 
 } // namespace qhs

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QUrl>
 #include <cctype>
 #include <cstring>
 #include <pugixml.hpp>
@@ -132,16 +133,23 @@ QByteArray EscapeBareAmpersands(const QByteArray &bytes)
     return out;
 }
 
-std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
+ChannelEpg ReadChannelEpgPage(const QString &byteText)
 {
-    std::vector<EpgEvent> events;
+    ChannelEpg page;
+    std::vector<EpgEvent> &events = page.events;
     pugi::xml_document document;
     if (!load(document, byteText))
-        return events;
+        return page;
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "service_epg") || !hasChildNodes(top))
             continue;
         for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
+            if (named(child, "service") && page.reference.isEmpty()) {
+                for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling())
+                    if (named(field, "reference"))
+                        page.reference = nodeText(field);
+                continue;
+            }
             if (!named(child, "event") || !hasChildNodes(child))
                 continue;
             EpgEvent event;
@@ -173,7 +181,20 @@ std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
             events.push_back(std::move(event));
         }
     }
-    return events;
+    return page;
+}
+
+std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
+{
+    return ReadChannelEpgPage(byteText).events;
+}
+
+bool EpgPageIsOf(const QString &pageReference, const QString &reference)
+{
+    if (pageReference.isEmpty() || pageReference.startsWith(QLatin1Char('#')))
+        return true;
+    const auto plain = [](const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
+    return pageReference == reference || plain(pageReference) == plain(reference);
 }
 
 std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)

@@ -40,10 +40,22 @@ struct EpgSearchHit
 // The byte text with every "&" that starts no entity reference written as "&amp;".
 QByteArray EscapeBareAmpersands(const QByteArray &bytes);
 
+// A channel EPG document: the service it names and its events.
+struct ChannelEpg
+{
+    QString reference; // the page's service reference as sent (escaped); empty when it names none
+    std::vector<EpgEvent> events;
+};
+
 // The events of a channel EPG document in document order. Only events with a `details` element
 // count (the receiver writes it last); an event whose start is no number or whose date is no
 // "dd.MM.yyyy" is left out. A text that is no XML gives no events.
 std::vector<EpgEvent> ReadChannelEpg(const QString &byteText);
+// The same with the service the page names.
+ChannelEpg ReadChannelEpgPage(const QString &byteText);
+// Whether a page naming `pageReference` may be the EPG of `reference` (both escaped or not): a page
+// that names no service (or the receiver's placeholder for an unknown one) may be any service's.
+bool EpgPageIsOf(const QString &pageReference, const QString &reference);
 
 // The hits of an EPG search document in document order; nullopt when the text is no XML. Only
 // events with an `event_duration` element count; one whose start is no number is left out.

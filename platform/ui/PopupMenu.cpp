@@ -132,10 +132,13 @@ QMenu *PopupMenu::BuildMenu(int group, QWidget *parent)
     return menu;
 }
 
-void PopupMenu::ShowPopupMenu(int group, const QPoint &screenPos)
+void PopupMenu::ShowPopupMenu(int number, const QPoint &screenPos)
 {
-    if (!item(group))
+    const Item *entry = item(number);
+    if (!entry)
         return;
+    // An entry opens the group it belongs to.
+    const int group = entry->parent != 0 ? entry->parent : number;
     delete m_shown.data();
     QMenu *menu = BuildMenu(group, m_owner);
     menu->setAttribute(Qt::WA_DeleteOnClose);

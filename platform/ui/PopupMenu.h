@@ -47,11 +47,12 @@ public:
 
     // A new menu with the group's entries; choosing one raises Click. The caller owns it.
     QMenu *BuildMenu(int group, QWidget *parent = nullptr);
-    // Shows the group (number or key) as a pop-up at a screen point and returns at once.
-    void ShowPopupMenu(int group, const QPoint &screenPos);
-    void ShowPopupMenu(const QString &groupKey, const QPoint &screenPos)
+    // Shows a group as a pop-up at a screen point and returns at once. The group is named by its
+    // number or key, or by those of one of its entries.
+    void ShowPopupMenu(int number, const QPoint &screenPos);
+    void ShowPopupMenu(const QString &key, const QPoint &screenPos)
     {
-        ShowPopupMenu(IndexForKey(groupKey), screenPos);
+        ShowPopupMenu(IndexForKey(key), screenPos);
     }
     // The pop-up last shown, while it exists.
     QMenu *ShownMenu() const { return m_shown; }

@@ -4,14 +4,22 @@
 
 namespace qhs::fernlow {
 
-void LoadReceiverXml(pugi::xml_document &document, const QString &byteText, const QString &unreadableText)
+bool TryLoadReceiverXml(pugi::xml_document &document, const QString &byteText)
 {
     // Each character of the byte text stands for one byte; the parser reads them as the characters
     // they are, so element texts come back as byte text again.
     const QByteArray utf8 = byteText.toUtf8();
     const pugi::xml_parse_result result =
         document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!result || !document.first_child())
+    if (result && document.first_child())
+        return true;
+    document.reset();
+    return false;
+}
+
+void LoadReceiverXml(pugi::xml_document &document, const QString &byteText, const QString &unreadableText)
+{
+    if (!TryLoadReceiverXml(document, byteText))
         throw std::runtime_error(unreadableText.toStdString());
 }
 

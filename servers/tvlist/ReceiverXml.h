@@ -6,6 +6,8 @@
 
 namespace qhs::fernlow {
 
+// Parses a byte text; false (and an empty document) when it is no XML document.
+bool TryLoadReceiverXml(pugi::xml_document &document, const QString &byteText);
 // Parses a byte text. Throws std::runtime_error with `unreadableText` when it is no XML document.
 void LoadReceiverXml(pugi::xml_document &document, const QString &byteText, const QString &unreadableText);
 // Throws std::runtime_error with `unreadableText` unless a top-level element is named `rootName`

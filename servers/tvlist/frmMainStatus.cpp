@@ -47,9 +47,10 @@ void frmMain::ReadStreamInfo(const QString &answer)
     QString page = answer;
     page.remove(StreamInfoDeclaration);
     page.remove(StreamInfoStylesheet);
+    // An answer that is no stream information (the plain text "not available" of a receiver without
+    // a DVB service controller) reads as a page without elements: the result reports the last service.
     pugi::xml_document document;
-    LoadReceiverXml(document, StreamInfoDeclaration + page, text(TextAnswerUnreadable));
-    RequireTopLevel(document, QStringLiteral("streaminfo"), text(TextAnswerUnreadable));
+    TryLoadReceiverXml(document, StreamInfoDeclaration + page);
 
     m_widescreen = false;
     m_scrambled = false;

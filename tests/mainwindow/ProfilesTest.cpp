@@ -80,6 +80,7 @@ TEST_F(ProfileSwitchTest, FirstActivationFillsAndSelectsWithoutSwitching)
     EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::Default);
 }
 
+// The TV grids hold the old receiver's channels and EPG: they are emptied whatever view shows.
 TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
 {
     struct Case
@@ -87,15 +88,14 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
         qint32 view;
         int choice; // entry, 0-based
         qint16 streamAfterChange;
-        bool tvGridsEmptied;
     };
     const Case cases[] = {
-        {1, 0, 0, true},  // TV view: channel and EPG grids too
-        {1, 1, 1, true},  // the active profile again: the whole switch once more
-        {2, 2, 0, false}, // recordings
-        {3, 0, 1, false}, // timers
-        {4, 1, 0, false}, // screenshots
-        {5, 2, 0, false}, // telnet
+        {1, 0, 0}, // TV view
+        {1, 1, 1}, // the active profile again: the whole switch once more
+        {2, 2, 0}, // recordings
+        {3, 0, 1}, // timers
+        {4, 1, 0}, // screenshots
+        {5, 2, 0}, // telnet
     };
     frmQuillhavenSuite &form = open();
     for (const Case &c : cases) {
@@ -109,7 +109,7 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
         EXPECT_EQ(ProfileList->Active(), c.choice + 1);
         EXPECT_EQ(CurrentProfile, ProfileList->Item(c.choice + 1));
         for (ui::Grid *grid : {form.grdThis, form.grdThisEPG, form.grdThisEPGSearch})
-            EXPECT_EQ(grid->Rows(), c.tvGridsEmptied ? 0 : 1) << grid->objectName().toStdString();
+            EXPECT_EQ(grid->Rows(), 0) << grid->objectName().toStdString();
         EXPECT_EQ(form.grdMovies->Rows(), 0);
         EXPECT_EQ(ProfileChangeStreamPending, c.streamAfterChange == 1);
         // Busy until the receiver's answers come back.

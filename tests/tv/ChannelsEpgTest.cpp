@@ -3,11 +3,15 @@
 #include "tests/tv/ChannelsViewFixture.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "platform/ui/PopupMenu.h"
+#include "tests/support/StallProbe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -197,6 +201,80 @@ TEST_F(StartedView, DoubleClickSwitchesAndTheChainRunsAgain)
     EXPECT_EQ(form.grdThis->SelectedRow(), 2);
     EXPECT_EQ(foreColour(form.grdThis, 2, 1), Orange);
     EXPECT_EQ(foreColour(form.grdThis, 1, 1), QColor(Qt::black));
+}
+
+// A 50,000-event EPG page (13 MB) is read off the window's thread and the grid fill lets events run:
+// the window never stops answering for long.
+TEST_F(StartedView, AFiftyThousandEventEPGKeepsTheWindowAnswering)
+{
+    UserSettings.EPGEntries = -1;
+    setTvlist({{"generated_events", 50000}});
+    form().grdThis->SetSelectedRow(1);
+    form().grdThisEPG->Clear();
+    testsupport::StallProbe probe;
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(testsupport::waitFor([&] { return form().grdThisEPG->Rows() >= 50000; }, 120000))
+        << form().grdThisEPG->Rows() << " rows; " << form().StatusText().toStdString();
+    testsupport::settle(100);
+    EXPECT_LT(probe.longestStallMs(), 1000);
+}
+
+// A channel's EPG answer that arrives after another channel was chosen is not shown (nor labelled)
+// as the new channel's: its programmes could be booked on the wrong channel. The second request
+// comes from a zero-delay timer while the first runs, as a user's selection would.
+TEST_F(StartedView, ALateEPGAnswerIsNotShownForTheChannelChosenSince)
+{
+    UserSettings.EPGEntries = -1;
+    setTvlist({{"generated_events", 20000}});
+    ui::Grid *channels = form().grdThis;
+    ui::Grid *epg = form().grdThisEPG;
+    ASSERT_EQ(cell(channels, 1, 4), DasErste);
+    ASSERT_EQ(cell(channels, 2, 4), Zdf);
+    channels->SetSelectedRow(1);
+    form().TimerEPGInfo.stop();
+    epg->Clear();
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") == 1; }, 30000));
+    QTimer::singleShot(0, &form(), [&] {
+        channels->SetSelectedRow(2);
+        view().TimerEPGInfo_Timer();
+    });
+    bool mislabelled = false;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const bool labelledZdf = view().EPGChannelReference() == Zdf && epg->Rows() > 0;
+            mislabelled = mislabelled || (labelledZdf && cell(epg, 1, 2) == "Tatort");
+            return labelledZdf && cell(epg, 1, 2) == "heute-journal" && !form().SpinnowLoad2->isVisible();
+        },
+        120000))
+        << view().EPGChannelReference().toStdString() << " " << cell(epg, 1, 2).toStdString();
+    EXPECT_FALSE(mislabelled);
+    EXPECT_EQ(count("/xml/serviceepg"), 2);
+}
+
+// The EPG grids open their pop-up menus on a right click, with the group's entries.
+TEST_F(StartedView, ARightClickOpensTheEPGGridsPopUpMenus)
+{
+    const auto rightClick = [&](ui::Grid *grid) {
+        grid->SetSelectedRow(1);
+        const QModelIndex title = grid->currentIndex().siblingAtColumn(1);
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->visualRect(title).center());
+        QMenu *menu = form().m_cMenuPopUp->ShownMenu();
+        QStringList entries;
+        if (menu) {
+            for (QAction *action : menu->actions())
+                entries << (action->isSeparator() ? "-" : action->objectName());
+            menu->close();
+        }
+        return entries;
+    };
+    ASSERT_GT(form().grdThisEPG->Rows(), 0);
+    EXPECT_EQ(rightClick(form().grdThisEPG), QStringList({"epgPopUp(0)", "-", "epgPopUp(2)"}));
+
+    search("Tagesschau");
+    ASSERT_TRUE(testsupport::waitFor([&] { return form().grdThisEPGSearch->Rows() > 0; }, 30000));
+    EXPECT_EQ(rightClick(form().grdThisEPGSearch),
+              QStringList({"epgSearchPopUp(0)", "-", "epgSearchPopUp(2)"}));
 }
 
 TEST_F(StartedView, SearchFillsTheSearchGridGroupedByDateAndChannel)

@@ -247,6 +247,70 @@ TEST_F(ChannelsViewTest, DummyBouquetFirstShiftsComboAgainstPageNumbers)
     EXPECT_EQ(cell(form().grdThis, 2, 4), Zdf);
 }
 
+// A receiver without a DVB service controller answers the stream information with "not available":
+// the chain goes on with the last (here: no) service, and the lists and the EPG fill all the same.
+TEST_F(ChannelsViewTest, StreamInformationNotAvailableStillFillsTheLists)
+{
+    setTvlist({{"dvb_controller", false}});
+    start();
+    EXPECT_GT(form().cboChannels->count(), 0);
+    EXPECT_GT(form().grdThis->Rows(), 0);
+    EXPECT_GT(form().grdThisEPG->Rows(), 0);
+    EXPECT_TRUE(view().m_sCurrentReference.isEmpty());
+    EXPECT_EQ(panelName(), "");
+}
+
+// The server writes the receiver's "&" twice, as a label caption wants it; the panel shows one.
+TEST_F(ChannelsViewTest, AnAmpersandOfTheEventShowsOnceInThePanel)
+{
+    setTvlist({{"current_event", QJsonObject{{"time", "20:15"},
+                                             {"description", "Kriminalfilm & Spannung"},
+                                             {"details", "Mord & Totschlag"}}}});
+    start();
+    EXPECT_EQ(panelEvent(), "20:15: Kriminalfilm & Spannung");
+    EXPECT_EQ(m_window->VistrelDisplay1->lblNowDescription->text(), "Mord & Totschlag");
+}
+
+// A list without channels (the receiver's "none") has no channel to ask the EPG for.
+TEST_F(ChannelsViewTest, AnEmptyListAsksNoEPG)
+{
+    start();
+    ASSERT_GT(form().grdThisEPG->Rows(), 0);
+    const QString empty = "<html><script>\nvar bouquets = new Array(\n\t\t\"Favourites\"\n\t\t);\n"
+                          "function init()\n{\n\tchannels[0] = new Array(\"none\");\n"
+                          "\tchannelRefs[0] = new Array(\"none\");\n}\n</script></html>\n";
+    setTvlist({{"raw", QJsonObject{{"zap", empty}}}});
+    form().cboMode->setCurrentIndex(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/body") > 0 && view().m_bListsReady; }, 30000));
+    testsupport::settle(1000);
+    EXPECT_EQ(form().grdThis->Rows(), 0);
+    EXPECT_EQ(count("/xml/serviceepg"), 0) << receiver->httpTargets().join(" ").toStdString();
+    EXPECT_EQ(form().grdThisEPG->Rows(), 0); // the EPG of the channel shown before goes too
+}
+
+// A profile change empties what the old receiver showed before the new one answers, also when the
+// new one refuses the login.
+TEST_F(ChannelsViewTest, AProfileChangeEmptiesTheOldReceiversLists)
+{
+    start();
+    ASSERT_GT(form().grdThis->Rows(), 0);
+    ASSERT_GT(form().cboChannels->count(), 0);
+    CurrentProfile = ProfileList->Add("Refused", receiver->host(), receiver->user(), "wrong", "23",
+                                      QString::number(receiver->httpPort()));
+    const auto shown = [&] {
+        return form().grdThis->Rows() + form().grdThisEPG->Rows() + form().cboChannels->count() +
+               form().cboAudio->count();
+    };
+    ASSERT_TRUE(view().Initialisieren());
+    EXPECT_EQ(shown(), 0);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return form().StatusText() == mdLanguage::LoadLanguageString(2004); }, 30000))
+        << form().StatusText().toStdString();
+    testsupport::settle(300);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_TRUE(view().EPGChannelReference().isEmpty());
+}
+
 // Minute ticks of the refresh timer: the ticks on which the zap page is fetched again.
 TEST_F(ChannelsViewTest, RefreshTicksFetchThePageOnTheirMinute)
 {

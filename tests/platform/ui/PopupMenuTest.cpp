@@ -61,6 +61,26 @@ TEST(PopupMenu, AGroupShownAtAPointRaisesClickWithTheEntrysNumber)
     EXPECT_EQ(menu.ShownMenu(), shown);
 }
 
+// An entry's key (as the program's callers pass "epgPopUp(0)") opens the group the entry belongs to.
+TEST(PopupMenu, AnEntryOpensItsGroup)
+{
+    QWidget owner;
+    owner.show();
+    PopupMenu menu;
+    menu.SetOwner(&owner);
+    fill(menu);
+    struct Case
+    {
+        QString key;
+        int entries;
+    };
+    for (const Case &c : {Case{"g(0)", 3}, Case{"g(2)", 3}, Case{"h(0)", 1}, Case{"H", 1}}) {
+        menu.ShowPopupMenu(c.key, QPoint(10, 10));
+        ASSERT_NE(menu.ShownMenu(), nullptr) << c.key.toStdString();
+        EXPECT_EQ(menu.ShownMenu()->actions().size(), c.entries) << c.key.toStdString();
+    }
+}
+
 TEST(PopupMenu, ShortcutAfterATabWorksOnTheOwnerWindow)
 {
     QWidget owner;

@@ -3,7 +3,9 @@
 Content-Type (or none), layout and escaping (/xml/timers lives with the timer store in timers.py).
 
 tvlist settings used here: running, standby, recording, video_format, used_crypt_systems,
-audio_channels, audio_track, video_channels, current_event (overrides the running service's event);
+audio_channels, audio_track, video_channels, current_event (overrides the running service's event),
+dvb_controller (false: a box without a DVB service controller, whose /xml/streaminfo is "not available"),
+generated_events (N: every known service has N more events after its own, for large EPG pages);
 "modes"/"raw" per page name (boxstatus, streaminfo, currentservicedata, services, serviceepg, timers).
 """
 
@@ -108,6 +110,8 @@ def streaminfo(request, state):
     if answer is not None:
         return answer
     values = firmware.settings(state)
+    if not values.get("dvb_controller", True):
+        return Response("not available")
     reference = firmware.running(state)
     name = firmware.all_channels(state).get(reference, "")
     fields = reference.split(":") + [""] * 10
@@ -245,6 +249,11 @@ def serviceepg(request, state):
     if reference not in names:
         return Response(head % ("#REFERENCE#", "#NAME#") + "\n</service_epg>\n", content_type=HTML)
     events = firmware.events_of(state, reference)
+    generated = int(firmware.settings(state).get("generated_events") or 0)
+    first = max([e["start"] + e["duration"] for e in events] or [firmware.now(state)])
+    events += [{"start": first + 1800 * i, "duration": 1800, "title": "Event %d" % i, "genre": "News",
+                "genrecategory": 2, "description": "Details of event %d, a text that wraps onto a second line "
+                "of the grid" % i} for i in range(generated)]
     entries = request.arg("entries").strip()
     if entries:
         try:

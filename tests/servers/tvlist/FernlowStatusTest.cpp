@@ -53,7 +53,6 @@ TEST_F(FernlowStatus, FailuresAreReportedAndNeverAResult)
         {"boxstatus", "404", 2001, [](auto &s) { s.GetBoxStatus(); }, "GetBoxStatusFertig"},
         {"streaminfo", "401", 2003, [](auto &s) { s.GetStreamInfo(); }, "GetStreamInfoFertig"},
         {"streaminfo", "empty", 2003, [](auto &s) { s.GetStreamInfo(); }, "GetStreamInfoFertig"},
-        {"streaminfo", "garbage", 2003, [](auto &s) { s.GetStreamInfo(); }, "GetStreamInfoFertig"},
         {"currentservicedata", "401", 2006, [](auto &s) { s.GetAudioChannels(); }, "GetAudioChannelsFertig"},
         {"currentservicedata", "empty", 2006, [](auto &s) { s.GetAudioChannels(); },
          "GetAudioChannelsFertig"},
@@ -73,6 +72,29 @@ TEST_F(FernlowStatus, FailuresAreReportedAndNeverAResult)
         EXPECT_EQ(settle(), (QStringList{"Message(" + text(c.startText) + ")", "Message(" + why + ")",
                                          "ConnectionError(" + why + ")"}));
         EXPECT_EQ(find(c.result), nullptr);
+    }
+}
+
+// Stream information that is no XML page (a receiver without a DVB service controller answers
+// "not available") still gives the result: the last service, both flags off; the chain goes on.
+TEST_F(FernlowStatus, StreamInformationThatIsNoPageReportsTheLastService)
+{
+    initialise();
+    server->GetStreamInfo();
+    ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig"}));
+    const QString last = "GetStreamInfoFertig(1:0:1:6dca:44d:1:c00000:0:0:0:, Das Erste, false, false, true)";
+    const std::vector<QJsonObject> cases{{{"dvb_controller", false}},
+                                         {{"modes", QJsonObject{{"streaminfo", "garbage"}}}},
+                                         {{"modes", QJsonObject{{"streaminfo", "404"}}}}};
+    for (const QJsonObject &tvlist : cases) {
+        SCOPED_TRACE(QJsonDocument(tvlist).toJson(QJsonDocument::Compact).toStdString());
+        setTvList(tvlist);
+        events.clear();
+        server->GetStreamInfo(true);
+        ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig"}));
+        EXPECT_EQ(settle(),
+                  (QStringList{"Message(" + text(2003) + ")", last, "Message(" + text(2002) + ")"}));
+        EXPECT_EQ(receiver().httpPaths(), QStringList{"/xml/streaminfo"});
     }
 }
 

@@ -73,6 +73,40 @@ TEST(ReceiverText, FindServiceInBouquetOnTheReceiversPage)
     EXPECT_EQ(FindServiceInBouquet(big, "1:0:1:ffff:0:0:0:0:0:0:"), -1);
 }
 
+// Arrays that share one closing ");" each run to it, so each array's content holds all arrays after
+// it; the search still finds each reference in its own array (bench_fernlow times this page).
+TEST(ReceiverText, FindServiceInBouquetOnArraysSharingOneClose)
+{
+    QString page = "var bouquets = new Array(";
+    QString refs;
+    for (int b = 0; b < 8000; ++b) {
+        page += QStringLiteral("\"B%1\", ").arg(b);
+        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:1:1:c00000:0:0:0:\",\n")
+                    .arg(b)
+                    .arg(b, 0, 16);
+    }
+    page += "\"Last\");\n" + refs + ");\n";
+    const auto ref = [](int b) { return QStringLiteral("1:0:1:%1:1:1:c00000:0:0:0:").arg(b, 0, 16); };
+    for (int b : {0, 1, 4000, 7999})
+        EXPECT_EQ(FindServiceInBouquet(page, ref(b)), b) << b;
+    EXPECT_EQ(FindServiceInBouquet(page, ref(8000)), -1);
+
+    // Arrays that run into each other: the shared tail is split the way each array splits it.
+    const QString joined = "var bouquets = new Array(\"A\", \"B\", \"C\");\n"
+                           "channelRefs[0] = new Array(\"a0\", \"a1\", "
+                           "channelRefs[1] = new Array(\"b0\", \"b1\", \"b2x);\n"
+                           "channelRefs[2] = new Array(\"c0\");\n";
+    struct Case
+    {
+        QString reference;
+        qint16 bouquet;
+    };
+    for (const Case &c : {Case{"a0", 0}, Case{"b1", 0}, Case{"b2x", 0}, Case{"b0", 1}, Case{"c0", 2},
+                          Case{"a1", -1}, Case{"b2", -1}}) {
+        EXPECT_EQ(FindServiceInBouquet(joined, c.reference), c.bouquet) << c.reference.toStdString();
+    }
+}
+
 TEST(ReceiverText, CleanUpOfTheDVBControlCodes)
 {
     const QString emphasisOn = QString::fromUtf16(u"\u00C2\u2020");
