@@ -137,10 +137,11 @@ void TourWalk::menusAndOptions()
                 }
                 tabs->SetSelectedIndex(0);
             }
-            // Each settings button opens its own dialog; the profiles one the profile editor.
-            for (int number = 1; number <= 6; ++number) {
+            // Each settings button opens its own dialog (the profiles one the profile editor);
+            // Command2 closes the hub.
+            for (int number : {1, 3, 4, 5, 6}) {
                 auto *button = options->findChild<QPushButton *>(QStringLiteral("Command%1").arg(number));
-                if (!button || !button->isVisibleTo(options))
+                if (!button)
                     continue;
                 if (auto *tabs = options->findChild<ui::TabStrip *>())
                     for (int tab = 0; tab < tabs->findChild<QTabBar *>()->count() && !button->isVisible();
@@ -188,6 +189,7 @@ int TourWalk::recordingRow(const QString &text) const
 void TourWalk::recordingsView()
 {
     view("Marrowby");
+    click(m_form->cToolbarVideoManager, "GetRecList");
     expect(QStringLiteral("recordings list"), [&] { return m_form->grdMovies->Rows() > 0; });
     if (m_form->grdMovies->Rows() > 0)
         m_form->grdMovies->SetSelectedRow(
@@ -199,6 +201,9 @@ void TourWalk::recordingsView()
                   [&] { click(m_form->cToolbarVideoManager, "RenameMovie"); });
     m_tour.dialog(QStringLiteral("order"), QStringLiteral("Recordings: order"),
                   [&] { click(m_form->cToolbarVideoManager, "SortMovies"); });
+    // The order dialog reloads the list.
+    if (expect(QStringLiteral("recordings list again"), [&] { return m_form->grdMovies->Rows() > 0; }))
+        m_form->grdMovies->SetSelectedRow(1);
     m_tour.dialog(QStringLiteral("download-destination"),
                   QStringLiteral("Recordings: download, the destination"),
                   [&] { click(m_form->cToolbarVideoManager, "DownloadMovie"); });
@@ -240,6 +245,8 @@ void TourWalk::downloads()
                                              {QStringLiteral("match"), QStringLiteral("Kultur")}}}});
     const int first = queue->Rows() + 1;
     queueDownload(recordingRow(QStringLiteral("Kultur")), QStringLiteral("Kultur.ts"));
+    click(m_form->cToolbarDownloadMovie, "StartDownload");
+    ScreenTour::settle(1000);
     expect(
         QStringLiteral("the first download ends"),
         [&] { return queue->Rows() >= first && !m_form->Downloads().Queue().lcTarnwell(); }, 60000);
@@ -248,6 +255,7 @@ void TourWalk::downloads()
         {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("stall_after"), 4194304 * 2 / 5},
                                              {QStringLiteral("match"), QStringLiteral("Wetten")}}}});
     queueDownload(recordingRow(QStringLiteral("Wetten")), QStringLiteral("Wetten.ts"));
+    click(m_form->cToolbarDownloadMovie, "StartDownload");
     expect(
         QStringLiteral("a download at 40 %"),
         [&] { return queue->Rows() > first && progress(first + 1) >= 0.39; }, 60000);
@@ -322,6 +330,7 @@ void TourWalk::restart()
     expect(
         QStringLiteral("channel list after the restart"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
     view("Marrowby");
+    click(m_form->cToolbarVideoManager, "GetRecList");
     expect(QStringLiteral("recordings list after the restart"),
            [&] { return m_form->grdMovies->Rows() > 0; });
     ScreenTour::settle(1000);
