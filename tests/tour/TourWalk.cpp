@@ -310,7 +310,9 @@ void TourWalk::telnetView()
 
 void TourWalk::restart()
 {
-    // The running download is cancelled with the window.
+    // Closed in the recordings view, where the live-TV pane is narrower; a running download is
+    // cancelled with the window.
+    view("Marrowby");
     m_tour.answer([&] { m_form->close(); },
                   [](QWidget *question) {
                       auto *box = qobject_cast<QMessageBox *>(question);
