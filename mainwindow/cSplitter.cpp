@@ -131,6 +131,10 @@ void cSplitter::bind(ui::PictureBox *pane1, ui::PictureBox *pane2)
     m_pane2 = pane2;
     pane1->SetContainer(m_container);
     pane2->SetContainer(m_container);
+    // The size cursor is the container's, which its children would inherit: the panes keep their own.
+    for (ui::PictureBox *pane : {pane1, pane2})
+        if (!pane->testAttribute(Qt::WA_SetCursor))
+            pane->setCursor(Qt::ArrowCursor);
     Resize();
 }
 

@@ -76,6 +76,8 @@ public:
     void ShowAbout();
     // The view switcher's buttons.
     void cToolbarHaupt_ButtonClick(int index);
+    // The view switcher shows the button of CurrentView pressed.
+    void PressCurrentViewButton();
     // The telnet view shows the terminal in the window (else an outside client or a telnet window).
     static bool TerminalInWindow();
     // A main bar's position carried between views: minus the old view's offset, plus the new one's.

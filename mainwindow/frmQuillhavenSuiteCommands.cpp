@@ -21,27 +21,22 @@ namespace qhs {
 
 namespace {
 
-// Drawing of the window is suspended for a switch and resumes on every way out of it.
+// Marks a running switch on every way out of it. The window keeps drawing meanwhile: a switch may
+// wait for the receiver, and the status text it sets before must show.
 class SwitchGuard
 {
 public:
-    SwitchGuard(QWidget *window, bool &switching) : m_window(window), m_switching(switching)
-    {
-        m_switching = true;
-        m_window->setUpdatesEnabled(false);
-    }
-    ~SwitchGuard()
-    {
-        m_window->setUpdatesEnabled(true);
-        m_switching = false;
-    }
+    explicit SwitchGuard(bool &switching) : m_switching(switching) { m_switching = true; }
+    ~SwitchGuard() { m_switching = false; }
     SwitchGuard(const SwitchGuard &) = delete;
     SwitchGuard &operator=(const SwitchGuard &) = delete;
 
 private:
-    QWidget *m_window;
     bool &m_switching;
 };
+
+// The view switcher's button of each view (CurrentView 1 .. 5).
+constexpr const char *ViewButtonKeys[] = {"Vistrel", "Marrowby", "TimerManager", "Corvath", "Telnet"};
 
 // A window kept on top leaves the topmost band while one of its dialogs is open, so the dialog
 // can come to the front; it returns there on every way out.
@@ -164,13 +159,22 @@ void frmQuillhavenSuite::SwitchView(qint32 view)
     }
 }
 
+void frmQuillhavenSuite::PressCurrentViewButton()
+{
+    if (CurrentView >= 1 && CurrentView <= 5)
+        cToolbarHaupt->SetButtonPressed(QString::fromLatin1(ViewButtonKeys[CurrentView - 1]), true);
+}
+
 void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
 {
-    // A click while the window is still built, or while a switch runs its event loop, is ignored.
-    if (FirstActivatePending || m_switching)
+    // A click while the window is still built, or while a switch runs its event loop, is ignored;
+    // the toolbar has pressed its button already, so the shown view's button is pressed again.
+    if (FirstActivatePending || m_switching) {
+        PressCurrentViewButton();
         return;
+    }
     Proc("frmQuillhavenSuite", "cToolbarHaupt_ButtonClick", [&] {
-        SwitchGuard guard(this, m_switching);
+        SwitchGuard guard(m_switching);
         const QString key = cToolbarHaupt->ButtonKey(index);
         if (key == QLatin1String("Vistrel"))
             SwitchView(1);
@@ -193,6 +197,7 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
         }
         Form_Resize();
     });
+    PressCurrentViewButton();
 }
 
 void frmQuillhavenSuite::Options()

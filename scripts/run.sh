@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Setup, build, then start QuillhavenSuite (under xvfb-run when there is no display).
+# Setup, build what the program needs (not the tests), then start QuillhavenSuite (under xvfb-run
+# when there is no display). It configures as scripts/test.sh does, so either one's build serves both.
 #   scripts/run.sh          the suite with your own data folder (~/.local/share/QuillhavenSuite)
 #   scripts/run.sh --demo   the suite against the simulated receiver on this machine, in a fresh data
 #                           folder of its own with a profile that points at it
@@ -16,11 +17,11 @@ done
 
 bash scripts/setup.sh
 
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+source scripts/build-common.sh
+echo "run.sh: building the program and its servers into build/ (the first build takes several minutes;"
+echo "run.sh: later ones, and one after scripts/test.sh, only what changed)"
+qhs_configure
+cmake --build build -j "$(nproc)" --target "${QHS_PROGRAM_TARGETS[@]}"
 
 program=(build/bin/quillhavensuite)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -14,6 +14,10 @@ QString attribute(const QString &value)
 {
     return value.toHtmlEscaped();
 }
+
+// Sizes, places and ids of a layout text lie within what a widget can measure; beyond it a file
+// is not one the bar wrote, and the sums of the layout would overflow.
+constexpr int LayoutNumberLimit = QWIDGETSIZE_MAX;
 } // namespace
 
 ReBar::ReBar(QWidget *parent) : QWidget(parent)
@@ -268,8 +272,8 @@ std::optional<ReBar::Layout> ReBar::ParseLayout(const QString &text)
             return 0;
         bool parsed = false;
         const int result = value.toInt(&parsed);
-        ok = ok && parsed;
-        return result;
+        ok = ok && parsed && result >= -LayoutNumberLimit && result <= LayoutNumberLimit;
+        return ok ? result : 0;
     };
     while (!reader.atEnd()) {
         reader.readNext();

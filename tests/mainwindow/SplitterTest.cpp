@@ -177,3 +177,22 @@ TEST(Splitter, VerticalBarInATwipsContainerMovesPanesInTwips)
     EXPECT_EQ(left.geometry(), QRect(0, 0, 128, 150));
     EXPECT_EQ(right.geometry(), QRect(132, 0, 168, 200));
 }
+
+TEST(Splitter, TheSizeCursorShowsOnlyOverTheBar)
+{
+    // A horizontal split whose lower pane holds a vertical split and a control, as the views nest them.
+    Split s(400);
+    ui::PictureBox left(&s.pane2);
+    ui::PictureBox right(&s.pane2);
+    QWidget control(&left);
+    cSplitter inner;
+    inner.SetOrientation(2);
+    inner.SetContainer(&s.pane2);
+    inner.bind(&left, &right);
+    s.splitter.MouseMove(0, 0, 10, 130);
+    inner.MouseMove(0, 0, 130, 10);
+    EXPECT_EQ(s.container.cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_EQ(s.pane2.cursor().shape(), Qt::SizeHorCursor); // the inner bar is the lower pane's
+    for (QWidget *pane : std::initializer_list<QWidget *>{&s.pane1, &left, &right, &control})
+        EXPECT_EQ(pane->cursor().shape(), Qt::ArrowCursor) << pane;
+}

@@ -70,6 +70,26 @@ TEST_F(MainWindowTest, MainBarsAreCarriedByTheOffsetRule)
     EXPECT_EQ(form.m_cSplitMiddleVistrel->Position(), 420);
 }
 
+TEST_F(MainWindowTest, ASwitchThatWaitsKeepsDrawingAndDropsClicksWithoutPressingTheirButton)
+{
+    frmQuillhavenSuite &form = open();
+    // The timer view waits for the receiver; without one it says so in a message box, while the
+    // switch runs.
+    bool drawing = false;
+    coretest::ModalAnswerer answerer;
+    answerer.then([&](QWidget *box) {
+        drawing = form.updatesEnabled();
+        click(form, "Corvath");
+        box->close();
+    });
+    click(form, "TimerManager");
+    ASSERT_EQ(answerer.seen.size(), 1);
+    EXPECT_TRUE(drawing);
+    EXPECT_EQ(form.CurrentView, 3);
+    EXPECT_TRUE(form.cToolbarHaupt->ButtonPressed(QStringLiteral("TimerManager")));
+    EXPECT_FALSE(form.cToolbarHaupt->ButtonPressed(QStringLiteral("Corvath")));
+}
+
 TEST_F(MainWindowTest, RecordingsViewTakesItsStoredUpperBarsWhenNotZero)
 {
     UserSettings.lm_cSplitVideoManagerTop = 250;
@@ -98,6 +118,8 @@ TEST_F(MainWindowTest, OutsideTelnetClientsAndEarlyClicksChangeNoView)
     ASSERT_TRUE(FirstActivatePending);
     click(early, "TimerManager");
     EXPECT_EQ(early.CurrentView, 1);
+    EXPECT_TRUE(early.cToolbarHaupt->ButtonPressed(QStringLiteral("Vistrel")));
+    EXPECT_FALSE(early.cToolbarHaupt->ButtonPressed(QStringLiteral("TimerManager")));
 }
 
 } // namespace mainwindowtest

@@ -23,6 +23,12 @@ void writeScript(const QString &path, const QByteArray &text)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 class RunScript : public coretest::CoreTest
@@ -38,7 +44,7 @@ TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
     QDir().mkpath(stubs);
     QDir().mkpath(seen + QStringLiteral("/QuillhavenSuite"));
     QDir().mkpath(work.filePath(QStringLiteral("tmp")));
-    writeScript(stubs + QStringLiteral("/cmake"), "#!/bin/sh\nexit 0\n");
+    writeScript(stubs + QStringLiteral("/cmake"), "#!/bin/sh\necho \"$*\" >> \"$QHS_TEST_SEEN/cmake\"\n");
     writeScript(stubs + QStringLiteral("/xvfb-run"),
                 "#!/bin/sh\n"
                 "printf '%s\\n' \"$@\" > \"$QHS_TEST_SEEN/args\"\n"
@@ -63,6 +69,25 @@ TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
     // It says where the program runs and how to see it.
     EXPECT_TRUE(out.contains(QLatin1String("virtual display (xvfb-run)"))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QLatin1String("DISPLAY=:0"))) << qPrintable(out);
+    // It configures as scripts/test.sh does (one build folder and compiler cache for both), says that
+    // it builds, and builds the program and what it starts, not the tests.
+    EXPECT_TRUE(out.contains(QLatin1String("run.sh: building the program"))) << qPrintable(out);
+    QFile cmake(seen + QStringLiteral("/cmake"));
+    ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+    const QStringList calls =
+        QString::fromLocal8Bit(cmake.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), 2) << qPrintable(calls.join(QLatin1Char('\n')));
+    EXPECT_TRUE(calls[0].endsWith(
+        QLatin1String("-B build -G Ninja -DQHS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo")))
+        << qPrintable(calls[0]);
+    EXPECT_TRUE(calls[1].startsWith(QLatin1String("--build build"))) << qPrintable(calls[1]);
+    const QStringList targets = calls[1].section(QLatin1String("--target "), 1).split(QLatin1Char(' '));
+    for (const char *needed : {"quillhavensuite", "fernlow", "wendmoor", "corvath", "kestrine", "tarnwell",
+                               "brackwater", "quillhaven-host", "quillhaven"})
+        EXPECT_TRUE(targets.contains(QLatin1String(needed))) << needed << " " << qPrintable(calls[1]);
+    const QString script = readText(testsupport::sourceDir() + QStringLiteral("/scripts/test.sh"));
+    EXPECT_TRUE(script.contains(QLatin1String("source scripts/build-common.sh\n")));
+    EXPECT_TRUE(script.contains(QLatin1String("\nqhs_configure\n")));
     QFile args(seen + QStringLiteral("/args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), QByteArray("-a\nbuild/bin/quillhavensuite\n"));

@@ -133,8 +133,19 @@ TEST(ReBar, UnreadableTextsAreRefused)
 {
     for (const char *text :
          {"", "garbage", "<Other/>", "<Bands count=\"1\"><Band id=\"x\" data=\"A\"/></Bands>",
-          "<Bands><Band data=\"A\"/>", "<Bands><Other/></Bands>"})
+          "<Bands><Band data=\"A\"/>", "<Bands><Other/></Bands>",
+          // Numbers whose sums overflow: a band width, a height, the next id, a band's least width.
+          "<Bands><Band id=\"1\" data=\"A\" left=\"-2147483648\" right=\"2147483647\"/></Bands>",
+          "<Bands><Band id=\"1\" data=\"A\" top=\"2147483647\" bottom=\"-2147483648\"/></Bands>",
+          "<Bands><Band id=\"2147483647\" data=\"A\"/></Bands>",
+          "<Bands><Band id=\"1\" data=\"A\" bandChildMinWidth=\"2147483647\"/></Bands>",
+          "<Bands count=\"16777216\"><Band id=\"1\" data=\"A\"/></Bands>"})
         EXPECT_FALSE(ReBar::ParseLayout(QString::fromLatin1(text))) << text;
+    // The largest size a widget takes still reads.
+    const auto widest = ReBar::ParseLayout(
+        QStringLiteral("<Bands><Band id=\"16777215\" data=\"A\" left=\"0\" right=\"16777215\"/></Bands>"));
+    ASSERT_TRUE(widest);
+    EXPECT_EQ(widest->bands.at(0).rect.width(), 16777215);
 }
 
 TEST(ReBar, AKeyTheTextLacksIsAppendedAndAnUnknownKeyLeftOut)

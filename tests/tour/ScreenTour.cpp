@@ -1,0 +1,168 @@
+#include "tests/tour/ScreenTour.h"
+
+#include "tests/support/WaitFor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+
+namespace tour {
+
+ScreenTour::ScreenTour(const QString &folder, const QList<QSize> &sizes) : m_folder(folder), m_sizes(sizes)
+{
+    QDir().mkpath(m_folder);
+}
+
+void ScreenTour::settle(int ms)
+{
+    testsupport::settle(ms);
+}
+
+QString ScreenTour::save(QWidget *widget, const QString &file)
+{
+    const QPixmap picture = widget->grab();
+    if (picture.isNull() || !picture.save(QDir(m_folder).filePath(file)))
+        note(QStringLiteral("%1: no picture").arg(file));
+    std::printf("tour: %s\n", qPrintable(file));
+    std::fflush(stdout);
+    return file;
+}
+
+void ScreenTour::windowShots(Entry &entry, const QString &name)
+{
+    for (const QSize &size : m_sizes) {
+        m_window->showNormal();
+        m_window->resize(size);
+        settle();
+        entry.files << save(m_window,
+                            QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+    }
+}
+
+void ScreenTour::shot(const QString &name, const QString &caption)
+{
+    Entry entry{name, caption, {}};
+    windowShots(entry, name);
+    m_entries << entry;
+}
+
+void ScreenTour::dialogShot(QWidget *dialog, const QString &name, const QString &caption)
+{
+    settle();
+    m_entries << Entry{name, caption, {save(dialog, name + QStringLiteral(".png"))}};
+}
+
+void ScreenTour::dismiss(QWidget *dialog)
+{
+    if (auto *menu = qobject_cast<QMenu *>(dialog))
+        menu->close();
+    else if (auto *box = qobject_cast<QDialog *>(dialog))
+        box->reject();
+    else
+        dialog->close();
+}
+
+bool ScreenTour::watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs)
+{
+    // What is up already (an outer dialog) is not the one this command opens.
+    QWidget *const before = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : QApplication::activeModalWidget();
+    auto seen = std::make_shared<bool>(false);
+    auto poll = std::make_shared<QTimer>();
+    poll->setInterval(50);
+    QObject::connect(poll.get(), &QTimer::timeout, [=] {
+        QWidget *up = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : QApplication::activeModalWidget();
+        if (!up || up == before || *seen)
+            return;
+        *seen = true;
+        poll->stop();
+        QPointer<QWidget> shown(up);
+        settle();
+        if (shown)
+            onUp(shown);
+        // Whatever the action left open is closed, so that open returns.
+        if (shown && shown->isVisible())
+            dismiss(shown);
+    });
+    poll->start();
+    open();
+    testsupport::waitFor([&] { return *seen; }, laterMs);
+    poll->stop();
+    return *seen;
+}
+
+bool ScreenTour::answer(const std::function<void()> &open, const DialogAction &action)
+{
+    return watch(open, action, 2000);
+}
+
+bool ScreenTour::dialog(const QString &name, const QString &caption, const std::function<void()> &open,
+                        const DialogAction &inside, const DialogAction &finish, int laterMs)
+{
+    const bool seen = watch(
+        open,
+        [&](QWidget *shown) {
+            QPointer<QWidget> guard(shown);
+            Entry entry{name, caption, {save(shown, name + QStringLiteral("-dialog.png"))}};
+            if (m_window && !qobject_cast<QMenu *>(shown))
+                windowShots(entry, name);
+            m_entries << entry;
+            if (guard && inside)
+                inside(guard);
+            if (guard)
+                (finish ? finish : dismiss)(guard);
+        },
+        laterMs);
+    if (!seen)
+        note(QStringLiteral("%1 (%2): no dialog came up").arg(name, caption));
+    return seen;
+}
+
+void ScreenTour::note(const QString &text)
+{
+    m_notes << text;
+    std::printf("tour: NOTE %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+QString ScreenTour::writeIndex() const
+{
+    QString html =
+        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Screen tour</title>"
+                       "<style>body{font-family:sans-serif} img{max-width:48%;border:1px solid #888;"
+                       "margin:4px;vertical-align:top} h2{margin-top:2em}</style></head><body>\n"
+                       "<h1>Screen tour</h1>\n");
+    if (!m_notes.isEmpty()) {
+        html += QStringLiteral("<h2>Notes</h2><ul>\n");
+        for (const QString &text : m_notes)
+            html += QStringLiteral("<li>%1</li>\n").arg(text.toHtmlEscaped());
+        html += QStringLiteral("</ul>\n");
+    }
+    html += QStringLiteral("<ul>\n");
+    for (const Entry &entry : m_entries)
+        html += QStringLiteral("<li><a href=\"#%1\">%1</a>: %2</li>\n")
+                    .arg(entry.name, entry.caption.toHtmlEscaped());
+    html += QStringLiteral("</ul>\n");
+    for (const Entry &entry : m_entries) {
+        html +=
+            QStringLiteral("<h2 id=\"%1\">%1</h2><p>%2</p>\n").arg(entry.name, entry.caption.toHtmlEscaped());
+        for (const QString &file : entry.files)
+            html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"%1\" title=\"%1\"></a>\n").arg(file);
+    }
+    html += QStringLiteral("</body></html>\n");
+    const QString path = QDir(m_folder).filePath(QStringLiteral("index.html"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(html.toUtf8());
+    return path;
+}
+
+} // namespace tour

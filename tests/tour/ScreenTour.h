@@ -1,0 +1,65 @@
+#pragma once
+// Takes the pictures of the screen tour: the main window at each size (QWidget::grab of the top-level
+// window), a modal dialog or pop-up menu opened by a command together with the window, and an index
+// page that shows them all with what each state is.
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace tour {
+
+class ScreenTour
+{
+public:
+    ScreenTour(const QString &folder, const QList<QSize> &sizes);
+
+    void setWindow(QWidget *window) { m_window = window; }
+    // The window at each size: <name>-<w>x<h>.png.
+    void shot(const QString &name, const QString &caption);
+    // Runs open, which blocks while the dialog (or pop-up menu) it opens is shown. Once the dialog is
+    // up: the window at each size and the dialog (<name>-dialog.png), then inside (more pictures of
+    // the same dialog, nested dialogs), then finish (default: the dialog is closed). A dialog that
+    // comes up after open returned is waited for laterMs. False, with a note on the index page, when
+    // no dialog came up.
+    using DialogAction = std::function<void(QWidget *dialog)>;
+    bool dialog(const QString &name, const QString &caption, const std::function<void()> &open,
+                const DialogAction &inside = {}, const DialogAction &finish = {}, int laterMs = 200);
+    // Runs open and answers the dialog it opens with action, without pictures.
+    bool answer(const std::function<void()> &open, const DialogAction &action);
+    // One more picture of a dialog that is up (after inside changed it): <name>.png.
+    void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
+    // A line on the index page for something the tour could not show.
+    void note(const QString &text);
+    // Writes index.html; returns its path.
+    QString writeIndex() const;
+
+    // Lets the event loop run for the layout and the paint to settle.
+    static void settle(int ms = 300);
+    // Closes a dialog or pop-up as its Cancel (Escape) would.
+    static void dismiss(QWidget *dialog);
+
+private:
+    struct Entry
+    {
+        QString name;
+        QString caption;
+        QStringList files;
+    };
+    QString save(QWidget *widget, const QString &file);
+    // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
+    bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
+    void windowShots(Entry &entry, const QString &name);
+
+    QString m_folder;
+    QList<QSize> m_sizes;
+    QPointer<QWidget> m_window;
+    QList<Entry> m_entries;
+    QStringList m_notes;
+};
+
+} // namespace tour

@@ -1,0 +1,345 @@
+#include "tests/tour/TourWalk.h"
+
+#include "core/settings/ProgramState.h"
+#include "core/start/mdStart.h"
+#include "mainwindow/TelnetPaneView.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/player/VLCPlugin.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Toolbar.h"
+#include "recordings/DownloadQueue.h"
+#include "recordings/DownloadsView.h"
+#include "recordings/MovieColumns.h"
+#include "recordings/QueueColumns.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
+#include "tests/tour/ScreenTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+using namespace qhs;
+
+namespace tour {
+
+TourWalk::TourWalk(ScreenTour &tour, testsupport::SimulatedReceiver &receiver, const QString &downloadFolder)
+    : m_tour(tour), m_receiver(receiver), m_downloadFolder(downloadFolder)
+{
+}
+
+TourWalk::~TourWalk() = default;
+
+template <class Condition>
+bool TourWalk::expect(const QString &what, Condition condition, int timeoutMs)
+{
+    if (testsupport::waitFor(condition, timeoutMs))
+        return true;
+    m_tour.note(QStringLiteral("did not come: %1").arg(what));
+    return false;
+}
+
+bool TourWalk::start()
+{
+    m_window = mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    m_form = dynamic_cast<frmQuillhavenSuite *>(m_window.get());
+    if (!m_form)
+        return false;
+    m_tour.setWindow(m_form);
+    expect(QStringLiteral("first activation"), [] { return !FirstActivatePending; });
+    return true;
+}
+
+void TourWalk::click(ui::Toolbar *bar, const char *key)
+{
+    const int index = bar->ButtonIndex(QString::fromLatin1(key));
+    if (index < 0)
+        m_tour.note(QStringLiteral("no button %1").arg(QString::fromLatin1(key)));
+    else
+        bar->ClickButton(index);
+}
+
+void TourWalk::view(const char *key)
+{
+    click(m_form->cToolbarHaupt, key);
+    ScreenTour::settle();
+}
+
+void TourWalk::run()
+{
+    tvView();
+    menusAndOptions();
+    timersView();
+    recordingsView();
+    downloads();
+    screenshotsView();
+    telnetView();
+    restart();
+}
+
+void TourWalk::tvView()
+{
+    expect(
+        QStringLiteral("channel list"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
+    if (m_form->grdThis->Rows() > 0 && m_form->grdThis->SelectedRow() == 0)
+        m_form->grdThis->SetSelectedRow(1);
+    expect(QStringLiteral("channel EPG"), [&] { return m_form->grdThisEPG->Rows() > 0; });
+    ScreenTour::settle(1000);
+    m_tour.shot(QStringLiteral("tv"),
+                QStringLiteral("TV view: channels, the channel's EPG, information panel"));
+
+    if (m_form->grdThisEPG->Rows() > 0)
+        m_form->grdThisEPG->SetSelectedRow(1);
+    m_tour.dialog(QStringLiteral("add-from-epg"),
+                  QStringLiteral("EPG toolbar: add the selected event to the timers"),
+                  [&] { click(m_form->cToolbarEPG, "AddToTimerlist"); });
+
+    click(m_form->cToolbarEPG, "SearchEPGList");
+    m_form->txtEPGSearch->setText(QStringLiteral("Tatort"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(m_form->txtEPGSearch, &enter);
+    expect(QStringLiteral("EPG search hits"), [&] { return m_form->grdThisEPGSearch->Rows() > 0; });
+    m_tour.shot(QStringLiteral("epg-search"), QStringLiteral("TV view: EPG search for \"Tatort\""));
+    click(m_form->cToolbarEPG, "SearchEPGList");
+
+    click(m_form->cToolbar1, "StartTV");
+    expect(QStringLiteral("live TV playing"),
+           [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; });
+    ScreenTour::settle(2000);
+    m_tour.shot(QStringLiteral("live-tv"),
+                QStringLiteral("TV view: live TV playing (the player draws into its own window, which a grab "
+                               "does not show)"));
+    m_tour.dialog(QStringLiteral("record-dropdown"), QStringLiteral("Live TV toolbar: the record drop-down"),
+                  [&] { click(m_form->cToolbar1, "RecordStream"); });
+}
+
+void TourWalk::menusAndOptions()
+{
+    m_tour.dialog(QStringLiteral("about"), QStringLiteral("Help, about"), [&] { m_form->ShowAbout(); });
+    m_tour.dialog(
+        QStringLiteral("options"), QStringLiteral("Extras, options"), [&] { m_form->Options(); },
+        [&](QWidget *options) {
+            if (auto *tabs = options->findChild<ui::TabStrip *>()) {
+                const int count = tabs->findChild<QTabBar *>()->count();
+                for (int tab = 0; tab < count; ++tab) {
+                    tabs->SetSelectedIndex(tab);
+                    m_tour.dialogShot(options, QStringLiteral("options-tab%1").arg(tab + 1),
+                                      QStringLiteral("Options, tab %1").arg(tab + 1));
+                }
+                tabs->SetSelectedIndex(0);
+            }
+            // Each settings button opens its own dialog (the profiles one the profile editor);
+            // Command2 closes the hub.
+            for (int number : {1, 3, 4, 5, 6}) {
+                auto *button = options->findChild<QPushButton *>(QStringLiteral("Command%1").arg(number));
+                if (!button)
+                    continue;
+                if (auto *tabs = options->findChild<ui::TabStrip *>())
+                    for (int tab = 0; tab < tabs->findChild<QTabBar *>()->count() && !button->isVisible();
+                         ++tab)
+                        tabs->SetSelectedIndex(tab);
+                const QString name = QStringLiteral("options-button%1").arg(number);
+                m_tour.dialog(
+                    name, QStringLiteral("Options: \"%1\"").arg(button->text()), [&] { button->click(); },
+                    [&](QWidget *sub) {
+                        if (sub->objectName() != QLatin1String("frmProfiles"))
+                            return;
+                        auto *add = sub->findChild<QPushButton *>(QStringLiteral("Command1"));
+                        if (add)
+                            m_tour.dialog(QStringLiteral("new-profile"),
+                                          QStringLiteral("Profiles: new profile"), [&] { add->click(); });
+                    });
+            }
+        });
+}
+
+void TourWalk::timersView()
+{
+    view("TimerManager");
+    expect(QStringLiteral("timer list"), [&] { return m_form->tvwColumns->topLevelItemCount() > 0; });
+    m_form->tvwColumns->expandAll();
+    m_tour.shot(QStringLiteral("timers"), QStringLiteral("Timers view: the timer list"));
+    m_tour.dialog(QStringLiteral("add-timer"), QStringLiteral("Timers: add a timer"),
+                  [&] { click(m_form->cToolbarTimerManager, "AddNewTimer"); });
+    QTreeWidgetItem *group = m_form->tvwColumns->topLevelItem(0);
+    if (group && group->childCount() > 0)
+        m_form->tvwColumns->setCurrentItem(group->child(0));
+    m_tour.dialog(QStringLiteral("edit-timer"), QStringLiteral("Timers: edit the selected timer"),
+                  [&] { click(m_form->cToolbarTimerManager, "EditTimer"); });
+}
+
+int TourWalk::recordingRow(const QString &text) const
+{
+    for (int row = 1; row <= m_form->grdMovies->Rows(); ++row)
+        if (m_form->grdMovies->CellValue(row, recordings::MovieColumn::Reference).toString().contains(text) ||
+            m_form->grdMovies->CellValue(row, recordings::NameColumn()).toString().contains(text))
+            return row;
+    return 0;
+}
+
+void TourWalk::recordingsView()
+{
+    view("Marrowby");
+    click(m_form->cToolbarVideoManager, "GetRecList");
+    expect(QStringLiteral("recordings list"), [&] { return m_form->grdMovies->Rows() > 0; });
+    if (m_form->grdMovies->Rows() > 0)
+        m_form->grdMovies->SetSelectedRow(
+            recordingRow(QStringLiteral("Kultur")) ? recordingRow(QStringLiteral("Kultur")) : 1);
+    ScreenTour::settle(1500);
+    m_tour.shot(QStringLiteral("recordings"),
+                QStringLiteral("Recordings view: the list, the selected recording's information, the queue"));
+    m_tour.dialog(QStringLiteral("rename"), QStringLiteral("Recordings: rename"),
+                  [&] { click(m_form->cToolbarVideoManager, "RenameMovie"); });
+    m_tour.dialog(QStringLiteral("order"), QStringLiteral("Recordings: order"),
+                  [&] { click(m_form->cToolbarVideoManager, "SortMovies"); });
+    // The order dialog reloads the list.
+    if (expect(QStringLiteral("recordings list again"), [&] { return m_form->grdMovies->Rows() > 0; }))
+        m_form->grdMovies->SetSelectedRow(1);
+    m_tour.dialog(QStringLiteral("download-destination"),
+                  QStringLiteral("Recordings: download, the destination"),
+                  [&] { click(m_form->cToolbarVideoManager, "DownloadMovie"); });
+    m_tour.dialog(QStringLiteral("queue-open"), QStringLiteral("Download queue: open a queue file"),
+                  [&] { click(m_form->cToolbarDownloadMovie, "OpenQueueFile"); });
+    m_tour.dialog(QStringLiteral("queue-save"), QStringLiteral("Download queue: save the queue"),
+                  [&] { click(m_form->cToolbarDownloadMovie, "SaveQueueFile"); });
+}
+
+void TourWalk::queueDownload(int row, const QString &fileName)
+{
+    if (row == 0) {
+        m_tour.note(QStringLiteral("no recording for %1").arg(fileName));
+        return;
+    }
+    m_form->grdMovies->SetSelectedRow(row);
+    m_tour.answer([&] { click(m_form->cToolbarVideoManager, "DownloadMovie"); },
+                  [&](QWidget *dialog) {
+                      auto *files = qobject_cast<QFileDialog *>(dialog);
+                      if (!files) {
+                          ScreenTour::dismiss(dialog);
+                          return;
+                      }
+                      files->setDirectory(m_downloadFolder);
+                      files->selectFile(QDir(m_downloadFolder).filePath(fileName));
+                      static_cast<QDialog *>(files)->accept();
+                  });
+}
+
+void TourWalk::downloads()
+{
+    ui::Grid *queue = m_form->grdDownloadQueue;
+    auto progress = [queue](int row) {
+        return queue->CellValue(row, recordings::QueueColumn::Progress()).toDouble();
+    };
+    // A receiver that drops the connection: the row fails.
+    m_receiver.setData(
+        {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("drop_after"), 300000},
+                                             {QStringLiteral("match"), QStringLiteral("Kultur")}}}});
+    const int first = queue->Rows() + 1;
+    queueDownload(recordingRow(QStringLiteral("Kultur")), QStringLiteral("Kultur.ts"));
+    click(m_form->cToolbarDownloadMovie, "StartDownload");
+    ScreenTour::settle(1000);
+    expect(
+        QStringLiteral("the first download ends"),
+        [&] { return queue->Rows() >= first && !m_form->Downloads().Queue().lcTarnwell(); }, 60000);
+    // One that stops at 40 % of its 4 MiB and waits there.
+    m_receiver.setData(
+        {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("stall_after"), 4194304 * 2 / 5},
+                                             {QStringLiteral("match"), QStringLiteral("Wetten")}}}});
+    queueDownload(recordingRow(QStringLiteral("Wetten")), QStringLiteral("Wetten.ts"));
+    click(m_form->cToolbarDownloadMovie, "StartDownload");
+    expect(
+        QStringLiteral("a download at 40 %"),
+        [&] { return queue->Rows() > first && progress(first + 1) >= 0.39; }, 60000);
+    ScreenTour::settle(1500);
+    m_tour.shot(QStringLiteral("downloads"),
+                QStringLiteral("Recordings view: a failed download row and a download running at 40 %"));
+}
+
+void TourWalk::screenshotsView()
+{
+    view("Corvath");
+    m_tour.shot(QStringLiteral("screenshots-empty"),
+                QStringLiteral("Screenshots view before any screenshot"));
+    m_tour.dialog(QStringLiteral("save-screenshot-dropdown"),
+                  QStringLiteral("Screenshots: the save drop-down"),
+                  [&] { click(m_form->cToolbarCorvath, "SaveScreenShot"); });
+    m_tour.dialog(
+        QStringLiteral("screenshot-dropdown"), QStringLiteral("Screenshots: the screenshot drop-down"),
+        [&] { click(m_form->cToolbarCorvath, "GetScreenShot"); }, {},
+        [&](QWidget *menu) {
+            // The first entry takes a screenshot.
+            QList<QAction *> actions = menu->actions();
+            if (!actions.isEmpty())
+                actions.first()->trigger();
+            ScreenTour::dismiss(menu);
+        });
+    expect(
+        QStringLiteral("a screenshot"), [&] { return !m_form->pctScreenShot->Picture().isNull(); }, 30000);
+    ScreenTour::settle(1000);
+    m_tour.shot(QStringLiteral("screenshot"), QStringLiteral("Screenshots view: a screenshot shown"));
+    m_tour.dialog(
+        QStringLiteral("save-screenshot"), QStringLiteral("Screenshots: save the screenshot"),
+        [&] { click(m_form->cToolbarCorvath, "SaveScreenShot"); }, {},
+        [&](QWidget *menu) {
+            QList<QAction *> actions = menu->actions();
+            ScreenTour::dismiss(menu);
+            if (!actions.isEmpty())
+                m_tour.dialog(QStringLiteral("save-screenshot-file"), QStringLiteral("Screenshots: save as"),
+                              [&] { actions.first()->trigger(); });
+        });
+}
+
+void TourWalk::telnetView()
+{
+    view("Telnet");
+    expect(QStringLiteral("telnet login"), [&] {
+        return m_receiver.telnetLog().join(QLatin1Char('\n')).contains(QLatin1String("password ok"));
+    });
+    ScreenTour::settle(2000);
+    m_tour.shot(QStringLiteral("telnet"), QStringLiteral("Telnet view: the terminal logged in"));
+}
+
+void TourWalk::restart()
+{
+    // Closed in the recordings view, where the live-TV pane is narrower; a running download is
+    // cancelled with the window.
+    view("Marrowby");
+    m_tour.answer([&] { m_form->close(); },
+                  [](QWidget *question) {
+                      auto *box = qobject_cast<QMessageBox *>(question);
+                      if (box && box->button(QMessageBox::Yes))
+                          box->button(QMessageBox::Yes)->click();
+                      else
+                          ScreenTour::dismiss(question);
+                  });
+    ScreenTour::settle(1000);
+    m_form = nullptr;
+    m_tour.setWindow(nullptr);
+    m_window.reset();
+    if (!start()) {
+        m_tour.note(QStringLiteral("the second start failed"));
+        return;
+    }
+    expect(
+        QStringLiteral("channel list after the restart"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
+    view("Marrowby");
+    click(m_form->cToolbarVideoManager, "GetRecList");
+    expect(QStringLiteral("recordings list after the restart"),
+           [&] { return m_form->grdMovies->Rows() > 0; });
+    ScreenTour::settle(1000);
+    m_tour.shot(QStringLiteral("recordings-restarted"),
+                QStringLiteral("Recordings view after closing and starting again (restored bar layouts)"));
+    view("Vistrel");
+    m_tour.shot(QStringLiteral("tv-restarted"), QStringLiteral("TV view after closing and starting again"));
+}
+
+} // namespace tour

@@ -1,0 +1,61 @@
+#pragma once
+// The screen tour's walk through the main window against the simulated receiver: every view with its
+// lists filled, the toolbar drop-downs and dialogs, and the states that matter (a download at 40 %, a
+// failed row, a screenshot, live TV, the telnet pane logged in, the recordings view after a restart).
+#include <QString>
+#include <memory>
+
+namespace testsupport {
+class SimulatedReceiver;
+}
+namespace qhs {
+class cMainWindowBase;
+class frmQuillhavenSuite;
+namespace ui {
+class Toolbar;
+}
+} // namespace qhs
+
+namespace tour {
+
+class ScreenTour;
+
+class TourWalk
+{
+public:
+    TourWalk(ScreenTour &tour, testsupport::SimulatedReceiver &receiver, const QString &downloadFolder);
+    ~TourWalk();
+
+    // Starts the program as its main does; false when the start failed.
+    bool start();
+    void run();
+
+private:
+    void tvView();
+    void menusAndOptions();
+    void timersView();
+    void recordingsView();
+    void downloads();
+    void screenshotsView();
+    void telnetView();
+    // Closes the window (which stores the bar layouts) and starts again.
+    void restart();
+
+    void view(const char *key);
+    // Queues the recording of a row of the recordings list into the download folder.
+    void queueDownload(int row, const QString &fileName);
+    // The recordings list's row whose name holds the text, or 0.
+    int recordingRow(const QString &text) const;
+    void click(qhs::ui::Toolbar *bar, const char *key);
+    // Waits for a condition; a note on the index page when it does not come.
+    template <class Condition>
+    bool expect(const QString &what, Condition condition, int timeoutMs = 20000);
+
+    ScreenTour &m_tour;
+    testsupport::SimulatedReceiver &m_receiver;
+    QString m_downloadFolder;
+    std::unique_ptr<qhs::cMainWindowBase> m_window;
+    qhs::frmQuillhavenSuite *m_form = nullptr;
+};
+
+} // namespace tour
