@@ -52,6 +52,14 @@ function(qhs_qt_pch target)
   target_precompile_headers(${target} REUSE_FROM qhs_qt_pch)
 endfunction()
 
+# The sanitizers' run-time options for the tests: stop at the first finding with its stack, and
+# suppress only what the uninstrumented libraries (libVLC) are known to leave.
+set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+set(QHS_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+    "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp")
+
 # qhs_test(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds])
 #   One GoogleTest executable registered as one CTest test. QT gives it a QApplication main
 #   (offscreen unless a display is asked for).
@@ -75,6 +83,10 @@ function(qhs_test name)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT
                "QT_QPA_PLATFORM=offscreen;QHS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QHS_LIB_DIR=${CMAKE_BINARY_DIR}/lib;QHS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(QHS_SANITIZE)
+    # Inherited by the server programs a test starts, so their findings end the test red as well.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${QHS_SANITIZER_ENVIRONMENT})
+  endif()
 endfunction()
 
 # qhs_bench(<name> SOURCES ... [LIBS ...])
