@@ -53,10 +53,12 @@ function(qhs_qt_pch target)
 endfunction()
 
 # The sanitizers' run-time options for the tests: stop at the first finding with its stack, and
-# suppress only what the uninstrumented libraries (libVLC) are known to leave.
+# suppress only what the uninstrumented libraries (libVLC) are known to leave. Qt, libVLC and its
+# plugins have no frame pointers, where the fast unwinder stops; the full one gives allocation
+# stacks that a suppression can match by their libVLC frames.
 set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 set(QHS_SANITIZER_ENVIRONMENT
-    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp")
 
@@ -77,6 +79,10 @@ function(qhs_test name)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(QHS_SANITIZE)
+    # Instrumented code and full allocation stacks run several times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
   endif()
   set_tests_properties(
     ${name}
