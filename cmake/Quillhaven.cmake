@@ -52,6 +52,16 @@ function(qhs_qt_pch target)
   target_precompile_headers(${target} REUSE_FROM qhs_qt_pch)
 endfunction()
 
+# The sanitizers' run-time options for the tests: stop at the first finding with its stack, and
+# suppress only what the uninstrumented libraries (libVLC) are known to leave. Qt, libVLC and its
+# plugins have no frame pointers, where the fast unwinder stops; the full one gives allocation
+# stacks that a suppression can match by their libVLC frames.
+set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+set(QHS_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0"
+    "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp")
+
 # qhs_test(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds])
 #   One GoogleTest executable registered as one CTest test. QT gives it a QApplication main
 #   (offscreen unless a display is asked for).
@@ -70,11 +80,19 @@ function(qhs_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(QHS_SANITIZE)
+    # Instrumented code and full allocation stacks run several times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+  endif()
   set_tests_properties(
     ${name}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT
                "QT_QPA_PLATFORM=offscreen;QHS_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QHS_LIB_DIR=${CMAKE_BINARY_DIR}/lib;QHS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(QHS_SANITIZE)
+    # Inherited by the server programs a test starts, so their findings end the test red as well.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${QHS_SANITIZER_ENVIRONMENT})
+  endif()
 endfunction()
 
 # qhs_bench(<name> SOURCES ... [LIBS ...])
