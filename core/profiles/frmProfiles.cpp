@@ -4,6 +4,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/TabStripBackGroundMain.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +23,7 @@ frmProfiles::frmProfiles(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    auto *TabStripBackGroundMain1 = new QWidget(this);
+    auto *TabStripBackGroundMain1 = new ui::TabStripBackGroundMain(this);
     TabStripBackGroundMain1->setObjectName(QStringLiteral("TabStripBackGroundMain1"));
     Label1 = new QLabel(QStringLiteral("Available Profiles:"), TabStripBackGroundMain1);
     Label1->setObjectName(QStringLiteral("Label1"));
