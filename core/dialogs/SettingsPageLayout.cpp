@@ -15,10 +15,17 @@ constexpr int ButtonsGap = 14;   // last control to the button row
 constexpr int ButtonWidth = 100; // the buttons keep one width whatever their caption
 } // namespace
 
+void FramePage(QDialog *dialog, QWidget *page, QLayout *content)
+{
+    content->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(WindowMargin, WindowMargin, WindowMargin, WindowMargin);
+    outer->addWidget(page);
+}
+
 void FrameSettingsPage(QDialog *dialog, QWidget *page, QGridLayout *grid, int columns, QPushButton *save,
                        QPushButton *close)
 {
-    grid->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     const int gapRow = grid->rowCount();
     grid->setRowMinimumHeight(gapRow, ButtonsGap);
     auto *buttons = new QHBoxLayout;
@@ -28,11 +35,7 @@ void FrameSettingsPage(QDialog *dialog, QWidget *page, QGridLayout *grid, int co
         buttons->addWidget(button);
     }
     grid->addLayout(buttons, gapRow + 1, 0, 1, columns);
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(WindowMargin, WindowMargin, WindowMargin, WindowMargin);
-    outer->addWidget(page);
-    // The window fits its content and is not shrunk below it.
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    FramePage(dialog, page, grid);
 }
 
 } // namespace qhs

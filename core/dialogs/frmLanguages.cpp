@@ -1,5 +1,6 @@
 #include "core/dialogs/frmLanguages.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "platform/language/LanguageResource.h"
@@ -40,9 +41,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent)
     auto *inner = new QVBoxLayout(TabStripBackGroundMain1);
     inner->addWidget(List1);
     inner->addLayout(buttons);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    FramePage(this, TabStripBackGroundMain1, inner);
     resize(280, 240);
 
     connect(Command1, &QPushButton::clicked, this, [this] { trap([this] { Command1_Click(); }); });

@@ -1,5 +1,6 @@
 #include "core/profiles/frmNewProfiles.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/PortNumber.h"
@@ -135,10 +136,9 @@ frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
     buttons->addWidget(Command2);
     auto *inner = new QVBoxLayout(TabStripBackGroundMain1);
     inner->addLayout(form);
+    inner->addSpacing(8);
     inner->addLayout(buttons);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    FramePage(this, TabStripBackGroundMain1, inner);
     setMinimumWidth(360);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmNewProfiles::cmdSave_Click);
