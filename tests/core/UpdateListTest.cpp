@@ -360,6 +360,7 @@ TEST_F(UpdateCheck, DeclinedListThatCantBeWrittenIsAPlainMessage)
     qhs::frmUpdateMain offer;
     offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-5"));
     offer.show();
+    answerer.ignore(QStringLiteral("frmUpdateMain")); // the window under test
     QString message;
     answerer.then([&](QWidget *box) {
         EXPECT_EQ(box->objectName(), QStringLiteral("msgDeclineNotRemembered"));
