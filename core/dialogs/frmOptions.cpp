@@ -182,6 +182,10 @@ void frmOptions::Form_Load()
         Command1->setText(mdLanguage::LoadLanguageString(910));
         Label1[0]->setText(mdLanguage::LoadLanguageString(911));
         Label1[0]->adjustSize();
+        // The profiles heading is translated: its rule starts after the text it now has.
+        for (auto *line :
+             {findChild<QFrame *>(QStringLiteral("Line1_2")), findChild<QFrame *>(QStringLiteral("Line1_3"))})
+            line->setGeometry(56 + Label1[0]->width(), line->y(), 420 - 56 - Label1[0]->width(), 1);
         Label3[0]->setText(mdLanguage::LoadLanguageString(3603));
         Label3[1]->setText(mdLanguage::LoadLanguageString(3604));
     });
