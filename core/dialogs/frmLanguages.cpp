@@ -1,8 +1,10 @@
 #include "core/dialogs/frmLanguages.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "platform/language/LanguageResource.h"
+#include "platform/ui/TabStripBackGroundMain.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmLanguages"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    auto *TabStripBackGroundMain1 = new QWidget(this);
+    auto *TabStripBackGroundMain1 = new ui::TabStripBackGroundMain(this);
     TabStripBackGroundMain1->setObjectName(QStringLiteral("TabStripBackGroundMain1"));
     List1 = new QListWidget(TabStripBackGroundMain1);
     List1->setObjectName(QStringLiteral("List1"));
@@ -39,9 +41,7 @@ frmLanguages::frmLanguages(QWidget *parent) : QDialog(parent)
     auto *inner = new QVBoxLayout(TabStripBackGroundMain1);
     inner->addWidget(List1);
     inner->addLayout(buttons);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    FramePage(this, TabStripBackGroundMain1, inner);
     resize(280, 240);
 
     connect(Command1, &QPushButton::clicked, this, [this] { trap([this] { Command1_Click(); }); });
@@ -84,17 +84,13 @@ void frmLanguages::FillLanguageList(qint16 &fileCount, qint16 &folderCount)
     List1->clear();
     const QDir folder(LanguageResource::LanguagesFolder());
     const QString suffix = LanguageResource::FileSuffix();
+    // Only files are languages: a folder named like one can't be chosen.
+    Q_UNUSED(folderCount);
     const auto entries =
-        folder.entryInfoList(QStringList{QLatin1Char('*') + suffix},
-                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        folder.entryInfoList(QStringList{QLatin1Char('*') + suffix}, QDir::Files, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            List1->addItem(QLatin1Char('.') + entry.fileName());
-            ++folderCount;
-        } else {
-            List1->addItem(entry.fileName().chopped(suffix.size()));
-            ++fileCount;
-        }
+        List1->addItem(entry.fileName().chopped(suffix.size()));
+        ++fileCount;
     }
 }
 

@@ -114,6 +114,7 @@ frmOptions::frmOptions(QWidget *parent, const QList<QIcon> &titleIcons)
         button->setGeometry(310, top + 18, 110, 25);
         *group.button = button;
     }
+    BuildPluginPage();
     Command2 = new QPushButton(QStringLiteral("&Close"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(352, 384, 110, 25);
@@ -128,6 +129,30 @@ frmOptions::frmOptions(QWidget *parent, const QList<QIcon> &titleIcons)
     Form_Load();
 }
 
+// The second page tells what the receiver plugin does; the plugin itself has nothing to set here.
+void frmOptions::BuildPluginPage()
+{
+    QWidget *page = pctPanel[1];
+    Image6 = new QLabel(page);
+    Image6->setObjectName(QStringLiteral("Image6"));
+    Image6->setGeometry(10, 12, 32, 32);
+    auto *heading = new QLabel(QStringLiteral("Quillhaven"), page);
+    heading->setObjectName(QStringLiteral("Label3_0"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->adjustSize();
+    heading->move(50, 12);
+    etchedRule(page, 5, 56 + heading->width(), 12 + heading->height() / 2, 420 - 56 - heading->width());
+    for (int i = 0; i < 2; ++i) {
+        Label3[i] = new QLabel(page);
+        Label3[i]->setObjectName(QStringLiteral("Label3_%1").arg(i + 1));
+        Label3[i]->setWordWrap(true);
+        Label3[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        Label3[i]->setGeometry(50, 34 + i * 64, 370, 60);
+    }
+}
+
 void frmOptions::Form_Load()
 {
     Proc(Module, "Form_Load", [&] {
@@ -139,6 +164,7 @@ void frmOptions::Form_Load()
         Image5->setPixmap(titleIcon(7, QStyle::SP_DesktopIcon).pixmap(32, 32));
         Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
         Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(32, 32));
+        Image6->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
         for (auto *panel : pctPanel)
             panel->setGeometry(TabStrip1->ClientLeft(), TabStrip1->ClientTop(), TabStrip1->ClientWidth(),
                                TabStrip1->ClientHeight());
@@ -156,6 +182,12 @@ void frmOptions::Form_Load()
         Command1->setText(mdLanguage::LoadLanguageString(910));
         Label1[0]->setText(mdLanguage::LoadLanguageString(911));
         Label1[0]->adjustSize();
+        // The profiles heading is translated: its rule starts after the text it now has.
+        for (auto *line :
+             {findChild<QFrame *>(QStringLiteral("Line1_2")), findChild<QFrame *>(QStringLiteral("Line1_3"))})
+            line->setGeometry(56 + Label1[0]->width(), line->y(), 420 - 56 - Label1[0]->width(), 1);
+        Label3[0]->setText(mdLanguage::LoadLanguageString(3603));
+        Label3[1]->setText(mdLanguage::LoadLanguageString(3604));
     });
 }
 
@@ -180,31 +212,34 @@ void frmOptions::Command1_Click()
 }
 
 // Each opening is a new dialog, so it shows the settings as they are now. It gets no owner window.
+// An error while it loads or in one of its handlers reaches the reporter here.
 template <class Dialog>
-void frmOptions::ShowSettingsDialog()
+void frmOptions::ShowSettingsDialog(const char *procedure)
 {
-    Dialog dialog(nullptr);
-    dialog.exec();
+    Proc(Module, procedure, [] {
+        Dialog dialog(nullptr);
+        dialog.exec();
+    });
 }
 
 void frmOptions::Command3_Click()
 {
-    ShowSettingsDialog<frmOptionsTelnetSession>();
+    ShowSettingsDialog<frmOptionsTelnetSession>("Command3_Click");
 }
 
 void frmOptions::Command4_Click()
 {
-    ShowSettingsDialog<frmOptionsVistrel>();
+    ShowSettingsDialog<frmOptionsVistrel>("Command4_Click");
 }
 
 void frmOptions::Command5_Click()
 {
-    ShowSettingsDialog<frmOptionsMarrowby>();
+    ShowSettingsDialog<frmOptionsMarrowby>("Command5_Click");
 }
 
 void frmOptions::Command6_Click()
 {
-    ShowSettingsDialog<frmOptionsCorvath>();
+    ShowSettingsDialog<frmOptionsCorvath>("Command6_Click");
 }
 
 void frmOptions::Command2_Click()

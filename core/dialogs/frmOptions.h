@@ -34,14 +34,16 @@ private:
     void Command5_Click();
     void Command6_Click();
     template <class Dialog>
-    void ShowSettingsDialog();
+    void ShowSettingsDialog(const char *procedure);
+    void BuildPluginPage();
 
     QList<QIcon> m_titleIcons;
     ui::TabStrip *TabStrip1;
     std::array<ui::TabStripBackground *, 2> pctPanel;
     std::array<QLabel *, 9> Label1{};
     QLabel *Label2;
-    QLabel *Image1, *Image2, *Image3, *Image4, *Image5;
+    QLabel *Image1, *Image2, *Image3, *Image4, *Image5, *Image6;
+    std::array<QLabel *, 2> Label3{}; // the plugin page's two paragraphs
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6;
 };
 

@@ -1,5 +1,6 @@
 #include "core/dialogs/frmOptionsFolder.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdFolder.h"
 #include "platform/ui/TabStripBackGroundMain.h"
@@ -7,12 +8,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qhs {
 
@@ -66,14 +65,7 @@ frmOptionsFolder::frmOptionsFolder(const Page &page, QWidget *parent) : QDialog(
         grid->addWidget(Check3, row, 0);
         grid->addWidget(LabelCheck_3, row++, 1, 1, 2);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, row, 0, 1, 3);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(background);
+    FrameSettingsPage(this, background, grid, 3, cmdSave, cmdClose);
 
     connect(Command1, &QPushButton::clicked, this, &frmOptionsFolder::Command1_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmOptionsFolder::cmdSave_Click);

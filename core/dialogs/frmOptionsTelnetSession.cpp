@@ -1,6 +1,7 @@
 #include "core/dialogs/frmOptionsTelnetSession.h"
 
 #include "core/dialogs/ClickLabel.h"
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace qhs {
 
@@ -94,14 +94,7 @@ frmOptionsTelnetSession::frmOptionsTelnetSession(QWidget *parent) : QDialog(pare
     pathLine->addWidget(txtAppPath, 1);
     pathLine->addWidget(cmdPath);
     grid->addLayout(pathLine, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    FrameSettingsPage(this, TabStripBackGroundMain1, grid, 2, cmdSave, cmdClose);
 
     connect(cmdPath, &QPushButton::clicked, this, &frmOptionsTelnetSession::cmdPath_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmOptionsTelnetSession::cmdSave_Click);

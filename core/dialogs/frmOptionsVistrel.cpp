@@ -1,5 +1,6 @@
 #include "core/dialogs/frmOptionsVistrel.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/TabStripBackGroundMain.h"
@@ -7,12 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace qhs {
@@ -80,14 +79,7 @@ frmOptionsVistrel::frmOptionsVistrel(QWidget *parent) : QDialog(parent)
     grid->addWidget(LabelCheck[4], 6, 1, 1, 2);
     grid->addWidget(Check4, 7, 0);
     grid->addWidget(LabelCheck[5], 7, 1, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, 8, 0, 1, 3);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    FrameSettingsPage(this, page, grid, 3, cmdSave, cmdClose);
 
     connect(CheckAutoRefresh, &QCheckBox::clicked, this, &frmOptionsVistrel::CheckAutoRefresh_Click);
     connect(Check1, &QCheckBox::clicked, this, &frmOptionsVistrel::Check1_Click);

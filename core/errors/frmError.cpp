@@ -34,7 +34,7 @@ frmError::frmError(QWidget *parent) : QDialog(parent)
     QPalette white = Picture1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Picture1->setPalette(white);
-    auto *Label1 = new QLabel(QStringLiteral("QuillhavenSuite.exe occured an error!"), Picture1);
+    auto *Label1 = new QLabel(QStringLiteral("An error occurred in QuillhavenSuite!"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);

@@ -8,11 +8,44 @@
 #include "core/settings/mdFolder.h"
 #include "platform/language/LanguageResource.h"
 
+#include <QMessageBox>
+
 namespace qhs::mdLanguage {
 
 namespace {
 const QString kDefaultLanguage = QStringLiteral("Resource.German");
 const QString kKey = QStringLiteral("Sprache");
+const QString kPrefix = QStringLiteral("Resource.");
+
+bool Installed(const QString &progId)
+{
+    try {
+        platform::language::LanguageResource::Create(progId);
+        return true;
+    } catch (const platform::language::LanguageError &) {
+        return false;
+    }
+}
+
+// The stored language has no file (any more): say so in a language that is installed and let the
+// user choose again. What the chooser leaves is stored, so no later start, and no server program,
+// meets the missing language again.
+void ReplaceMissingLanguage(const QString &stored)
+{
+    for (const QString &fallback : {kDefaultLanguage, kPrefix + QStringLiteral("English")}) {
+        if (Installed(fallback)) {
+            LanguageId = fallback;
+            break;
+        }
+    }
+    const QString name = stored.startsWith(kPrefix) ? stored.mid(kPrefix.size()) : stored;
+    QMessageBox::warning(nullptr, QStringLiteral("QuillhavenSuite"), LoadLanguageString(3600).arg(name),
+                         QMessageBox::Ok);
+    frmLanguages chooser;
+    chooser.runModal();
+    SaveLanguage();
+}
+
 } // namespace
 
 QString FilePath()
@@ -38,7 +71,10 @@ void LoadLanguage()
     if (BagFile::Exists(path)) {
         PropertyBag bag;
         bag.setContents(BagFile::Read(path));
-        LanguageId = PropertyBag::toText(bag.ReadProperty(kKey, kDefaultLanguage));
+        const QString stored = PropertyBag::toText(bag.ReadProperty(kKey, kDefaultLanguage));
+        LanguageId = stored;
+        if (!Installed(stored))
+            ReplaceMissingLanguage(stored);
     } else {
         frmLanguages chooser;
         chooser.runModal();

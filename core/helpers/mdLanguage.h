@@ -9,7 +9,8 @@ namespace qhs::mdLanguage {
 // Text `id` of the component named by LanguageId (a new component for every lookup). A number
 // the component lacks gives the empty text; a component that can't be created raises error 429.
 QString LoadLanguageString(qint16 id);
-// Reads language.dat; without it (first start) shows the language chooser.
+// Reads language.dat; without it (first start) shows the language chooser. A stored language that
+// is not installed is named in a message, then the chooser offers the installed ones.
 void LoadLanguage();
 // Writes LanguageId to language.dat.
 void SaveLanguage();

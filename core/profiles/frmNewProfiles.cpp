@@ -1,11 +1,13 @@
 #include "core/profiles/frmNewProfiles.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/PortNumber.h"
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/TabStripBackGroundMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +26,11 @@ namespace qhs {
 
 namespace {
 
-QString noHttpClient(const QString &, const QString &, const QString &, qint16, const std::function<bool()> &)
+constexpr long HttpUnauthorized = 401;
+constexpr long HttpNotFound = 404;
+
+PageAnswer noHttpClient(const QString &, const QString &, const QString &, qint16,
+                        const std::function<bool()> &)
 {
     throw RunTimeError(ErrCantCreateObject,
                        QStringLiteral("No HTTP client is available for the connection test."),
@@ -91,7 +97,7 @@ frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    auto *TabStripBackGroundMain1 = new QWidget(this);
+    auto *TabStripBackGroundMain1 = new ui::TabStripBackGroundMain(this);
     TabStripBackGroundMain1->setObjectName(QStringLiteral("TabStripBackGroundMain1"));
     auto row = [&](QLabel *&label, const char *labelName, const char *caption, QLineEdit *&box,
                    const char *boxName, const char *text) {
@@ -130,10 +136,9 @@ frmNewProfiles::frmNewProfiles(QWidget *parent) : QDialog(parent)
     buttons->addWidget(Command2);
     auto *inner = new QVBoxLayout(TabStripBackGroundMain1);
     inner->addLayout(form);
+    inner->addSpacing(8);
     inner->addLayout(buttons);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    FramePage(this, TabStripBackGroundMain1, inner);
     setMinimumWidth(360);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmNewProfiles::cmdSave_Click);
@@ -235,7 +240,7 @@ bool frmNewProfiles::checkPort(QLineEdit *box, qint16 textId)
     return false;
 }
 
-std::optional<QString> frmNewProfiles::fetch(const QString &page, qint16 port)
+std::optional<PageAnswer> frmNewProfiles::fetch(const QString &page, qint16 port)
 {
     const ScreenPointerScope hourglass(ScreenPointer::Hourglass);
     // The window may close, or even go, while the request lets the event loop run.
@@ -244,7 +249,7 @@ std::optional<QString> frmNewProfiles::fetch(const QString &page, qint16 port)
     QElapsedTimer waited;
     waited.start();
     const auto cancelled = [&] { return !self || self->m_closed || waited.elapsed() >= timeoutMs; };
-    const QString answer =
+    const PageAnswer answer =
         pageFetcher()(txtIP->text() + page, txtUser->text(), txtPasswort->text(), port, cancelled);
     if (!self || m_closed)
         return std::nullopt;
@@ -276,25 +281,28 @@ void frmNewProfiles::cmdTestConnection_Click()
                 self->cmdTestConnection->setEnabled(true);
             }
         });
-        std::optional<QString> answer = fetch(QStringLiteral("/getImageInfo"), port);
+        // The receiver's status decides: a refused login or a missing page is an answer of its own,
+        // whatever the page's text holds (an image's version number may well contain "401").
+        std::optional<PageAnswer> answer = fetch(QStringLiteral("/getImageInfo"), port);
         if (!answer)
             return;
-        if (answer->isEmpty()) {
-            showNotice(mdLanguage::LoadLanguageString(809));
-        } else if (answer->contains(QLatin1String("401"))) {
+        if (answer->status == HttpUnauthorized) {
             showNotice(mdLanguage::LoadLanguageString(2004));
-        } else if (!answer->contains(QLatin1String("404"))) {
-            CreateXMLInfo(*answer, true);
+        } else if (answer->status != HttpNotFound) {
+            if (answer->body.isEmpty())
+                showNotice(mdLanguage::LoadLanguageString(809));
+            else
+                CreateXMLInfo(answer->body, true);
         } else {
             answer = fetch(QStringLiteral("/xml/boxinfo"), port);
             if (!answer)
                 return;
-            if (answer->isEmpty() || answer->contains(QLatin1String("404")))
-                showNotice(mdLanguage::LoadLanguageString(809));
-            else if (answer->contains(QLatin1String("401")))
+            if (answer->status == HttpUnauthorized)
                 showNotice(mdLanguage::LoadLanguageString(2004));
+            else if (answer->status == HttpNotFound || answer->body.isEmpty())
+                showNotice(mdLanguage::LoadLanguageString(809));
             else
-                CreateXMLInfo(*answer, false);
+                CreateXMLInfo(answer->body, false);
         }
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The profile editor: six fields of one profile, a connection test, save and cancel.
+#include "core/helpers/PageAnswer.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -26,10 +28,11 @@ public:
     int TestTimeoutMs = 10000;
 
     // Fetches one page for the connection test. `cancelled` is asked while the request waits; once
-    // it says true, the fetcher ends the request and returns the empty text. The program installs
-    // the HTTP client (main.cpp); the core itself does not link it.
-    using PageFetcher = std::function<QString(const QString &ip, const QString &user, const QString &password,
-                                              qint16 port, const std::function<bool()> &cancelled)>;
+    // it says true, the fetcher ends the request and returns no answer. The program installs the
+    // HTTP client (main.cpp); the core itself does not link it.
+    using PageFetcher =
+        std::function<PageAnswer(const QString &ip, const QString &user, const QString &password, qint16 port,
+                                 const std::function<bool()> &cancelled)>;
     static void setPageFetcher(PageFetcher fetcher);
     // A port as typed: a whole number from 1 to 65535 (blanks around it allowed), else none.
     static std::optional<quint16> PortNumber(const QString &text);
@@ -51,7 +54,7 @@ private:
     void DisplayMerlinInfo(const pugi::xml_node &document);
     void DisplayInfo(const pugi::xml_node &document);
     // The answer to one test request, or none when the window was closed meanwhile.
-    std::optional<QString> fetch(const QString &page, qint16 port);
+    std::optional<PageAnswer> fetch(const QString &page, qint16 port);
     void showNotice(const QString &text);
     // Refuses the port in `box` with text `textId` and puts the cursor there; false when refused.
     bool checkPort(QLineEdit *box, qint16 textId);

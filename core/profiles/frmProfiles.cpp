@@ -1,16 +1,17 @@
 #include "core/profiles/frmProfiles.h"
 
+#include "core/dialogs/SettingsPageLayout.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/TabStripBackGroundMain.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace qhs {
@@ -22,7 +23,7 @@ frmProfiles::frmProfiles(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    auto *TabStripBackGroundMain1 = new QWidget(this);
+    auto *TabStripBackGroundMain1 = new ui::TabStripBackGroundMain(this);
     TabStripBackGroundMain1->setObjectName(QStringLiteral("TabStripBackGroundMain1"));
     Label1 = new QLabel(QStringLiteral("Available Profiles:"), TabStripBackGroundMain1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -44,10 +45,9 @@ frmProfiles::frmProfiles(QWidget *parent) : QDialog(parent)
     grid->addWidget(Command1, 2, 0);
     grid->addWidget(Command4, 2, 1);
     grid->addWidget(Command3, 2, 2);
-    grid->addWidget(Command2, 3, 2);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(TabStripBackGroundMain1);
+    grid->setRowMinimumHeight(3, 8);
+    grid->addWidget(Command2, 4, 2);
+    FramePage(this, TabStripBackGroundMain1, grid);
     setMinimumWidth(340);
 
     connect(Command1, &QPushButton::clicked, this, &frmProfiles::Command1_Click);

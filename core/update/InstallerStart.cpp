@@ -3,10 +3,10 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
+#include "core/update/SystemSettings.h"
 
 #include <QFile>
 #include <QMessageBox>
-#include <QSettings>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -192,9 +192,16 @@ int startDetached(int fd, const QString &file, const QStringList &arguments)
 
 QString PublisherKey()
 {
-    const QSettings settings(mdFolder::GetProgramDataFolder() + QStringLiteral("/system.ini"),
-                             QSettings::IniFormat);
-    return settings.value(QStringLiteral("UpdatePublicKey"), QString()).toString();
+    return SystemSettings::Value(QStringLiteral("UpdatePublicKey"));
+}
+
+std::optional<Outcome> KeyProblem(const QString &publicKey)
+{
+    if (publicKey.trimmed().isEmpty())
+        return Outcome::NoKey;
+    if (decodeKey(publicKey).isEmpty())
+        return Outcome::BadKey;
+    return std::nullopt;
 }
 
 QString InstallerPath()
@@ -211,15 +218,11 @@ Result VerifyAndStart(const QString &file, const QString &signatureFile, const Q
         result.detail = QStringLiteral("libsodium");
         return result;
     }
-    if (publicKey.trimmed().isEmpty()) {
-        result.outcome = Outcome::NoKey;
+    if (const auto problem = KeyProblem(publicKey)) {
+        result.outcome = *problem;
         return result;
     }
     const QByteArray key = decodeKey(publicKey);
-    if (key.isEmpty()) {
-        result.outcome = Outcome::BadKey;
-        return result;
-    }
     QString error;
     Fd installer(sealedCopy(file, error));
     if (installer.get() < 0) {
@@ -246,33 +249,33 @@ Result VerifyAndStart(const QString &file, const QString &signatureFile, const Q
     return result;
 }
 
-QString FailureMessage(const Result &result, const QString &file)
+QString Reason(const Result &result)
 {
-    QString reason;
     switch (result.outcome) {
     case Outcome::Started:
-        return {};
+        break;
     case Outcome::NoKey:
-        reason = mdLanguage::LoadLanguageString(1610);
-        break;
+        return mdLanguage::LoadLanguageString(1610);
     case Outcome::BadKey:
-        reason = mdLanguage::LoadLanguageString(1611);
-        break;
+        return mdLanguage::LoadLanguageString(1611);
     case Outcome::NoFile:
-        reason = mdLanguage::LoadLanguageString(1612) + result.detail;
-        break;
+        return mdLanguage::LoadLanguageString(1612) + result.detail;
     case Outcome::NoSignature:
-        reason = mdLanguage::LoadLanguageString(1613);
-        break;
+        return mdLanguage::LoadLanguageString(1613);
     case Outcome::BadSignature:
-        reason = mdLanguage::LoadLanguageString(1614);
-        break;
+        return mdLanguage::LoadLanguageString(1614);
     case Outcome::StartFailed:
-        reason = mdLanguage::LoadLanguageString(1615) + result.detail;
-        break;
+        return mdLanguage::LoadLanguageString(1615) + result.detail;
     }
-    return mdLanguage::LoadLanguageString(467) + QStringLiteral("\n\n") + reason + QStringLiteral("\n\n") +
-           mdLanguage::LoadLanguageString(1616) + file;
+    return {};
+}
+
+QString FailureMessage(const Result &result, const QString &file)
+{
+    if (result.outcome == Outcome::Started)
+        return {};
+    return mdLanguage::LoadLanguageString(467) + QStringLiteral("\n\n") + Reason(result) +
+           QStringLiteral("\n\n") + mdLanguage::LoadLanguageString(1616) + file;
 }
 
 void StartUpdateOnExit(QWidget *owner)

@@ -9,6 +9,7 @@
 // verified there and executed from that same open file, with an argument list and no shell.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -30,9 +31,13 @@ struct Result
     QString detail; // the system's reason, for NoFile and StartFailed
 };
 
-// The publisher's key: key "UpdatePublicKey" of system.ini in the program data folder, an Ed25519
-// public key of 32 bytes written in base64 or as 64 hexadecimal digits; empty when not set.
+// The publisher's key: key "UpdatePublicKey" of system.ini in the program data folder (see
+// SystemSettings.h), an Ed25519 public key of 32 bytes written in base64 or as 64 hexadecimal
+// digits; empty when not set.
 QString PublisherKey();
+
+// NoKey or BadKey when `publicKey` can't check an installer's signature; none when it can.
+std::optional<Outcome> KeyProblem(const QString &publicKey);
 
 // Checks `file` against `signatureFile` (64 raw bytes, or their base64 text) and `publicKey`, then
 // starts it detached with `arguments`. Never throws.
@@ -48,6 +53,8 @@ QString InstallerPath();
 // and the file's place in an error box owned by `owner`.
 void StartUpdateOnExit(QWidget *owner);
 
+// Why an outcome other than Started came about, in one sentence.
+QString Reason(const Result &result);
 // The text shown for an outcome other than Started.
 QString FailureMessage(const Result &result, const QString &file);
 

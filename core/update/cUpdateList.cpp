@@ -1,5 +1,6 @@
 #include "core/update/cUpdateList.h"
 
+#include "core/helpers/ByteText.h"
 #include "core/update/RtfReader.h"
 
 #include <pugixml.hpp>
@@ -47,7 +48,8 @@ void cUpdateList::File(const QString &text)
 
 bool cUpdateList::LoadXMLText(pugi::xml_document &document, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // The answer comes as byte text of the host's UTF-8 page: its bytes are the document.
+    const QByteArray utf8 = ByteText::ToBytes(text);
     return bool(document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default,
                                      pugi::encoding_utf8));
 }

@@ -34,7 +34,8 @@ class cUpdateList
 {
 public:
     void Initialise(cUpdateOffer *view) { m_view = view; }
-    // Reads the answer. An answer that is not XML, or whose fields can't be read, applies no
+    // Reads the answer, byte text of the update host's UTF-8 document (core/helpers/ByteText.h).
+    // An answer that is not XML, or whose fields can't be read, applies no
     // packet; the holder is emptied first, so no earlier answer's offer remains.
     void File(const QString &text);
     // The GUID of the last applied packet; empty when none was applied.

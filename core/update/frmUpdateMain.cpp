@@ -1,5 +1,6 @@
 #include "core/update/frmUpdateMain.h"
 
+#include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -18,6 +20,10 @@
 #include <QTextEdit>
 
 namespace qhs {
+
+namespace {
+const char *const Module = "frmUpdateMain";
+}
 
 frmUpdateMain::frmUpdateMain(QWidget *parent) : QDialog(parent)
 {
@@ -100,44 +106,62 @@ void frmUpdateMain::Form_Resize()
 
 void frmUpdateMain::Command1_Click()
 {
-    lfrmDownload = new frmDownload(this);
-    lfrmDownload->URL = m_address;
-    lfrmDownload->LocalFile = InstallerStart::InstallerPath();
-    connect(lfrmDownload, &frmDownload::DownloadFinished, this,
-            &frmUpdateMain::lfrmDownload_DownloadFinished);
-    connect(lfrmDownload, &frmDownload::DownloadError, this, &frmUpdateMain::lfrmDownload_DownloadError);
-    QPointer<frmDownload> window = lfrmDownload;
-    window->exec();
-    delete window;
-    lfrmDownload = nullptr;
+    Proc(Module, "Command1_Click", [&] {
+        lfrmDownload = new frmDownload(this);
+        lfrmDownload->URL = m_address;
+        lfrmDownload->LocalFile = InstallerStart::InstallerPath();
+        connect(lfrmDownload, &frmDownload::DownloadFinished, this,
+                &frmUpdateMain::lfrmDownload_DownloadFinished);
+        connect(lfrmDownload, &frmDownload::DownloadError, this, &frmUpdateMain::lfrmDownload_DownloadError);
+        QPointer<frmDownload> window = lfrmDownload;
+        window->exec();
+        delete window;
+        lfrmDownload = nullptr;
+    });
 }
 
 void frmUpdateMain::Command3_Click()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("CommonDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(QStringLiteral("Changelog.rtf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QFile file(dialog.selectedFiles().constFirst());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ByteText::ToBytes(m_rtf)) < 0) {
-        QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), file.errorString());
-    }
+    Proc(Module, "Command3_Click", [&] {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("CommonDialog1"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectFile(QStringLiteral("Changelog.rtf"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        QFile file(dialog.selectedFiles().constFirst());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(ByteText::ToBytes(m_rtf)) < 0) {
+            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), file.errorString());
+        }
+    });
 }
 
 void frmUpdateMain::Command2_Click()
 {
-    if (Check1->isChecked())
-        RememberDeclinedUpdate();
-    accept();
+    Proc(Module, "Command2_Click", [&] {
+        if (Check1->isChecked())
+            RememberDeclinedUpdate();
+        accept();
+    });
 }
 
+// A list that can't be written is told in a plain message; the offer closes all the same.
 void frmUpdateMain::RememberDeclinedUpdate()
 {
-    mdUpdateCheck::RememberDeclinedUpdate(m_guid);
+    try {
+        mdUpdateCheck::RememberDeclinedUpdate(m_guid);
+    } catch (const std::exception &e) {
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
+            mdLanguage::LoadLanguageString(3602).arg(QDir::toNativeSeparators(mdUpdateCheck::FilePath())) +
+                QStringLiteral("\n\n") + QString::fromStdString(e.what()),
+            QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msgDeclineNotRemembered"));
+        box.exec();
+    }
 }
 
 void frmUpdateMain::lfrmDownload_DownloadFinished()

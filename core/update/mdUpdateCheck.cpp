@@ -4,6 +4,8 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
+#include "core/update/InstallerStart.h"
+#include "core/update/SystemSettings.h"
 #include "core/update/cUpdateList.h"
 #include "core/update/frmUpdateMain.h"
 
@@ -45,12 +47,19 @@ void RememberDeclinedUpdate(const QString &guid)
     file.write(ByteText::ToBytes(guid) + "\r\n");
 }
 
+bool UpdateHostConfigured()
+{
+    return !SystemSettings::Value(QStringLiteral("UpdateHost")).trimmed().isEmpty();
+}
+
 void VersionInfoResult(const QString &sText, cUpdateOffer &holder, QWidget *owner,
                        const std::function<void(const QString &)> &setStatus)
 {
     InstallUpdateOnExit = false;
     if (sText.isEmpty()) {
-        setStatus(mdLanguage::LoadLanguageString(478));
+        // Without a configured host no answer is expected: that is no failure to report.
+        if (UpdateHostConfigured())
+            setStatus(mdLanguage::LoadLanguageString(478));
     } else if (sText.contains(QLatin1String("No Updates available"), Qt::CaseInsensitive)) {
         setStatus(mdLanguage::LoadLanguageString(477));
     } else if (sText.contains(QLatin1String("Error 404"), Qt::CaseInsensitive)) {
@@ -63,13 +72,17 @@ void VersionInfoResult(const QString &sText, cUpdateOffer &holder, QWidget *owne
         if (guid.isEmpty()) {
             // An answer that applies no packet offers nothing.
             setStatus(mdLanguage::LoadLanguageString(477));
-        } else if (IsNewUpdate(guid)) {
+        } else if (!IsNewUpdate(guid)) {
+            setStatus(mdLanguage::LoadLanguageString(475));
+        } else if (const auto problem = InstallerStart::KeyProblem(InstallerStart::PublisherKey())) {
+            // An installer that could never be started is not offered for download.
+            setStatus(mdLanguage::LoadLanguageString(3601) + QLatin1Char(' ') +
+                      InstallerStart::Reason({*problem, QString()}));
+        } else {
             setStatus(mdLanguage::LoadLanguageString(474));
             frmUpdateMain offer(owner);
             offer.Initialisieren(holder.TextRTF, holder.Tag, guid);
             offer.exec();
-        } else {
-            setStatus(mdLanguage::LoadLanguageString(475));
         }
     }
 }

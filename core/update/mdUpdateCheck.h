@@ -19,8 +19,12 @@ bool IsNewUpdate(const QString &guid);
 // Appends the GUID as a new last line.
 void RememberDeclinedUpdate(const QString &guid);
 
+// True when system.ini names an update host (key UpdateHost).
+bool UpdateHostConfigured();
+
 // lcGetTVList_VersionInfoResult: clears InstallUpdateOnExit, reads the answer, shows the status
-// text through setStatus and, for a new packet, the offer window owned by `owner`. `holder` is the
+// text through setStatus and, for a new packet, the offer window owned by `owner` (only when the
+// publisher key can check the installer; else the status says why nothing is offered). `holder` is the
 // main window's hidden rich-text holder. Afterwards InstallUpdateOnExit tells whether the installer
 // has been downloaded, and the caller closes the program for the update.
 void VersionInfoResult(const QString &sText, cUpdateOffer &holder, QWidget *owner,

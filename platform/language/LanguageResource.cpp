@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTextStream>
 
 namespace platform::language {
@@ -30,21 +31,30 @@ std::unique_ptr<LanguageResource> LanguageResource::Create(const QString &progId
         throw LanguageError("Can't create the language component '" + progId.toStdString() + "'.");
     const QString name = progId.mid(kPrefix.size());
     const QString path = LanguagesFolder() + QLatin1Char('/') + name + FileSuffix();
-    // The name must not lead out of the languages folder.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.startsWith(QLatin1Char('.')) || !QFileInfo(path).isFile())
-        throw LanguageError("Can't create the language component '" + progId.toStdString() + "': no file " +
-                            QDir::toNativeSeparators(path).toStdString() + ".");
-    return std::unique_ptr<LanguageResource>(new LanguageResource(path));
+    // The texts of the language in use, kept for the process; the server programs look texts up
+    // from more than one thread.
+    static QMutex mutex;
+    static QString cachedPath;
+    static std::shared_ptr<const Texts> cachedTexts;
+    const QMutexLocker lock(&mutex);
+    if (!cachedTexts || cachedPath != path) {
+        // The name must not lead out of the languages folder.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+            name.startsWith(QLatin1Char('.')) || !QFileInfo(path).isFile())
+            throw LanguageError("Can't create the language component '" + progId.toStdString() +
+                                "': no file " + QDir::toNativeSeparators(path).toStdString() + ".");
+        cachedTexts = ReadTexts(path);
+        cachedPath = path;
+    }
+    return std::unique_ptr<LanguageResource>(new LanguageResource(cachedTexts));
 }
 
-QString LanguageResource::LoadStringRes(qint16 id) const
+std::shared_ptr<const LanguageResource::Texts> LanguageResource::ReadTexts(const QString &path)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw LanguageError("Can't read " + QDir::toNativeSeparators(m_path).toStdString() + ".");
-    const QString wanted = QString::number(id);
-    QString text;
+        throw LanguageError("Can't read " + QDir::toNativeSeparators(path).toStdString() + ".");
+    auto texts = std::make_shared<Texts>();
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
     QString line;
@@ -52,14 +62,25 @@ QString LanguageResource::LoadStringRes(qint16 id) const
         if (line.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || line.left(eq).trimmed() != wanted)
+        if (eq <= 0)
+            continue;
+        // Only the number as written plainly ("563", not "0563" or "+563") names a text.
+        const QString key = line.left(eq).trimmed();
+        bool ok = false;
+        const qint16 id = key.toShort(&ok);
+        if (!ok || QString::number(id) != key)
             continue;
         QString raw = line.mid(eq + 1);
         if (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
-        text = unescapeText(raw);
+        texts->insert(id, unescapeText(raw)); // a later line wins
     }
-    return text;
+    return texts;
+}
+
+QString LanguageResource::LoadStringRes(qint16 id) const
+{
+    return m_texts->value(id);
 }
 
 QString unescapeText(const QString &raw)

@@ -9,6 +9,10 @@
 // appears twice, the later line wins. A number the file lacks gives the empty text.
 //
 // To add texts, append lines to every languages/*.lang file.
+//
+// A process reads the file of a language once and keeps its texts; it reads again only when a
+// component of another language (or another languages folder) is created.
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -26,8 +30,10 @@ public:
 class LanguageResource
 {
 public:
+    using Texts = QHash<qint16, QString>;
+
     // Creates the component named by a ProgID "Resource.<Name>"; raises LanguageError when there
-    // is none.
+    // is none. The texts of the language last created come from memory.
     static std::unique_ptr<LanguageResource> Create(const QString &progId);
 
     QString LoadStringRes(qint16 id) const;
@@ -38,8 +44,9 @@ public:
     static QString FileSuffix() { return QStringLiteral(".lang"); }
 
 private:
-    explicit LanguageResource(QString path) : m_path(std::move(path)) {}
-    QString m_path;
+    explicit LanguageResource(std::shared_ptr<const Texts> texts) : m_texts(std::move(texts)) {}
+    static std::shared_ptr<const Texts> ReadTexts(const QString &path);
+    std::shared_ptr<const Texts> m_texts;
 };
 
 // Decodes the escapes of one text.

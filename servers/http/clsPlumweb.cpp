@@ -14,8 +14,8 @@ const QByteArray kContentTypeHeader = "Content-Type: application/x-www-form-urle
 
 clsPlumweb::clsPlumweb(const HttpClientSettings &settings) : m_settings(settings) {}
 
-QString clsPlumweb::FetchPage(const QString &ip, const QString &userName, const QString &password,
-                              qint16 port, const std::function<bool()> &cancelled)
+PageAnswer clsPlumweb::FetchPage(const QString &ip, const QString &userName, const QString &password,
+                                 qint16 port, const std::function<bool()> &cancelled)
 {
     clsPlumweb client;
     client.setIP(ip);
@@ -23,7 +23,10 @@ QString clsPlumweb::FetchPage(const QString &ip, const QString &userName, const 
     client.setPassword(password);
     client.setPort(port);
     client.setCancelCheck(cancelled);
-    return client.GetUrlText();
+    PageAnswer answer;
+    answer.body = client.GetUrlText();
+    answer.status = client.StatusCode();
+    return answer;
 }
 
 QString clsPlumweb::GetUrlText()

@@ -8,6 +8,7 @@
 //     web.setIP(profile.IP + "/xml/boxstatus");
 //     web.setPort(port); web.setUsername(user); web.setPassword(password);
 //     const QString page = web.GetUrlText();
+#include "core/helpers/PageAnswer.h"
 #include "platform/inet/HttpGet.h"
 #include "servers/http/HttpClientSettings.h"
 
@@ -43,9 +44,10 @@ public:
 
     QString GetUrlText();
 
-    // One GET with a new client: the connection test's fetch (ends empty once `cancelled` says so).
-    static QString FetchPage(const QString &ip, const QString &userName, const QString &password, qint16 port,
-                             const std::function<bool()> &cancelled);
+    // One GET with a new client: the connection test's fetch, with the answer's status (ends with no
+    // answer once `cancelled` says so).
+    static PageAnswer FetchPage(const QString &ip, const QString &userName, const QString &password,
+                                qint16 port, const std::function<bool()> &cancelled);
 
     // The request that an address, port and login make (host, object path, port, login).
     inet::HttpGetRequest BuildRequest(const QString &address, qint16 port, const QString &userName,

@@ -8,6 +8,7 @@
 #include "core/profiles/frmProfiles.h"
 #include "core/settings/BagFile.h"
 #include "platform/language/LanguageResource.h"
+#include "platform/ui/TabStripBackGroundMain.h"
 #include "servers/http/clsPlumweb.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -123,8 +124,8 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         names.sort();
-        EXPECT_EQ(names, (QStringList{QStringLiteral(".Odd.lang"), QStringLiteral("English"),
-                                      QStringLiteral("German")}));
+        // Only files are languages: the folder named like one is not listed.
+        EXPECT_EQ(names, (QStringList{QStringLiteral("English"), QStringLiteral("German")}));
         EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Sprache"));
     }
 
@@ -171,6 +172,53 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 }
 
+// language.dat naming a language whose file has gone: a message names it, the chooser opens in the
+// default language, and what it leaves is stored, so the next start goes through.
+TEST_F(LanguageFolder, StoredLanguageThatIsGoneFallsBackToTheChooser)
+{
+    makeDataFolder();
+    writeText(folder() + QStringLiteral("/German.lang"),
+              "563=Sprache\n305=OK\n306=Abbrechen\n3600=Fehlt: %1\n");
+    writeText(folder() + QStringLiteral("/English.lang"),
+              "563=Language\n305=OK\n306=Cancel\n3600=Gone: %1\n");
+    for (const char *answer : {"English", "cancel"}) {
+        SCOPED_TRACE(answer);
+        LanguageId = QStringLiteral("Resource.Klingon");
+        mdLanguage::SaveLanguage();
+        ModalAnswerer answerer;
+        QString message, chooserTitle;
+        answerer.then([&](QWidget *dialog) {
+            message = messageText(dialog);
+            press(dialog, QMessageBox::Ok);
+        });
+        answerer.then([&](QWidget *dialog) {
+            chooserTitle = dialog->windowTitle();
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+            if (QLatin1String(answer) == QLatin1String("cancel")) {
+                ModalAnswerer::click(dialog, QStringLiteral("Command2"));
+                return;
+            }
+            list->setCurrentItem(list->findItems(QLatin1String(answer), Qt::MatchExactly).first());
+            ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+        });
+        mdLanguage::LoadLanguage();
+        EXPECT_EQ(message, QStringLiteral("Fehlt: Klingon"));
+        EXPECT_EQ(chooserTitle, QStringLiteral("Sprache"));
+        const QString expected = QLatin1String(answer) == QLatin1String("cancel")
+                                     ? QStringLiteral("Resource.German")
+                                     : QStringLiteral("Resource.English");
+        EXPECT_EQ(LanguageId, expected);
+        EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+
+        // The next start reads what was stored, without a question.
+        ModalAnswerer next;
+        LanguageId.clear();
+        mdLanguage::LoadLanguage();
+        EXPECT_EQ(LanguageId, expected);
+        EXPECT_TRUE(next.seen.isEmpty());
+    }
+}
+
 class ProfileDialogsTest : public CoreTest
 {
 protected:
@@ -181,6 +229,21 @@ protected:
     }
     void TearDown() override { frmNewProfiles::setPageFetcher(nullptr); }
 };
+
+// The language chooser and the profile dialogs lay their controls on the themed page background.
+TEST_F(ProfileDialogsTest, DialogsUseTheThemedPageBackground)
+{
+    frmLanguages languages;
+    frmProfiles profiles;
+    frmNewProfiles editor;
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&languages, &profiles, &editor}) {
+        auto *background = dialog->findChild<QWidget *>(QStringLiteral("TabStripBackGroundMain1"));
+        ASSERT_NE(background, nullptr) << qPrintable(dialog->objectName());
+        EXPECT_NE(qobject_cast<ui::TabStripBackGroundMain *>(background), nullptr)
+            << qPrintable(dialog->objectName());
+        EXPECT_GT(background->findChildren<QPushButton *>().size(), 0) << qPrintable(dialog->objectName());
+    }
+}
 
 TEST_F(ProfileDialogsTest, NewProfileWithDefaultsBecomesCurrentAndManagerDeletes)
 {
@@ -259,47 +322,60 @@ TEST_F(ProfileDialogsTest, EditChangesTheProfileInPlace)
     EXPECT_EQ(ProfileList->Count(), 1);
 }
 
-// The judgement of the receiver's answers, in order: empty, "401", "404" (then the box page).
+// The judgement of the receiver's answers by their status: 401 refused, 404 missing (then the box
+// page), no answer; the page's text is only read for the information it shows.
 TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
 {
     struct Case
     {
         const char *name;
-        QStringList answers; // per request
+        std::vector<PageAnswer> answers; // per request
         QString expectedTitle;
         QString expectedText;
         int requests;
     };
     const QString noConnection = mdLanguage::LoadLanguageString(809);
     const QString refused = mdLanguage::LoadLanguageString(2004);
+    const QString error401 = QStringLiteral("<html><body>Error 401: Unauthorized</body></html>");
+    const QString error404 = QStringLiteral("<html><body>Error 404: Not Found</body></html>");
     const std::vector<Case> cases = {
-        {"no answer", {QString()}, QStringLiteral("QuillhavenSuite"), noConnection, 1},
-        {"401 anywhere",
-         {QStringLiteral("<ImageInfo><firmware>4012</firmware></ImageInfo>")},
-         QStringLiteral("QuillhavenSuite"),
-         refused,
+        {"no answer", {{0, QString()}}, QStringLiteral("QuillhavenSuite"), noConnection, 1},
+        {"login refused", {{401, error401}}, QStringLiteral("QuillhavenSuite"), refused, 1},
+        {"401 and 404 in the image's own texts",
+         {{200, QStringLiteral("<ImageInfo><firmware>4012</firmware><model>404</model></ImageInfo>")}},
+         QStringLiteral("Image Info"),
+         QStringLiteral("Merlin based Image found! :-)\n\nModel: 404\nCreator: \nFirmware: 4012\nKernel:"),
          1},
         {"image info",
-         {QStringLiteral(
-             "<ImageInfo><firmware>1.0</firmware><creator>c</creator><model>m</model><kernel><b>2.6</b>"
-             "</kernel></ImageInfo>")},
+         {{200, QStringLiteral("<ImageInfo><firmware>1.0</firmware><creator>c</creator><model>m</model>"
+                               "<kernel><b>2.6</b></kernel></ImageInfo>")}},
          QStringLiteral("Image Info"),
          QStringLiteral("Merlin based Image found! :-)\n\nModel: m\nCreator: c\nFirmware: 1.0\nKernel:2.6"),
          1},
         {"box info with ampersand and apostrophe",
-         {QStringLiteral("Error 404"),
-          QStringLiteral("<boxinfo><model>DM7000</model><firmware>Tom & Jerry's</firmware>"
-                         "<webinterface>3.0</webinterface></boxinfo>")},
+         {{404, error404},
+          {200, QStringLiteral("<boxinfo><model>DM7000</model><firmware>Tom & Jerry's 1.401</firmware>"
+                               "<webinterface>3.0</webinterface></boxinfo>")}},
          QStringLiteral("Image Info"),
-         QStringLiteral("Model: DM7000\nFirmware: Tom & Jerry's\nWebinterface:3.0"),
+         QStringLiteral("Model: DM7000\nFirmware: Tom & Jerry's 1.401\nWebinterface:3.0"),
          2},
         {"box page missing too",
-         {QStringLiteral("Error 404"), QStringLiteral("Error 404")},
+         {{404, error404}, {404, error404}},
+         QStringLiteral("QuillhavenSuite"),
+         noConnection,
+         2},
+        {"box page refuses the login",
+         {{404, error404}, {401, error401}},
+         QStringLiteral("QuillhavenSuite"),
+         refused,
+         2},
+        {"no answer for the box page",
+         {{404, error404}, {0, QString()}},
          QStringLiteral("QuillhavenSuite"),
          noConnection,
          2},
         {"not XML",
-         {QStringLiteral("Error 404"), QStringLiteral("<<<")},
+         {{404, error404}, {200, QStringLiteral("<<<")}},
          QStringLiteral("Image Info"),
          QStringLiteral("Model: \nFirmware: \nWebinterface:"),
          2},
@@ -307,11 +383,15 @@ TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList requested;
-        QStringList answers = c.answers;
+        std::vector<PageAnswer> answers = c.answers;
         frmNewProfiles::setPageFetcher([&](const QString &ip, const QString &user, const QString &,
                                            qint16 port, const std::function<bool()> &) {
             requested << ip + QLatin1Char(' ') + user + QLatin1Char(' ') + QString::number(port);
-            return answers.isEmpty() ? QString() : answers.takeFirst();
+            if (answers.empty())
+                return PageAnswer();
+            const PageAnswer next = answers.front();
+            answers.erase(answers.begin());
+            return next;
         });
         ModalAnswerer answerer;
         QString title, text;
@@ -383,7 +463,7 @@ TEST_F(ProfileDialogsTest, PortThatIsNoPortIsRefusedAtSaveAndTest)
     frmNewProfiles::setPageFetcher(
         [&](const QString &, const QString &, const QString &, qint16, const std::function<bool()> &) {
             ++requests;
-            return QString();
+            return PageAnswer();
         });
     struct Case
     {

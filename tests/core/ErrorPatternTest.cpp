@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QDate>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace qhs;
 using coretest::CoreTest;
@@ -156,6 +158,8 @@ TEST_F(ErrorPatternTest, DialogCopiesTheReportOnceAndEndButtonRequestsTheEnd)
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Date:\t\t01.02.2026\r\nOS:\t\tx\r\n"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("QuillhavenSuite"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("An error occurred in QuillhavenSuite!"));
 
     dialog.show();
     dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();

@@ -69,6 +69,10 @@ protected:
     dialogtest::DialogScript answerer;
 };
 
+class HubErrors : public coretest::CoreTest
+{
+};
+
 // --- Telnet session -----------------------------------------------------------------------
 
 struct TelnetView
@@ -438,6 +442,12 @@ TEST_F(Options, HubOpensEachDialogAnewAndWritesNothingItself)
     tabs->SetSelectedIndex(1);
     EXPECT_FALSE(panel0->isVisible());
     EXPECT_TRUE(panel1->isVisible());
+    // The plugin page says what the receiver plugin does.
+    for (const auto &[name, text] : {std::pair{"Label3_1", 3603}, std::pair{"Label3_2", 3604}}) {
+        auto *label = child<QLabel>(panel1, QLatin1String(name));
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), qhs::mdLanguage::LoadLanguageString(qint16(text)));
+    }
     tabs->SetSelectedIndex(0);
     EXPECT_TRUE(panel0->isVisible());
     // Headings of four groups keep their built-in captions.
@@ -481,6 +491,27 @@ TEST_F(Options, HubOpensEachDialogAnewAndWritesNothingItself)
     child<QPushButton>(&hub, QStringLiteral("Command2"))->click();
     EXPECT_FALSE(hub.isVisible());
     EXPECT_FALSE(QFile::exists(qhs::mdSettings::FilePath())); // nothing reached user.dat
+}
+
+// An error in a settings dialog the hub opens goes to the error reporter under the hub's button
+// handler; it never escapes the click.
+TEST_F(HubErrors, SettingsDialogErrorsAreReported)
+{
+    qhs::frmOptions hub;
+    for (const char *button : {"Command4", "Command5", "Command6"}) {
+        SCOPED_TRACE(button);
+        coretest::ModalAnswerer answerer;
+        answerer.continueErrors();
+        qhs::LanguageId = QStringLiteral("Resource.Klingon"); // no such language: every text fails
+        child<QPushButton>(&hub, QLatin1String(button))->click();
+        qhs::LanguageId = QStringLiteral("Resource.German");
+        ASSERT_EQ(answerer.reports.size(), 1);
+        EXPECT_TRUE(
+            answerer.reports.first().contains(QStringLiteral("Procedure Name:\t%1_Click").arg(button)))
+            << qPrintable(answerer.reports.first());
+        EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("Module Name:\tfrmOptions")));
+        EXPECT_EQ(answerer.unexpected, 0);
+    }
 }
 
 // Once a profile exists it is edited from the hub's profile manager, which also adds one; the

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 using namespace qhs;
@@ -115,14 +118,49 @@ TEST_F(StartupTest, CancelledNewProfileStillOpensTheMainWindow)
     window->close();
 }
 
-TEST_F(StartupTest, MissingLanguageStopsStartUpCleanly)
+// A stored language whose file is gone no longer blocks the start: a message names it, the chooser
+// offers the installed languages, and start-up goes on.
+TEST_F(StartupTest, MissingLanguageFallsBackToTheChooser)
 {
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.Nowhere");
     mdLanguage::SaveLanguage();
     ModalAnswerer answerer;
     answerer.continueErrors();
+    QString message;
+    answerer.then([&](QWidget *dialog) {
+        message = qobject_cast<QMessageBox *>(dialog)->text();
+        qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    answerer.then([](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmLanguages"));
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+        list->setCurrentItem(list->findItems(QStringLiteral("English"), Qt::MatchExactly).first());
+        ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+    });
+    answerer.then([](QWidget *dialog) { ModalAnswerer::click(dialog, QStringLiteral("Command2")); });
     auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+    EXPECT_TRUE(message.contains(QStringLiteral("Nowhere"))) << qPrintable(message);
+    EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+    EXPECT_EQ(answerer.seen.mid(1),
+              (QStringList{QStringLiteral("frmLanguages"), QStringLiteral("frmNewProfiles")}));
+    window->close();
+}
+
+// Without any language file no text can be shown: start-up stops cleanly with the report.
+TEST_F(StartupTest, NoLanguageAtAllStopsStartUpCleanly)
+{
+    QTemporaryDir noLanguages;
+    qputenv("QHS_LANGUAGES_DIR", QFile::encodeName(noLanguages.path()));
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.Nowhere");
+    mdLanguage::SaveLanguage();
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    auto window = start();
+    qunsetenv("QHS_LANGUAGES_DIR");
     EXPECT_EQ(window, nullptr);
     ASSERT_EQ(answerer.reports.size(), 1);
     EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("Procedure Name:\tMain")));

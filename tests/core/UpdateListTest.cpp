@@ -3,8 +3,10 @@
 #include "CoreFixture.h"
 #include "DialogScript.h"
 
+#include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/update/RtfReader.h"
+#include "core/update/SystemSettings.h"
 #include "core/update/cUpdateList.h"
 #include "core/update/frmUpdateMain.h"
 #include "core/update/mdUpdateCheck.h"
@@ -19,6 +21,8 @@
 #include <QTextEdit>
 
 #include <QFile>
+#include <QSettings>
+#include <optional>
 
 using qhs::cUpdateList;
 using qhs::cUpdateOffer;
@@ -202,6 +206,21 @@ protected:
                                               [this](const QString &text) { statuses << text; });
     }
     static QString text(qint16 id) { return qhs::mdLanguage::LoadLanguageString(id); }
+    // The installation's update settings in system.ini; an empty value removes the key.
+    void setSystem(const QString &key, const QString &value)
+    {
+        makeDataFolder();
+        QSettings system(qhs::SystemSettings::FilePath(), QSettings::IniFormat);
+        if (value.isEmpty())
+            system.remove(key);
+        else
+            system.setValue(key, value);
+    }
+    // A key that can check signatures (any 32 bytes are an Ed25519 public key to the check).
+    void setPublisherKey()
+    {
+        setSystem(QStringLiteral("UpdatePublicKey"), QString::fromLatin1(QByteArray(32, 7).toBase64()));
+    }
 };
 
 TEST_F(UpdateCheck, FixedAnswersGiveTheirStatusAndNoWindow)
@@ -210,28 +229,73 @@ TEST_F(UpdateCheck, FixedAnswersGiveTheirStatusAndNoWindow)
     const struct
     {
         QString answer;
-        qint16 status;
+        const char *host; // UpdateHost in system.ini
+        std::optional<qint16> status;
     } cases[] = {
-        {QString(), 478},
-        {QStringLiteral("no updates available"), 477},
-        {QStringLiteral("<h1>Error 404</h1> No Updates available"), 477},
-        {QStringLiteral("<html>error 404 Not Found</html>"), 476},
-        {QStringLiteral("<Update><Packets/></Update>"), 477}, // applies no packet: offers nothing
+        {QString(), "updates.example.org", 478},
+        {QString(), "", std::nullopt}, // no host set: no check to fail
+        {QStringLiteral("no updates available"), "", 477},
+        {QStringLiteral("<h1>Error 404</h1> No Updates available"), "h", 477},
+        {QStringLiteral("<html>error 404 Not Found</html>"), "h", 476},
+        {QStringLiteral("<Update><Packets/></Update>"), "h", 477}, // applies no packet: offers nothing
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer.toStdString() + " host " + c.host);
+        setSystem(QStringLiteral("UpdateHost"), QLatin1String(c.host));
         statuses.clear();
         qhs::InstallUpdateOnExit = true;
         handle(c.answer);
-        EXPECT_EQ(statuses, QStringList{text(c.status)}) << c.answer.toStdString();
+        EXPECT_EQ(statuses, c.status ? QStringList{text(*c.status)} : QStringList());
         EXPECT_FALSE(qhs::InstallUpdateOnExit);
     }
     EXPECT_EQ(answerer.unexpected, 0);
     EXPECT_TRUE(answerer.seen.isEmpty());
 }
 
+// A new packet is offered only where its installer could be started: without a usable publisher
+// key the status says why, and no window offers the download.
+TEST_F(UpdateCheck, NewPacketWithoutAUsableKeyIsNotOffered)
+{
+    const QString answer = QStringLiteral(
+        "<U><Packets><P><Description>d</Description><URL>http://h/x</URL><GUID>G-9</GUID></P></Packets></U>");
+    const struct
+    {
+        const char *key;
+        qint16 reason;
+    } cases[] = {{"", 1610}, {"no key at all", 1611}, {"AAAA", 1611}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        setSystem(QStringLiteral("UpdatePublicKey"), QLatin1String(c.key));
+        statuses.clear();
+        handle(answer);
+        EXPECT_EQ(statuses, QStringList{text(3601) + QLatin1Char(' ') + text(c.reason)});
+        EXPECT_FALSE(qhs::InstallUpdateOnExit);
+    }
+    EXPECT_TRUE(answerer.seen.isEmpty());
+    EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("G-9"))); // nothing declined
+}
+
+// The host's page is UTF-8: the description shows its characters, not their bytes one by one.
+TEST_F(UpdateCheck, DescriptionIsDecodedAsUtf8)
+{
+    setPublisherKey();
+    QString shown;
+    answerer.then([&](QWidget *dialog) {
+        shown = dialog->findChild<QTextEdit *>(QStringLiteral("Text1"))->toPlainText();
+        dialog->close();
+    });
+    const QByteArray page = QStringLiteral("<U><Packets><P><Description>Grüße € 中</Description>"
+                                           "<GUID>G</GUID></P></Packets></U>")
+                                .toUtf8();
+    handle(qhs::ByteText::FromBytes(page));
+    EXPECT_EQ(shown, QStringLiteral("Grüße € 中"));
+    EXPECT_EQ(RtfReader::ToPlainText(holder.TextRTF), QStringLiteral("Grüße € 中"));
+}
+
 TEST_F(UpdateCheck, NoPacketAfterAnOfferDoesNotShowTheEarlierText)
 {
     makeDataFolder();
+    setPublisherKey();
     answerer.then(
         [](QWidget *dialog) { dialogtest::DialogScript::click(dialog, QStringLiteral("Command2")); });
     handle(
@@ -246,6 +310,7 @@ TEST_F(UpdateCheck, NoPacketAfterAnOfferDoesNotShowTheEarlierText)
 TEST_F(UpdateCheck, DeclinedGuidIsRememberedAndNotOfferedAgain)
 {
     makeDataFolder();
+    setPublisherKey();
     const QString answer = QStringLiteral(
         "<U><Packets><P><Description>d</Description><URL>http://h/x</URL><GUID>G-7</GUID></P></Packets></U>");
     // Closed with the close box: nothing remembered.
@@ -286,6 +351,29 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
     EXPECT_FALSE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("C")));
 }
 
+// The declined list can't be written (a folder stands in its place, so this holds for root too):
+// a plain message names it, and the offer still closes.
+TEST_F(UpdateCheck, DeclinedListThatCantBeWrittenIsAPlainMessage)
+{
+    setPublisherKey();
+    QDir().mkpath(qhs::mdUpdateCheck::FilePath());
+    qhs::frmUpdateMain offer;
+    offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-5"));
+    offer.show();
+    answerer.ignore(QStringLiteral("frmUpdateMain")); // the window under test
+    QString message;
+    answerer.then([&](QWidget *box) {
+        EXPECT_EQ(box->objectName(), QStringLiteral("msgDeclineNotRemembered"));
+        message = static_cast<QMessageBox *>(box)->text();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    offer.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    offer.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    EXPECT_TRUE(message.startsWith(text(3602).arg(qhs::mdUpdateCheck::FilePath()))) << qPrintable(message);
+    EXPECT_FALSE(offer.isVisible());
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
 namespace {
 
 // One file over HTTP on 127.0.0.1; every other path is answered 404.
@@ -323,6 +411,7 @@ private:
 TEST_F(UpdateCheck, DownloadFromTheOfferSetsInstallOnExit)
 {
     makeDataFolder();
+    setPublisherKey();
     QDir().mkpath(qhs::mdFolder::GetInternetCacheFolder());
     OneFileServer server("installer bytes");
     answerer.ignore(QStringLiteral("frmDownload"));
