@@ -6,6 +6,7 @@
 #include "servers/tvlist/FernlowClient.h"
 #include "servers/tvlist/ReceiverText.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/ZapPageFixtures.h"
 
 #include <QApplication>
 #include <QTemporaryFile>
@@ -66,16 +67,8 @@ BENCHMARK(BM_FernlowGetTVListOverThePipe)->Unit(benchmark::kMillisecond);
 // a second; a page re-read per bouquet took 24 s).
 void BM_FindServiceIn8000Bouquets(benchmark::State &state)
 {
-    QString page = "var bouquets = new Array(\n\t\t";
-    QString refs;
-    for (int b = 0; b < 8000; ++b) {
-        page += QStringLiteral("\"Bouquet %1\", ").arg(b);
-        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:3f0:1:c00000:0:0:0:\");\n")
-                    .arg(b)
-                    .arg(b, 0, 16);
-    }
-    page += "\"Last\"\n\t\t);\n" + refs;
-    const QString last = QStringLiteral("1:0:1:%1:3f0:1:c00000:0:0:0:").arg(7999, 0, 16);
+    const QString page = testsupport::ZapPageOf8000Bouquets(false);
+    const QString last = testsupport::ZapPageReference(7999, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(qhs::fernlow::FindServiceInBouquet(page, last));
 }
@@ -86,15 +79,7 @@ BENCHMARK(BM_FindServiceIn8000Bouquets)->Unit(benchmark::kMillisecond);
 // a second.
 void BM_FindServiceIn8000ArraysSharingOneClose(benchmark::State &state)
 {
-    QString page = "var bouquets = new Array(";
-    QString refs;
-    for (int b = 0; b < 8000; ++b) {
-        page += QStringLiteral("\"B%1\", ").arg(b);
-        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:1:1:c00000:0:0:0:\",\n")
-                    .arg(b)
-                    .arg(b, 0, 16);
-    }
-    page += "\"Last\");\n" + refs + ");\n";
+    const QString page = testsupport::ZapPageOf8000Bouquets(true);
     state.counters["page_bytes"] = double(page.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(qhs::fernlow::FindServiceInBouquet(page, "1:0:1:ffff:0:0:0:0:0:0:"));

@@ -2,6 +2,7 @@
 // the clean-up of control codes and the encoding of address values.
 #include "servers/tvlist/ReceiverText.h"
 #include "servers/tvlist/frmMain.h"
+#include "tests/support/ZapPageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,8 @@ TEST(ReceiverText, FindServiceInBouquetOnTheReceiversPage)
     EXPECT_EQ(FindServiceInBouquet(page, "1:0:1:a:1:1:c00000:0:0:0:"), 0);
     EXPECT_EQ(FindServiceInBouquet(page, "1:0:1:0:0:0:0:0:0:0:/hdd/movie/x.ts"), 1);
 
-    QString big = "var bouquets = new Array(\n\t\t";
-    QString refs;
-    for (int b = 0; b < 8000; ++b) {
-        big += QStringLiteral("\"Bouquet %1\", ").arg(b);
-        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:3f0:1:c00000:0:0:0:\");\n")
-                    .arg(b)
-                    .arg(b, 0, 16);
-    }
-    big += "\"Last\"\n\t\t);\n" + refs;
-    EXPECT_EQ(FindServiceInBouquet(big, QStringLiteral("1:0:1:%1:3f0:1:c00000:0:0:0:").arg(7999, 0, 16)),
-              7999);
+    const QString big = testsupport::ZapPageOf8000Bouquets(false);
+    EXPECT_EQ(FindServiceInBouquet(big, testsupport::ZapPageReference(7999, false)), 7999);
     EXPECT_EQ(FindServiceInBouquet(big, "1:0:1:ffff:0:0:0:0:0:0:"), -1);
 }
 
@@ -77,16 +69,8 @@ TEST(ReceiverText, FindServiceInBouquetOnTheReceiversPage)
 // it; the search still finds each reference in its own array (bench_fernlow times this page).
 TEST(ReceiverText, FindServiceInBouquetOnArraysSharingOneClose)
 {
-    QString page = "var bouquets = new Array(";
-    QString refs;
-    for (int b = 0; b < 8000; ++b) {
-        page += QStringLiteral("\"B%1\", ").arg(b);
-        refs += QStringLiteral("channelRefs[%1] = new Array(\"1:0:1:%2:1:1:c00000:0:0:0:\",\n")
-                    .arg(b)
-                    .arg(b, 0, 16);
-    }
-    page += "\"Last\");\n" + refs + ");\n";
-    const auto ref = [](int b) { return QStringLiteral("1:0:1:%1:1:1:c00000:0:0:0:").arg(b, 0, 16); };
+    const QString page = testsupport::ZapPageOf8000Bouquets(true);
+    const auto ref = [](int b) { return testsupport::ZapPageReference(b, true); };
     for (int b : {0, 1, 4000, 7999})
         EXPECT_EQ(FindServiceInBouquet(page, ref(b)), b) << b;
     EXPECT_EQ(FindServiceInBouquet(page, ref(8000)), -1);
