@@ -1,4 +1,5 @@
 #include "recordings/DownloadQueue.h"
+#include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/mdLanguage.h"
@@ -336,13 +337,7 @@ void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
 
 void DownloadQueue::ReleaseServer()
 {
-    if (!m_lcTarnwell)
-        return;
-    // Released from inside its own event: deleted once the event has returned.
-    TarnwellClient *server = m_lcTarnwell.release();
-    server->disconnect(this);
-    server->release();
-    server->deleteLater();
+    component::ReleaseClient(m_lcTarnwell, this);
 }
 
 QString DownloadQueue::RowToolTip(int row) const

@@ -1,4 +1,5 @@
 #include "recordings/EventInformation.h"
+#include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ScreenPointer.h"
@@ -101,12 +102,7 @@ void EventInformation::ClearInformation()
 
 void EventInformation::ReleaseServer()
 {
-    if (!m_lcKestrine)
-        return;
-    kestrine::KestrineClient *server = m_lcKestrine.release();
-    server->disconnect(this);
-    server->release();
-    server->deleteLater();
+    component::ReleaseClient(m_lcKestrine, this);
 }
 
 } // namespace qhs::recordings

@@ -1,4 +1,5 @@
 #include "recordings/RecordingsList.h"
+#include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ScreenPointer.h"
@@ -118,12 +119,7 @@ void RecordingsList::lcGetMovieList_Fertig(const QString &argXML, const QString 
 
 void RecordingsList::ReleaseServer()
 {
-    if (!m_lcGetMovieList)
-        return;
-    wendmoor::WendmoorClient *server = m_lcGetMovieList.release();
-    server->disconnect(this);
-    server->release();
-    server->deleteLater();
+    component::ReleaseClient(m_lcGetMovieList, this);
 }
 
 void RecordingsList::EndFetch()

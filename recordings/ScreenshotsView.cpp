@@ -1,4 +1,5 @@
 #include "recordings/ScreenshotsView.h"
+#include "platform/component/ReleaseClient.h"
 
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/errors/ErrorPattern.h"
@@ -103,13 +104,7 @@ void ScreenshotsView::GetScreenShot(qint16 aType)
 
 void ScreenshotsView::ReleaseServer()
 {
-    std::unique_ptr<CorvathClient> server = std::move(m_form.lcCorvath);
-    if (!server)
-        return;
-    server->disconnect(this);
-    server->release();
-    // The handler that releases it may be running inside one of its signals.
-    server.release()->deleteLater();
+    component::ReleaseClient(m_form.lcCorvath, this);
 }
 
 void ScreenshotsView::StopBusyIndicator()
