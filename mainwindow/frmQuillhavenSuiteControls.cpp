@@ -52,6 +52,8 @@ ui::Grid *grid(QWidget *parent, const char *name)
 QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {})
 {
     auto *box = named(new QComboBox(parent), name);
+    // Items arrive after the first show (bouquets, profiles): the box follows its longest one.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->addItems(items);
     return box;
 }

@@ -146,6 +146,8 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdThis->SetDefaultRowHeight(18);
         listSwitches(grdThis);
         grdThis->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // The title takes the rest of the pane.
+        grdThis->horizontalHeader()->setStretchLastSection(true);
         designLook(grdThis, 2);
         grdThis->SetRedraw(true);
 

@@ -262,6 +262,14 @@ void RecordingsList::ApplyDates()
     font.setPointSize(8);
     font.setBold(false);
     const int flags = ui::TextFlags::SingleLineWordEllipsis;
+    // Dates that arrive after the fill are written suspended too, so the column widens to them.
+    const bool suspend = m_grid.Redraw();
+    if (suspend)
+        m_grid.SetRedraw(false);
+    const auto redraw = qScopeGuard([&] {
+        if (suspend)
+            m_grid.SetRedraw(true);
+    });
     for (; m_nextDate < m_pending.size(); ++m_nextDate) {
         PendingDate &pending = m_pending[m_nextDate];
         if (!pending.eventKnown)

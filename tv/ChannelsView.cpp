@@ -334,7 +334,8 @@ void ChannelsView::lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK)
 
 void ChannelsView::CheckForUpdate()
 {
-    if (m_form.lcGetTVList)
+    // Without an update host in system.ini there is nobody to ask.
+    if (m_form.lcGetTVList && mdUpdateCheck::UpdateHostConfigured())
         m_form.lcGetTVList->GetVersionInfo(UserSettings.GUID);
 }
 

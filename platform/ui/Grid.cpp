@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <algorithm>
 
 namespace qhs::ui {
@@ -445,6 +446,32 @@ int Grid::SelectedRowByIndex(int index) const
     return rows[std::size_t(index - 1)] + 1;
 }
 
+namespace {
+
+// The width a column's header and the texts of its first rows take (enough to judge a list, cheap
+// for long ones), with the margins and icon the cell draws. Group rows span the grid: not counted.
+int contentWidth(const Grid &grid, int column)
+{
+    const QAbstractItemModel &model = *grid.model();
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
+    const int iconWidth = (grid.iconSize().isValid() ? grid.iconSize().width() : 16) + 4;
+    int needed = grid.horizontalHeader()->sectionSizeHint(column);
+    const int rows = std::min(model.rowCount(), 1000);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model.index(r, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || grid.groupAtViewRow(r) >= 0)
+            continue;
+        const QVariant font = index.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
+        const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : iconWidth;
+        needed = std::max(needed, metrics.horizontalAdvance(text) + margin + icon);
+    }
+    return needed;
+}
+
+} // namespace
+
 void Grid::SetRedraw(bool redraw)
 {
     if (redraw == m_redraw)
@@ -452,8 +479,19 @@ void Grid::SetRedraw(bool redraw)
     m_redraw = redraw;
     m_model->setNotifyCellChanges(redraw);
     setUpdatesEnabled(redraw);
-    if (redraw)
+    if (redraw) {
+        // A fill widens each column to what it shows; a wider stored width stays.
+        m_settingWidth = true;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (isColumnHidden(c) || c == m_rowTextColumn || m_model->column(c).fixedWidth)
+                continue;
+            const int needed = contentWidth(*this, c);
+            if (horizontalHeader()->sectionSize(c) < needed)
+                horizontalHeader()->resizeSection(c, needed);
+        }
+        m_settingWidth = false;
         viewport()->update();
+    }
 }
 
 void Grid::ClearSortKeys()

@@ -10,7 +10,7 @@ UpdateServer UpdateServer::fromSettings()
 {
     const QSettings settings(mdFolder::GetProgramDataFolder() + QStringLiteral("/system.ini"),
                              QSettings::IniFormat);
-    return parse(settings.value(QStringLiteral("UpdateHost"), QString::fromLatin1(DefaultHost)).toString());
+    return parse(settings.value(QStringLiteral("UpdateHost")).toString());
 }
 
 UpdateServer UpdateServer::parse(const QString &value)
@@ -25,8 +25,6 @@ UpdateServer UpdateServer::parse(const QString &value)
             server.port = qint16(port);
         server.host.truncate(colon);
     }
-    if (server.host.isEmpty())
-        server.host = QString::fromLatin1(DefaultHost);
     return server;
 }
 

@@ -103,8 +103,13 @@ void frmMain::CleanSearchEPGText(const QString &answer)
 
 void frmMain::VersionInfo()
 {
-    raise(QStringLiteral("Message"), {text(TextUpdateCheck)});
     const UpdateServer server = UpdateServer::fromSettings();
+    // No host configured: nothing to ask, and an empty answer says so.
+    if (server.host.isEmpty()) {
+        raise(QStringLiteral("VersionInfoResult"), {QString()});
+        return;
+    }
+    raise(QStringLiteral("Message"), {text(TextUpdateCheck)});
     const QString answer = fetchFrom(
         server.host, server.port, QStringLiteral("/QuillhavenSuite/UpdateQHS.php?guid=") + QueryValue(sGuid));
     raise(QStringLiteral("Message"), {text(TextDone)});

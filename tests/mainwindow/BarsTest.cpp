@@ -3,6 +3,7 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 
@@ -10,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace qhs;
 
@@ -226,6 +230,33 @@ TEST_F(MainWindowTest, ALayoutThatCannotBeWrittenShowsOneMessageAndTheOtherBarIs
         << message.toStdString();
     EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/Channelbar.xml")).isDir());
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/VLCBar.xml")));
+}
+
+} // namespace mainwindowtest
+
+namespace mainwindowtest {
+
+// A bouquet name that arrives after the window is shown shows whole, and the channel grid's
+// columns fill its pane.
+TEST_F(MainWindowTest, ChannelCombosShowTheirItemsWholeAndTheGridFillsThePane)
+{
+    frmQuillhavenSuite &form = open(1600, 1000);
+    showView(1);
+    form.cboChannels->addItem(QStringLiteral("Favourites"));
+    form.cboChannels->setCurrentIndex(form.cboChannels->count() - 1);
+    QCoreApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(form.cboChannels);
+    option.rect = form.cboChannels->rect();
+    const QRect field = form.cboChannels->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form.cboChannels);
+    EXPECT_GE(field.width(), form.cboChannels->fontMetrics().horizontalAdvance(QStringLiteral("Favourites")));
+
+    ui::Grid *grid = form.grdThis;
+    const int title = grid->ColumnIndex(QStringLiteral("beschreibung")) - 1;
+    EXPECT_GE(grid->horizontalHeader()->sectionViewportPosition(title) +
+                  grid->horizontalHeader()->sectionSize(title),
+              grid->viewport()->width() - 1);
 }
 
 } // namespace mainwindowtest

@@ -6,6 +6,9 @@
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadsView.h"
 
+#include <QHeaderView>
+#include <algorithm>
+
 using namespace qhs;
 
 namespace mainwindowtest {
@@ -46,8 +49,12 @@ TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
               (QStringList{"IconStatus", "Name", "Size", "Files count", "IP", "Source", "Destination",
                            "Status", "Progress", "Elapsed", "Left", "Speed", "Bytes", "User", "Password",
                            "Port", "FTPBUFFERZIFE", "Ref", "Action"}));
-    EXPECT_EQ(visibleWidths(form.grdDownloadQueue),
-              (std::vector<int>{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100}));
+    // The defaults, each widened where its header needs more.
+    std::vector<int> queueWidths{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100};
+    for (std::size_t c = 1; c < queueWidths.size(); ++c)
+        queueWidths[c] =
+            std::max(queueWidths[c], form.grdDownloadQueue->horizontalHeader()->sectionSizeHint(int(c)));
+    EXPECT_EQ(visibleWidths(form.grdDownloadQueue), queueWidths);
     EXPECT_EQ(form.grdDownloadQueue->ColumnSortType(1), ui::SortIcon);
     EXPECT_TRUE(form.grdDownloadQueue->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
     EXPECT_EQ(form.grdDownloadQueue->OwnerDraw(), static_cast<ui::IGridCellOwnerDraw *>(&form.Downloads()));

@@ -275,6 +275,9 @@ TEST_F(RecordingsListTest, AProfileChangeAbandonsTheRunningFetch)
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(names(grid), QStringLiteral("new"));
     EXPECT_EQ(grid.CellValue(1, DateColumn()).toString(), QStringLiteral("10.12.2026 11:00"));
+    // The date arrives after the rows; its column still widens to show it whole.
+    EXPECT_GE(grid.ColumnWidth(grid.ColumnKey(DateColumn())),
+              QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("10.12.2026 11:00")));
     EXPECT_FALSE(list.IsBusy());
     EXPECT_GE(ends, 1);
 }

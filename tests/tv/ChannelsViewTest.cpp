@@ -3,6 +3,7 @@
 #include "tests/tv/ChannelsViewFixture.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "servers/tvlist/FernlowClient.h"
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
@@ -48,6 +49,25 @@ TEST_F(ChannelsViewTest, StartUpRunsTheStatusChainThenTheListsThenTheEPG)
     ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") == 2; }, 30000));
     testsupport::settle(500);
     EXPECT_EQ(count("/QuillhavenSuite/UpdateQHS.php"), 1);
+}
+
+// Without an update host in system.ini the first EPG asks nobody for updates.
+TEST_F(ChannelsViewTest, WithoutAnUpdateHostNoUpdateCheckIsAsked)
+{
+    {
+        QSettings system(dataFolder() + "/system.ini", QSettings::IniFormat);
+        system.remove("UpdateHost");
+    }
+    frmQuillhavenSuite &form = open();
+    QStringList messages;
+    ASSERT_TRUE(form.Channels().Initialisieren());
+    QObject::connect(form.lcGetTVList.get(), &fernlow::FernlowClient::Message, &form,
+                     [&](const QString &message) { messages << message; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.grdThisEPG->Rows() > 0; }, 30000));
+    testsupport::settle(1000);
+    EXPECT_FALSE(messages.contains(mdLanguage::LoadLanguageString(2000)))
+        << messages.join(", ").toStdString();
+    EXPECT_EQ(count("/QuillhavenSuite/UpdateQHS.php"), 0);
 }
 
 TEST_F(ChannelsViewTest, WithoutAProfileTheServerIsMadeButNothingIsAsked)

@@ -210,6 +210,23 @@ TEST_F(MovieGrid, RedrawSuspendsPaintingUntilSwitchedOn)
     EXPECT_TRUE(grid.Redraw());
 }
 
+// A fill widens a column to its longest text and header; a stored width that is wider stays.
+TEST_F(MovieGrid, AFillWidensColumnsToTheirContents)
+{
+    grid.SetColumnWidth("Moviename", 40);
+    grid.SetColumnWidth("Record Date & Time", 600);
+    grid.SetRedraw(false);
+    const QString longName = QStringLiteral("Kriminalfilm und Spannung am Sonntagabend");
+    fill({"a", longName});
+    grid.SetCellValue(1, 4, QStringLiteral("14.12.2025 - 20:15"));
+    grid.SetRedraw(true);
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(longName));
+    EXPECT_EQ(grid.ColumnWidth("Record Date & Time"), 600);
+    EXPECT_GE(grid.ColumnWidth("Size"), grid.horizontalHeader()->sectionSizeHint(1));
+    EXPECT_FALSE(grid.ColumnVisible(5));
+}
+
 namespace {
 
 // Paints the cells of one column itself, as the queue's progress bar does.

@@ -228,6 +228,16 @@ TEST_F(FernlowSearch, UpdateCheckAsksTheUpdateHostWithTheGuid)
     server->GetVersionInfo("g");
     ASSERT_TRUE(waitForEvent({"VersionInfoResult"}, 20000));
     EXPECT_EQ(settle().last(), "VersionInfoResult()");
+
+    // Without an update host nothing is asked: the answer is empty at once.
+    system.remove("UpdateHost");
+    system.sync();
+    events.clear();
+    const int asked = int(receiver().httpRequests().size());
+    server->GetVersionInfo("g");
+    ASSERT_TRUE(waitForEvent({"VersionInfoResult"}));
+    EXPECT_EQ(settle(), QStringList{"VersionInfoResult()"});
+    EXPECT_EQ(int(receiver().httpRequests().size()), asked);
 }
 
 } // namespace
