@@ -2,6 +2,8 @@
 // A TCP proxy on 127.0.0.1 that holds every piece of data a fixed time in each direction, as a LAN
 // box a few milliseconds away does, and counts the command lines the client sends (CR LF ended).
 // One connection at a time; it ends with the object.
+#include "tests/support/LoopbackListen.h"
+
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -27,16 +29,9 @@ class LatencyProxy
 public:
     LatencyProxy(quint16 targetPort, std::chrono::milliseconds delay) : m_target(targetPort), m_delay(delay)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 4) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        m_listen = testsupport::ListenOnLoopback(4, m_port);
+        if (m_listen < 0)
             throw std::runtime_error("latency proxy cannot listen");
-        m_port = ntohs(address.sin_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
 
@@ -81,10 +76,7 @@ private:
             if (client < 0)
                 continue;
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in target{};
-            target.sin_family = AF_INET;
-            target.sin_port = htons(m_target);
-            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            sockaddr_in target = testsupport::LoopbackAddress(m_target);
             if (::connect(server, reinterpret_cast<sockaddr *>(&target), sizeof target) != 0) {
                 ::close(client);
                 ::close(server);

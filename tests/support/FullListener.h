@@ -1,6 +1,7 @@
 #pragma once
 // A loopback listener whose accept queue is full: one more connect to its port waits for ever, as
 // to a host that does not answer. It stops with the object.
+#include "tests/support/LoopbackListen.h"
 #include "tests/support/WaitFor.h"
 
 #include <QtGlobal>
@@ -17,16 +18,10 @@ class FullListener
 public:
     FullListener()
     {
-        m_fds[0] = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_fds[0], reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_fds[0], 0) != 0 ||
-            ::getsockname(m_fds[0], reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        m_fds[0] = ListenOnLoopback(0, port);
+        if (m_fds[0] < 0)
             return;
-        port = ntohs(address.sin_port);
+        sockaddr_in address = LoopbackAddress(port);
         for (int i = 1; i < 3; ++i) {
             m_fds[i] = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             (void)::connect(m_fds[i], reinterpret_cast<sockaddr *>(&address), sizeof address);

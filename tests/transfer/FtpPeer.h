@@ -1,6 +1,7 @@
 #pragma once
 // Test fixtures for the transfer tests: a pyftpdlib server over a temporary root (ftp_peer.py) and
 // a scripted FTP peer whose every byte the test decides.
+#include "tests/support/LoopbackListen.h"
 #include "tests/support/TestPaths.h"
 
 #include <QByteArray>
@@ -111,16 +112,9 @@ public:
 
     explicit ScriptedPeer(Script script)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 1) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        m_listen = testsupport::ListenOnLoopback(1, m_port);
+        if (m_listen < 0)
             throw std::runtime_error("scripted peer cannot listen");
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this, script] {
             timeval limit{20, 0};
             setsockopt(m_listen, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
