@@ -288,7 +288,7 @@ TEST_F(RecordingsViewTest, ASilentFtpPortNeverStallsTheWindowAndClosingEndsTheLo
     EXPECT_TRUE(form.Recordings().List()->IsBusy());
     EXPECT_TRUE(form.m_bFileDateBusy);
     EXPECT_EQ(movieName(1), QStringLiteral("Tatort"));
-    EXPECT_LT(probe.longestStallMs(), 1000);
+    EXPECT_LT(probe.longestStallMs(), testsupport::StallProbe::BoundMs());
 
     form.close();
     EXPECT_FALSE(form.isVisible());

@@ -29,6 +29,10 @@ public:
         m_timer.start();
     }
 
+    // The stall that a window test tolerates: a second, or ten under the sanitizers, which slow every
+    // step of the program several times over.
+    static qint64 BoundMs() { return qEnvironmentVariableIsSet("ASAN_OPTIONS") ? 10000 : 1000; }
+
     // The longest time in milliseconds between two runs of the event loop since start(), including
     // the time since the last run.
     qint64 longestStallMs() const { return std::max(m_longestMs, m_clock.elapsed()); }

@@ -436,7 +436,7 @@ TEST(RawFtpEngineDataConnection, ACancelEndsTheWaitForTheDataConnection)
     testsupport::StallProbe probe;
     QTimer::singleShot(100, [&] { engine.gBoolFTPCancel = true; });
     EXPECT_FALSE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 0, 1));
-    EXPECT_LT(probe.longestStallMs(), 1000);
+    EXPECT_LT(probe.longestStallMs(), testsupport::StallProbe::BoundMs());
     EXPECT_FALSE(engine.gboolFTPError);
     EXPECT_EQ(engine.messages.last(), QStringLiteral("M:T2304 "));
     engine.SockDisconnect();

@@ -193,7 +193,7 @@ TEST(StoveySession, ACancelEndsASessionWithASilentServerAtOnce)
         testsupport::settle(300);
         dates.CancelSession();
         EXPECT_FALSE(dates.SessionRuns());
-        EXPECT_LT(probe.longestStallMs(), 1000);
+        EXPECT_LT(probe.longestStallMs(), testsupport::StallProbe::BoundMs());
     }
     peer.finish();
     EXPECT_TRUE(closedByClient);

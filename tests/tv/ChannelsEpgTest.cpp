@@ -216,7 +216,7 @@ TEST_F(StartedView, AFiftyThousandEventEPGKeepsTheWindowAnswering)
     ASSERT_TRUE(testsupport::waitFor([&] { return form().grdThisEPG->Rows() >= 50000; }, 120000))
         << form().grdThisEPG->Rows() << " rows; " << form().StatusText().toStdString();
     testsupport::settle(100);
-    EXPECT_LT(probe.longestStallMs(), 1000);
+    EXPECT_LT(probe.longestStallMs(), testsupport::StallProbe::BoundMs());
 }
 
 // A channel's EPG answer that arrives after another channel was chosen is not shown (nor labelled)

@@ -128,7 +128,7 @@ TEST_F(LiveTVWindowTest, TheFirstStartLoadsTheEngineWithoutStoppingTheWindow)
         << form.StatusText().toStdString();
     const qint64 stallMs = probe.longestStallMs();
     std::cout << "[ figure ] longest stall of the first live-TV start: " << stallMs << " ms" << std::endl;
-    EXPECT_LT(stallMs, 1000);
+    EXPECT_LT(stallMs, testsupport::StallProbe::BoundMs());
 }
 
 TEST_F(LiveTVWindowTest, AStartAskedForWhileOneRunsIsTheOnePlayed)

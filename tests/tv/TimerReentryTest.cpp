@@ -210,5 +210,5 @@ TEST_F(TimerReentry, WindowKeepsAnsweringWhileFiveThousandTimersAreListed)
     view().GetTimerList();
     const qint64 stall = probe.longestStallMs();
     EXPECT_EQ(shown().size(), 5000);
-    EXPECT_LT(stall, 1000);
+    EXPECT_LT(stall, testsupport::StallProbe::BoundMs());
 }
