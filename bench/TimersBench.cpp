@@ -1,11 +1,13 @@
 // The timer view against the simulated receiver: from GetTimerList to the filled list for 5,000 and
 // 10,000 timers, with the longest time the window's event loop did not run ("stall_ms") beside the
-// time until the list is shown ("list_ms").
+// time until the list is shown ("list_ms"). The timer view is the shown one, and the stall counts the
+// events that follow the fill too (the tree's layout and first paint of the new rows).
 #include "bench/QtBenchMain.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/Toolbar.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StallProbe.h"
 #include "tv/TimersView.h"
@@ -81,6 +83,14 @@ void BM_TimerList(benchmark::State &state)
     frmQuillhavenSuite window;
     window.resize(1600, 1000);
     window.show();
+    // The list is read in the shown timer view, as a user sees it filled.
+    window.Form_Activate();
+    window.cToolbarHaupt->ClickButton(window.cToolbarHaupt->ButtonIndex(QStringLiteral("TimerManager")));
+    if (window.CurrentView != 3) {
+        state.SkipWithError("the timer view is not shown");
+        FirstActivatePending = false;
+        return;
+    }
     qint64 stall = 0;
     qint64 listed = 0;
     for (auto _ : state) {
@@ -89,13 +99,16 @@ void BM_TimerList(benchmark::State &state)
         clock.start();
         window.Timers().GetTimerList();
         listed = std::max(listed, clock.elapsed());
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         stall = std::max(stall, probe.longestStallMs());
     }
     if (ListedTimers(*window.tvwColumns) != count)
         state.SkipWithError("the list does not show every timer");
     state.counters["stall_ms"] = double(stall);
     state.counters["list_ms"] = double(listed);
-    FirstActivatePending = false;
 }
 BENCHMARK(BM_TimerList)->Arg(5000)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 

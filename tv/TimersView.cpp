@@ -191,28 +191,39 @@ void TimersView::DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, c
                                timer.postaction.isEmpty() ? QStringLiteral("Nothing") : timer.postaction);
             tree().SetNodeTag(node, timer.reference);
         }
+        // The steps after the rows each take milliseconds on a long list: events run before each.
+        yield();
+        if (!m_list.Holds(ticket))
+            return;
         single->setExpanded(true);
         repeating->setExpanded(true);
-        fitColumns();
+        fitColumns([&] {
+            yield();
+            return m_list.Holds(ticket);
+        });
     });
 }
 
 // Columns with short cells (times, channel, action, days) grow to what their cells and caption
 // need, so nothing is elided while the description has room; a width the user chose stays.
-void TimersView::fitColumns()
+// Measuring a column reads up to a thousand rows: `goOn` lets events run before each column and
+// ends the fitting once the tree shows another reading.
+void TimersView::fitColumns(const std::function<bool()> &goOn)
 {
     QTreeWidget *widget = m_form.tvwColumns;
-    m_fitting = true;
     for (const char *key : {"Action", "Channel", "Start", "End", "Days", "After Event do"}) {
+        if (!goOn())
+            return;
         const int column = tree().ColumnIndex(QString::fromLatin1(key));
         if (widget->isColumnHidden(column) || m_userSized.contains(column))
             continue;
         const int before = widget->columnWidth(column);
+        m_fitting = true;
         widget->resizeColumnToContents(column);
         if (widget->columnWidth(column) < before)
             widget->setColumnWidth(column, before);
+        m_fitting = false;
     }
-    m_fitting = false;
 }
 
 void TimersView::cToolbarTimerManager_ButtonClick(int index)

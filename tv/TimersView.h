@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTreeWidgetItem;
@@ -59,7 +60,7 @@ private:
     };
     TimerRow rowOf(const QTreeWidgetItem *node);
     QTreeWidgetItem *shownNode(const TimerRow &row);
-    void fitColumns();
+    void fitColumns(const std::function<bool()> &goOn);
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
     void deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force);
