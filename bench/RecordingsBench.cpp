@@ -103,7 +103,8 @@ void UsePreparedServer(RecordingsList &list, const Recordings &r)
 
 // A fill of range(0) recordings to the last row's date, with range(1) ms per direction between
 // the program and the receiver's FTP server: the time, the FTP commands sent, and the longest time
-// the window's event loop did not run.
+// the window's event loop did not run. The grid is shown, and the second fill replaces the rows of
+// the first, as a reload does.
 void BM_FillRecordings(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -113,6 +114,8 @@ void BM_FillRecordings(benchmark::State &state)
     const Recordings recordings = MakeRecordings(receiver, count);
     qhs::ui::Grid grid;
     AddMovieColumns(grid);
+    grid.resize(1000, 700);
+    grid.show();
     RecordingsList list(grid);
     UsePreparedServer(list, recordings);
     bool ended = false;
@@ -145,7 +148,7 @@ BENCHMARK(BM_FillRecordings)
     ->Args({100, 5})
     ->Args({1000, 5})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(2);
 
 // A receiver whose FTP port accepts but never answers: how long the window's event loop stalls
 // while the list is fetched and its dates looked up, and how long the rows take to show.

@@ -3,6 +3,7 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ScreenPointer.h"
+#include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdReceiverFtpPort.h"
@@ -105,10 +106,8 @@ void RecordingsList::lcGetMovieList_Fertig(const QString &argXML, const QString 
     const quint64 fetch = m_fetch;
     bool filling = false;
     Proc("frmQuillhavenSuite", "lcGetMovieList_Fertig", [&] {
-        if (!bError && current) {
-            CreateXMLFilmList2(argXML, argXMLDir);
-            filling = true;
-        }
+        if (!bError && current)
+            filling = CreateXMLFilmList2(argXML, argXMLDir);
     });
     // A fill ends the fetch when its last date is in; an abandoned one left that to the next.
     if (fetch == m_fetch && !filling) {
@@ -128,11 +127,23 @@ void RecordingsList::EndFetch()
     SetScreenPointer(ScreenPointer::Default);
 }
 
-void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir)
+bool RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir)
 {
     const cProfiles profile = *CurrentProfile;
-    const ServicesDocument services = ReadServices(argXML);
-    m_movieDir = ReadDirectory(argXMLDir);
+    // Ten thousand recordings take a tenth of a second to read: a worker reads the documents while
+    // the window's events run, and a fetch abandoned meanwhile goes no further.
+    const quint64 fetch = m_fetch;
+    const quint64 clears = m_grid.ClearCount();
+    std::pair<ServicesDocument, QList<DirectoryEntry>> read;
+    {
+        m_readingDocuments = true;
+        const auto reading = qScopeGuard([this] { m_readingDocuments = false; });
+        read = CallInWorker([&] { return std::make_pair(ReadServices(argXML), ReadDirectory(argXMLDir)); });
+    }
+    if (fetch != m_fetch || clears != m_grid.ClearCount())
+        return false;
+    const ServicesDocument &services = read.first;
+    m_movieDir = read.second;
     m_unreadable = services.unreadable;
     m_cFileDate = std::make_unique<cStovey>();
     connect(m_cFileDate.get(), &cStovey::FileDate, this, &RecordingsList::FileDateArrived);
@@ -141,6 +152,7 @@ void RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &ar
     m_bFileDateBusy = true;
     emit FileDateSession(true);
     DisplayNode(services);
+    return true;
 }
 
 void RecordingsList::DisplayNode(const ServicesDocument &nodes)
@@ -162,6 +174,8 @@ void RecordingsList::DisplayNode(const ServicesDocument &nodes)
         m_eventDatesKnown = 0;
         m_allRowsAdded = false;
         m_likelyAsked = false;
+        m_datesToWiden = false;
+        m_widenedAfterRows = false;
         m_gridClears = m_grid.ClearCount();
         // The listing is summed once, so each row's size is one look-up.
         const DirectorySizes sizes = IndexDirectory(m_movieDir);
@@ -257,30 +271,47 @@ void RecordingsList::ApplyDates()
         return;
     if (m_allRowsAdded && !m_likelyAsked && m_eventDatesKnown == m_pending.size())
         AskLikelyRecordingDates();
+    // Dates that arrive after the rows are written while the grid draws, one cell at a time. The
+    // grid widens its columns when drawing resumes, which measures a thousand rows: that is done
+    // for the first of these dates and once more when the last is in, not for each answer.
+    const bool afterRows = m_grid.Redraw();
+    const bool allDated = WriteReadyDates();
+    const bool ended = allDated && m_allRowsAdded;
+    if (!afterRows) {
+        m_datesToWiden = false; // the fill widens the columns when its rows are in
+    } else if (m_datesToWiden && (!m_widenedAfterRows || ended)) {
+        m_grid.SetRedraw(false);
+        m_grid.SetRedraw(true);
+        m_datesToWiden = false;
+        m_widenedAfterRows = true;
+    }
+    if (!ended)
+        return;
+    EndFill();
+    emit StatusText(text(2002));
+    if (m_unreadable > 0)
+        emit StatusText(text(1771));
+    EndFetch();
+}
+
+bool RecordingsList::WriteReadyDates()
+{
     // The date rule runs in document order: each row's date depends on the one accepted before it.
     QFont font = QApplication::font();
     font.setPointSize(8);
     font.setBold(false);
     const int flags = ui::TextFlags::SingleLineWordEllipsis;
-    // Dates that arrive after the fill are written suspended too, so the column widens to them.
-    const bool suspend = m_grid.Redraw();
-    if (suspend)
-        m_grid.SetRedraw(false);
-    const auto redraw = qScopeGuard([&] {
-        if (suspend)
-            m_grid.SetRedraw(true);
-    });
     for (; m_nextDate < m_pending.size(); ++m_nextDate) {
         PendingDate &pending = m_pending[m_nextDate];
         if (!pending.eventKnown)
-            return;
+            return false;
         if (!m_dates->Accepts(pending.eventDate) && !pending.recordingKnown) {
             if (!pending.recordingAsked) {
                 pending.recordingAsked = true;
                 FtpGetFileDate(RecordingKey(m_nextDate), pending.path);
             }
             emit StatusText(m_lookupText + pending.name + QStringLiteral("..."));
-            return;
+            return false;
         }
         const RecordDate date = m_dates->Apply(pending.eventDate, [&] { return pending.recordingDate; });
         const int row = m_rowOf[m_nextDate];
@@ -288,14 +319,9 @@ void RecordingsList::ApplyDates()
             continue;
         m_grid.CellDetails(row, DateColumn(), date.text, flags, -1, QColor(), QColor(), font);
         m_grid.SetCellValue(row, MovieColumn::DatePlain, date.plain);
+        m_datesToWiden = true;
     }
-    if (!m_allRowsAdded)
-        return;
-    EndFill();
-    emit StatusText(text(2002));
-    if (m_unreadable > 0)
-        emit StatusText(text(1771));
-    EndFetch();
+    return true;
 }
 
 void RecordingsList::EndFill()

@@ -42,8 +42,12 @@ public:
     // Ends a running fetch or date lookup at once; its answers are dropped (closing, profile change).
     void CancelGetMovieList();
 
-    // A fetch or fill runs (lcGetMovieList holds the server, or m_cFileDate looks up dates).
-    bool IsBusy() const { return m_lcGetMovieList != nullptr || m_cFileDate != nullptr; }
+    // A fetch or fill runs (lcGetMovieList holds the server, its answer is read, or m_cFileDate
+    // looks up dates).
+    bool IsBusy() const
+    {
+        return m_lcGetMovieList != nullptr || m_readingDocuments || m_cFileDate != nullptr;
+    }
     // The file-date session of a fill is open.
     bool m_bFileDateBusy = false;
     // The directory listing of the last fill.
@@ -72,13 +76,16 @@ private:
 
     void lcGetMovieList_Message(const QString &sText);
     void lcGetMovieList_Fertig(const QString &argXML, const QString &argXMLDir, bool bError);
-    void CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir);
+    // False when the fetch was abandoned while its answer was read: no fill started.
+    bool CreateXMLFilmList2(const QString &argXML, const QString &argXMLDir);
     void DisplayNode(const ServicesDocument &nodes);
     void FtpGetFileDate(qint64 key, const QString &path);
     void FileDateArrived(qint64 key, const QString &date);
     void AskLikelyRecordingDates();
     void ApplyDates();
     void FindRows();
+    // Writes the dates known in document order; true once every row has its date.
+    bool WriteReadyDates();
     void EndFill();
     void ReleaseServer();
     void EndFetch();
@@ -87,6 +94,7 @@ private:
     std::unique_ptr<wendmoor::WendmoorClient> m_lcGetMovieList;
     std::unique_ptr<cStovey> m_cFileDate;
     QList<DirectoryEntry> m_movieDir;
+    bool m_readingDocuments = false; // a worker reads the fetch's answer
 
     // The receiver of the running fetch: a profile change makes its answer another receiver's.
     QString m_fetchReceiver;
@@ -99,6 +107,8 @@ private:
     size_t m_eventDatesKnown = 0;
     bool m_allRowsAdded = false;
     bool m_likelyAsked = false;
+    bool m_datesToWiden = false;     // dates written since the columns were last widened
+    bool m_widenedAfterRows = false; // the first dates after the rows widened the columns
     int m_unreadable = 0;
     std::unique_ptr<RecordDateRule> m_dates;
     QString m_lookupText;

@@ -1,10 +1,8 @@
 #include "tv/TimerListFetch.h"
 
+#include "core/helpers/WorkerCall.h"
 #include "servers/http/clsPlumweb.h"
 #include "tv/TimerTimes.h"
-
-#include <QEventLoop>
-#include <QThread>
 
 namespace qhs::tv {
 
@@ -38,15 +36,7 @@ TimerListRead ReadTimerListPage(const TimerListSource &source, const QTimeZone &
 TimerListRead ReadTimerListInWorker(const TimerListSource &source, const QTimeZone &zone,
                                     const std::shared_ptr<std::atomic_bool> &cancelled)
 {
-    TimerListRead read;
-    std::unique_ptr<QThread> worker(QThread::create(
-        [&read, source, zone, cancelled] { read = ReadTimerListPage(source, zone, cancelled); }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    return read;
+    return CallInWorker([&] { return ReadTimerListPage(source, zone, cancelled); });
 }
 
 } // namespace qhs::tv
