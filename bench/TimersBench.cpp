@@ -94,6 +94,10 @@ void BM_TimerList(benchmark::State &state)
     qint64 stall = 0;
     qint64 listed = 0;
     for (auto _ : state) {
+        // The commands read the list again with their row still selected.
+        QTreeWidgetItem *single = window.tvwColumns->topLevelItem(0);
+        if (single && single->childCount() > 0)
+            window.tvwColumns->setCurrentItem(single->child(0));
         testsupport::StallProbe probe;
         QElapsedTimer clock;
         clock.start();

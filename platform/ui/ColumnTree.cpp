@@ -33,7 +33,8 @@ ColumnTree::ColumnTree(QTreeWidget *tree) : QObject(tree), m_tree(tree)
 {
     m_keys.append(QString());
     m_tree->setColumnCount(1);
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ColumnTree::selectionChanged);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ColumnTree::selectionChanged);
     const auto forget = [this] { m_nodesValid = false; };
     connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
     connect(m_tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, forget);
@@ -211,10 +212,26 @@ void ColumnTree::showImage(QTreeWidgetItem *node, bool selected)
     node->setIcon(0, image >= 1 && image <= m_images.size() ? m_images.at(image - 1) : QIcon());
 }
 
-void ColumnTree::selectionChanged()
+QTreeWidgetItem *ColumnTree::itemAt(const QModelIndex &index) const
 {
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        showImage(*it, (*it)->isSelected());
+    const QModelIndex parent = index.parent();
+    if (!parent.isValid())
+        return m_tree->topLevelItem(index.row());
+    QTreeWidgetItem *parentItem = itemAt(parent);
+    return parentItem ? parentItem->child(index.row()) : nullptr;
+}
+
+void ColumnTree::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Only the nodes whose selection changed: a long tree is not walked on every click or clear.
+    for (const auto &[selection, isSelected] : {std::pair{&deselected, false}, std::pair{&selected, true}}) {
+        for (const QModelIndex &index : selection->indexes()) {
+            if (index.column() != 0)
+                continue;
+            if (QTreeWidgetItem *node = itemAt(index))
+                showImage(node, isSelected);
+        }
+    }
 }
 
 } // namespace qhs::ui

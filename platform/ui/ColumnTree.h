@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QIcon>
+#include <QItemSelection>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -62,7 +63,8 @@ public:
 
 private:
     void showImage(QTreeWidgetItem *node, bool selected);
-    void selectionChanged();
+    QTreeWidgetItem *itemAt(const QModelIndex &index) const;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     QPointer<QTreeWidget> m_tree;
     QStringList m_keys; // column keys, index = column
