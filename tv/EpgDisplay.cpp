@@ -56,14 +56,19 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
     grid.Clear();
     const quint64 clears = grid.ClearCount();
     int written = 0;
+    // Lets window events run; true when they took the grid from the fill.
+    const auto stopped = [&] {
+        if (!options.yield)
+            return false;
+        options.yield();
+        if (grid.ClearCount() == clears && grid.Rows() == written)
+            return false;
+        grid.SetRedraw(true);
+        return true;
+    };
     for (const auto &record : records) {
-        if (options.yield) {
-            options.yield();
-            if (grid.ClearCount() != clears || grid.Rows() != written) {
-                grid.SetRedraw(true);
-                return EpgFill::Stopped;
-            }
-        }
+        if (stopped())
+            return EpgFill::Stopped;
         write(grid.AddRow(), record);
         ++written;
     }
@@ -71,7 +76,12 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
     if (grid.Rows() > 0) {
         for (int column : groupColumns)
             grid.setColumnHidden(column - 1, false);
+        // Grouping and measuring a long list each take a while: events run before each.
+        if (stopped())
+            return EpgFill::Stopped;
         finish();
+        if (stopped())
+            return EpgFill::Stopped;
     } else {
         for (int column : groupColumns)
             grid.setColumnHidden(column - 1, true);

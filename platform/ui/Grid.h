@@ -215,6 +215,8 @@ private:
     int dataRowOf(int row0) const;
     int checkGroup(int group) const;
     void removeGroupRows();
+    // Puts model row order[i] at place i, row heights and hidden rows following their rows.
+    void reorderModelRows(const std::vector<int> &order);
     void showGroupColumns();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
