@@ -330,6 +330,15 @@ int Grid::AddRow(int row)
     return row;
 }
 
+int Grid::AddRows(int count)
+{
+    if (!m_groupColumns.empty())
+        SetGroupColumns({});
+    const int first = m_model->rowCount() + 1;
+    m_model->appendEmptyRows(std::max(0, count));
+    return first;
+}
+
 void Grid::RemoveRow(int row)
 {
     checkRow(row);

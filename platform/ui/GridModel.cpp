@@ -163,7 +163,7 @@ void GridModel::appendEmptyRows(int count)
     beginInsertRows({}, first, first + count - 1);
     m_rows.reserve(m_rows.size() + std::size_t(count));
     for (int i = 0; i < count; ++i)
-        m_rows.push_back(std::make_unique<Row>());
+        m_rows.push_back(std::make_unique<Row>(m_columns.size()));
     endInsertRows();
 }
 
