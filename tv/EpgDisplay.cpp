@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <memory>
 
 namespace qhs::tv {
@@ -55,23 +56,43 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
     grid.SetRedraw(false);
     grid.Clear();
     const quint64 clears = grid.ClearCount();
-    int written = 0;
+    // Rows go in a batch at a time (one model step each), then are written one by one.
+    constexpr int Batch = 256;
+    const int count = int(records.size());
+    int added = 0;
+    int row = 0;
+    int left = 0; // rows of the batch not yet written
+    // Lets window events run; true when they took the grid from the fill.
+    const auto stopped = [&] {
+        if (!options.yield)
+            return false;
+        options.yield();
+        if (grid.ClearCount() == clears && grid.Rows() == added)
+            return false;
+        grid.SetRedraw(true);
+        return true;
+    };
     for (const auto &record : records) {
-        if (options.yield) {
-            options.yield();
-            if (grid.ClearCount() != clears || grid.Rows() != written) {
-                grid.SetRedraw(true);
-                return EpgFill::Stopped;
-            }
+        if (stopped())
+            return EpgFill::Stopped;
+        if (left == 0) {
+            left = std::min(Batch, count - added);
+            row = grid.AddRows(left);
+            added += left;
         }
-        write(grid.AddRow(), record);
-        ++written;
+        write(row++, record);
+        --left;
     }
     EpgFill result = EpgFill::Rows;
     if (grid.Rows() > 0) {
         for (int column : groupColumns)
             grid.setColumnHidden(column - 1, false);
+        // Grouping and measuring a long list each take a while: events run before each.
+        if (stopped())
+            return EpgFill::Stopped;
         finish();
+        if (stopped())
+            return EpgFill::Stopped;
     } else {
         for (int column : groupColumns)
             grid.setColumnHidden(column - 1, true);

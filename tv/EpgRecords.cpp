@@ -106,6 +106,33 @@ bool load(pugi::xml_document &document, const QString &byteText)
     return bool(result);
 }
 
+// `text` read as "dd.MM.yyyy". The usual form (two, two and four digits) is read directly, which is
+// many times faster than the general date parser; anything else goes to that parser.
+QDate readDate(const QString &text)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.size() == 10 && text[2] == u'.' && text[5] == u'.') {
+        const int day = digits(0, 2);
+        const int month = digits(3, 2);
+        const int year = digits(6, 4);
+        if (day >= 0 && month >= 0 && year > 0) {
+            const QDate date(year, month, day);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
+
 bool isNumber(const QString &text)
 {
     bool ok = false;
@@ -175,7 +202,7 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
             }
             if (!hasDetails || !isNumber(event.start))
                 continue;
-            event.day = QDate::fromString(event.date, QStringLiteral("dd.MM.yyyy"));
+            event.day = readDate(event.date);
             if (!event.day.isValid())
                 continue;
             events.push_back(std::move(event));

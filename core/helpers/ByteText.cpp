@@ -57,6 +57,11 @@ QByteArray ToBytes(const QString &byteText)
     char *out = bytes.data();
     const QChar *in = byteText.constData();
     for (qsizetype i = 0; i < byteText.size(); ++i) {
+        // Most of a page is ASCII: no lookup for it.
+        if (in[i].unicode() < 0x80) {
+            out[i] = static_cast<char>(in[i].unicode());
+            continue;
+        }
         const int b = ByteFromChar(in[i]);
         out[i] = static_cast<char>(b < 0 ? '?' : b);
     }

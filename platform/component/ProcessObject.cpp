@@ -24,8 +24,18 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(StallLimitMs);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_reader.hasPartialFrame())
+        if (m_reader.decoding())
+            m_stallTimer.start(); // the time is the decoder's, not the server's
+        else if (m_reader.hasPartialFrame())
             fail(QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
+    });
+    connect(&m_reader, &BackgroundFrameReader::Decoded, this, [this] {
+        if (!m_reader.decoding() && !m_reader.hasPartialFrame())
+            m_stallTimer.stop();
+        dispatchPending();
+    });
+    connect(&m_reader, &BackgroundFrameReader::Broken, this, [this](const QString &error) {
+        fail(QStringLiteral("The server of %1 failed: %2").arg(m_classId, error));
     });
 
     m_process = new QProcess;
@@ -84,22 +94,18 @@ void ProcessObject::call(const QString &method, const QVariantList &args)
 
 void ProcessObject::send(const Message &message)
 {
-    m_process->write(encodeFrame(message));
+    // A server that has ended takes nothing; its end is reported once its last messages are read.
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->write(encodeFrame(message));
 }
 
 void ProcessObject::onReadyRead()
 {
     if (!m_process || m_failed)
         return;
-    if (!m_reader.append(m_process->readAllStandardOutput())) {
-        fail(QStringLiteral("The server of %1 failed: %2").arg(m_classId, m_reader.error()));
-        return;
-    }
-    if (m_reader.hasPartialFrame())
-        m_stallTimer.start();
-    else
-        m_stallTimer.stop();
-    dispatchPending();
+    m_stallTimer.start();
+    // Large messages are decoded off this thread; the messages come back in order (Decoded).
+    m_reader.append(m_process->readAllStandardOutput());
 }
 
 void ProcessObject::dispatchPending()
@@ -128,8 +134,11 @@ void ProcessObject::dispatchPending()
             break;
         }
     }
-    if (self)
-        m_dispatching = false;
+    if (!self)
+        return;
+    m_dispatching = false;
+    if (isAlive() && !m_endReason.isEmpty() && !m_reader.decoding() && !m_reader.hasMessage())
+        fail(m_endReason);
 }
 
 void ProcessObject::answerCallback(const Message &message)
@@ -161,9 +170,10 @@ void ProcessObject::answerCallback(const Message &message)
 void ProcessObject::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
-        fail(QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
+        failAfterReading(QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
     else
-        fail(QStringLiteral("The server of %1 ended (exit code %2)").arg(m_classId).arg(exitCode));
+        failAfterReading(
+            QStringLiteral("The server of %1 ended (exit code %2)").arg(m_classId).arg(exitCode));
 }
 
 void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
@@ -172,7 +182,17 @@ void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
         fail(QStringLiteral("The server of %1 could not be started: %2")
                  .arg(m_classId, m_process ? m_process->errorString() : QString()));
     else if (error == QProcess::WriteError || error == QProcess::ReadError)
-        fail(QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
+        failAfterReading(QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
+}
+
+void ProcessObject::failAfterReading(const QString &message)
+{
+    if (m_reader.decoding() || m_reader.hasMessage()) {
+        if (m_endReason.isEmpty())
+            m_endReason = message;
+        return;
+    }
+    fail(message);
 }
 
 void ProcessObject::fail(const QString &message)

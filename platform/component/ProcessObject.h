@@ -1,8 +1,8 @@
 #pragma once
 // A server object in its own server program, reached over the child's standard input and output.
 #include "platform/component/Automation.h"
+#include "platform/component/BackgroundFrameReader.h"
 #include "platform/component/ComponentObject.h"
-#include "platform/component/Wire.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,6 +31,8 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onErrorOccurred(QProcess::ProcessError error);
     void fail(const QString &message);
+    // The server's end, reported after every message it sent before.
+    void failAfterReading(const QString &message);
     // Drops the handle without blocking. Kill ends the child now, Release closes its input and
     // kills it if it lingers, LiveOn leaves a server that lives on its own running.
     enum class Retire { Kill, Release, LiveOn };
@@ -39,7 +41,8 @@ private:
 
     QString m_classId;
     QProcess *m_process = nullptr;
-    FrameReader m_reader;
+    BackgroundFrameReader m_reader;
+    QString m_endReason; // the server ended while its last bytes were decoded
     QTimer m_stallTimer;
     QHash<quint32, AutomationPtr> m_automation;
     quint32 m_nextAutomationId = 1;

@@ -55,9 +55,14 @@ bool FrameReader::append(const QByteArray &bytes)
             m_error = QStringLiteral("The component channel announced a message of %1 bytes").arg(length);
             return false;
         }
-        if (m_buffer.size() - offset - HeaderSize < qsizetype(length))
+        if (m_buffer.size() - offset - HeaderSize < qsizetype(length)) {
+            // Room for the whole frame at once instead of growing with every chunk.
+            m_buffer.reserve(offset + HeaderSize + qsizetype(length));
             break;
-        const QByteArray payload = m_buffer.mid(offset + HeaderSize, length);
+        }
+        // Read in place: the payload is not copied.
+        const QByteArray payload =
+            QByteArray::fromRawData(m_buffer.constData() + offset + HeaderSize, qsizetype(length));
         offset += HeaderSize + length;
 
         QDataStream in(payload);

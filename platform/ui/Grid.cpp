@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStyle>
 #include <algorithm>
 
@@ -329,6 +330,15 @@ int Grid::AddRow(int row)
     return row;
 }
 
+int Grid::AddRows(int count)
+{
+    if (!m_groupColumns.empty())
+        SetGroupColumns({});
+    const int first = m_model->rowCount() + 1;
+    m_model->appendEmptyRows(std::max(0, count));
+    return first;
+}
+
 void Grid::RemoveRow(int row)
 {
     checkRow(row);
@@ -457,15 +467,28 @@ int contentWidth(const Grid &grid, int column)
     const int iconWidth = (grid.iconSize().isValid() ? grid.iconSize().width() : 16) + 4;
     int needed = grid.horizontalHeader()->sectionSizeHint(column);
     const int rows = std::min(model.rowCount(), 1000);
+    // Cells mostly share one font and many repeat a text (a date, a genre): each is measured once.
+    QFont font = grid.font();
+    QFontMetrics metrics(font);
+    QSet<QString> measured;
     for (int r = 0; r < rows; ++r) {
+        if (grid.groupAtViewRow(r) >= 0)
+            continue;
         const QModelIndex index = model.index(r, column);
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty() || grid.groupAtViewRow(r) >= 0)
+        if (text.isEmpty())
             continue;
-        const QVariant font = index.data(Qt::FontRole);
-        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
-        const int icon = index.data(Qt::DecorationRole).isNull() ? 0 : iconWidth;
-        needed = std::max(needed, metrics.horizontalAdvance(text) + margin + icon);
+        const QVariant cellFont = index.data(Qt::FontRole);
+        if (const QFont wanted = cellFont.isValid() ? cellFont.value<QFont>() : grid.font(); wanted != font) {
+            font = wanted;
+            metrics = QFontMetrics(font);
+            measured.clear();
+        }
+        const bool icon = !index.data(Qt::DecorationRole).isNull();
+        if (!icon && measured.contains(text))
+            continue;
+        measured.insert(text);
+        needed = std::max(needed, metrics.horizontalAdvance(text) + margin + (icon ? iconWidth : 0));
     }
     return needed;
 }
@@ -518,7 +541,8 @@ void Grid::Sort()
     const std::vector<int> groupColumns = m_groupColumns;
     if (!groupColumns.empty())
         SetGroupColumns({});
-    m_model->sortRows(m_sortKeys);
+    if (const std::vector<int> order = m_model->sortedOrder(m_sortKeys); !order.empty())
+        reorderModelRows(order);
     if (!groupColumns.empty())
         SetGroupColumns(groupColumns);
     if (!m_sortKeys.empty()) {
@@ -569,22 +593,58 @@ void Grid::showGroupColumns()
     m_groupColumnHidden.clear();
 }
 
+void Grid::reorderModelRows(const std::vector<int> &order)
+{
+    // Through a layout change the header would keep every row of its own height or hidden by a
+    // persistent index, which is slow for long lists: the rows go through it plain and get their
+    // heights and hidden state back after. Unpainted meanwhile, each of these steps is cheap.
+    QHeaderView *header = verticalHeader();
+    const int standard = header->defaultSectionSize();
+    const int rows = int(order.size());
+    std::vector<int> heights(std::size_t(rows), standard);
+    std::vector<bool> hidden(std::size_t(rows), false);
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    for (int r = 0; r < rows; ++r) {
+        if (isRowHidden(r)) {
+            hidden[std::size_t(r)] = true;
+            setRowHidden(r, false);
+        }
+        heights[std::size_t(r)] = header->sectionSize(r);
+        if (heights[std::size_t(r)] != standard)
+            header->resizeSection(r, standard);
+    }
+    m_model->reorderRows(order);
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t from = std::size_t(order[std::size_t(r)]);
+        if (heights[from] != standard)
+            header->resizeSection(r, heights[from]);
+        if (hidden[from])
+            setRowHidden(r, true);
+    }
+    setUpdatesEnabled(updates);
+}
+
 void Grid::removeGroupRows()
 {
     showGroupColumns();
     if (m_groups.empty() && m_viewRowOfData.empty())
         return;
     clearSpans();
-    for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g)
-        m_model->removeRowAt(g->viewRow);
-    m_groups.clear();
-    m_viewRowOfData.clear();
-    m_dataOfViewRow.clear();
-    m_groupOfViewRow.clear();
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (isRowHidden(r))
             setRowHidden(r, false);
     }
+    // The rows in the order shown, the group rows behind them, removed in one go.
+    std::vector<int> order = m_viewRowOfData;
+    for (const GroupRow &group : m_groups)
+        order.push_back(group.viewRow);
+    reorderModelRows(order);
+    m_model->removeLastRows(int(m_groups.size()));
+    m_groups.clear();
+    m_viewRowOfData.clear();
+    m_dataOfViewRow.clear();
+    m_groupOfViewRow.clear();
 }
 
 void Grid::SetGroupColumns(const std::vector<int> &columns)
@@ -606,54 +666,61 @@ void Grid::SetGroupColumns(const std::vector<int> &columns)
     std::vector<GridSortKey> keys;
     for (int column : columns)
         keys.push_back({column, SortAscending, m_model->column(column - 1).sortType});
-    m_model->sortRows(keys);
+    const std::vector<int> sorted = m_model->sortedOrder(keys);
 
-    // Lay out the group rows before the rows they hold, then put them into the model in that order.
+    // Lay out the group rows before the rows they hold; the model row shown at each place goes into
+    // `order`, the group rows as rows appended behind the data.
     const std::size_t levels = columns.size();
     const int rows = m_model->rowCount();
+    std::vector<QVariant> previousValues(levels);
     std::vector<QString> previous(levels);
     std::vector<int> open(levels, -1);
-    std::vector<int> groupViewRows;
+    std::vector<int> order;
+    order.reserve(std::size_t(rows));
     m_viewRowOfData.assign(std::size_t(rows), 0);
     int viewRow = 0;
     for (int r = 0; r < rows; ++r) {
-        std::vector<QString> values(levels);
-        for (std::size_t l = 0; l < levels; ++l)
-            values[l] = GridModel::displayText(m_model->cell(r, columns[l] - 1).value);
+        const int source = sorted.empty() ? r : sorted[std::size_t(r)];
         std::size_t changed = levels;
         for (std::size_t l = 0; l < levels; ++l) {
-            if (r == 0 || values[l] != previous[l]) {
-                changed = l;
-                break;
-            }
+            // Equal values show equal texts: a text is only worked out when the value changes.
+            const QVariant &value = m_model->cell(source, columns[l] - 1).value;
+            if (r > 0 && value == previousValues[l])
+                continue;
+            previousValues[l] = value;
+            QString text = GridModel::displayText(value);
+            if (r == 0 || text != previous[l])
+                changed = std::min(changed, l);
+            previous[l] = std::move(text);
         }
         for (std::size_t l = changed; l < levels; ++l) {
             if (open[l] >= 0)
                 m_groups[std::size_t(open[l])].endViewRow = viewRow;
             GroupRow group;
-            group.text = values[l];
+            group.text = previous[l];
             group.level = int(l) + 1;
             group.parent = l > 0 ? open[l - 1] : -1;
-            group.viewRow = viewRow;
+            group.viewRow = viewRow++;
             open[l] = int(m_groups.size());
+            order.push_back(rows + open[l]);
             m_groups.push_back(group);
             m_dataOfViewRow.push_back(-1);
             m_groupOfViewRow.push_back(open[l]);
-            groupViewRows.push_back(viewRow++);
         }
+        order.push_back(source);
         m_viewRowOfData[std::size_t(r)] = viewRow++;
         m_dataOfViewRow.push_back(r);
         m_groupOfViewRow.push_back(open[levels - 1]);
-        previous = std::move(values);
     }
     for (int g : open) {
         if (g >= 0)
             m_groups[std::size_t(g)].endViewRow = viewRow;
     }
-    for (int row0 : groupViewRows) {
-        m_model->insertEmptyRow(row0);
-        if (m_model->columnCount() > 1)
-            setSpan(row0, 0, 1, m_model->columnCount());
+    m_model->appendEmptyRows(int(m_groups.size()));
+    reorderModelRows(order);
+    if (m_model->columnCount() > 1) {
+        for (const GroupRow &group : m_groups)
+            setSpan(group.viewRow, 0, 1, m_model->columnCount());
     }
     m_selectedRows.reset();
 }

@@ -99,6 +99,9 @@ public:
     // Without an index (0) appends an empty row; with one inserts an empty row that takes it.
     // Returns the new row's index. Adding or removing a row ends grouping.
     int AddRow(int row = 0);
+    // Appends `count` empty rows in one step (cheaper than one by one for long lists) and returns
+    // the first one's index. Ends grouping like AddRow.
+    int AddRows(int count);
     // The rows below move up by one.
     void RemoveRow(int row);
 
@@ -215,6 +218,8 @@ private:
     int dataRowOf(int row0) const;
     int checkGroup(int group) const;
     void removeGroupRows();
+    // Puts model row order[i] at place i, row heights and hidden rows following their rows.
+    void reorderModelRows(const std::vector<int> &order);
     void showGroupColumns();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -155,6 +155,28 @@ void GridModel::insertEmptyRow(int r)
     endInsertRows();
 }
 
+void GridModel::appendEmptyRows(int count)
+{
+    if (count <= 0)
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + count - 1);
+    m_rows.reserve(m_rows.size() + std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_rows.push_back(std::make_unique<Row>(m_columns.size()));
+    endInsertRows();
+}
+
+void GridModel::removeLastRows(int count)
+{
+    if (count <= 0)
+        return;
+    const int first = int(m_rows.size()) - count;
+    beginRemoveRows({}, first, int(m_rows.size()) - 1);
+    m_rows.erase(m_rows.begin() + first, m_rows.end());
+    endRemoveRows();
+}
+
 void GridModel::removeRowAt(int r)
 {
     beginRemoveRows({}, r, r);
@@ -198,10 +220,10 @@ QIcon GridModel::icon(int index) const
     return index >= 0 && index < m_icons.size() ? m_icons[index] : QIcon();
 }
 
-void GridModel::sortRows(const std::vector<GridSortKey> &keys)
+std::vector<int> GridModel::sortedOrder(const std::vector<GridSortKey> &keys) const
 {
     if (keys.empty() || m_rows.size() < 2)
-        return;
+        return {};
     // The plain C locale would compare code points; texts then follow English rules instead.
     QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -217,7 +239,7 @@ void GridModel::sortRows(const std::vector<GridSortKey> &keys)
     }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto before = [&](int a, int b) {
         for (std::size_t i = 0; i < k; ++i) {
             int cmp = values[std::size_t(a) * k + i].compare(values[std::size_t(b) * k + i]);
             if (keys[i].order == SortDescending)
@@ -226,8 +248,19 @@ void GridModel::sortRows(const std::vector<GridSortKey> &keys)
                 return cmp < 0;
         }
         return false;
-    });
+    };
+    // Lists often come in order already (an EPG by date): nothing to move then.
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return {};
+    std::stable_sort(order.begin(), order.end(), before);
+    return order;
+}
 
+void GridModel::reorderRows(const std::vector<int> &order)
+{
+    const std::size_t n = m_rows.size();
+    if (order.size() != n)
+        return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<std::unique_ptr<Row>> sorted(n);
     std::vector<int> newRowOf(n);

@@ -31,7 +31,11 @@ public:
     int columnOfKey(const QString &key) const;
 
     void insertEmptyRow(int r);
+    // Appends `count` empty rows in one insertion.
+    void appendEmptyRows(int count);
     void removeRowAt(int r);
+    // Removes the last `count` rows in one removal.
+    void removeLastRows(int count);
 
     const GridCellData &cell(int r, int c) const;
     GridCellData &cellForWrite(int r, int c);
@@ -47,8 +51,11 @@ public:
     // How a cell value shows as text.
     static QString displayText(const QVariant &value);
 
-    // Reorders the rows by the keys; rows with equal keys keep their order.
-    void sortRows(const std::vector<GridSortKey> &keys);
+    // The order of the rows by the keys (entry i: the row that goes to place i); rows with equal
+    // keys keep their order. Empty when the rows already stand in that order.
+    std::vector<int> sortedOrder(const std::vector<GridSortKey> &keys) const;
+    // Puts row order[i] at place i, in one layout change; selection and current cell follow.
+    void reorderRows(const std::vector<int> &order);
 
 private:
     using Row = std::vector<GridCellData>;

@@ -21,46 +21,66 @@ int WrappedTextHeight::wordWidth(QStringView word)
 {
     if (word.isEmpty())
         return 0;
-    const QString key = word.toString();
-    const auto found = m_words.constFind(key);
-    if (found != m_words.cend())
-        return *found;
-    if (m_words.size() >= MaxWords)
+    const auto found = m_words.find(word);
+    if (found != m_words.end())
+        return found->second;
+    if (qsizetype(m_words.size()) >= MaxWords)
         m_words.clear();
+    QString key = word.toString();
     const int width = m_metrics.horizontalAdvance(key);
-    m_words.insert(key, width);
+    m_words.emplace(std::move(key), width);
     return width;
+}
+
+int WrappedTextHeight::paragraphLines(QStringView paragraph, int available)
+{
+    int count = 1;
+    int used = -1; // -1: nothing on the line yet
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = paragraph.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = paragraph.size();
+        const QStringView word = paragraph.sliced(start, end - start);
+        const int advance = wordWidth(word);
+        // A word wider than the line is split by Qt at hyphens and the like: not countable here.
+        if (advance > available)
+            return -1;
+        if (used < 0) {
+            used = advance;
+        } else if (word.isEmpty()) {
+            used += m_space; // a blank more; trailing blanks never break a line
+        } else if (used + m_space + advance <= available) {
+            used += m_space + advance;
+        } else {
+            ++count;
+            used = advance;
+        }
+        if (end == paragraph.size())
+            return count;
+        start = end + 1;
+    }
 }
 
 int WrappedTextHeight::lines(const QString &text, int width)
 {
-    int count = 0;
     const int available = std::max(1, width) - Slack;
     // Qt takes CR LF, CR and LF each as one line break.
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (QStringView paragraph : QStringView(normalised).split(QLatin1Char('\n'))) {
-        ++count;
-        int used = -1; // -1: nothing on the line yet
-        for (QStringView word : paragraph.split(QLatin1Char(' '))) {
-            const int advance = wordWidth(word);
-            // A word wider than the line is split by Qt at hyphens and the like: not countable here.
-            if (advance > available)
-                return -1;
-            if (used < 0) {
-                used = advance;
-            } else if (word.isEmpty()) {
-                used += m_space; // a blank more; trailing blanks never break a line
-            } else if (used + m_space + advance <= available) {
-                used += m_space + advance;
-            } else {
-                ++count;
-                used = advance;
-            }
-        }
+    const QStringView all(text);
+    int count = 0;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        const int paragraph = paragraphLines(all.sliced(start, end - start), available);
+        if (paragraph < 0)
+            return -1;
+        count += paragraph;
+        if (end == all.size())
+            return count;
+        start = end + (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n' ? 2 : 1);
     }
-    return count;
 }
 
 int WrappedTextHeight::height(const QString &text, int width)

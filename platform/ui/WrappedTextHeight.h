@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 namespace qhs::ui {
@@ -27,11 +28,25 @@ public:
 
 private:
     int wordWidth(QStringView word);
+    // The lines of one paragraph (no line breaks in it), or -1 as lines().
+    int paragraphLines(QStringView paragraph, int available);
+
+    // Words are looked up by view, without a string made for each.
+    struct WordHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(QStringView word) const { return qHash(word); }
+    };
+    struct WordEqual
+    {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
 
     QFont m_font;
     QFontMetrics m_metrics;
     int m_space;
-    QHash<QString, int> m_words;
+    std::unordered_map<QString, int, WordHash, WordEqual> m_words;
     std::vector<int> m_heights; // measured height of n + 1 lines
 };
 

@@ -132,6 +132,36 @@ TEST(EpgRecords, UnreadableEventsAreLeftOutAndTheRestKept)
     EXPECT_TRUE(ReadChannelEpg(epgPage("", "#NAME#")).empty());
 }
 
+// Dates are read as "dd.MM.yyyy" would read them, the usual two, two and four digits as much as the
+// forms around them.
+TEST(EpgRecords, EventDatesAreReadAsDayMonthYear)
+{
+    const std::pair<const char *, QDate> cases[] = {
+        {"14.12.2026", QDate(2026, 12, 14)},
+        {"01.01.0001", QDate(1, 1, 1)},
+        {"29.02.2028", QDate(2028, 2, 29)},
+        {"29.02.2026", QDate()},
+        {"31.04.2026", QDate()},
+        {"00.12.2026", QDate()},
+        {"14.13.2026", QDate()},
+        {"14.12.0000", QDate()},
+        {"1.12.2026", QDate()},
+        {"14-12-2026", QDate()},
+        {"14.12.20261", QDate()},
+        {"14.1a.2026", QDate()},
+        {" 14.12.2026", QDate(2026, 12, 14)}, // texts are trimmed
+    };
+    for (const auto &[text, day] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(QDate::fromString(QString(text).trimmed(), "dd.MM.yyyy"), day); // the reading meant
+        const std::vector<EpgEvent> events = ReadChannelEpg(epgPage(event(fields(text, "A", "", "1", ""))));
+        ASSERT_EQ(events.size(), day.isValid() ? 1u : 0u);
+        if (day.isValid()) {
+            EXPECT_EQ(events[0].day, day);
+        }
+    }
+}
+
 TEST(EpgRecords, SearchHitsCarryTheirServiceAndLocalStart)
 {
     qputenv("TZ", "Europe/Berlin");

@@ -2,6 +2,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "tests/platform/component/TestServerObject.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
@@ -206,6 +207,29 @@ TEST_F(ComponentLayer, ServerCrashIsReportedOnce)
     ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 2000));
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(recorder.failures.size(), 1);
+}
+
+// A page of many megabytes arrives whole between the events around it while the client's event loop
+// keeps running, and a server that ends right after sending it is reported after it.
+TEST_F(ComponentLayer, ALargeEventKeepsItsPlaceAndTheClientAnswering)
+{
+    constexpr int Size = 30 * 1024 * 1024;
+    auto object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    testsupport::StallProbe probe;
+    object->call("Echo", {"before"});
+    object->call("Large", {Size});
+    object->call("Echo", {"after"});
+    object->call("Crash");
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 60000));
+    EXPECT_LT(probe.longestStallMs(), testsupport::StallProbe::BoundMs());
+    ASSERT_EQ(recorder.events.size(), 3u);
+    EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
+    EXPECT_EQ(recorder.events[1].name, "Large");
+    EXPECT_EQ(recorder.events[1].args.value(0).toString().size(), Size);
+    EXPECT_EQ(recorder.events[2].args.value(0).toString(), "after");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(recorder.failures.size(), 1);
 }

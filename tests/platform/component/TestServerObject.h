@@ -1,6 +1,6 @@
 #pragma once
-// The test class of the component layer: echoes, bursts of events, timed jobs, calls back into a
-// client object, and a crash on request.
+// The test class of the component layer: echoes, bursts of events, a large event, timed jobs, calls
+// back into a client object, and a crash on request.
 #include "platform/component/Automation.h"
 #include "platform/component/ServerObject.h"
 
@@ -19,6 +19,8 @@ public:
             raise("Echoed", args);
         } else if (method == "Seq") {
             raise("Seq", args);
+        } else if (method == "Large") {
+            raise("Large", {QString(args.value(0).toInt(), QChar('x'))});
         } else if (method == "Burst") {
             for (int i = 0; i < args.value(0).toInt(); ++i)
                 raise("Tick", {i});

@@ -172,6 +172,63 @@ TEST_F(SearchGrid, RowHeightsAndCellsFollowTheirRows)
     EXPECT_THROW(grid.SetGroupColumns({9}), GridError);
 }
 
+// Heights, the selection and rows hidden by the caller stay with their rows whether the rows come in
+// the grouped order already or are moved, through grouping, sorting and the end of grouping.
+TEST_F(SearchGrid, RowHeightsSelectionAndHiddenRowsFollowTheirRowsThroughEveryReordering)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<QString, QDate>> rows;
+        QStringList grouped; // by date, each date's rows in their order
+    };
+    const Case cases[] = {
+        {"in date order", {{"a", Mon}, {"b", Mon}, {"c", Tue}, {"d", Tue}}, {"a", "b", "c", "d"}},
+        {"mixed", {{"d", Tue}, {"a", Mon}, {"c", Tue}, {"b", Mon}}, {"a", "b", "d", "c"}}};
+    const QMap<QString, int> heights{{"a", 30}, {"b", 18}, {"c", 44}, {"d", 25}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.Clear();
+        for (const auto &[title, date] : c.rows)
+            add(title, date, "ARD");
+        for (int r = 1; r <= grid.Rows(); ++r)
+            grid.SetRowHeight(r, heights[grid.CellValue(r, 1).toString()]);
+        const auto rowOf = [&](const QString &title) { return int(titles().indexOf(title)) + 1; };
+        const auto expectHeights = [&](const char *step) {
+            for (const QString &title : heights.keys())
+                EXPECT_EQ(grid.RowHeight(rowOf(title)), heights[title]) << step << " " << title.toStdString();
+        };
+        grid.SetSelectedRow(rowOf("c"));
+
+        grid.SetGroupColumns({2});
+        EXPECT_EQ(titles(), c.grouped);
+        expectHeights("grouped");
+        EXPECT_EQ(grid.RowHeight(1) + grid.RowHeight(2), 48);
+        EXPECT_EQ(grid.SelectedRow(), rowOf("c"));
+        EXPECT_EQ(grid.GroupOfRow(rowOf("c")), 2);
+        EXPECT_EQ(grid.rowHeight(0), grid.DefaultRowHeight()); // the first group row
+
+        grid.ClearSortKeys();
+        grid.SetSortKey(1, 1, SortDescending, SortText);
+        grid.Sort();
+        EXPECT_EQ(titles(), QStringList({"b", "a", "d", "c"}));
+        expectHeights("sorted");
+        EXPECT_EQ(grid.SelectedRow(), rowOf("c"));
+
+        grid.SetGroupColumns({});
+        expectHeights("ungrouped");
+        grid.setRowHidden(rowOf("a") - 1, true);
+        grid.SetSortKey(1, 1, SortAscending, SortText);
+        grid.Sort();
+        EXPECT_EQ(titles(), QStringList({"a", "b", "c", "d"}));
+        EXPECT_FALSE(grid.RowShown(1));
+        EXPECT_TRUE(grid.RowShown(2));
+        EXPECT_EQ(grid.SelectedRow(), rowOf("c"));
+        grid.setRowHidden(0, false);
+        expectHeights("sorted again");
+    }
+}
+
 TEST_F(SearchGrid, GroupedColumnsShowInTheGroupRowsOnly)
 {
     add("a", Mon, "ARD");

@@ -99,6 +99,17 @@ TEST_F(MovieGrid, RowsAppendInsertAndRemove)
     EXPECT_EQ(grid.CellValue(2, 1).toString(), "");
     EXPECT_EQ(grid.CellValue(3, 1).toInt(), 42);
     EXPECT_EQ(grid.AddRow(4), 4); // one past the end appends
+    // Many rows at once: empty, numbered on from the last, announced to the view in one step.
+    int announced = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsInserted, &grid, [&] { ++announced; });
+    EXPECT_EQ(grid.AddRows(3), 5);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(grid.Rows(), 7);
+    EXPECT_FALSE(grid.CellValue(7, 7).isValid());
+    grid.SetCellValue(7, 7, "last");
+    EXPECT_EQ(grid.CellValue(7, 7).toString(), "last");
+    for (int row = 7; row >= 5; --row)
+        grid.RemoveRow(row);
     grid.RemoveRow(1);
     EXPECT_EQ(grid.Rows(), 3);
     EXPECT_EQ(grid.CellValue(2, 1).toInt(), 42);
