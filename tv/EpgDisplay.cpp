@@ -73,9 +73,10 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
         return true;
     };
     for (const auto &record : records) {
-        if (stopped())
-            return EpgFill::Stopped;
+        // Events run only between batches, so a click never meets a row that is not yet written.
         if (left == 0) {
+            if (stopped())
+                return EpgFill::Stopped;
             left = std::min(Batch, count - added);
             row = grid.AddRows(left);
             added += left;
