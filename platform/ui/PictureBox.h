@@ -82,6 +82,8 @@ public:
     void Print(const QString &line);
     void Cls();
     const QStringList &PrintedLines() const { return m_printed; }
+    // The right edge of the printed lines in pixels from the pane's left; 0 without lines.
+    int PrintedRight() const;
 
 signals:
     void Resize();
