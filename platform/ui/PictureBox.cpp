@@ -132,6 +132,8 @@ void PictureBox::SetBackColor(const QColor &colour)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
+    // Text on the pane, and on the bars it holds, in the colour that reads on it.
+    pal.setColor(QPalette::WindowText, colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     setPalette(pal);
     setAutoFillBackground(true);
 }

@@ -66,6 +66,7 @@ public:
     // 0 none, 1 a thin sunken frame.
     int BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(int style);
+    // Also gives the pane's text (and its children's) black or white, whichever reads on the colour.
     void SetBackColor(const QColor &colour);
     // Paints the style's tab-page body behind the children (themed-background panes).
     void SetThemedBackground(bool on);
