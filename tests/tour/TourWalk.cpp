@@ -207,8 +207,9 @@ void TourWalk::timersView()
     m_tour.dialog(QStringLiteral("add-timer"), QStringLiteral("Timers: add a timer"),
                   [&] { click(m_form->cToolbarTimerManager, "AddNewTimer"); });
     QTreeWidgetItem *group = m_form->tvwColumns->topLevelItem(0);
+    // The last one-time timer of the demo data still waits: only a waiting timer can be edited.
     if (group && group->childCount() > 0)
-        m_form->tvwColumns->setCurrentItem(group->child(0));
+        m_form->tvwColumns->setCurrentItem(group->child(group->childCount() - 1));
     m_tour.dialog(QStringLiteral("edit-timer"), QStringLiteral("Timers: edit the selected timer"),
                   [&] { click(m_form->cToolbarTimerManager, "EditTimer"); });
 }
