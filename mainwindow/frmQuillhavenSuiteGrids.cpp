@@ -6,6 +6,7 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadsView.h"
+#include "recordings/QueueColumns.h"
 
 #include <QHeaderView>
 
@@ -215,9 +216,7 @@ void frmQuillhavenSuite::GridVorbereiten()
                 column.key == QLatin1String("Speed"))
                 grdDownloadQueue->SetColumnPosition(column.key, grdDownloadQueue->ColumnIndex(column.key));
         }
-        for (const char *key : {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action"})
-            grdDownloadQueue->AddColumn(QString::fromLatin1(key), QString::fromLatin1(key), ui::AlignLeft, -1,
-                                        -1, false);
+        recordings::AddHiddenQueueColumns(*grdDownloadQueue);
         grdDownloadQueue->SetOwnerDraw(&Downloads());
         grdDownloadQueue->SetDefaultRowHeight(18);
         queueSwitches(grdDownloadQueue);

@@ -206,7 +206,8 @@ bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeTex
         SetText(row, QueueColumn::Size(), sizeText);
         SetText(row, QueueColumn::FilesCount(), QString::number(filesCount));
         SetText(row, QueueColumn::IP(), profile.IP);
-        SetText(row, QueueColumn::Source(), source);
+        SetSourcePath(m_grid, row, source,
+                      [this](int r, int column, const QString &value) { SetText(r, column, value); });
         SetText(row, QueueColumn::Destination(), destination);
         SetText(row, QueueColumn::Bytes, double(bytes));
         SetText(row, QueueColumn::User, profile.UserName);
@@ -238,7 +239,7 @@ void DownloadQueue::StartMovieDownload(int fromRow)
         for (int i = qMax(fromRow, 1); i <= m_grid.Rows(); ++i) {
             if (IsAction(m_grid.CellValue(i, QueueColumn::Action), QueueAction::Complete))
                 continue;
-            const QString source = m_grid.CellValue(i, QueueColumn::Source()).toString();
+            const QString source = SourcePath(m_grid, i);
             // A path with a line end or NUL would be a second FTP command: such a row fails.
             if (source.contains(QLatin1Char('\r')) || source.contains(QLatin1Char('\n')) ||
                 source.contains(QChar(0))) {

@@ -1,6 +1,7 @@
 #include "recordings/QueueColumns.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "core/helpers/mdUTF8.h"
 #include "core/settings/ColumnPositions.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/Grid.h"
@@ -107,8 +108,27 @@ void AddQueueColumns(ui::Grid &grid)
                 grid.AddColumn(QLatin1String(column.key),
                                column.header ? mdLanguage::LoadLanguageString(column.header) : QString(),
                                ui::AlignLeft, -1, column.width);
-    for (const char *key : {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action"})
+    AddHiddenQueueColumns(grid);
+}
+
+void AddHiddenQueueColumns(ui::Grid &grid)
+{
+    for (const char *key :
+         {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action", "SourcePath"})
         grid.AddColumn(QLatin1String(key), QLatin1String(key), ui::AlignLeft, -1, -1, false);
+}
+
+void SetSourcePath(ui::Grid &grid, int row, const QString &bytePath,
+                   const std::function<void(int row, int column, const QString &text)> &setText)
+{
+    // Shown as the recordings list shows the recording's name.
+    setText(row, QueueColumn::Source(), mdUTF8::DecodeUTF8(bytePath));
+    grid.SetCellValue(row, QueueColumn::SourcePath, bytePath);
+}
+
+QString SourcePath(const ui::Grid &grid, int row)
+{
+    return grid.CellValue(row, QueueColumn::SourcePath).toString();
 }
 
 double CellNumber(const QVariant &value, bool *ok)

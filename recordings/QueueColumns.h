@@ -3,6 +3,7 @@
 // numbers. Cells hold numbers while the program fills them and texts when a queue file filled
 // them, written with the user's decimal separator.
 #include <QVariant>
+#include <functional>
 
 namespace qhs::ui {
 class Grid;
@@ -31,7 +32,11 @@ constexpr int Port = 16;
 constexpr int FTPBUFFERZIFE = 17;
 constexpr int Ref = 18;
 constexpr int Action = 19;
+// The cells a queue file holds per row: columns 1 to 19.
 constexpr int Count = 19;
+// The receiver path as byte text, what the download asks for; the Source cell shows it decoded.
+// Kept in the grid only: a queue file holds the byte path in its Source cell.
+constexpr int SourcePath = 20;
 } // namespace QueueColumn
 
 // Row states in the Action cell.
@@ -46,8 +51,17 @@ constexpr int Complete = 4;
 // Row indexes travel to the download server as 16-bit numbers.
 constexpr int kMaxQueueRows = 32767;
 
-// Adds the twelve shown columns in the order of their position settings, then the seven hidden.
+// Adds the twelve shown columns in the order of their position settings, then the eight hidden.
 void AddQueueColumns(ui::Grid &grid);
+// Adds the eight hidden columns (Bytes to SourcePath), after the shown ones.
+void AddHiddenQueueColumns(ui::Grid &grid);
+
+// Puts a recording's receiver path (byte text) into a row: the byte path into SourcePath, the text
+// it encodes into the Source cell through `setText`.
+void SetSourcePath(ui::Grid &grid, int row, const QString &bytePath,
+                   const std::function<void(int row, int column, const QString &text)> &setText);
+// The receiver path of a row as byte text.
+QString SourcePath(const ui::Grid &grid, int row);
 
 // A cell as a number: numbers as they are, texts in the user's locale, then in C; `ok` false for
 // an empty cell or a text that is no number (the value is then 0).

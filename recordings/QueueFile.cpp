@@ -97,9 +97,11 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
             numeric)
             continue;
         QStringList fields;
-        for (int column = 1; column <= grid.Columns(); ++column)
-            fields.append(column == QueueColumn::Password
-                              ? QString()
+        // The Source cell holds the receiver's byte path, as it always has.
+        for (int column = 1; column <= QueueColumn::Count; ++column)
+            fields.append(column == QueueColumn::Password ? QString()
+                          : column == QueueColumn::Source()
+                              ? EscapeCell(SourcePath(grid, row))
                               : EscapeCell(CellText(grid.CellValue(row, column))));
         file.write(fields.join(kSeparator).toUtf8() + "\r\n");
     }
@@ -153,8 +155,11 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error, QStringL
             continue;
         }
         const int row = grid.AddRow();
-        for (int k = 0; k < fields.size() && k < grid.Columns(); ++k)
+        for (int k = 0; k < fields.size() && k < QueueColumn::Count; ++k)
             grid.SetCellValue(row, k + 1, fields.at(k));
+        SetSourcePath(
+            grid, row, fields.value(QueueColumn::Source() - 1),
+            [&grid](int r, int column, const QString &text) { grid.SetCellValue(r, column, text); });
     }
     if (ok && file.error() != QFileDevice::NoError) {
         error = file.errorString();

@@ -1,9 +1,10 @@
 #pragma once
 // Queue files: the unfinished rows of the download queue, one line a row, the cells of columns 1 to
 // 19 joined by three backslashes, each line ended by CR LF. The Password field is always written
-// empty. A backslash or control character inside a cell is written as "\xHH" (two hex digits), so
-// every line reads back cell for cell. Text is UTF-8; a line that is not UTF-8 (a file of the old
-// ANSI form) reads as Windows-1252.
+// empty. The Source field holds the receiver path as the receiver's bytes (byte text); the grid
+// shows it decoded and keeps the bytes in its SourcePath column. A backslash or control character
+// inside a cell is written as "\xHH" (two hex digits), so every line reads back cell for cell. Text
+// is UTF-8; a line that is not UTF-8 (a file of the old ANSI form) reads as Windows-1252.
 #include <QString>
 #include <QStringList>
 

@@ -32,6 +32,16 @@ std::optional<double> CentredFrameEdge(double paneOuterSize, double frameSize)
     return edge;
 }
 
+std::optional<double> FrameLeftBesideText(double paneOuterWidth, double frameWidth, double textRight)
+{
+    const std::optional<double> centred = CentredFrameEdge(paneOuterWidth, frameWidth);
+    if (centred && *centred >= textRight)
+        return centred;
+    if (const auto inRoom = CentredFrameEdge(paneOuterWidth - textRight, frameWidth))
+        return textRight + *inRoom;
+    return std::nullopt;
+}
+
 int PictureOffsetInFrame(int frameHeightPixels, int pictureHeightPixels)
 {
     const double twips = roundHalfEven((frameHeightPixels - pictureHeightPixels) * kTwipsPerPixel / 2.0);

@@ -17,6 +17,11 @@ constexpr double kScrollBarAllowance = 255.0;
 // smaller than the frame, so the frame keeps the edge the scroll bar gave it.
 std::optional<double> CentredFrameEdge(double paneOuterSize, double frameSize);
 
+// The frame's left edge beside the status lines printed at the pane's top left, `textRight` their
+// right edge (0 without lines): centred in the pane when that leaves the lines free, else centred
+// in the room right of them; none when the frame does not fit there.
+std::optional<double> FrameLeftBesideText(double paneOuterWidth, double frameWidth, double textRight);
+
 // The picture's top inside the frame, in pixels: half the difference of the heights in twips,
 // rounded half to even, then converted.
 int PictureOffsetInFrame(int frameHeightPixels, int pictureHeightPixels);

@@ -167,7 +167,7 @@ void ScreenshotsView::ShowScreenShot()
     const double paneWidth = ToTwips(pane->width());
     const double paneHeight = ToTwips(pane->height());
     Attempt([&] {
-        if (const auto left = recordings::CentredFrameEdge(paneWidth, frame->Width()))
+        if (const auto left = recordings::FrameLeftBesideText(paneWidth, frame->Width(), StatusTextRight()))
             ui::SetLeftOf(frame, *left);
     });
     Attempt([&] {
@@ -198,9 +198,9 @@ void ScreenshotsView::SetUpScrollBars()
         }
         const ui::PictureBox *pane = m_form.pctTopCorvath;
         const ui::PictureBox *frame = m_form.pctScreenShotPlaceHolder;
-        const recordings::ScrollBarLayout bars =
-            recordings::LayOutScrollBars(pane->ScaleWidth(), pane->ScaleHeight(), m_form.PlaceholderWidth,
-                                         m_form.PlaceholderHeight, frame->Width(), frame->Height());
+        const recordings::ScrollBarLayout bars = recordings::LayOutScrollBars(
+            pane->ScaleWidth(), pane->ScaleHeight(), m_form.PlaceholderWidth + StatusTextRight(),
+            m_form.PlaceholderHeight, frame->Width(), frame->Height());
         if (bars.horizontal) {
             ui::MoveWidget(hBar, ui::LeftOf(hBar), bars.hTop, bars.hWidth, ui::HeightOf(hBar));
             hBar->setRange(0, bars.hMax);
@@ -233,7 +233,14 @@ void ScreenshotsView::SetUpScrollBars()
 
 void ScreenshotsView::HScroll1_Change()
 {
-    ui::SetLeftOf(m_form.pctScreenShotPlaceHolder, -m_form.HScroll1->value());
+    ui::SetLeftOf(m_form.pctScreenShotPlaceHolder, StatusTextRight() - m_form.HScroll1->value());
+}
+
+double ScreenshotsView::StatusTextRight() const
+{
+    constexpr int kGapPixels = 8;
+    const int right = m_form.pctTopCorvath->PrintedRight();
+    return right == 0 ? 0 : ToTwips(right + kGapPixels);
 }
 
 void ScreenshotsView::VScroll1_Change()

@@ -44,6 +44,9 @@ public:
     void pctScreenShotPlaceHolder_MouseUp(qint16 Button, qint16 Shift, float X, float Y);
     void HScroll1_Change();
     void VScroll1_Change();
+    // Where the status lines printed at the pane's top left end, with a gap, in the pane's twips
+    // (0 without lines): the frame starts right of it, so the lines stay whole.
+    double StatusTextRight() const;
 
     // The screenshot server's events.
     void lcCorvath_ConnectionError(const QString &sText);

@@ -14,6 +14,7 @@
 #include "recordings/ScreenshotsView.h"
 #include "servers/http/clsPlumweb.h"
 #include "tv/LiveTVStream.h"
+#include "tv/VistrelDisplay.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,9 +59,31 @@ LiveTVView::LiveTVView(frmQuillhavenSuite &form)
 void LiveTVView::Bind()
 {
     // An engine that fails after the start says so in the status bar, not "done".
-    for (VLCPlugin *player : {m_form.VLCPlugin1, m_form.VLCPlugin2})
+    for (VLCPlugin *player : {m_form.VLCPlugin1, m_form.VLCPlugin2}) {
         connect(player, &VLCPlugin::EncounteredError, this,
                 [this] { m_form.SetStatusText(mdLanguage::LoadLanguageString(401)); });
+        connect(player, &VLCPlugin::StateChanged, this, &LiveTVView::UpdatePlayButtons);
+    }
+    connect(m_form.VistrelDisplay1, &VistrelDisplay::RecordingChanged, this, &LiveTVView::UpdatePlayButtons);
+    UpdatePlayButtons();
+}
+
+void LiveTVView::UpdatePlayButtons()
+{
+    const auto running = [](const VLCPlugin *player) {
+        switch (player->State()) {
+        case player::PlayerState::Opening:
+        case player::PlayerState::Buffering:
+        case player::PlayerState::Playing:
+        case player::PlayerState::Paused:
+            return true;
+        default:
+            return false;
+        }
+    };
+    m_form.cToolbar1->SetButtonEnabled(QStringLiteral("StartTV"), !m_form.m_bRecording);
+    m_form.cToolbar1->SetButtonEnabled(QStringLiteral("StopTV"),
+                                       running(m_form.VLCPlugin1) || running(m_form.VLCPlugin2));
 }
 
 QString LiveTVView::FetchStreamPlaylist(qint16 port) const

@@ -32,6 +32,9 @@ public:
     void cToolbar1_DropDownPress(int index, const QPoint &screenPos);
     void Slider2_Scroll();
     void StopTV();
+    // Play looks enabled when it can start a stream (not while the receiver records), Stop while a
+    // player opens, plays or pauses one.
+    void UpdatePlayButtons();
 
     // The remote-control window: opened or closed by "ShowRC"; its key clicks ask for screenshots.
     void ShowRC() { m_remoteControl.ShowRC(); }

@@ -91,6 +91,7 @@ void VistrelDisplay::SetRecording(bool on)
         Timer_Recording.stop();
         lblRecord->hide();
     }
+    emit RecordingChanged(on);
 }
 
 void VistrelDisplay::Timer_Recording_Timer()

@@ -23,6 +23,7 @@ public:
     void SetAC3(bool on);
     void SetFormat(bool on);
     void SetCrypt(bool on);
+    // Shows whether the receiver records (the blinking mark) and tells RecordingChanged.
     void SetRecording(bool on);
 
     QLabel *Crypt_On = nullptr;
@@ -36,6 +37,10 @@ public:
 
     // One tick of the record-mark timer (every 100 ms while it runs).
     void Timer_Recording_Timer();
+
+signals:
+    // The live-TV band follows it: no stream starts while the receiver records.
+    void RecordingChanged(bool on);
 
 protected:
     layout::PanelContent LayoutRule(double innerWidth, double innerHeight) override;

@@ -48,6 +48,11 @@ QPoint origin(const QWidget *widget)
         return frame->contentsRect().topLeft();
     return {};
 }
+// Print columns are 14 characters wide.
+int PrintColumnWidth(const QFontMetrics &metrics)
+{
+    return 14 * metrics.horizontalAdvance(QLatin1Char('0'));
+}
 } // namespace
 
 double LeftOf(const QWidget *widget)
@@ -127,6 +132,8 @@ void PictureBox::SetBackColor(const QColor &colour)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
+    // Text on the pane, and on the bars it holds, in the colour that reads on it.
+    pal.setColor(QPalette::WindowText, colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     setPalette(pal);
     setAutoFillBackground(true);
 }
@@ -162,6 +169,17 @@ void PictureBox::Cls()
     update();
 }
 
+int PictureBox::PrintedRight() const
+{
+    const QFontMetrics metrics(font());
+    int right = 0;
+    for (const QString &line : m_printed)
+        right = qMax(
+            right,
+            metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, line, PrintColumnWidth(metrics)).width());
+    return right == 0 ? 0 : contentsRect().left() + right;
+}
+
 void PictureBox::raiseResize(const QSize &size)
 {
     if (size == m_lastResized)
@@ -194,8 +212,7 @@ void PictureBox::paintEvent(QPaintEvent *event)
         const QFontMetrics metrics(font());
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
-        // Print columns are 14 characters wide.
-        option.setTabStopDistance(14 * metrics.horizontalAdvance(QLatin1Char('0')));
+        option.setTabStopDistance(PrintColumnWidth(metrics));
         painter.setPen(palette().color(QPalette::WindowText));
         for (qsizetype i = 0; i < m_printed.size(); ++i)
             painter.drawText(QRectF(inside.left(), inside.top() + i * metrics.lineSpacing(), inside.width(),

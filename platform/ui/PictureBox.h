@@ -66,6 +66,7 @@ public:
     // 0 none, 1 a thin sunken frame.
     int BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(int style);
+    // Also gives the pane's text (and its children's) black or white, whichever reads on the colour.
     void SetBackColor(const QColor &colour);
     // Paints the style's tab-page body behind the children (themed-background panes).
     void SetThemedBackground(bool on);
@@ -82,6 +83,8 @@ public:
     void Print(const QString &line);
     void Cls();
     const QStringList &PrintedLines() const { return m_printed; }
+    // The right edge of the printed lines in pixels from the pane's left; 0 without lines.
+    int PrintedRight() const;
 
 signals:
     void Resize();

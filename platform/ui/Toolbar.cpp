@@ -1,7 +1,9 @@
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/IconContrast.h"
 #include "platform/ui/PopupMenu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -18,6 +20,29 @@ Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
 void Toolbar::CreateToolbar(int buttonSize, bool, bool, bool)
 {
     setIconSize(QSize(buttonSize, buttonSize));
+    refreshIcons();
+}
+
+QIcon Toolbar::buttonIcon(int image) const
+{
+    // The bar fills no background of its own: the pane's colour is behind its pictures.
+    return IconReadableOn(m_images->Icon(image), palette().color(QPalette::Window), iconSize(),
+                          devicePixelRatioF());
+}
+
+void Toolbar::refreshIcons()
+{
+    for (const Button &button : m_buttons)
+        if (button.action && !button.control && m_images && button.image >= 0)
+            button.action->setIcon(buttonIcon(button.image));
+}
+
+void Toolbar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    // A bar placed on a pane of another colour draws its pictures for it.
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
 }
 
 int Toolbar::AddButton(const QString &toolTip, int image, const QString &, int, const QString &caption,
@@ -30,7 +55,7 @@ int Toolbar::AddButton(const QString &toolTip, int image, const QString &, int, 
         button.action = addAction(caption);
         button.action->setToolTip(toolTip.isEmpty() ? caption : toolTip);
         if (m_images && image >= 0)
-            button.action->setIcon(m_images->Icon(image));
+            button.action->setIcon(buttonIcon(image));
         const int index = ButtonCount();
         connect(button.action, &QAction::triggered, this, [this, index] { onTriggered(index); });
     }

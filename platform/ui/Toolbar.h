@@ -72,6 +72,9 @@ signals:
     void ButtonClick(int index);
     void DropDownPress(int index, const QPoint &screenPos);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Button
     {
@@ -84,6 +87,9 @@ private:
         QWidget *control = nullptr;
     };
     void applyStyle(int index);
+    // The list's picture as it reads on the bar's background.
+    QIcon buttonIcon(int image) const;
+    void refreshIcons();
     void onTriggered(int index);
     // The run of consecutive check-group buttons that holds index.
     std::pair<int, int> groupRun(int index) const;

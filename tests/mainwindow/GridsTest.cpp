@@ -46,9 +46,10 @@ TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
     EXPECT_EQ(form.grdMovies->model()->headerData(0, Qt::Horizontal).toString(),
               mdLanguage::LoadLanguageString(481));
     EXPECT_EQ(columnKeys(form.grdDownloadQueue),
-              (QStringList{"IconStatus", "Name", "Size", "Files count", "IP", "Source", "Destination",
-                           "Status", "Progress", "Elapsed", "Left", "Speed", "Bytes", "User", "Password",
-                           "Port", "FTPBUFFERZIFE", "Ref", "Action"}));
+              (QStringList{"IconStatus", "Name",          "Size",   "Files count", "IP",
+                           "Source",     "Destination",   "Status", "Progress",    "Elapsed",
+                           "Left",       "Speed",         "Bytes",  "User",        "Password",
+                           "Port",       "FTPBUFFERZIFE", "Ref",    "Action",      "SourcePath"}));
     // The defaults, each widened where its header needs more.
     std::vector<int> queueWidths{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100};
     for (std::size_t c = 1; c < queueWidths.size(); ++c)
@@ -103,7 +104,7 @@ TEST_F(MainWindowTest, AQueuePositionOutOfRangeKeepsEveryQueueColumn)
     UserSettings.grdDownloadQueue_Name_Position = 3;
     UserSettings.grdDownloadQueue_Size_Position = 2;
     frmQuillhavenSuite &form = load();
-    EXPECT_EQ(form.grdDownloadQueue->Columns(), 19);
+    EXPECT_EQ(form.grdDownloadQueue->Columns(), 20);
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(2), QStringLiteral("Name"));
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(12), QStringLiteral("Speed"));
 }
@@ -123,7 +124,7 @@ TEST_F(MainWindowTest, EPGDescriptionColumnIsTitlePlusTimeWide)
         EXPECT_EQ(form.grdThisEPG->ColumnWidth(QStringLiteral("beschreibung")), c.width);
         EXPECT_EQ(form.grdThisEPG->RowTextStartColumn(), 2);
         EXPECT_EQ(form.grdThisEPGSearch->Columns(), 9);
-        EXPECT_EQ(form.grdDownloadQueue->Columns(), 19);
+        EXPECT_EQ(form.grdDownloadQueue->Columns(), 20);
         m_window.reset();
     }
 }

@@ -2,6 +2,7 @@
 // receiver, cancel, delete, cleanup, final states and queue files.
 #include "recordings/DownloadQueue.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "platform/component/ClassRegistry.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
+#include "recordings/QueueFile.h"
 #include "tests/core/DialogScript.h"
 #include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/PicturesHome.h"
@@ -292,7 +294,7 @@ TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)
     add(QStringLiteral("A"), 1);
     add(QStringLiteral("B"), 2);
     add(QStringLiteral("C"), 3);
-    grid.SetCellValue(2, QueueColumn::Source(), QStringLiteral("/hdd/movie/B.ts\r\nDELE /hdd/movie/C.ts"));
+    grid.SetCellValue(2, QueueColumn::SourcePath, QStringLiteral("/hdd/movie/B.ts\r\nDELE /hdd/movie/C.ts"));
     queue->StartMovieDownload(1);
     // The server's process ends: the client reports it as a lost server.
     emit queue->lcTarnwell()->serverFailed(QStringLiteral("gone"));
@@ -308,6 +310,35 @@ TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)
     server().fire(QStringLiteral("DownloadStatus"),
                   {QStringLiteral("10"), QStringLiteral("x"), QString(), QString(), QString(), 3});
     testsupport::settle(50);
+}
+
+// The receiver's path is UTF-8 bytes: the Source cell shows the name they encode, the download asks
+// for the bytes, and a queue file keeps the bytes in the form it always had.
+TEST_F(DownloadQueueTest, SourceShowsTheDecodedPathAndTheDownloadAsksForItsBytes)
+{
+    const QString shown = QStringLiteral("/hdd/movie/25-12-11 - arte - Kultur f\u00FCr Gro\u00DF _ Klein.ts");
+    const QString bytePath = qhs::mdUTF8::EncodeUTF8(shown);
+    ASSERT_TRUE(queue->AddDownloadQueue(QStringLiteral("Kultur.ts"), QStringLiteral("size"),
+                                        QStringLiteral("1:0:1:0:0:0:0:0:0:0:") + bytePath,
+                                        folder.filePath(QStringLiteral("Kultur.ts")), 1, 10));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Source()).toString(), shown);
+
+    const QString path = folder.filePath(QStringLiteral("q.que"));
+    QString error;
+    ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> cells = file.readAll().split('\\');
+    EXPECT_TRUE(cells.contains(bytePath.toUtf8()));
+    EXPECT_FALSE(cells.contains(shown.toUtf8()));
+
+    grid.Clear();
+    ASSERT_TRUE(LoadQueueFile(grid, path, error)) << error.toStdString();
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Source()).toString(), shown);
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 1);
+    EXPECT_EQ(server().calls.last(), QStringLiteral("DownLoadFile ") + bytePath);
 }
 
 TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)

@@ -20,6 +20,29 @@ TEST(ScreenshotGeometry, FrameIsCentredOrKeepsItsEdge)
     EXPECT_FALSE(CentredFrameEdge(10000, kFrameW).has_value());
 }
 
+// The status lines at the pane's top left stay whole: the frame goes right of them when centring
+// would cover them.
+TEST(ScreenshotGeometry, FrameLeavesTheStatusLinesFree)
+{
+    const struct
+    {
+        const char *name;
+        double pane, textRight;
+        std::optional<double> left;
+    } cases[] = {
+        {"no lines: centred", 12000, 0, 600.0},
+        {"centring leaves the lines free", 24000, 2700, 6600.0},
+        {"centring would cover them: centred in the room beside them", 15300, 2700, 3600.0},
+        {"just room beside them", kFrameW + 2700, 2700, 2700.0},
+        {"no room beside them", 12000, 2700, std::nullopt},
+        {"no room at all", 10000, 0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FrameLeftBesideText(c.pane, kFrameW, c.textRight), c.left);
+    }
+}
+
 TEST(ScreenshotGeometry, PictureSitsVerticallyCentredOrCutEqually)
 {
     EXPECT_EQ(PictureOffsetInFrame(576, 576), 0);

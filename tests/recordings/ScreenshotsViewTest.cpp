@@ -312,6 +312,12 @@ TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
     EXPECT_FALSE(window().VScroll1->isVisible());
     EXPECT_FALSE(window().picGrip->isVisible());
     ASSERT_TRUE(shoot(1));
+    // The status lines ("Size:", "Aspect ratio:") stay whole: the frame starts right of them.
+    const double textRight = window().Screenshots().StatusTextRight();
+    const QFontMetrics metrics = pane->fontMetrics();
+    ASSERT_GE(textRight, (14 * metrics.horizontalAdvance(QLatin1Char('0')) +
+                          metrics.horizontalAdvance(QStringLiteral("720 x 576"))) *
+                             15);
     ui::PictureBox *frameBox = window().pctScreenShotPlaceHolder;
     QScrollBar *h = window().HScroll1;
     QScrollBar *v = window().VScroll1;
@@ -322,7 +328,8 @@ TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
         bool hBar, vBar;
     };
     const Case cases[] = {
-        {"wide", {900, 700}, false, false},
+        {"wide", {1200, 700}, false, false},
+        {"wide, centring would cover the lines", {1000, 700}, false, false},
         {"narrow and tall", {600, 800}, true, false},
         {"narrow, the bar's allowance needs the other", {600, 590}, true, true},
         {"small", {400, 300}, true, true},
@@ -336,11 +343,13 @@ TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
         EXPECT_EQ(h->isVisible(), c.hBar);
         EXPECT_EQ(v->isVisible(), c.vBar);
         EXPECT_EQ(window().picGrip->isVisible(), c.hBar && c.vBar);
-        const recordings::ScrollBarLayout bars =
-            recordings::LayOutScrollBars(pane->ScaleWidth(), pane->ScaleHeight(), window().PlaceholderWidth,
-                                         window().PlaceholderHeight, 10800, 8640);
+        const recordings::ScrollBarLayout bars = recordings::LayOutScrollBars(
+            pane->ScaleWidth(), pane->ScaleHeight(), window().PlaceholderWidth + textRight,
+            window().PlaceholderHeight, 10800, 8640);
+        EXPECT_GE(ui::LeftOf(frameBox), textRight - h->value());
         if (!c.hBar && !c.vBar) {
-            EXPECT_EQ(ui::LeftOf(frameBox), (c.pane.width() * 15 - 10800) / 2);
+            EXPECT_EQ(ui::LeftOf(frameBox),
+                      *recordings::FrameLeftBesideText(c.pane.width() * 15, 10800, textRight));
             EXPECT_EQ(ui::TopOf(frameBox), (c.pane.height() * 15 - 8640) / 2);
             EXPECT_EQ(h->value(), 0);
             EXPECT_EQ(v->value(), 0);
@@ -353,7 +362,7 @@ TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
             EXPECT_EQ(h->singleStep(), 270);
             const int value = std::min(600, h->maximum()); // whole pixels
             h->setValue(value);
-            EXPECT_EQ(ui::LeftOf(frameBox), -value);
+            EXPECT_EQ(ui::LeftOf(frameBox), textRight - value);
         }
         if (c.vBar) {
             EXPECT_EQ(ui::LeftOf(v), bars.vLeft);
@@ -370,20 +379,20 @@ TEST_F(ScreenshotsViewTest, FrameAndScrollBarsFollowThePane)
             EXPECT_EQ(ui::TopOf(window().picGrip), ui::TopOf(h));
         }
     }
-    // Grown again: the frame is centred, then the bars' values go back to 0, which moves its
-    // edges there; the next resize centres it again.
-    pane->resize(900, 700);
+    // Grown again: the frame is placed, then the bars' values go back to 0, which moves its
+    // edges to their start (beside the lines); the next resize places it again.
+    pane->resize(1200, 700);
     EXPECT_FALSE(h->isVisible());
     EXPECT_FALSE(window().picGrip->isVisible());
     EXPECT_EQ(h->value(), 0);
-    EXPECT_EQ(ui::LeftOf(frameBox), 0);
+    EXPECT_EQ(ui::LeftOf(frameBox), textRight);
     EXPECT_EQ(ui::TopOf(frameBox), 0);
-    pane->resize(902, 700);
-    EXPECT_EQ(ui::LeftOf(frameBox), 1365);
+    pane->resize(1202, 700);
+    EXPECT_EQ(ui::LeftOf(frameBox), 3615);
     EXPECT_EQ(ui::TopOf(frameBox), 930);
     // The busy indicator sits in the middle of the pane.
     EXPECT_NEAR(ui::LeftOf(window().SpinnowScreenShotDownload),
-                (902 * 15 - ui::WidthOf(window().SpinnowScreenShotDownload)) / 2, 15);
+                (1202 * 15 - ui::WidthOf(window().SpinnowScreenShotDownload)) / 2, 15);
 }
 
 TEST_F(ScreenshotsViewTest, RemoteKeySendsTheKeyThenAScreenshotOfTheChosenMode)

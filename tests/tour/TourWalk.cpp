@@ -7,6 +7,7 @@
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/ReBar.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/DownloadQueue.h"
@@ -16,12 +17,15 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tour/ScreenTour.h"
+#include "tv/VistrelDisplay.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +76,31 @@ void TourWalk::view(const char *key)
 {
     click(m_form->cToolbarHaupt, key);
     ScreenTour::settle();
+    checkLayout(QStringLiteral("view %1").arg(QString::fromLatin1(key)));
+}
+
+void TourWalk::checkLayout(const QString &state)
+{
+    const auto global = [](const QWidget *widget) {
+        return widget->isVisible() ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+    };
+    const VistrelDisplay *panel = m_form->VistrelDisplay1;
+    if (panel->lblCurrentName->text().isEmpty() || panel->lblNowDescription->text().isEmpty())
+        m_tour.note(QStringLiteral("%1: the information panel shows no event").arg(state));
+    if (global(m_form->cReBar1).intersects(global(m_form->pctMainRight)))
+        m_tour.note(QStringLiteral("%1: the live-TV bar lies over the information panel").arg(state));
+    ui::ReBar *bar = m_form->cReBar1;
+    for (int a = 0; a < bar->BandCount(); ++a)
+        for (int b = a + 1; b < bar->BandCount(); ++b)
+            if (bar->BandRect(a).intersects(bar->BandRect(b)))
+                m_tour.note(QStringLiteral("%1: live-TV bands %2 and %3 overlap")
+                                .arg(state, bar->BandKey(a), bar->BandKey(b)));
+    int audioBoxes = 0;
+    for (const QComboBox *box : m_form->findChildren<QComboBox *>())
+        if (box->isVisible() && box->count() > 0 && box->itemText(0) == m_form->cboAudio->itemText(0))
+            ++audioBoxes;
+    if (audioBoxes > 1)
+        m_tour.note(QStringLiteral("%1: %2 audio boxes shown").arg(state).arg(audioBoxes));
 }
 
 void TourWalk::run()
@@ -83,6 +112,8 @@ void TourWalk::run()
     downloads();
     screenshotsView();
     telnetView();
+    view("Vistrel");
+    m_tour.shot(QStringLiteral("tv-again"), QStringLiteral("TV view again after every other view"));
     restart();
 }
 
@@ -120,6 +151,11 @@ void TourWalk::tvView()
                                "does not show)"));
     m_tour.dialog(QStringLiteral("record-dropdown"), QStringLiteral("Live TV toolbar: the record drop-down"),
                   [&] { click(m_form->cToolbar1, "RecordStream"); });
+    click(m_form->cToolbar1, "StopTV");
+    expect(QStringLiteral("live TV stopped"),
+           [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Stopped; });
+    m_tour.shot(QStringLiteral("live-tv-stopped"),
+                QStringLiteral("TV view: live TV stopped (Stop looks disabled, Play enabled)"));
 }
 
 void TourWalk::menusAndOptions()
@@ -171,8 +207,9 @@ void TourWalk::timersView()
     m_tour.dialog(QStringLiteral("add-timer"), QStringLiteral("Timers: add a timer"),
                   [&] { click(m_form->cToolbarTimerManager, "AddNewTimer"); });
     QTreeWidgetItem *group = m_form->tvwColumns->topLevelItem(0);
+    // The last one-time timer of the demo data still waits: only a waiting timer can be edited.
     if (group && group->childCount() > 0)
-        m_form->tvwColumns->setCurrentItem(group->child(0));
+        m_form->tvwColumns->setCurrentItem(group->child(group->childCount() - 1));
     m_tour.dialog(QStringLiteral("edit-timer"), QStringLiteral("Timers: edit the selected timer"),
                   [&] { click(m_form->cToolbarTimerManager, "EditTimer"); });
 }
@@ -310,9 +347,19 @@ void TourWalk::telnetView()
 
 void TourWalk::restart()
 {
-    // Closed in the recordings view, where the live-TV pane is narrower; a running download is
-    // cancelled with the window.
-    view("Marrowby");
+    // Closed where the live-TV pane is narrower, then where it is wider: each restores the bar
+    // layouts the other size stored.
+    restartFrom("Marrowby", QSize(1024, 700), QString());
+    restartFrom("Vistrel", QSize(1600, 1000), QStringLiteral("-wide"));
+}
+
+void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString &suffix)
+{
+    view(viewKey);
+    m_form->showNormal();
+    m_form->resize(size);
+    ScreenTour::settle();
+    // A running download is cancelled with the window.
     m_tour.answer([&] { m_form->close(); },
                   [](QWidget *question) {
                       auto *box = qobject_cast<QMessageBox *>(question);
@@ -331,15 +378,23 @@ void TourWalk::restart()
     }
     expect(
         QStringLiteral("channel list after the restart"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
+    expect(QStringLiteral("channel EPG after the restart"), [&] { return m_form->grdThisEPG->Rows() > 0; });
     view("Marrowby");
     click(m_form->cToolbarVideoManager, "GetRecList");
     expect(QStringLiteral("recordings list after the restart"),
            [&] { return m_form->grdMovies->Rows() > 0; });
     ScreenTour::settle(1000);
-    m_tour.shot(QStringLiteral("recordings-restarted"),
-                QStringLiteral("Recordings view after closing and starting again (restored bar layouts)"));
+    checkLayout(QStringLiteral("recordings after the restart") + suffix);
+    m_tour.shot(
+        QStringLiteral("recordings-restarted") + suffix,
+        QStringLiteral("Recordings view after closing at %1x%2 and starting again (restored bar layouts)")
+            .arg(size.width())
+            .arg(size.height()));
     view("Vistrel");
-    m_tour.shot(QStringLiteral("tv-restarted"), QStringLiteral("TV view after closing and starting again"));
+    m_tour.shot(QStringLiteral("tv-restarted") + suffix,
+                QStringLiteral("TV view after closing at %1x%2 and starting again")
+                    .arg(size.width())
+                    .arg(size.height()));
 }
 
 } // namespace tour

@@ -2,6 +2,7 @@
 // The screen tour's walk through the main window against the simulated receiver: every view with its
 // lists filled, the toolbar drop-downs and dialogs, and the states that matter (a download at 40 %, a
 // failed row, a screenshot, live TV, the telnet pane logged in, the recordings view after a restart).
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -38,8 +39,13 @@ private:
     void downloads();
     void screenshotsView();
     void telnetView();
-    // Closes the window (which stores the bar layouts) and starts again.
+    // Closes the window (which stores the bar layouts) and starts again, once closed at 1024x700 in
+    // the recordings view and once at 1600x1000 in the TV view.
     void restart();
+    void restartFrom(const char *viewKey, const QSize &size, const QString &suffix);
+    // Notes what the picture of a state should not show: an information panel without its event, the
+    // live-TV bar over the information panel, bands of one bar on each other.
+    void checkLayout(const QString &state);
 
     void view(const char *key);
     // Queues the recording of a row of the recordings list into the download folder.

@@ -5,6 +5,8 @@
 #include "core/settings/mdSettings.h"
 #include "mainwindow/cSplitter.h"
 #include "platform/player/VLCPlugin.h"
+#include "platform/ui/IconContrast.h"
+#include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/mainwindow/MainWindowFixture.h"
@@ -13,6 +15,7 @@
 #include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tv/LiveTVView.h"
+#include "tv/VistrelDisplay.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -314,6 +317,50 @@ TEST_F(LiveTVWindowTest, WhileTheReceiverRecordsNothingIsSent)
     EXPECT_TRUE(receiver->httpPaths().isEmpty());
     EXPECT_TRUE(tvEngine->calls.isEmpty());
     EXPECT_EQ(form.StatusText(), "before");
+}
+
+// Play looks enabled when it can start a stream, Stop while a player plays; the band's pictures and
+// captions read on the black TV pane.
+TEST_F(LiveTVWindowTest, PlayAndStopLookEnabledWhenTheyCanAct)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    qhs::ui::Toolbar &bar = *form.cToolbar1;
+    const auto enabled = [&](const char *key) {
+        return bar.ButtonAction(bar.ButtonIndex(QString::fromLatin1(key)))->isEnabled();
+    };
+    EXPECT_TRUE(enabled("StartTV"));
+    EXPECT_FALSE(enabled("StopTV"));
+
+    form.LiveTV().StartTV_VLC_Streaming();
+    tvEngine->emitState(PlayerState::Opening);
+    ASSERT_TRUE(testsupport::waitFor([&] { return enabled("StopTV"); }));
+    tvEngine->emitState(PlayerState::Playing);
+    testsupport::settle(50);
+    EXPECT_TRUE(enabled("StopTV"));
+    EXPECT_TRUE(enabled("StartTV")); // a start while it plays starts afresh
+
+    click("StopTV");
+    tvEngine->emitState(PlayerState::Stopped);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !enabled("StopTV"); }));
+
+    // While the receiver records no stream starts.
+    form.m_bRecording = true;
+    form.VistrelDisplay1->SetRecording(true);
+    EXPECT_FALSE(enabled("StartTV"));
+    form.m_bRecording = false;
+    form.VistrelDisplay1->SetRecording(false);
+    EXPECT_TRUE(enabled("StartTV"));
+
+    const QColor pane = form.pctTV->palette().color(QPalette::Window);
+    EXPECT_GE(std::abs(form.cReBar1->palette().color(QPalette::WindowText).lightness() - pane.lightness()),
+              128);
+    for (const char *key : {"StartTV", "StopTV", "Max", "AOT"}) {
+        SCOPED_TRACE(key);
+        const QIcon icon = bar.ButtonAction(bar.ButtonIndex(QString::fromLatin1(key)))->icon();
+        EXPECT_GE(std::abs(qhs::ui::MeanLightness(icon.pixmap(QSize(16, 16)).toImage()) - pane.lightness()),
+                  96);
+    }
 }
 
 TEST_F(LiveTVWindowTest, MuteAndUnmuteKeepTheVolumeAndStopTVStopsBothPlayers)

@@ -1,9 +1,13 @@
 // The toolbar stand-in: buttons by index and key, placed controls, check groups, drop-downs,
 // and the menu-bar mode.
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/IconContrast.h"
+#include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
@@ -38,6 +42,65 @@ TEST(Toolbar, ButtonsAndPlacedControlsTakeIndicesInOrder)
     // Plain buttons and separators never stay pressed.
     bar.SetButtonPressed(0, true);
     EXPECT_FALSE(bar.ButtonPressed(0));
+}
+
+namespace {
+// A 16-pixel picture: a square of the colour inside a transparent border.
+QIcon square(const QColor &colour)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(3, 3, 10, 10, colour);
+    return QIcon(picture);
+}
+int lightness(const QAction *action, QIcon::Mode mode = QIcon::Normal)
+{
+    return MeanLightness(action->icon().pixmap(QSize(16, 16), 1.0, mode).toImage());
+}
+int mostOpaque(const QAction *action, QIcon::Mode mode)
+{
+    const QImage image =
+        action->icon().pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+}
+} // namespace
+
+// On a black pane (the live-TV band) a dark picture is drawn light and its disabled form faint;
+// a light picture keeps its colour. On a light pane the pictures stay as made.
+TEST(Toolbar, PicturesReadOnTheBackgroundTheBarSitsOn)
+{
+    ImageList images(QStringLiteral("test"));
+    images.Add(square(QColor(60, 60, 60)));
+    images.Add(square(QColor(40, 90, 200)));
+    images.Add(square(QColor(230, 230, 230)));
+    PictureBox pane;
+    pane.SetBackColor(Qt::white);
+    EXPECT_EQ(pane.palette().color(QPalette::WindowText), QColor(Qt::black));
+    Toolbar bar(&pane);
+    bar.SetImageList(&images);
+    for (int image = 0; image < 3; ++image)
+        bar.AddButton({}, image, {}, 0, {}, ButtonAutoSize, QString::number(image));
+    EXPECT_EQ(lightness(bar.ButtonAction(0)), 60);
+
+    // The pane turns black after the buttons are there: they follow.
+    pane.SetBackColor(Qt::black);
+    EXPECT_EQ(pane.palette().color(QPalette::WindowText), QColor(Qt::white));
+    const struct
+    {
+        int index;
+        int lightness;
+    } cases[] = {{0, 195}, {1, 135}, {2, 230}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        QAction *action = bar.ButtonAction(c.index);
+        EXPECT_NEAR(lightness(action), c.lightness, 2);
+        EXPECT_EQ(mostOpaque(action, QIcon::Normal), 255);
+        EXPECT_LE(mostOpaque(action, QIcon::Disabled), 80);
+    }
 }
 
 TEST(Toolbar, ConsecutiveGroupButtonsAreExclusiveAndStayDown)
