@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
@@ -276,10 +277,13 @@ void TourWalk::downloads()
     auto progress = [queue](int row) {
         return queue->CellValue(row, recordings::QueueColumn::Progress()).toDouble();
     };
-    // A receiver that drops the connection: the row fails.
-    m_receiver.setData(
-        {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("drop_after"), 300000},
-                                             {QStringLiteral("match"), QStringLiteral("Kultur")}}}});
+    // A receiver that drops the connection for one recording (the row fails, again when the queue
+    // starts anew) and stops at 40 % of another's 4 MiB, waiting there.
+    m_receiver.setData({{QStringLiteral("ftp"),
+                         QJsonArray{QJsonObject{{QStringLiteral("drop_after"), 300000},
+                                                {QStringLiteral("match"), QStringLiteral("Kultur")}},
+                                    QJsonObject{{QStringLiteral("stall_after"), 4194304 * 2 / 5},
+                                                {QStringLiteral("match"), QStringLiteral("Wetten")}}}}});
     const int first = queue->Rows() + 1;
     queueDownload(recordingRow(QStringLiteral("Kultur")), QStringLiteral("Kultur.ts"));
     click(m_form->cToolbarDownloadMovie, "StartDownload");
@@ -287,10 +291,6 @@ void TourWalk::downloads()
     expect(
         QStringLiteral("the first download ends"),
         [&] { return queue->Rows() >= first && !m_form->Downloads().Queue().lcTarnwell(); }, 60000);
-    // One that stops at 40 % of its 4 MiB and waits there.
-    m_receiver.setData(
-        {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("stall_after"), 4194304 * 2 / 5},
-                                             {QStringLiteral("match"), QStringLiteral("Wetten")}}}});
     queueDownload(recordingRow(QStringLiteral("Wetten")), QStringLiteral("Wetten.ts"));
     click(m_form->cToolbarDownloadMovie, "StartDownload");
     expect(

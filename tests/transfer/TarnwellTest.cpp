@@ -1,5 +1,6 @@
 // Tarnwell: recording downloads from pyftpdlib, in-process and through the server program.
 #include "core/helpers/mdLanguage.h"
+#include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
@@ -207,8 +208,10 @@ TEST_F(TarnwellTest, ADropLeavesTheUsersCopyByteForByte)
 {
     FtpPeer server(QStringLiteral("root"), QStringLiteral("dreambox"), 50000);
     // The peer drops the session after 50,000 bytes of a file named "drop...".
-    server.put(QStringLiteral("/hdd/movie/drop.eit"), "new eit");
-    server.put(QStringLiteral("/hdd/movie/drop.ts"), pattern(400000, 'n'));
+    // The name is not ASCII: the reason shows it as the user reads it, not its bytes.
+    const QString name = QStringLiteral("drop f\u00FCr Gro\u00DF.ts");
+    server.put(QStringLiteral("/hdd/movie/drop f\u00FCr Gro\u00DF.eit"), "new eit");
+    server.put(QStringLiteral("/hdd/movie/") + name, pattern(400000, 'n'));
     const QByteArray copy = pattern(123456, 'u');
     for (const QString &path : {destination(), eventFile()}) {
         QFile file(path);
@@ -216,8 +219,9 @@ TEST_F(TarnwellTest, ADropLeavesTheUsersCopyByteForByte)
         file.write(copy);
     }
     ComponentPtr object = inProcess();
-    const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
-                                         QStringLiteral("/hdd/movie/drop.ts"), 400000, 1);
+    const QList<Event> events =
+        download(*object, server, QStringLiteral("dreambox"),
+                 qhs::mdUTF8::EncodeUTF8(QStringLiteral("/hdd/movie/") + name), 400000, 1);
     ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
     EXPECT_TRUE(events.last().args[4].toBool());
     EXPECT_EQ(readAll(destination()), copy);
@@ -226,6 +230,8 @@ TEST_F(TarnwellTest, ADropLeavesTheUsersCopyByteForByte)
     const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.last().args[0].toString().contains(text(3104)));
+    EXPECT_TRUE(errors.last().args[0].toString().contains(QLatin1Char(' ') + name))
+        << errors.last().args[0].toString().toStdString();
 }
 
 // A folder that can't be written and a full disk are named as such, in the language's words.

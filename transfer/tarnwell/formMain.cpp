@@ -1,5 +1,7 @@
 #include "transfer/tarnwell/formMain.h"
 
+#include "core/helpers/mdUTF8.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,10 +130,11 @@ QString formMain::partFailure(int writeErrno, const QString &target, const QStri
         return text(3103) + folderOf(target);
     if (writeErrno != 0)
         return text(3101) + folderOf(target);
+    // The receiver's path is its bytes: the user reads the name they encode.
+    const QString name = mdUTF8::DecodeUTF8(QFileInfo(remote).fileName());
     if (!gboolFTPError) // the receiver does not have this part
-        return text(3102) + QFileInfo(remote).fileName();
-    return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') +
-           QFileInfo(remote).fileName();
+        return text(3102) + name;
+    return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') + name;
 }
 
 bool formMain::commit(const QString &target)

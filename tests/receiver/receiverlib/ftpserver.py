@@ -7,6 +7,7 @@ daemon. Data key "ftp" makes downloads (RETR) misbehave after a number of bytes:
                       "stall_seconds" (default 600)
   {"throttle": B}     send at most B bytes a second (the demo's downloads take a while)
   {"match": TEXT}     only for files whose name contains TEXT
+A list of such objects gives each file the first one whose "match" its name contains.
 """
 
 import logging
@@ -85,8 +86,10 @@ def make_handler(state):
             if "r" not in mode:
                 return real
             with state.lock:
-                faults = dict(state.data.get("ftp") or {})
-            if not faults or faults.get("match", "") not in filename:
+                rules = state.data.get("ftp") or {}
+                rules = [dict(rule) for rule in (rules if isinstance(rules, list) else [rules])]
+            faults = next((rule for rule in rules if rule and rule.get("match", "") in filename), None)
+            if not faults:
                 return real
             if all(faults.get(key) is None for key in ("drop_after", "stall_after", "throttle")):
                 return real
