@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 
 namespace qhs::tv {
@@ -96,6 +97,28 @@ QString nodeText(const pugi::xml_node &node)
     return rawText(node).remove(QChar(NulMark));
 }
 
+// The text of one field from event to event. Many events repeat a field's text (the date, the
+// genre, the duration): a repeat shares the string read before instead of being decoded again.
+class FieldText
+{
+public:
+    const QString &read(const pugi::xml_node &node)
+    {
+        const pugi::xml_node only = node.first_child();
+        const char *raw =
+            only && !only.next_sibling() && only.type() == pugi::node_pcdata ? only.value() : nullptr;
+        if (raw && m_raw && std::strcmp(raw, m_raw) == 0)
+            return m_text;
+        m_raw = raw;
+        m_text = nodeText(node);
+        return m_text;
+    }
+
+private:
+    const char *m_raw = nullptr; // the text as it stands in the parsed document, null when mixed
+    QString m_text;
+};
+
 bool load(pugi::xml_document &document, const QString &byteText)
 {
     QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
@@ -144,12 +167,16 @@ bool isNumber(const QString &text)
 
 QByteArray EscapeBareAmpersands(const QByteArray &bytes)
 {
-    if (!bytes.contains('&'))
+    // Pages mostly hold entity references only: they are left as they are, without a copy.
+    qsizetype first = bytes.indexOf('&');
+    while (first >= 0 && entityLength(bytes, first) != 0)
+        first = bytes.indexOf('&', first + 1);
+    if (first < 0)
         return bytes;
     QByteArray out;
     out.reserve(bytes.size() + 64);
     qsizetype copied = 0;
-    for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
+    for (qsizetype at = first; at >= 0; at = bytes.indexOf('&', at + 1)) {
         if (entityLength(bytes, at) != 0)
             continue;
         out.append(bytes.constData() + copied, at - copied);
@@ -167,9 +194,16 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
     pugi::xml_document document;
     if (!load(document, byteText))
         return page;
+    FieldText date;
+    FieldText time;
+    FieldText duration;
+    FieldText genre;
+    QString dayText;
+    QDate day;
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "service_epg") || !hasChildNodes(top))
             continue;
+        events.reserve(events.size() + std::size_t(std::distance(top.begin(), top.end())));
         for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
             if (named(child, "service") && page.reference.isEmpty()) {
                 for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling())
@@ -184,15 +218,15 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
             for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
                 const char *name = baseName(field);
                 if (std::strcmp(name, "date") == 0)
-                    event.date = nodeText(field);
+                    event.date = date.read(field);
                 else if (std::strcmp(name, "time") == 0)
-                    event.time = nodeText(field);
+                    event.time = time.read(field);
                 else if (std::strcmp(name, "duration") == 0)
-                    event.duration = nodeText(field);
+                    event.duration = duration.read(field);
                 else if (std::strcmp(name, "description") == 0)
                     event.description = nodeText(field);
                 else if (std::strcmp(name, "genre") == 0)
-                    event.genre = nodeText(field);
+                    event.genre = genre.read(field);
                 else if (std::strcmp(name, "start") == 0)
                     event.start = nodeText(field);
                 else if (std::strcmp(name, "details") == 0) {
@@ -202,7 +236,12 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
             }
             if (!hasDetails || !isNumber(event.start))
                 continue;
-            event.day = readDate(event.date);
+            // Events of one day follow each other: their date is read once.
+            if (event.date != dayText || dayText.isNull()) {
+                dayText = event.date;
+                day = readDate(event.date);
+            }
+            event.day = day;
             if (!event.day.isValid())
                 continue;
             events.push_back(std::move(event));

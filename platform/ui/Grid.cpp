@@ -308,7 +308,8 @@ int Grid::EvaluateTextHeight(int row, int column) const
     int width = columnWidth(c);
     if (c == m_rowTextColumn)
         width = horizontalHeader()->length() - horizontalHeader()->offset() - rowTextLeft();
-    const QFont cellFont = cell.font ? *cell.font : font();
+    const GridCellLook &look = m_model->look(cell.look);
+    const QFont cellFont = look.font ? *look.font : font();
     if (!m_textHeights || m_textHeights->font() != cellFont)
         m_textHeights = std::make_unique<WrappedTextHeight>(cellFont);
     return m_textHeights->height(text, std::max(1, width - 4));
@@ -373,16 +374,37 @@ void Grid::CellDetails(int row, int column, const QVariant &value, std::optional
     const int c = checkColumn(column);
     GridCellData &cell = m_model->cellForWrite(r, c);
     cell.value = value;
-    if (textFlags)
-        cell.textFlags = *textFlags;
     if (icon)
         cell.icon = *icon < 0 ? -1 : *icon;
-    if (backColor)
-        cell.backColor = *backColor;
-    if (foreColor)
-        cell.foreColor = *foreColor;
-    if (font)
-        cell.font = *font;
+    if (textFlags || backColor || foreColor || font) {
+        GridCellLook look = m_model->look(cell.look);
+        if (textFlags)
+            look.textFlags = *textFlags;
+        if (backColor)
+            look.backColor = *backColor;
+        if (foreColor)
+            look.foreColor = *foreColor;
+        if (font)
+            look.font = std::move(font);
+        cell.look = m_model->lookNumber(look);
+    }
+    m_model->cellChanged(r, c);
+}
+
+int Grid::CellLook(const GridCellLook &look)
+{
+    return m_model->lookNumber(look);
+}
+
+void Grid::SetCell(int row, int column, QVariant value, int look)
+{
+    const int r = checkRow(row);
+    const int c = checkColumn(column);
+    if (look < 0 || look >= m_model->lookCount())
+        throw GridError("Grid " + objectName().toStdString() + ": no cell look " + std::to_string(look));
+    GridCellData &cell = m_model->cellForWrite(r, c);
+    cell.value = std::move(value);
+    cell.look = look;
     m_model->cellChanged(r, c);
 }
 
