@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringBuilder>
 #include <algorithm>
 #include <memory>
 
@@ -129,7 +130,7 @@ EpgFill DisplayNodeEPG(Grid &grid, const std::vector<EpgEvent> &events, const Ep
     return fill(
         grid, events, options, look, {ColDate},
         [&](int row, const EpgEvent &event) {
-            look.line(grid, row, 1, event.date + QStringLiteral(" - ") + event.time);
+            look.line(grid, row, 1, QString(event.date % QLatin1StringView(" - ") % event.time));
             look.line(grid, row, 2, event.description);
             look.line(grid, row, 3, event.genre);
             look.line(grid, row, 4, QString());

@@ -227,6 +227,9 @@ private:
     void showGroupColumns();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keeps the row header's smallest row height as its font and style give it.
+    void pinRowMinimum();
     int rowTextLeft() const;
     const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;
