@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringBuilder>
 #include <algorithm>
 #include <memory>
 
@@ -18,23 +19,26 @@ constexpr int ColDetails = 5;
 constexpr int ColDate = 8;
 constexpr int ColChannelGroup = 9;
 
-// Cell looks of both grids.
+// Cell looks of both grids, each made once per fill.
 struct CellLook
 {
-    QFont font;
-    explicit CellLook(const QString &fontName) : font(fontName)
+    int lineLook;
+    int rowTextLook;
+    CellLook(Grid &grid, const QString &fontName)
     {
+        QFont font(fontName);
         font.setPointSize(8);
         font.setBold(false);
+        lineLook = grid.CellLook({TextFlags::SingleLineWordEllipsis, QColor(), QColor(Qt::black), font});
+        rowTextLook = grid.CellLook({TextFlags::WordBreak, QColor(), EpgDetailsColour, font});
     }
-    void line(Grid &grid, int row, int column, const QVariant &value) const
+    void line(Grid &grid, int row, int column, QVariant value) const
     {
-        grid.CellDetails(row, column, value, TextFlags::SingleLineWordEllipsis, -1, QColor(),
-                         QColor(Qt::black), font);
+        grid.SetCell(row, column, std::move(value), lineLook);
     }
     void rowText(Grid &grid, int row, const QString &text) const
     {
-        grid.CellDetails(row, ColDetails, text, TextFlags::WordBreak, -1, QColor(), EpgDetailsColour, font);
+        grid.SetCell(row, ColDetails, text, rowTextLook);
     }
 };
 
@@ -122,11 +126,11 @@ std::function<void()> EventYield(int intervalMs)
 
 EpgFill DisplayNodeEPG(Grid &grid, const std::vector<EpgEvent> &events, const EpgDisplayOptions &options)
 {
-    const CellLook look(options.fontName);
+    const CellLook look(grid, options.fontName);
     return fill(
         grid, events, options, look, {ColDate},
         [&](int row, const EpgEvent &event) {
-            look.line(grid, row, 1, event.date + QStringLiteral(" - ") + event.time);
+            look.line(grid, row, 1, QString(event.date % QLatin1StringView(" - ") % event.time));
             look.line(grid, row, 2, event.description);
             look.line(grid, row, 3, event.genre);
             look.line(grid, row, 4, QString());
@@ -146,7 +150,7 @@ EpgFill DisplayNodeEPG(Grid &grid, const std::vector<EpgEvent> &events, const Ep
 EpgFill DisplayNodeSearchEPG(Grid &grid, const std::vector<EpgSearchHit> &hits,
                              const EpgDisplayOptions &options)
 {
-    const CellLook look(options.fontName);
+    const CellLook look(grid, options.fontName);
     return fill(
         grid, hits, options, look, {ColDate, ColChannelGroup},
         [&](int row, const EpgSearchHit &hit) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 
 namespace qhs::tv {
@@ -73,14 +74,27 @@ bool hasChildNodes(const pugi::xml_node &node)
     return bool(node.first_child());
 }
 
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // All text inside the node, trimmed, decoded from UTF-8; NUL marks still in it.
 QString rawText(const pugi::xml_node &node)
 {
     const pugi::xml_node only = node.first_child();
     if (!only)
         return {};
-    if (!only.next_sibling() && only.type() == pugi::node_pcdata)
-        return QString::fromUtf8(only.value()).trimmed();
+    if (!only.next_sibling() && only.type() == pugi::node_pcdata) {
+        // Blanks around the text are dropped before it is decoded; trimmed() takes what else counts.
+        const char *begin = only.value();
+        const char *end = begin + std::strlen(begin);
+        while (begin < end && isAsciiSpace(*begin))
+            ++begin;
+        while (end > begin && isAsciiSpace(end[-1]))
+            --end;
+        return QString::fromUtf8(begin, end - begin).trimmed();
+    }
     QByteArray bytes;
     for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
@@ -91,20 +105,54 @@ QString rawText(const pugi::xml_node &node)
     return QString::fromUtf8(bytes).trimmed();
 }
 
-QString nodeText(const pugi::xml_node &node)
+// A parsed page, and whether NULs in it had to be marked.
+struct Page
 {
-    return rawText(node).remove(QChar(NulMark));
-}
+    pugi::xml_document document;
+    bool marked = false;
 
-bool load(pugi::xml_document &document, const QString &byteText)
+    bool load(const QString &byteText)
+    {
+        QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
+        marked = bytes.contains('\0');
+        if (marked)
+            bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
+        const pugi::xml_parse_result result = document.load_buffer(
+            bytes.constData(), std::size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        return bool(result);
+    }
+
+    // The node's text without NULs.
+    QString text(const pugi::xml_node &node) const
+    {
+        QString raw = rawText(node);
+        if (marked)
+            raw.remove(QChar(NulMark));
+        return raw;
+    }
+};
+
+// The text of one field from event to event. Many events repeat a field's text (the date, the
+// genre, the duration): a repeat shares the string read before instead of being decoded again.
+class FieldText
 {
-    QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
-    if (bytes.contains('\0'))
-        bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
-    const pugi::xml_parse_result result = document.load_buffer(bytes.constData(), std::size_t(bytes.size()),
-                                                               pugi::parse_default, pugi::encoding_utf8);
-    return bool(result);
-}
+public:
+    const QString &read(const Page &page, const pugi::xml_node &node)
+    {
+        const pugi::xml_node only = node.first_child();
+        const char *raw =
+            only && !only.next_sibling() && only.type() == pugi::node_pcdata ? only.value() : nullptr;
+        if (raw && m_raw && std::strcmp(raw, m_raw) == 0)
+            return m_text;
+        m_raw = raw;
+        m_text = page.text(node);
+        return m_text;
+    }
+
+private:
+    const char *m_raw = nullptr; // the text as it stands in the parsed document, null when mixed
+    QString m_text;
+};
 
 // `text` read as "dd.MM.yyyy". The usual form (two, two and four digits) is read directly, which is
 // many times faster than the general date parser; anything else goes to that parser.
@@ -144,12 +192,16 @@ bool isNumber(const QString &text)
 
 QByteArray EscapeBareAmpersands(const QByteArray &bytes)
 {
-    if (!bytes.contains('&'))
+    // Pages mostly hold entity references only: they are left as they are, without a copy.
+    qsizetype first = bytes.indexOf('&');
+    while (first >= 0 && entityLength(bytes, first) != 0)
+        first = bytes.indexOf('&', first + 1);
+    if (first < 0)
         return bytes;
     QByteArray out;
     out.reserve(bytes.size() + 64);
     qsizetype copied = 0;
-    for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
+    for (qsizetype at = first; at >= 0; at = bytes.indexOf('&', at + 1)) {
         if (entityLength(bytes, at) != 0)
             continue;
         out.append(bytes.constData() + copied, at - copied);
@@ -162,19 +214,27 @@ QByteArray EscapeBareAmpersands(const QByteArray &bytes)
 
 ChannelEpg ReadChannelEpgPage(const QString &byteText)
 {
-    ChannelEpg page;
-    std::vector<EpgEvent> &events = page.events;
-    pugi::xml_document document;
-    if (!load(document, byteText))
-        return page;
+    ChannelEpg result;
+    std::vector<EpgEvent> &events = result.events;
+    Page page;
+    if (!page.load(byteText))
+        return result;
+    const pugi::xml_document &document = page.document;
+    FieldText date;
+    FieldText time;
+    FieldText duration;
+    FieldText genre;
+    QString dayText;
+    QDate day;
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "service_epg") || !hasChildNodes(top))
             continue;
+        events.reserve(events.size() + std::size_t(std::distance(top.begin(), top.end())));
         for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
-            if (named(child, "service") && page.reference.isEmpty()) {
+            if (named(child, "service") && result.reference.isEmpty()) {
                 for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling())
                     if (named(field, "reference"))
-                        page.reference = nodeText(field);
+                        result.reference = page.text(field);
                 continue;
             }
             if (!named(child, "event") || !hasChildNodes(child))
@@ -184,31 +244,36 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
             for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
                 const char *name = baseName(field);
                 if (std::strcmp(name, "date") == 0)
-                    event.date = nodeText(field);
+                    event.date = date.read(page, field);
                 else if (std::strcmp(name, "time") == 0)
-                    event.time = nodeText(field);
+                    event.time = time.read(page, field);
                 else if (std::strcmp(name, "duration") == 0)
-                    event.duration = nodeText(field);
+                    event.duration = duration.read(page, field);
                 else if (std::strcmp(name, "description") == 0)
-                    event.description = nodeText(field);
+                    event.description = page.text(field);
                 else if (std::strcmp(name, "genre") == 0)
-                    event.genre = nodeText(field);
+                    event.genre = genre.read(page, field);
                 else if (std::strcmp(name, "start") == 0)
-                    event.start = nodeText(field);
+                    event.start = page.text(field);
                 else if (std::strcmp(name, "details") == 0) {
-                    event.details = nodeText(field);
+                    event.details = page.text(field);
                     hasDetails = true;
                 }
             }
             if (!hasDetails || !isNumber(event.start))
                 continue;
-            event.day = readDate(event.date);
+            // Events of one day follow each other: their date is read once.
+            if (event.date != dayText || dayText.isNull()) {
+                dayText = event.date;
+                day = readDate(event.date);
+            }
+            event.day = day;
             if (!event.day.isValid())
                 continue;
             events.push_back(std::move(event));
         }
     }
-    return page;
+    return result;
 }
 
 std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
@@ -226,9 +291,10 @@ bool EpgPageIsOf(const QString &pageReference, const QString &reference)
 
 std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
 {
-    pugi::xml_document document;
-    if (!load(document, byteText))
+    Page page;
+    if (!page.load(byteText))
         return std::nullopt;
+    const pugi::xml_document &document = page.document;
     std::vector<EpgSearchHit> hits;
     const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
     const QTimeZone zone = QTimeZone::systemTimeZone(); // looked up once, not per hit
@@ -243,11 +309,11 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
             for (pugi::xml_node child = service.first_child(); child; child = child.next_sibling()) {
                 const char *name = baseName(child);
                 if (std::strcmp(name, "reference") == 0) {
-                    reference = nodeText(child);
+                    reference = page.text(child);
                     continue;
                 }
                 if (std::strcmp(name, "name") == 0) {
-                    channel = nodeText(child);
+                    channel = page.text(child);
                     continue;
                 }
                 if (std::strcmp(name, "event") != 0 || !hasChildNodes(child))
@@ -259,15 +325,15 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
                     const char *fieldName = baseName(field);
                     if (std::strcmp(fieldName, "text") == 0) {
-                        hit.title = nodeText(field);
+                        hit.title = page.text(field);
                     } else if (std::strcmp(fieldName, "longtext") == 0) {
                         const QString raw = rawText(field);
                         hit.longTextSent = !raw.isEmpty();
                         hit.longText = QString(raw).remove(QChar(NulMark));
                     } else if (std::strcmp(fieldName, "event_start") == 0) {
-                        hit.start = nodeText(field);
+                        hit.start = page.text(field);
                     } else if (std::strcmp(fieldName, "event_duration") == 0) {
-                        hit.duration = nodeText(field);
+                        hit.duration = page.text(field);
                         hasDuration = true;
                     }
                 }

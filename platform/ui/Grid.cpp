@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStyle>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace qhs::ui {
 
@@ -53,6 +55,10 @@ Grid::Grid(QWidget *parent)
     // Fixed row heights keep inserting, removing and scrolling cheap for long lists.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(18);
+    // The header works out its smallest row height from font and style on every row resize; it is
+    // worked out once here and again when they change.
+    pinRowMinimum();
+    verticalHeader()->installEventFilter(this);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -308,7 +314,8 @@ int Grid::EvaluateTextHeight(int row, int column) const
     int width = columnWidth(c);
     if (c == m_rowTextColumn)
         width = horizontalHeader()->length() - horizontalHeader()->offset() - rowTextLeft();
-    const QFont cellFont = cell.font ? *cell.font : font();
+    const GridCellLook &look = m_model->look(cell.look);
+    const QFont cellFont = look.font ? *look.font : font();
     if (!m_textHeights || m_textHeights->font() != cellFont)
         m_textHeights = std::make_unique<WrappedTextHeight>(cellFont);
     return m_textHeights->height(text, std::max(1, width - 4));
@@ -373,16 +380,37 @@ void Grid::CellDetails(int row, int column, const QVariant &value, std::optional
     const int c = checkColumn(column);
     GridCellData &cell = m_model->cellForWrite(r, c);
     cell.value = value;
-    if (textFlags)
-        cell.textFlags = *textFlags;
     if (icon)
         cell.icon = *icon < 0 ? -1 : *icon;
-    if (backColor)
-        cell.backColor = *backColor;
-    if (foreColor)
-        cell.foreColor = *foreColor;
-    if (font)
-        cell.font = *font;
+    if (textFlags || backColor || foreColor || font) {
+        GridCellLook look = m_model->look(cell.look);
+        if (textFlags)
+            look.textFlags = *textFlags;
+        if (backColor)
+            look.backColor = *backColor;
+        if (foreColor)
+            look.foreColor = *foreColor;
+        if (font)
+            look.font = std::move(font);
+        cell.look = m_model->lookNumber(look);
+    }
+    m_model->cellChanged(r, c);
+}
+
+int Grid::CellLook(const GridCellLook &look)
+{
+    return m_model->lookNumber(look);
+}
+
+void Grid::SetCell(int row, int column, QVariant value, int look)
+{
+    const int r = checkRow(row);
+    const int c = checkColumn(column);
+    if (look < 0 || look >= m_model->lookCount())
+        throw GridError("Grid " + objectName().toStdString() + ": no cell look " + std::to_string(look));
+    GridCellData &cell = m_model->cellForWrite(r, c);
+    cell.value = std::move(value);
+    cell.look = look;
     m_model->cellChanged(r, c);
 }
 
@@ -458,18 +486,47 @@ int Grid::SelectedRowByIndex(int index) const
 
 namespace {
 
+// An upper bound of a text's width from the widths of its characters alone, so that a text which
+// cannot widen a column is not shaped: each character is given a pixel more for kerning and
+// rounding. None (-1) for control characters and scripts whose letters join or shape together.
+class TextWidthBound
+{
+public:
+    explicit TextWidthBound(const QFont &font) : m_metrics(font) { m_advance.fill(-1); }
+    int operator()(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u >= m_advance.size())
+                return -1;
+            if (m_advance[u] < 0)
+                m_advance[u] = m_metrics.horizontalAdvance(c);
+            sum += m_advance[u] + 1;
+        }
+        return int(std::ceil(sum));
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    std::array<qreal, 0x590> m_advance;
+};
+
 // The width a column's header and the texts of its first rows take (enough to judge a list, cheap
-// for long ones), with the margins and icon the cell draws. Group rows span the grid: not counted.
-int contentWidth(const Grid &grid, int column)
+// for long ones), with the margins and icon the cell draws, or `shown` when that is wider. Group
+// rows span the grid: not counted.
+int contentWidth(const Grid &grid, int column, int shown)
 {
     const QAbstractItemModel &model = *grid.model();
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
     const int iconWidth = (grid.iconSize().isValid() ? grid.iconSize().width() : 16) + 4;
-    int needed = grid.horizontalHeader()->sectionSizeHint(column);
+    int needed = std::max(shown, grid.horizontalHeader()->sectionSizeHint(column));
     const int rows = std::min(model.rowCount(), 1000);
-    // Cells mostly share one font and many repeat a text (a date, a genre): each is measured once.
+    // Cells mostly share one font and many repeat a text (a date, a genre): each is measured once,
+    // and only when it might be wider than what is needed so far.
     QFont font = grid.font();
     QFontMetrics metrics(font);
+    auto bound = std::make_unique<TextWidthBound>(font);
     QSet<QString> measured;
     for (int r = 0; r < rows; ++r) {
         if (grid.groupAtViewRow(r) >= 0)
@@ -482,13 +539,16 @@ int contentWidth(const Grid &grid, int column)
         if (const QFont wanted = cellFont.isValid() ? cellFont.value<QFont>() : grid.font(); wanted != font) {
             font = wanted;
             metrics = QFontMetrics(font);
+            bound = std::make_unique<TextWidthBound>(font);
             measured.clear();
         }
-        const bool icon = !index.data(Qt::DecorationRole).isNull();
-        if (!icon && measured.contains(text))
+        const int extra = margin + (index.data(Qt::DecorationRole).isNull() ? 0 : iconWidth);
+        if (const int most = (*bound)(text); most >= 0 && most + extra <= needed)
+            continue;
+        if (extra == margin && measured.contains(text))
             continue;
         measured.insert(text);
-        needed = std::max(needed, metrics.horizontalAdvance(text) + margin + (icon ? iconWidth : 0));
+        needed = std::max(needed, metrics.horizontalAdvance(text) + extra);
     }
     return needed;
 }
@@ -508,7 +568,7 @@ void Grid::SetRedraw(bool redraw)
         for (int c = 0; c < m_model->columnCount(); ++c) {
             if (isColumnHidden(c) || c == m_rowTextColumn || m_model->column(c).fixedWidth)
                 continue;
-            const int needed = contentWidth(*this, c);
+            const int needed = contentWidth(*this, c, horizontalHeader()->sectionSize(c));
             if (horizontalHeader()->sectionSize(c) < needed)
                 horizontalHeader()->resizeSection(c, needed);
         }
@@ -784,6 +844,21 @@ void Grid::SetGroupRowColours(const QColor &back, const QColor &fore)
 bool Grid::RowShown(int row) const
 {
     return !isRowHidden(checkRow(row));
+}
+
+void Grid::pinRowMinimum()
+{
+    QHeaderView *header = verticalHeader();
+    header->setMinimumSectionSize(-1);
+    header->setMinimumSectionSize(header->minimumSectionSize());
+}
+
+bool Grid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == verticalHeader() &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        pinRowMinimum();
+    return QTableView::eventFilter(watched, event);
 }
 
 void Grid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -119,6 +119,10 @@ public:
     void CellDetails(int row, int column, const QVariant &value, std::optional<int> textFlags = {},
                      std::optional<int> icon = {}, std::optional<QColor> backColor = {},
                      std::optional<QColor> foreColor = {}, std::optional<QFont> font = {});
+    // For fills of many cells: a look's number, the same for equal looks, given to SetCell.
+    int CellLook(const GridCellLook &look);
+    // Value and look (a CellLook number) in one call; the icon stays.
+    void SetCell(int row, int column, QVariant value, int look);
 
     // The current cell's row and column, 0 for none. Setting row 0 clears the selection.
     int SelectedRow() const;
@@ -223,6 +227,9 @@ private:
     void showGroupColumns();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keeps the row header's smallest row height as its font and style give it.
+    void pinRowMinimum();
     int rowTextLeft() const;
     const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;

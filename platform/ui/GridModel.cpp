@@ -77,6 +77,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const GridCellData &c = cell(index.row(), index.column());
+    const GridCellLook &l = look(c.look);
     switch (role) {
     case Qt::DisplayRole:
         return displayText(c.value);
@@ -85,14 +86,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         return c.icon >= 0 ? QVariant(icon(c.icon)) : QVariant();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(c.textFlags >= 0 ? textFlagsAlignment(c.textFlags)
+        return QVariant::fromValue(l.textFlags >= 0 ? textFlagsAlignment(l.textFlags)
                                                     : columnAlignment(column(index.column()).alignment));
     case Qt::BackgroundRole:
-        return c.backColor.isValid() ? QVariant(c.backColor) : QVariant();
+        return l.backColor.isValid() ? QVariant(l.backColor) : QVariant();
     case Qt::ForegroundRole:
-        return c.foreColor.isValid() ? QVariant(c.foreColor) : QVariant();
+        return l.foreColor.isValid() ? QVariant(l.foreColor) : QVariant();
     case Qt::FontRole:
-        return c.font ? QVariant(*c.font) : QVariant();
+        return l.font ? QVariant(*l.font) : QVariant();
     default:
         return {};
     }
@@ -151,7 +152,7 @@ int GridModel::columnOfKey(const QString &key) const
 void GridModel::insertEmptyRow(int r)
 {
     beginInsertRows({}, r, r);
-    m_rows.insert(m_rows.begin() + r, std::make_unique<Row>());
+    m_rows.insert(m_rows.begin() + r, Row());
     endInsertRows();
 }
 
@@ -163,7 +164,7 @@ void GridModel::appendEmptyRows(int count)
     beginInsertRows({}, first, first + count - 1);
     m_rows.reserve(m_rows.size() + std::size_t(count));
     for (int i = 0; i < count; ++i)
-        m_rows.push_back(std::make_unique<Row>(m_columns.size()));
+        m_rows.emplace_back(m_columns.size());
     endInsertRows();
 }
 
@@ -186,13 +187,13 @@ void GridModel::removeRowAt(int r)
 
 const GridCellData &GridModel::cell(int r, int c) const
 {
-    const Row &row = *m_rows[std::size_t(r)];
+    const Row &row = m_rows[std::size_t(r)];
     return std::size_t(c) < row.size() ? row[std::size_t(c)] : emptyCell();
 }
 
 GridCellData &GridModel::cellForWrite(int r, int c)
 {
-    Row &row = *m_rows[std::size_t(r)];
+    Row &row = m_rows[std::size_t(r)];
     if (std::size_t(c) >= row.size())
         row.resize(m_columns.size());
     return row[std::size_t(c)];
@@ -204,6 +205,17 @@ void GridModel::cellChanged(int r, int c)
         const QModelIndex i = index(r, c);
         emit dataChanged(i, i);
     }
+}
+
+int GridModel::lookNumber(const GridCellLook &wanted)
+{
+    if (look(m_lastLook) == wanted)
+        return m_lastLook;
+    const auto found = std::find(m_looks.begin(), m_looks.end(), wanted);
+    m_lastLook = int(found - m_looks.begin());
+    if (found == m_looks.end())
+        m_looks.push_back(wanted);
+    return m_lastLook;
 }
 
 void GridModel::setImageList(const QList<QIcon> &icons)
@@ -262,7 +274,7 @@ void GridModel::reorderRows(const std::vector<int> &order)
     if (order.size() != n)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::unique_ptr<Row>> sorted(n);
+    std::vector<Row> sorted(n);
     std::vector<int> newRowOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         sorted[i] = std::move(m_rows[std::size_t(order[i])]);

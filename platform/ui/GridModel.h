@@ -41,6 +41,11 @@ public:
     GridCellData &cellForWrite(int r, int c);
     void cellChanged(int r, int c);
 
+    const GridCellLook &look(int number) const { return m_looks[std::size_t(number)]; }
+    int lookCount() const { return int(m_looks.size()); }
+    // The number of `look`, kept from now on if it is new.
+    int lookNumber(const GridCellLook &look);
+
     void setImageList(const QList<QIcon> &icons);
     QIcon icon(int index) const;
 
@@ -60,7 +65,9 @@ public:
 private:
     using Row = std::vector<GridCellData>;
     std::vector<GridColumn> m_columns;
-    std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<Row> m_rows;
+    std::vector<GridCellLook> m_looks{GridCellLook()};
+    int m_lastLook = 0; // cells are mostly written row by row with the looks of the row before
     QList<QIcon> m_icons;
     bool m_notifyCells = true;
 };

@@ -46,14 +46,22 @@ struct GridColumn
     int sortOrder = SortNone;
 };
 
-struct GridCellData
+// How a cell looks. A grid has few looks, many cells share each: the model keeps every look once
+// and a cell holds its number.
+struct GridCellLook
 {
-    QVariant value;
     int textFlags = -1; // -1: the column's alignment, single line
-    int icon = -1;      // index into the grid's image list, -1 none
     QColor backColor;   // invalid: the grid's own colour
     QColor foreColor;
     std::optional<QFont> font;
+    bool operator==(const GridCellLook &) const = default;
+};
+
+struct GridCellData
+{
+    QVariant value;
+    int icon = -1; // index into the grid's image list, -1 none
+    int look = 0;  // the model's look number; 0 is the plain look
 };
 
 // What an owner-draw implementer gets to see of a cell.

@@ -7,9 +7,8 @@
 // text; a word wider than the line, or a script that breaks between letters, is measured whole.
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
 #include <QString>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 namespace qhs::ui {
@@ -27,26 +26,28 @@ public:
     const QFont &font() const { return m_font; }
 
 private:
-    int wordWidth(QStringView word);
+    // The width of `word`, whose hash `hash` was worked out while the text was read.
+    int wordWidth(QStringView word, quint32 hash);
     // The lines of one paragraph (no line breaks in it), or -1 as lines().
     int paragraphLines(QStringView paragraph, int available);
 
-    // Words are looked up by view, without a string made for each.
-    struct WordHash
+    // Measured words in one open-addressed table, their characters side by side in one buffer: a
+    // lookup reads one slot and compares characters, with no string made or node followed.
+    struct Word
     {
-        using is_transparent = void;
-        std::size_t operator()(QStringView word) const { return qHash(word); }
+        quint32 hash = 0;
+        qint32 offset = -1; // into m_characters, -1 for a free slot
+        qint32 length = 0;
+        qint32 width = 0;
     };
-    struct WordEqual
-    {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
+    void forgetWords();
 
     QFont m_font;
     QFontMetrics m_metrics;
     int m_space;
-    std::unordered_map<QString, int, WordHash, WordEqual> m_words;
+    std::vector<Word> m_table; // size a power of two, well above the words kept
+    std::u16string m_characters;
+    qsizetype m_wordCount = 0;
     std::vector<int> m_heights; // measured height of n + 1 lines
 };
 

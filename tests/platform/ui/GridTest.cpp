@@ -148,6 +148,51 @@ TEST_F(MovieGrid, CellDetailsKeepTheLookThatIsNotGiven)
     EXPECT_FALSE(i.data(Qt::DecorationRole).isValid());
 }
 
+// A fill gives many cells one look by number; equal looks get the same number.
+TEST_F(MovieGrid, CellLooksAreSharedByNumber)
+{
+    grid.AddRows(2);
+    QFont font("Sans", 8);
+    const int blue = grid.CellLook({TextFlags::WordBreak, QColor(), QColor(Qt::blue), font});
+    const int plain = grid.CellLook({});
+    EXPECT_EQ(grid.CellLook({TextFlags::WordBreak, QColor(), QColor(Qt::blue), font}), blue);
+    EXPECT_NE(blue, plain);
+    grid.CellDetails(2, 1, "old", {}, 2);
+    grid.SetCell(1, 1, "one", blue);
+    grid.SetCell(2, 1, "two", blue);
+    for (int row : {0, 1}) {
+        const QModelIndex i = grid.model()->index(row, 0);
+        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        EXPECT_EQ(i.data(Qt::FontRole).value<QFont>(), font);
+    }
+    EXPECT_EQ(grid.CellValue(2, 1).toString(), "two");
+    EXPECT_EQ(grid.CellIcon(2, 1), 2) << "the icon stays";
+    // A look given cell by cell is the same look.
+    grid.CellDetails(1, 2, "x", TextFlags::WordBreak, {}, QColor(), QColor(Qt::blue), font);
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    grid.SetCell(1, 1, "plain", plain);
+    EXPECT_FALSE(grid.model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_THROW(grid.SetCell(1, 1, "x", 1000), GridError);
+}
+
+// Rows are never lower than the row header's font and style allow, also after the font changes.
+TEST_F(MovieGrid, RowsKeepTheHeadersSmallestHeight)
+{
+    fill({"a"});
+    const auto smallest = [&] {
+        QHeaderView fresh(Qt::Vertical);
+        fresh.setFont(grid.verticalHeader()->font());
+        fresh.setStyle(grid.verticalHeader()->style());
+        return fresh.minimumSectionSize();
+    };
+    grid.SetRowHeight(1, 1);
+    EXPECT_EQ(grid.RowHeight(1), smallest());
+    grid.SetGridFont("Sans", 30, false);
+    ASSERT_GT(smallest(), 18);
+    grid.SetRowHeight(1, 1);
+    EXPECT_EQ(grid.RowHeight(1), smallest());
+}
+
 TEST_F(MovieGrid, ImageListAndFont)
 {
     QPixmap red(16, 16);
@@ -230,9 +275,14 @@ TEST_F(MovieGrid, AFillWidensColumnsToTheirContents)
     const QString longName = QStringLiteral("Kriminalfilm und Spannung am Sonntagabend");
     fill({"a", longName});
     grid.SetCellValue(1, 4, QStringLiteral("14.12.2025 - 20:15"));
-    grid.SetRedraw(true);
+    // A text a pixel wider than its column still widens it.
     const QFontMetrics metrics(grid.font());
+    const QString size = QStringLiteral("1,234,567.89 MB");
+    grid.SetCellValue(2, 2, size);
+    grid.SetColumnWidth("Size", metrics.horizontalAdvance(size) - 1);
+    grid.SetRedraw(true);
     EXPECT_GE(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(longName));
+    EXPECT_GE(grid.ColumnWidth("Size"), metrics.horizontalAdvance(size));
     EXPECT_EQ(grid.ColumnWidth("Record Date & Time"), 600);
     EXPECT_GE(grid.ColumnWidth("Size"), grid.horizontalHeader()->sectionSizeHint(1));
     EXPECT_FALSE(grid.ColumnVisible(5));
