@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -88,8 +87,5 @@ BENCHMARK(BM_FiftyThousandEventEpg)->Iterations(2)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    return RunWidgetBenchmarks(argc, argv, Prepare);
+    return RunWidgetBenchmarksInTemporaryHome(argc, argv, Prepare);
 }

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -105,10 +104,7 @@ BENCHMARK(BM_FormResize)->DenseRange(1, 5)->ArgName("view")->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    const int result = RunWidgetBenchmarks(argc, argv, PrepareDataFolder);
+    const int result = RunWidgetBenchmarksInTemporaryHome(argc, argv, PrepareDataFolder);
     Receiver.reset();
     return result;
 }

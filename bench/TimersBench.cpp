@@ -120,8 +120,5 @@ BENCHMARK(BM_TimerList)->Arg(5000)->Arg(10000)->Iterations(2)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    return RunWidgetBenchmarks(argc, argv, Prepare);
+    return RunWidgetBenchmarksInTemporaryHome(argc, argv, Prepare);
 }
