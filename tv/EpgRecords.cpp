@@ -1,7 +1,7 @@
 #include "tv/EpgRecords.h"
 
 #include "core/helpers/ByteText.h"
-#include "core/helpers/mdUTC.h"
+#include "core/helpers/LocalClock.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -296,8 +296,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
         return std::nullopt;
     const pugi::xml_document &document = page.document;
     std::vector<EpgSearchHit> hits;
-    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
-    const QTimeZone zone = QTimeZone::systemTimeZone(); // looked up once, not per hit
+    LocalClock clock(QTimeZone::systemTimeZone()); // the zone's rules looked up once per span, not per hit
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "EPGSearch") || !hasChildNodes(top))
             continue;
@@ -341,7 +340,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 const qint64 seconds = hit.start.toLongLong(&ok);
                 if (!hasDuration || !ok)
                     continue;
-                const QDateTime local = mdUTC::UTCToLocal(epoch.addSecs(seconds), zone);
+                const QDateTime local = clock.At(seconds);
                 hit.localStart = local.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
                 hit.localDay = local.date();
                 hits.push_back(std::move(hit));

@@ -1,6 +1,7 @@
 // Byte text, UTF-8, UTC, folder and identifier helpers.
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/LocalClock.h"
 #include "core/helpers/mdGUID.h"
 #include "core/helpers/mdUTC.h"
 #include "core/helpers/mdUTF8.h"
@@ -146,6 +147,37 @@ TEST(mdUTC, UtcToLocalAppliesTheRuleOfThatMoment)
     EXPECT_EQ(winter.time(), QTime(0, 30, 15));
     // Milliseconds are ignored: dates are whole seconds.
     EXPECT_EQ(mdUTC::UTCToLocal(at(2024, 1, 1, 0, 0).addMSecs(999), berlin).time(), QTime(1, 0));
+}
+
+// Many moments converted through one clock read as each converted on its own: around both of a
+// year's transitions, in any order, before 1970, and in a zone without transition data.
+TEST(LocalClock, ReadsAsEachMomentConvertedOnItsOwn)
+{
+    const qint64 spring = at(2024, 3, 31, 1, 0).toSecsSinceEpoch();
+    const qint64 autumn = at(2024, 10, 27, 1, 0).toSecsSinceEpoch();
+    const std::vector<qint64> moments{autumn + 1,
+                                      spring - 1,
+                                      spring,
+                                      autumn - 1,
+                                      spring + 3600,
+                                      autumn,
+                                      at(2024, 12, 31, 23, 30, 15).toSecsSinceEpoch(),
+                                      spring + 1,
+                                      -86400 * 400,
+                                      autumn + 7200,
+                                      0};
+    for (const QTimeZone &zone : {QTimeZone("Europe/Berlin"), QTimeZone(5 * 3600 + 1800)}) {
+        ASSERT_TRUE(zone.isValid());
+        LocalClock clock(zone);
+        for (const qint64 seconds : moments) {
+            SCOPED_TRACE(zone.id().toStdString() + " " + std::to_string(seconds));
+            const QDateTime expected =
+                mdUTC::UTCToLocal(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), zone);
+            const QDateTime read = clock.At(seconds);
+            EXPECT_EQ(read.date(), expected.date());
+            EXPECT_EQ(read.time(), expected.time());
+        }
+    }
 }
 
 TEST(mdGUID, TextForm)
