@@ -1,10 +1,8 @@
 // The TV view against the simulated receiver: a channel EPG page of 50,000 events (about 13.5 MB)
 // from the request to the filled grid, with the longest time the window's event loop did not run
 // ("stall_ms") beside the time until the grid holds every event ("shown_ms").
-#include "bench/QtBenchMain.h"
-#include "core/helpers/mdLanguage.h"
+#include "bench/WindowBenchMain.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
@@ -14,7 +12,6 @@
 #include "tests/support/WaitFor.h"
 #include "tv/ChannelsView.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <algorithm>
@@ -29,9 +26,6 @@ constexpr int Events = 50000;
 
 void Prepare()
 {
-    QDir().mkpath(mdFolder::GetProgramDataFolder());
-    LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::SaveLanguage();
     component::setProgramFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
 }
 
@@ -87,5 +81,5 @@ BENCHMARK(BM_FiftyThousandEventEpg)->Iterations(2)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarksInTemporaryHome(argc, argv, Prepare);
+    return RunWindowBenchmarks(argc, argv, Prepare);
 }

@@ -1,9 +1,7 @@
 // The main window: start-up from mdStart::Main to the end of the first activation, the whole load,
 // a cycle through the five views, and the layout per view at a new window size.
-#include "bench/QtBenchMain.h"
-#include "core/helpers/mdLanguage.h"
+#include "bench/WindowBenchMain.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
 #include "mainwindow/frmQuillhavenSuite.h"
@@ -12,7 +10,6 @@
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QApplication>
-#include <QDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -27,9 +24,6 @@ std::unique_ptr<testsupport::SimulatedReceiver> Receiver;
 void PrepareDataFolder()
 {
     Receiver = std::make_unique<testsupport::SimulatedReceiver>();
-    QDir().mkpath(mdFolder::GetProgramDataFolder());
-    LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::SaveLanguage();
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->Add(QStringLiteral("Bench"), Receiver->host(), Receiver->user(), Receiver->password(),
                      QStringLiteral("23"), QString::number(Receiver->httpPort()));
@@ -104,7 +98,7 @@ BENCHMARK(BM_FormResize)->DenseRange(1, 5)->ArgName("view")->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    const int result = RunWidgetBenchmarksInTemporaryHome(argc, argv, PrepareDataFolder);
+    const int result = RunWindowBenchmarks(argc, argv, PrepareDataFolder);
     Receiver.reset();
     return result;
 }

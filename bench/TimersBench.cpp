@@ -2,17 +2,14 @@
 // 10,000 timers, with the longest time the window's event loop did not run ("stall_ms") beside the
 // time until the list is shown ("list_ms"). The timer view is the shown one, and the stall counts the
 // events that follow the fill too (the tree's layout and first paint of the new rows).
-#include "bench/QtBenchMain.h"
-#include "core/helpers/mdLanguage.h"
+#include "bench/WindowBenchMain.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/mdFolder.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StallProbe.h"
 #include "tv/TimersView.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -27,13 +24,6 @@
 using namespace qhs;
 
 namespace {
-
-void Prepare()
-{
-    QDir().mkpath(mdFolder::GetProgramDataFolder());
-    LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::SaveLanguage();
-}
 
 // A receiver holding `count` timers (a list this long goes in as its data file), made the active
 // profile's.
@@ -120,5 +110,5 @@ BENCHMARK(BM_TimerList)->Arg(5000)->Arg(10000)->Iterations(2)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarksInTemporaryHome(argc, argv, Prepare);
+    return RunWindowBenchmarks(argc, argv);
 }

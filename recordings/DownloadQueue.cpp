@@ -206,8 +206,8 @@ bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeTex
         SetText(row, QueueColumn::Size(), sizeText);
         SetText(row, QueueColumn::FilesCount(), QString::number(filesCount));
         SetText(row, QueueColumn::IP(), profile.IP);
-        SetSourcePath(m_grid, row, source,
-                      [this](int r, int column, const QString &value) { SetText(r, column, value); });
+        SetText(row, QueueColumn::Source(), source);
+        SetSourcePath(m_grid, row);
         SetText(row, QueueColumn::Destination(), destination);
         SetText(row, QueueColumn::Bytes, double(bytes));
         SetText(row, QueueColumn::User, profile.UserName);

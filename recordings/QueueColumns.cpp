@@ -118,12 +118,12 @@ void AddHiddenQueueColumns(ui::Grid &grid)
         grid.AddColumn(QLatin1String(key), QLatin1String(key), ui::AlignLeft, -1, -1, false);
 }
 
-void SetSourcePath(ui::Grid &grid, int row, const QString &bytePath,
-                   const std::function<void(int row, int column, const QString &text)> &setText)
+void SetSourcePath(ui::Grid &grid, int row)
 {
-    // Shown as the recordings list shows the recording's name.
-    setText(row, QueueColumn::Source(), mdUTF8::DecodeUTF8(bytePath));
+    const QString bytePath = grid.CellValue(row, QueueColumn::Source()).toString();
     grid.SetCellValue(row, QueueColumn::SourcePath, bytePath);
+    // Shown as the recordings list shows the recording's name.
+    grid.SetCellValue(row, QueueColumn::Source(), mdUTF8::DecodeUTF8(bytePath));
 }
 
 QString SourcePath(const ui::Grid &grid, int row)

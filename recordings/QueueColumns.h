@@ -3,7 +3,6 @@
 // numbers. Cells hold numbers while the program fills them and texts when a queue file filled
 // them, written with the user's decimal separator.
 #include <QVariant>
-#include <functional>
 
 namespace qhs::ui {
 class Grid;
@@ -56,10 +55,9 @@ void AddQueueColumns(ui::Grid &grid);
 // Adds the eight hidden columns (Bytes to SourcePath), after the shown ones.
 void AddHiddenQueueColumns(ui::Grid &grid);
 
-// Puts a recording's receiver path (byte text) into a row: the byte path into SourcePath, the text
-// it encodes into the Source cell through `setText`.
-void SetSourcePath(ui::Grid &grid, int row, const QString &bytePath,
-                   const std::function<void(int row, int column, const QString &text)> &setText);
+// A row whose Source cell holds the receiver path (byte text): the bytes go into SourcePath and the
+// Source cell shows the text they encode, its look kept.
+void SetSourcePath(ui::Grid &grid, int row);
 // The receiver path of a row as byte text.
 QString SourcePath(const ui::Grid &grid, int row);
 

@@ -157,9 +157,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error, QStringL
         const int row = grid.AddRow();
         for (int k = 0; k < fields.size() && k < QueueColumn::Count; ++k)
             grid.SetCellValue(row, k + 1, fields.at(k));
-        SetSourcePath(
-            grid, row, fields.value(QueueColumn::Source() - 1),
-            [&grid](int r, int column, const QString &text) { grid.SetCellValue(r, column, text); });
+        SetSourcePath(grid, row);
     }
     if (ok && file.error() != QFileDevice::NoError) {
         error = file.errorString();

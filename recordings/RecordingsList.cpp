@@ -271,17 +271,16 @@ void RecordingsList::ApplyDates()
         return;
     if (m_allRowsAdded && !m_likelyAsked && m_eventDatesKnown == m_pending.size())
         AskLikelyRecordingDates();
-    // Dates that arrive after the rows are written while the grid draws, one cell at a time. The
-    // grid widens its columns when drawing resumes, which measures a thousand rows: that is done
-    // for the first of these dates and once more when the last is in, not for each answer.
+    // Dates that arrive after the rows are written while the grid draws, one cell at a time.
+    // Widening the columns measures a thousand rows: that is done for the first of these dates and
+    // once more when the last is in, not for each answer.
     const bool afterRows = m_grid.Redraw();
     const bool allDated = WriteReadyDates();
     const bool ended = allDated && m_allRowsAdded;
     if (!afterRows) {
         m_datesToWiden = false; // the fill widens the columns when its rows are in
     } else if (m_datesToWiden && (!m_widenedAfterRows || ended)) {
-        m_grid.SetRedraw(false);
-        m_grid.SetRedraw(true);
+        m_grid.WidenColumnsToContent();
         m_datesToWiden = false;
         m_widenedAfterRows = true;
     }

@@ -563,18 +563,24 @@ void Grid::SetRedraw(bool redraw)
     m_model->setNotifyCellChanges(redraw);
     setUpdatesEnabled(redraw);
     if (redraw) {
-        // A fill widens each column to what it shows; a wider stored width stays.
-        m_settingWidth = true;
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            if (isColumnHidden(c) || c == m_rowTextColumn || m_model->column(c).fixedWidth)
-                continue;
-            const int needed = contentWidth(*this, c, horizontalHeader()->sectionSize(c));
-            if (horizontalHeader()->sectionSize(c) < needed)
-                horizontalHeader()->resizeSection(c, needed);
-        }
-        m_settingWidth = false;
+        // A fill widens each column to what it shows.
+        WidenColumnsToContent();
         viewport()->update();
     }
+}
+
+void Grid::WidenColumnsToContent()
+{
+    // A wider stored width stays.
+    m_settingWidth = true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c) || c == m_rowTextColumn || m_model->column(c).fixedWidth)
+            continue;
+        const int needed = contentWidth(*this, c, horizontalHeader()->sectionSize(c));
+        if (horizontalHeader()->sectionSize(c) < needed)
+            horizontalHeader()->resizeSection(c, needed);
+    }
+    m_settingWidth = false;
 }
 
 void Grid::ClearSortKeys()

@@ -132,9 +132,12 @@ public:
     int SelectedRowCount() const;
     int SelectedRowByIndex(int index) const;
 
-    // False suspends painting, True repaints.
+    // False suspends painting, True repaints (and widens the columns to their content).
     void SetRedraw(bool redraw);
     bool Redraw() const { return m_redraw; }
+    // Widens each shown column to its header and the texts of its first thousand rows; a wider
+    // width stays.
+    void WidenColumnsToContent();
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
     void ClearSortKeys();

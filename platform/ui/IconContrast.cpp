@@ -39,6 +39,11 @@ QPixmap Faint(const QPixmap &picture)
 
 } // namespace
 
+bool IsDark(const QColor &colour)
+{
+    return colour.lightness() < kMiddle;
+}
+
 int MeanLightness(const QImage &picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
@@ -57,7 +62,7 @@ int MeanLightness(const QImage &picture)
 
 QIcon IconReadableOn(const QIcon &icon, const QColor &background, const QSize &size, qreal devicePixelRatio)
 {
-    if (icon.isNull() || background.lightness() >= kMiddle)
+    if (icon.isNull() || !IsDark(background))
         return icon;
     QPixmap picture = icon.pixmap(size, devicePixelRatio);
     const int lightness = MeanLightness(picture.toImage());

@@ -10,6 +10,9 @@
 
 namespace qhs::ui {
 
+// A colour on which light text and pictures read better than dark ones.
+bool IsDark(const QColor &colour);
+
 QIcon IconReadableOn(const QIcon &icon, const QColor &background, const QSize &size, qreal devicePixelRatio);
 
 // The lightness (0 to 255) of a picture's visible pixels, each weighted by its opacity; -1 for a

@@ -1,4 +1,5 @@
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/IconContrast.h"
 #include "platform/ui/ThemePainter.h"
 
 #include <QFontMetrics>
@@ -133,7 +134,7 @@ void PictureBox::SetBackColor(const QColor &colour)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     // Text on the pane, and on the bars it holds, in the colour that reads on it.
-    pal.setColor(QPalette::WindowText, colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+    pal.setColor(QPalette::WindowText, IsDark(colour) ? QColor(Qt::white) : QColor(Qt::black));
     setPalette(pal);
     setAutoFillBackground(true);
 }

@@ -34,8 +34,8 @@ void addRow(Grid &grid, const QString &name, const QVariant &progress, const QSt
     grid.SetCellValue(row, 3, QStringLiteral("5,00 GB"));
     grid.SetCellValue(row, 4, QStringLiteral("5"));
     grid.SetCellValue(row, 5, QStringLiteral("192.168.0.9"));
-    SetSourcePath(grid, row, QStringLiteral("/hdd/movie/") + name,
-                  [&grid](int r, int column, const QString &text) { grid.SetCellValue(r, column, text); });
+    grid.SetCellValue(row, QueueColumn::Source(), QStringLiteral("/hdd/movie/") + name);
+    SetSourcePath(grid, row);
     grid.SetCellValue(row, 7, QStringLiteral("/home/u/") + name);
     if (progress.isValid())
         grid.SetCellValue(row, 9, progress);
