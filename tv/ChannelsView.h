@@ -90,6 +90,8 @@ public:
     void grdThisEPGSearch_MouseDown(int button, int shift, int x, int y);
     void cToolbarEPG_ButtonClick(int index);
 
+    // The start-up work that waits for the first channel EPG after the start or a profile change.
+    void FirstChannelEPGShown();
     // Asks the update host, through the TV-list server, whether a newer package exists; the answer
     // arrives as lcGetTVList_VersionInfoResult.
     void CheckForUpdate();

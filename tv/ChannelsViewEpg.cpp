@@ -1,0 +1,138 @@
+// The TV view's channel EPG: asked for the selected channel, read off the window's thread, shown.
+#include "tv/ChannelsView.h"
+
+#include "core/errors/ErrorPattern.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdSettings.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/Grid.h"
+#include "servers/tvlist/FernlowClient.h"
+#include "tv/ChannelsViewSupport.h"
+#include "tv/EpgDisplay.h"
+
+#include <QCursor>
+
+namespace qhs {
+
+using namespace tv::channels;
+
+void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult)
+{
+    // A long page is read off the window's thread.
+    m_epgReader.Read(sResult, ++m_epgAnswers);
+}
+
+void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 answer)
+{
+    // A later answer or a profile change makes this one void, and so does a late answer for another
+    // channel than the one the EPG was last asked for: its programmes must not be labelled with it.
+    if (answer != m_epgAnswers || !tv::EpgPageIsOf(page.reference, m_sRequestedEPGReference))
+        return;
+    CreateXMLChannelListEPG(page);
+    stopSpinner(false);
+    FirstChannelEPGShown();
+    DefaultPointer();
+}
+
+void ChannelsView::GetChannelEPG(const QString &reference)
+{
+    Proc(Module, "GetChannelEPG", [&] {
+        frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList || noChannelForEPG(reference))
+            return;
+        BusyPointer();
+        leaveSearchMode();
+        emptyGrid(f.grdThisEPG);
+        f.ResizeEPGPane();
+        startSpinner(false);
+        const QString entries =
+            UserSettings.EPGEntries == -1 ? QString() : QString::number(UserSettings.EPGEntries);
+        f.lcGetTVList->GetChannelEPG(reference, entries);
+    });
+}
+
+void ChannelsView::GetChannelFULLEPG(const QString &reference)
+{
+    Proc(Module, "GetChannelFULLEPG", [&] {
+        frmQuillhavenSuite &f = m_form;
+        if (!f.lcGetTVList || noChannelForEPG(reference))
+            return;
+        BusyPointer();
+        emptyGrid(f.grdThisEPG);
+        f.ResizeEPGPane();
+        startSpinner(false);
+        f.lcGetTVList->GetChannelEPG(reference, QString());
+    });
+}
+
+void ChannelsView::CreateXMLChannelListEPG(const tv::ChannelEpg &page)
+{
+    Proc(Module, "CreateXMLChannelListEPG", [&] {
+        tv::EpgDisplayOptions options{m_form.font().family(), mdLanguage::LoadLanguageString(499),
+                                      tv::EventYield()};
+        if (tv::DisplayNodeEPG(*m_form.grdThisEPG, page.events, options) != tv::EpgFill::Stopped) {
+            // The grid now holds the EPG of the channel it was asked for.
+            m_sEPGReference = m_sRequestedEPGReference;
+            m_sEPGChannelName = m_sRequestedEPGChannelName;
+        }
+    });
+}
+
+QString ChannelsView::EPGChannelName() const
+{
+    return m_sEPGReference.isEmpty() ? cellText(m_form.grdThis, 1).trimmed() : m_sEPGChannelName;
+}
+
+QString ChannelsView::EPGChannelReference() const
+{
+    return m_sEPGReference.isEmpty() ? cellText(m_form.grdThis, 4) : m_sEPGReference;
+}
+
+void ChannelsView::TimerEPGInfo_Timer()
+{
+    frmQuillhavenSuite &f = m_form;
+    f.TimerEPGInfo.stop();
+    try {
+        if (!f.lcGetTVList)
+            return;
+        m_sRequestedEPGReference = cellText(f.grdThis, 4);
+        m_sRequestedEPGChannelName = cellText(f.grdThis, 1).trimmed();
+        GetChannelEPG(m_sRequestedEPGReference);
+    } catch (...) {
+    }
+}
+
+void ChannelsView::grdThis_SelectionChange()
+{
+    m_form.TimerEPGInfo.stop();
+    m_form.TimerEPGInfo.start();
+}
+
+void ChannelsView::grdThis_DblClick()
+{
+    Proc(Module, "grdThis_DblClick", [&] { SwitchChannel(QString(), true); });
+}
+
+void ChannelsView::grdThisEPG_ColumnWidthChanged(int column, int width)
+{
+    Proc(Module, "grdThisEPG_ColumnWidthChanged", [&] {
+        if (column == 1)
+            UserSettings.ColumnTime = qint16(width);
+        else if (column == 2)
+            UserSettings.Columnsendung = qint16(width);
+        else if (column == 3)
+            UserSettings.Columngenre = qint16(width);
+    });
+}
+
+void ChannelsView::grdThisEPG_MouseDown(int button, int, int, int)
+{
+    Proc(Module, "grdThisEPG_MouseUp", [&] {
+        const ui::Grid *grid = m_form.grdThisEPG;
+        if (button == 2 && grid->SelectedRow() != 0 && grid->SelectedColumn() != 0 &&
+            grid->SelectedColumn() != 5)
+            m_form.ShowPopUp(QStringLiteral("epgPopUp(0)"), QCursor::pos());
+    });
+}
+
+} // namespace qhs
