@@ -233,6 +233,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Keeps the row header's smallest row height as its font and style give it.
     void pinRowMinimum();
+    // Header, click and selection signals of the view turned into the grid's own.
+    void connectViewSignals();
     int rowTextLeft() const;
     const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;
