@@ -115,6 +115,7 @@ int Grid::AddColumn(const QString &key, const QString &header, int alignment, in
         m_rowTextColumn = c;
     setColumnHidden(c, !visible || rowTextColumn);
     m_settingWidth = false;
+    m_headersToWiden = true;
     if (before >= 0)
         header_->moveSection(header_->visualIndex(c), header_->visualIndex(before));
     return c + 1;
@@ -160,6 +161,12 @@ int Grid::ColumnSortType(int column) const
 bool Grid::ColumnVisible(int column) const
 {
     return !isColumnHidden(checkColumn(column));
+}
+
+bool Grid::ColumnVisibleAsAdded(int column) const
+{
+    const GridColumn &added = m_model->column(checkColumn(column));
+    return added.visible && !added.rowTextColumn;
 }
 
 int Grid::Rows() const

@@ -36,12 +36,22 @@ int vbShift(Qt::KeyboardModifiers modifiers)
 
 void Grid::connectViewSignals()
 {
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+    QHeaderView *header = horizontalHeader();
+    // The view selects a whole column on a header press (with row selection: every row) and moves
+    // the current cell; a header click here only sorts, so the selection stays the user's.
+    disconnect(header, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(header, &QHeaderView::sectionEntered, this, nullptr);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
-        // Hiding a column reports width 0; that is no width the user chose.
-        if (newSize > 0 && logical < m_model->columnCount() && !m_settingWidth) {
-            m_model->column(logical).width = newSize;
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        // Only a drag on the header is the user's choice: not the program's widths, not a hidden
+        // column's 0, not a stretched last column.
+        if (newSize > 0 && logical < m_model->columnCount() && !m_settingWidth && m_headerDrag &&
+            !stretchedColumn(logical)) {
+            GridColumn &column = m_model->column(logical);
+            column.width = newSize;
+            column.userSized = true;
             emit ColumnWidthChanged(logical + 1, newSize);
         }
     });
@@ -58,6 +68,18 @@ void Grid::connectViewSignals()
                 emit SelectionChange(current.isValid() ? dataRowOf(current.row()) : 0,
                                      current.isValid() ? current.column() + 1 : 0);
             });
+}
+
+bool Grid::stretchedColumn(int logical) const
+{
+    const QHeaderView *header = horizontalHeader();
+    if (!header->stretchLastSection())
+        return false;
+    for (int v = header->count() - 1; v >= 0; --v) {
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            return header->logicalIndex(v) == logical;
+    }
+    return false;
 }
 
 int Grid::SelectedRow() const
@@ -139,6 +161,12 @@ void Grid::pinRowMinimum()
 
 bool Grid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_headerDrag = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerDrag = false;
+    }
     if (watched == verticalHeader() &&
         (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         pinRowMinimum();

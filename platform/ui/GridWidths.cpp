@@ -1,12 +1,14 @@
 // The grid's sizes: column widths, widening to content, and the heights of row texts.
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
+#include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QStyle>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace qhs::ui {
 
@@ -17,12 +19,18 @@ int Grid::ColumnWidth(const QString &key) const
     return isColumnHidden(c) ? m_model->column(c).width : horizontalHeader()->sectionSize(c);
 }
 
-void Grid::SetColumnWidth(const QString &key, int width)
+int Grid::ChosenColumnWidth(const QString &key) const
+{
+    return m_model->column(checkKey(key)).width;
+}
+
+void Grid::SetColumnWidth(const QString &key, int width, bool chosen)
 {
     const int c = checkKey(key);
     if (width < 0)
         width = horizontalHeader()->defaultSectionSize();
     m_model->column(c).width = width;
+    m_model->column(c).userSized = chosen;
     if (!isColumnHidden(c)) {
         m_settingWidth = true;
         horizontalHeader()->resizeSection(c, width);
@@ -90,7 +98,7 @@ namespace {
 
 // An upper bound of a text's width from the widths of its characters alone, so that a text which
 // cannot widen a column is not shaped: each character is given a pixel more for kerning and
-// rounding. None (-1) for control characters and scripts whose letters join or shape together.
+// rounding. None (-1) for control characters and characters whose widths don't add up.
 class TextWidthBound
 {
 public:
@@ -100,62 +108,76 @@ public:
         qreal sum = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u < 0x20 || u >= m_advance.size())
+            if (!WrappedTextHeight::addsUp(u))
                 return -1;
-            if (m_advance[u] < 0)
-                m_advance[u] = m_metrics.horizontalAdvance(c);
-            sum += m_advance[u] + 1;
+            sum += advance(u) + 1;
         }
         return int(std::ceil(sum));
     }
 
 private:
+    qreal advance(char16_t u)
+    {
+        if (u < m_advance.size()) {
+            if (m_advance[u] < 0)
+                m_advance[u] = m_metrics.horizontalAdvance(QChar(u));
+            return m_advance[u];
+        }
+        const auto found = m_others.constFind(u);
+        if (found != m_others.cend())
+            return *found;
+        return *m_others.insert(u, m_metrics.horizontalAdvance(QChar(u)));
+    }
+
     QFontMetricsF m_metrics;
     std::array<qreal, 0x590> m_advance;
+    QHash<char16_t, qreal> m_others; // punctuation and signs past the table
 };
 
-// The width a column's header and the texts of its first rows take (enough to judge a list, cheap
-// for long ones), with the margins and icon the cell draws, or `shown` when that is wider. Group
-// rows span the grid: not counted.
-int contentWidth(const Grid &grid, int column, int shown)
+} // namespace
+
+// The width the texts written in `rows` take in a column, with the margins and icon the cell draws, or
+// `needed` when that is wider. Cells mostly share one look and many repeat a text (a date, a
+// genre): each is measured once, and only when it might be wider than what is needed so far.
+int Grid::contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const
 {
-    const QAbstractItemModel &model = *grid.model();
-    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
-    const int iconWidth = (grid.iconSize().isValid() ? grid.iconSize().width() : 16) + 4;
-    int needed = std::max(shown, grid.horizontalHeader()->sectionSizeHint(column));
-    const int rows = std::min(model.rowCount(), 1000);
-    // Cells mostly share one font and many repeat a text (a date, a genre): each is measured once,
-    // and only when it might be wider than what is needed so far.
-    QFont font = grid.font();
-    QFontMetrics metrics(font);
-    auto bound = std::make_unique<TextWidthBound>(font);
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int iconWidth = (iconSize().isValid() ? iconSize().width() : 16) + 4;
+    int lookShown = -1;
+    QFont font;
+    std::optional<QFontMetrics> metrics;
+    std::optional<TextWidthBound> bound;
     QSet<QString> measured;
-    for (int r = 0; r < rows; ++r) {
-        if (grid.groupAtViewRow(r) >= 0)
+    const quint64 bit = GridModel::columnBit(column);
+    for (const GridChangedRow &changed : rows) {
+        if (!(changed.columns & bit) || groupAtViewRow(changed.row) >= 0)
             continue;
-        const QModelIndex index = model.index(r, column);
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const GridCellData &cell = m_model->cell(changed.row, column);
+        if (cell.value.isNull())
+            continue;
+        const QString text = GridModel::displayText(cell.value);
         if (text.isEmpty())
             continue;
-        const QVariant cellFont = index.data(Qt::FontRole);
-        if (const QFont wanted = cellFont.isValid() ? cellFont.value<QFont>() : grid.font(); wanted != font) {
-            font = wanted;
-            metrics = QFontMetrics(font);
-            bound = std::make_unique<TextWidthBound>(font);
-            measured.clear();
+        if (cell.look != lookShown) {
+            const GridCellLook &look = m_model->look(cell.look);
+            if (const QFont wanted = look.font ? *look.font : this->font(); !metrics || wanted != font) {
+                font = wanted;
+                metrics.emplace(font);
+                bound.emplace(font);
+                measured.clear();
+            }
+            lookShown = cell.look;
         }
-        const int extra = margin + (index.data(Qt::DecorationRole).isNull() ? 0 : iconWidth);
+        const int extra = margin + (cell.icon >= 0 ? iconWidth : 0);
         if (const int most = (*bound)(text); most >= 0 && most + extra <= needed)
             continue;
         if (extra == margin && measured.contains(text))
             continue;
         measured.insert(text);
-        needed = std::max(needed, metrics.horizontalAdvance(text) + extra);
+        needed = std::max(needed, metrics->horizontalAdvance(text) + extra);
     }
     return needed;
 }
-
-} // namespace
 
 void Grid::SetRedraw(bool redraw)
 {
@@ -165,7 +187,7 @@ void Grid::SetRedraw(bool redraw)
     m_model->setNotifyCellChanges(redraw);
     setUpdatesEnabled(redraw);
     if (redraw) {
-        // A fill widens each column to what it shows.
+        // A fill widens the columns to what it wrote.
         WidenColumnsToContent();
         viewport()->update();
     }
@@ -173,15 +195,33 @@ void Grid::SetRedraw(bool redraw)
 
 void Grid::WidenColumnsToContent()
 {
-    // A wider stored width stays.
+    // The first thousand rows written are enough to judge a list and cheap for long ones; rows
+    // that were only removed or moved need nothing.
+    const std::vector<GridChangedRow> rows = m_model->takeChangedRows(1000);
+    if (rows.empty() && !m_headersToWiden)
+        return;
+    // New columns widen to their headers; others only when cells were written in them.
+    quint64 written = m_headersToWiden ? ~quint64(0) : 0;
+    for (const GridChangedRow &changed : rows)
+        written |= changed.columns;
+    m_headersToWiden = false;
+    // A widened column stays readable beside the others; its full texts show in tool tips.
+    const int cap = fontMetrics().averageCharWidth() * WidenedCharsAtMost;
     m_settingWidth = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (isColumnHidden(c) || c == m_rowTextColumn || m_model->column(c).fixedWidth)
+        const GridColumn &column = m_model->column(c);
+        if (!(written & GridModel::columnBit(c)) || isColumnHidden(c) || c == m_rowTextColumn ||
+            column.fixedWidth || column.userSized)
             continue;
-        const int needed = contentWidth(*this, c, horizontalHeader()->sectionSize(c));
-        if (horizontalHeader()->sectionSize(c) < needed)
+        const int shown = horizontalHeader()->sectionSize(c);
+        if (shown >= cap)
+            continue;
+        const int header = horizontalHeader()->sectionSizeHint(c);
+        const int needed = std::min(cap, contentWidth(c, rows, std::max(shown, header)));
+        if (shown < needed)
             horizontalHeader()->resizeSection(c, needed);
     }
     m_settingWidth = false;
 }
+
 } // namespace qhs::ui
