@@ -31,6 +31,15 @@ void epgSwitches(ui::Grid *grid)
 {
     grid->setShowGrid(false);
     grid->setWordWrap(true);
+    // The last shown column reaches the pane's edge.
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+// A stored width that differs from the default one is the user's: the content never widens it.
+template <typename T>
+bool userChosen(T cUserSettings::*field)
+{
+    return UserSettings.*field != cUserSettings().*field;
 }
 
 void queueSwitches(ui::Grid *grid)
@@ -89,13 +98,24 @@ std::vector<GridColumnOrder::Column> byStoredPosition(const StoredColumn<T> (&ta
     return GridColumnOrder::ByPosition(columns);
 }
 
-// Width first, then position, as the grid shows them now.
+template <typename T, std::size_t N>
+bool userChosen(const StoredColumn<T> (&table)[N], const QString &key)
+{
+    for (const StoredColumn<T> &column : table) {
+        if (key == QLatin1String(column.key))
+            return userChosen(column.width);
+    }
+    return false;
+}
+
+// Width first, then position, as the grid shows them now; a width widened to the content is not
+// the user's and is not kept.
 template <typename T, std::size_t N>
 void storeColumns(const ui::Grid &grid, const StoredColumn<T> (&table)[N])
 {
     for (const StoredColumn<T> &column : table) {
         const QString key = QString::fromLatin1(column.key);
-        UserSettings.*column.width = T(grid.ColumnWidth(key));
+        UserSettings.*column.width = T(grid.ChosenColumnWidth(key));
         UserSettings.*column.position = T(grid.ColumnPosition(key));
     }
 }
@@ -120,7 +140,7 @@ void frmQuillhavenSuite::GridVorbereiten()
                                      {}, false, ui::SortNumber);
             else
                 grdMovies->AddColumn(column.key, column.caption);
-            grdMovies->SetColumnWidth(column.key, column.width);
+            grdMovies->SetColumnWidth(column.key, column.width, userChosen(MovieColumns, column.key));
         }
         grdMovies->AddColumn(QStringLiteral("Reference"), QStringLiteral("Reference"), ui::AlignLeft, -1, -1,
                              false);
@@ -171,6 +191,9 @@ void frmQuillhavenSuite::GridVorbereiten()
                               false);
         grdThisEPG->AddColumn(QStringLiteral("datum"), text(1707), ui::AlignLeft, -1, 100, false, false, {},
                               true, {}, false, ui::SortDate);
+        grdThisEPG->SetColumnWidth(QStringLiteral("uhrzeit"), s.ColumnTime, userChosen(&S::ColumnTime));
+        grdThisEPG->SetColumnWidth(QStringLiteral("sendung"), s.Columnsendung, userChosen(&S::Columnsendung));
+        grdThisEPG->SetColumnWidth(QStringLiteral("genre"), s.Columngenre, userChosen(&S::Columngenre));
         grdThisEPG->SetRowTextStartColumn(grdThisEPG->ColumnIndex(QStringLiteral("sendung")));
         designLook(grdThisEPG, 2);
         grdThisEPG->SetRedraw(true);
@@ -211,7 +234,7 @@ void frmQuillhavenSuite::GridVorbereiten()
                 grdDownloadQueue->AddColumn(column.key, column.caption, ui::AlignCentre);
             else
                 grdDownloadQueue->AddColumn(column.key, column.caption);
-            grdDownloadQueue->SetColumnWidth(column.key, column.width);
+            grdDownloadQueue->SetColumnWidth(column.key, column.width, userChosen(QueueColumns, column.key));
             if (column.key == QLatin1String("Elapsed") || column.key == QLatin1String("Left") ||
                 column.key == QLatin1String("Speed"))
                 grdDownloadQueue->SetColumnPosition(column.key, grdDownloadQueue->ColumnIndex(column.key));

@@ -13,6 +13,7 @@
 #include "servers/common/ReceiverPage.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -87,6 +88,8 @@ void frmSortMovies::Form_Load()
         grdMovies->setShowGrid(true);
         grdMovies->setSelectionBehavior(QAbstractItemView::SelectRows);
         grdMovies->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // The last shown column reaches the dialog's edge.
+        grdMovies->horizontalHeader()->setStretchLastSection(true);
         grdMovies->SetRedraw(true);
     });
 }

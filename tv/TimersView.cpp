@@ -64,7 +64,7 @@ void TimersView::setUpColumns(bool &init)
     if (!init)
         return;
     Proc("frmQuillhavenSuite", "setUpColumns", [&] {
-        tree().SetFirstColumn(QStringLiteral("Satus"), 150);
+        tree().SetFirstColumn(QStringLiteral("Status"), 150);
         for (const ColumnDef &column : Columns) {
             const QString key = QString::fromLatin1(column.key);
             tree().AddColumn(key, column.textId ? Text(column.textId) : key, column.width);

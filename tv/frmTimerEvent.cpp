@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,8 @@ void frmTimerEvent::SetUpGrids()
     grdThis->AddColumn(QStringLiteral("sender"), Text(485), ui::AlignLeft, -1, 160);
     grdThis->AddColumn(QStringLiteral("ref"), QStringLiteral("Reference"), ui::AlignLeft, -1, -1, false);
     grdThis->SetDefaultRowHeight(18);
+    // The last shown column of each grid reaches the dialog's edge.
+    grdThis->horizontalHeader()->setStretchLastSection(true);
     grdThis->SetRedraw(true);
 
     auto epgColumns = [this](ui::Grid *grid, bool search) {
@@ -225,6 +228,7 @@ void frmTimerEvent::SetUpGrids()
                             false);
         grid->SetRowTextStartColumn(grid->ColumnIndex(QStringLiteral("sendung")));
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->horizontalHeader()->setStretchLastSection(true);
         if (search)
             grid->SetColumnSortOrder(1, 1);
         grid->SetRedraw(true);

@@ -38,6 +38,15 @@ ColumnTree::ColumnTree(QTreeWidget *tree) : QObject(tree), m_tree(tree)
     const auto forget = [this] { m_nodesValid = false; };
     connect(m_tree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
     connect(m_tree->model(), &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    // The view scrolls sideways to show the current cell whole, a wide column's cell taking the
+    // first column and its images out of sight after a click. Rows are chosen whole: the current
+    // cell stays in the first column, and a click scrolls nothing.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && current.column() != 0)
+                    m_tree->selectionModel()->setCurrentIndex(current.siblingAtColumn(0),
+                                                              QItemSelectionModel::NoUpdate);
+            });
 }
 
 void ColumnTree::SetFirstColumn(const QString &caption, int width)

@@ -71,8 +71,12 @@ public:
 
     int ColumnIndex(const QString &key) const;
     QString ColumnKey(int column) const;
+    // The width shown, widened to the content or not.
     int ColumnWidth(const QString &key) const;
-    void SetColumnWidth(const QString &key, int width);
+    // The width the program or the user set, without widening: the one to keep in the settings.
+    int ChosenColumnWidth(const QString &key) const;
+    // chosen: the user picked this width (a stored one of theirs), so the content never widens it.
+    void SetColumnWidth(const QString &key, int width, bool chosen = false);
     // 1-based place among all columns (hidden ones included) as shown.
     int ColumnPosition(const QString &key) const;
     void SetColumnPosition(const QString &key, int position);
@@ -80,6 +84,8 @@ public:
     void SetColumnSortOrder(int column, int order);
     int ColumnSortType(int column) const;
     bool ColumnVisible(int column) const;
+    // Whether the column was added as a shown one (a row-text column never is).
+    bool ColumnVisibleAsAdded(int column) const;
 
     int Rows() const;
     int Columns() const;
@@ -135,9 +141,11 @@ public:
     // False suspends painting, True repaints (and widens the columns to their content).
     void SetRedraw(bool redraw);
     bool Redraw() const { return m_redraw; }
-    // Widens each shown column to its header and the texts of its first thousand rows; a wider
-    // width stays.
+    // Widens each shown column to its header and the texts of the first thousand rows written
+    // since the last widening, up to WidenedCharsAtMost average characters. A wider width stays,
+    // and so does a width the user chose.
     void WidenColumnsToContent();
+    static constexpr int WidenedCharsAtMost = 50;
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
     void ClearSortKeys();
@@ -233,10 +241,15 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Keeps the row header's smallest row height as its font and style give it.
     void pinRowMinimum();
+    // Header, click and selection signals of the view turned into the grid's own.
+    void connectViewSignals();
+    // The last shown column while the header stretches it to the edge.
+    bool stretchedColumn(int logical) const;
     int rowTextLeft() const;
     const std::vector<int> &selectedRows() const;
     int checkColumn(int column) const;
     int checkKey(const QString &key) const;
+    int contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const;
 
     GridModel *m_model;
     GridDelegate *m_delegate;
@@ -244,6 +257,8 @@ private:
     std::vector<GridSortKey> m_sortKeys;
     bool m_redraw = true;
     bool m_settingWidth = false; // widths set by the program are no user change
+    bool m_headerDrag = false;   // a mouse button is down on the header: resizing is the user's
+    bool m_headersToWiden = false;
     int m_rowTextColumn = -1;
     int m_rowTextStart = 0;
     quint64 m_clearCount = 0;

@@ -1,8 +1,11 @@
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace qhs::ui {
 
@@ -106,17 +109,14 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->setPen(textColour);
     painter->setFont(opt.font);
     if (!ownerDrew(painter, index, Grid::DrawStageContent, opt.rect)) {
-        // The cell's own line; a row text takes the rest of the row's height.
-        QRect textRect = opt.rect.adjusted(2, 0, -2, 0);
-        textRect.setHeight(m_grid->contentHeight(index.row()));
         paintRowText(painter, opt, index);
+        const QRect textRect = this->textRect(opt, index);
         if (!opt.icon.isNull()) {
             const QSize iconSize = opt.decorationSize;
-            const QRect iconRect(textRect.left(),
+            const QRect iconRect(textRect.left() - iconSize.width() - 2,
                                  textRect.top() + (textRect.height() - iconSize.height()) / 2,
                                  iconSize.width(), iconSize.height());
             opt.icon.paint(painter, iconRect, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
-            textRect.setLeft(iconRect.right() + 3);
         }
         if (!opt.text.isEmpty()) {
             const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width());
@@ -124,6 +124,31 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         }
     }
     painter->restore();
+}
+
+QRect GridDelegate::textRect(const QStyleOptionViewItem &opt, const QModelIndex &index) const
+{
+    // The cell's own line; a row text takes the rest of the row's height.
+    QRect rect = opt.rect.adjusted(2, 0, -2, 0);
+    rect.setHeight(m_grid->contentHeight(index.row()));
+    if (!opt.icon.isNull())
+        rect.setLeft(rect.left() + opt.decorationSize.width() + 2);
+    return rect;
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip && index.isValid() && m_grid->groupAtViewRow(index.row()) < 0) {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        if (!opt.text.isEmpty() &&
+            opt.fontMetrics.horizontalAdvance(opt.text) > textRect(opt, index).width()) {
+            QToolTip::showText(event->globalPos(), opt.text, view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void GridDelegate::paintRowText(QPainter *painter, const QStyleOptionViewItem &opt,

@@ -16,8 +16,13 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // A cell whose text is cut shows it whole in its tool tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
+    // Where the cell's own line of text goes, right of its icon.
+    QRect textRect(const QStyleOptionViewItem &opt, const QModelIndex &index) const;
     bool ownerDrew(QPainter *painter, const QModelIndex &index, int stage, const QRect &rect) const;
     void paintGroupRow(QPainter *painter, const QStyleOptionViewItem &option, int group) const;
     void paintRowText(QPainter *painter, const QStyleOptionViewItem &opt, const QModelIndex &index) const;

@@ -129,6 +129,8 @@ void GridModel::clearRows()
         return;
     beginRemoveRows({}, 0, int(m_rows.size()) - 1);
     m_rows.clear();
+    m_changed.clear();
+    m_changedCount = 0;
     endRemoveRows();
 }
 
@@ -153,6 +155,7 @@ void GridModel::insertEmptyRow(int r)
 {
     beginInsertRows({}, r, r);
     m_rows.insert(m_rows.begin() + r, Row());
+    m_changed.insert(m_changed.begin() + r, 0);
     endInsertRows();
 }
 
@@ -165,6 +168,7 @@ void GridModel::appendEmptyRows(int count)
     m_rows.reserve(m_rows.size() + std::size_t(count));
     for (int i = 0; i < count; ++i)
         m_rows.emplace_back(m_columns.size());
+    m_changed.resize(m_rows.size(), 0);
     endInsertRows();
 }
 
@@ -175,6 +179,9 @@ void GridModel::removeLastRows(int count)
     const int first = int(m_rows.size()) - count;
     beginRemoveRows({}, first, int(m_rows.size()) - 1);
     m_rows.erase(m_rows.begin() + first, m_rows.end());
+    m_changedCount -= std::size_t(std::count_if(m_changed.begin() + first, m_changed.end(),
+                                                [](quint64 columns) { return columns != 0; }));
+    m_changed.erase(m_changed.begin() + first, m_changed.end());
     endRemoveRows();
 }
 
@@ -182,6 +189,8 @@ void GridModel::removeRowAt(int r)
 {
     beginRemoveRows({}, r, r);
     m_rows.erase(m_rows.begin() + r);
+    m_changedCount -= m_changed[std::size_t(r)] != 0 ? 1 : 0;
+    m_changed.erase(m_changed.begin() + r);
     endRemoveRows();
 }
 
@@ -196,7 +205,26 @@ GridCellData &GridModel::cellForWrite(int r, int c)
     Row &row = m_rows[std::size_t(r)];
     if (std::size_t(c) >= row.size())
         row.resize(m_columns.size());
+    if (quint64 &changed = m_changed[std::size_t(r)]; !(changed & columnBit(c))) {
+        m_changedCount += changed == 0 ? 1 : 0;
+        changed |= columnBit(c);
+    }
     return row[std::size_t(c)];
+}
+
+std::vector<GridChangedRow> GridModel::takeChangedRows(int most)
+{
+    std::vector<GridChangedRow> rows;
+    if (m_changedCount == 0)
+        return rows;
+    rows.reserve(std::min(m_changedCount, std::size_t(std::max(0, most))));
+    for (std::size_t r = 0; r < m_changed.size() && int(rows.size()) < most; ++r) {
+        if (m_changed[r])
+            rows.push_back({int(r), m_changed[r]});
+    }
+    std::fill(m_changed.begin(), m_changed.end(), 0);
+    m_changedCount = 0;
+    return rows;
 }
 
 void GridModel::cellChanged(int r, int c)
@@ -275,12 +303,15 @@ void GridModel::reorderRows(const std::vector<int> &order)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Row> sorted(n);
+    std::vector<quint64> changed(n);
     std::vector<int> newRowOf(n);
     for (std::size_t i = 0; i < n; ++i) {
         sorted[i] = std::move(m_rows[std::size_t(order[i])]);
+        changed[i] = m_changed[std::size_t(order[i])];
         newRowOf[std::size_t(order[i])] = int(i);
     }
     m_rows = std::move(sorted);
+    m_changed = std::move(changed);
     // Selection and current cell follow their rows.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     void setImageList(const QList<QIcon> &icons);
     QIcon icon(int index) const;
 
+    // Per row written since the last call (0-based, ascending, at most `most` rows): its row and
+    // the columns written, a bit per column (columns past 63 share the last bit). For widening the
+    // columns from what a fill changed; the marks are cleared.
+    std::vector<GridChangedRow> takeChangedRows(int most);
+    static quint64 columnBit(int c) { return quint64(1) << std::min(c, 63); }
+
     // While painting is suspended no change notifications for cell contents go out; the view
     // repaints everything when painting resumes.
     void setNotifyCellChanges(bool on) { m_notifyCells = on; }
@@ -66,6 +73,8 @@ private:
     using Row = std::vector<GridCellData>;
     std::vector<GridColumn> m_columns;
     std::vector<Row> m_rows;
+    std::vector<quint64> m_changed; // per row: the columns written since takeChangedRows
+    std::size_t m_changedCount = 0;
     std::vector<GridCellLook> m_looks{GridCellLook()};
     int m_lastLook = 0; // cells are mostly written row by row with the looks of the row before
     QList<QIcon> m_icons;

@@ -44,6 +44,7 @@ struct GridColumn
     bool rowTextColumn = false;
     int sortType = SortText;
     int sortOrder = SortNone;
+    bool userSized = false; // the width is the user's: content never widens it
 };
 
 // How a cell looks. A grid has few looks, many cells share each: the model keeps every look once
@@ -70,6 +71,13 @@ struct GridCell
     int Row = 0;    // 1-based
     int Column = 0; // 1-based, creation order
     QVariant Value;
+};
+
+// A row written since the columns were last widened, and a bit per column written in it.
+struct GridChangedRow
+{
+    int row = 0; // 0-based
+    quint64 columns = 0;
 };
 
 struct GridSortKey

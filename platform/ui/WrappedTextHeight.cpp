@@ -126,8 +126,8 @@ int WrappedTextHeight::height(const QString &text, int width)
         return 0;
     // Scripts that break between letters or shape across words, and words wider than the line,
     // are measured as a whole.
-    const bool plain =
-        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0590; });
+    const bool plain = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c.unicode() < 0x0590 || addsUp(c.unicode()); });
     const int count = plain ? lines(text, width) : -1;
     if (count < 0)
         return m_metrics

@@ -25,6 +25,15 @@ public:
 
     const QFont &font() const { return m_font; }
 
+    // A character whose width adds to its neighbours' as it stands: no script that joins or shapes
+    // its letters, no forced line break, no direction mark. Typographic quotes, dashes, the euro
+    // sign and the replacement character for undecodable bytes are among them.
+    static bool addsUp(char16_t c)
+    {
+        return (c >= 0x20 && c < 0x0590) || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) ||
+               (c >= 0x20A0 && c <= 0x20CF) || (c >= 0x2100 && c <= 0x214F) || c == 0xFFFD;
+    }
+
 private:
     // The width of `word`, whose hash `hash` was worked out while the text was read.
     int wordWidth(QStringView word, quint32 hash);

@@ -50,7 +50,7 @@ TEST_F(TimersViewTest, ListsTheSeededTimers)
     EXPECT_EQ(tree().NodeImage(single), 4);
     EXPECT_EQ(single->childCount(), 4);
     EXPECT_EQ(repeating->childCount(), 1);
-    EXPECT_EQ(widget().headerItem()->text(0), "Satus");
+    EXPECT_EQ(widget().headerItem()->text(0), "Status");
     EXPECT_EQ(tree().ColumnWidth("typedata"), 0);
     EXPECT_EQ(tree().ColumnWidth("Description"), 500);
 

@@ -1,7 +1,10 @@
 // The column tree's operations over a QTreeWidget.
 #include "platform/ui/ColumnTree.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,32 @@ TEST(ColumnTreeTest, ColumnsByKey)
     EXPECT_TRUE(widget.isColumnHidden(2));
     EXPECT_THROW(tree.AddColumn("Action", "again", 10), ColumnTreeError);
     EXPECT_THROW(tree.ColumnIndex("nothing"), ColumnTreeError);
+}
+
+// A click on a cell of a column wider than the pane keeps the list where it was: the first column
+// with its images stays in sight.
+TEST(ColumnTreeTest, AClickDoesNotScrollSideways)
+{
+    QTreeWidget widget;
+    ColumnTree tree(&widget);
+    tree.SetFirstColumn("Status", 150);
+    tree.AddColumn("Description", "Description", 500);
+    widget.setAllColumnsShowFocus(true);
+    QTreeWidgetItem *node = tree.AddNode(nullptr, "1", "timer", 0, 0);
+    tree.SetCellText(node, "Description", "a long description");
+    tree.AddNode(nullptr, "2", "other", 0, 0);
+    widget.resize(400, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_GT(widget.horizontalScrollBar()->maximum(), 0);
+    for (QTreeWidgetItem *item : {node, widget.topLevelItem(1)}) {
+        const QRect cell = widget.visualItemRect(item);
+        QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, QPoint(300, cell.center().y()));
+        // The view scrolls a while after the click, once no double click can come.
+        QTest::qWait(QApplication::doubleClickInterval() + 300);
+        EXPECT_EQ(widget.currentItem(), item);
+        EXPECT_EQ(widget.horizontalScrollBar()->value(), 0);
+    }
 }
 
 TEST(ColumnTreeTest, NodesWithKeysImagesColoursAndTags)

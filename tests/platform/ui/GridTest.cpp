@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace qhs::ui;
@@ -288,6 +289,74 @@ TEST_F(MovieGrid, AFillWidensColumnsToTheirContents)
     EXPECT_FALSE(grid.ColumnVisible(5));
 }
 
+// A fill measures the cells it wrote, once: removing or moving rows widens nothing, and a width
+// the program set after a long text stays until a wider text is written.
+TEST_F(MovieGrid, AFillMeasuresOnlyTheCellsItWrote)
+{
+    const QFontMetrics metrics(grid.font());
+    const QString longName = QStringLiteral("Kriminalfilm am Sonntagabend");
+    grid.SetRedraw(false);
+    QStringList names(1000, QStringLiteral("a"));
+    names[0] = longName;
+    fill(names);
+    grid.SetRedraw(true);
+    ASSERT_GE(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(longName));
+    grid.SetColumnWidth("Moviename", 40);
+    for (int row = 1000; row > 900; --row) {
+        grid.SetRedraw(false);
+        grid.RemoveRow(row);
+        grid.SetRedraw(true);
+    }
+    grid.ClearSortKeys();
+    grid.SetSortKey(1, 5, SortDescending, SortText);
+    grid.SetRedraw(false);
+    grid.Sort();
+    grid.SetCellValue(3, 7, 12345); // a hidden column's value widens nothing shown
+    grid.SetRedraw(true);
+    EXPECT_EQ(grid.ColumnWidth("Moviename"), 40);
+    const QString shorter = QStringLiteral("Kriminalfilm");
+    grid.SetRedraw(false);
+    fill({shorter});
+    grid.SetRedraw(true);
+    EXPECT_GE(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(shorter));
+    EXPECT_LT(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(longName));
+}
+
+// A width the user chose stays; a widened column is capped, and a cut text shows whole in its
+// tool tip. The width kept for the settings is the chosen one, never the widened one.
+TEST_F(MovieGrid, WideningSparesChosenWidthsAndIsCapped)
+{
+    grid.SetColumnWidth("Size", 50, true);
+    grid.SetColumnWidth("Moviename", 60);
+    const QString path =
+        QStringLiteral("/hdd/movie/") + QString(200, QLatin1Char('x')) + QStringLiteral(".ts");
+    grid.SetRedraw(false);
+    fill({path});
+    grid.SetCellValue(1, 2, path);
+    grid.SetRedraw(true);
+    const int cap = grid.fontMetrics().averageCharWidth() * Grid::WidenedCharsAtMost;
+    EXPECT_EQ(grid.ColumnWidth("Size"), 50);
+    EXPECT_EQ(grid.ColumnWidth("Moviename"), cap);
+    EXPECT_EQ(grid.ChosenColumnWidth("Moviename"), 60);
+    EXPECT_EQ(grid.ChosenColumnWidth("Size"), 50);
+
+    grid.resize(900, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto tipAt = [&](int column) {
+        QToolTip::hideText();
+        for (int waited = 0; QToolTip::isVisible() && waited < 5000; waited += 20)
+            QTest::qWait(20);
+        const QPoint at = grid.visualRect(grid.model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), path);
+    grid.SetCellValue(1, 1, QStringLiteral("short"));
+    EXPECT_EQ(tipAt(0), QString()) << "a text that fits needs no tool tip";
+}
+
 namespace {
 
 // Paints the cells of one column itself, as the queue's progress bar does.
@@ -356,6 +425,30 @@ TEST_F(MovieGrid, ColumnClickAndMouseDownEvents)
     EXPECT_EQ(downs[0][3].toInt(), row2.center().y());
     EXPECT_EQ(grid.SelectedRow(), 2); // the pressed row is current when the handler runs
     QTest::mouseRelease(grid.viewport(), Qt::RightButton, Qt::ShiftModifier, row2.center());
+}
+
+// A header click sorts and nothing else: with whole-row and multiple selection the view would
+// select every row and move the current cell.
+TEST_F(MovieGrid, AHeaderClickKeepsTheSelectionAndTheCurrentRow)
+{
+    fill({"a", "b", "c", "d"});
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid.resize(500, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.SetSelectedRow(2);
+    QSignalSpy clicks(&grid, &Grid::ColumnClick);
+    QSignalSpy changes(&grid, &Grid::SelectionChange);
+    QHeaderView *header = grid.horizontalHeader();
+    for (const int column : {0, 3}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(grid.SelectedRowCount(), 1);
+    EXPECT_EQ(grid.SelectedRow(), 2);
 }
 
 namespace {
@@ -445,17 +538,25 @@ TEST_F(EpgGrid, RowTextRunsUnderTheRowFromTheStartColumn)
 TEST_F(EpgGrid, UserColumnWidthsAndDoubleClicksAreReported)
 {
     QSignalSpy widths(&grid, &Grid::ColumnWidthChanged);
-    grid.SetColumnWidth("genre", 120); // the program's own change
+    grid.SetColumnWidth("genre", 120);                    // the program's own change
+    grid.horizontalHeader()->setStretchLastSection(true); // nor is stretching the last column
     EXPECT_TRUE(widths.isEmpty());
-    grid.horizontalHeader()->resizeSection(1, 190); // as a drag of the header divider does
+    grid.AddRow();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    // A drag of the title's right divider by 40 pixels.
+    QHeaderView *header = grid.horizontalHeader();
+    const int divider = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+    QTest::mouseMove(header->viewport(), QPoint(divider + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 40, y));
     ASSERT_EQ(widths.size(), 1);
     EXPECT_EQ(widths[0][0].toInt(), 2);
     EXPECT_EQ(widths[0][1].toInt(), 190);
     EXPECT_EQ(grid.ColumnWidth("sendung"), 190);
+    EXPECT_EQ(grid.ChosenColumnWidth("sendung"), 190);
 
-    grid.AddRow();
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QSignalSpy doubles(&grid, &Grid::DblClick);
     const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, cell);

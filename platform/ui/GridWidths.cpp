@@ -1,0 +1,227 @@
+// The grid's sizes: column widths, widening to content, and the heights of row texts.
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+#include <QHash>
+#include <QHeaderView>
+#include <QSet>
+#include <QStyle>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace qhs::ui {
+
+int Grid::ColumnWidth(const QString &key) const
+{
+    const int c = checkKey(key);
+    // A hidden section reports 0; its width is kept for when it is shown.
+    return isColumnHidden(c) ? m_model->column(c).width : horizontalHeader()->sectionSize(c);
+}
+
+int Grid::ChosenColumnWidth(const QString &key) const
+{
+    return m_model->column(checkKey(key)).width;
+}
+
+void Grid::SetColumnWidth(const QString &key, int width, bool chosen)
+{
+    const int c = checkKey(key);
+    if (width < 0)
+        width = horizontalHeader()->defaultSectionSize();
+    m_model->column(c).width = width;
+    m_model->column(c).userSized = chosen;
+    if (!isColumnHidden(c)) {
+        m_settingWidth = true;
+        horizontalHeader()->resizeSection(c, width);
+        m_settingWidth = false;
+    }
+}
+
+void Grid::SetRowTextStartColumn(int column)
+{
+    checkColumn(column);
+    m_rowTextStart = column;
+    viewport()->update();
+}
+
+int Grid::rowTextLeft() const
+{
+    // The start column as shown; without one, the first shown column.
+    if (m_rowTextStart > 0)
+        return columnViewportPosition(m_rowTextStart - 1);
+    for (int v = 0; v < m_model->columnCount(); ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            return columnViewportPosition(logical);
+    }
+    return 0;
+}
+
+int Grid::contentHeight(int row0) const
+{
+    const int height = rowHeight(row0);
+    if (m_rowTextColumn < 0 || m_model->cell(row0, m_rowTextColumn).value.toString().isEmpty())
+        return height;
+    return std::min(height, DefaultRowHeight());
+}
+
+QRect Grid::rowTextRect(int row0) const
+{
+    const int top = rowViewportPosition(row0) + contentHeight(row0);
+    const int bottom = rowViewportPosition(row0) + rowHeight(row0);
+    if (m_rowTextColumn < 0 || bottom <= top)
+        return {};
+    const int right = horizontalHeader()->length() - horizontalHeader()->offset();
+    return QRect(QPoint(rowTextLeft(), top), QPoint(right - 1, bottom - 1));
+}
+
+int Grid::EvaluateTextHeight(int row, int column) const
+{
+    const int r = checkRow(row);
+    const int c = checkColumn(column);
+    const GridCellData &cell = m_model->cell(r, c);
+    const QString text = cell.value.toString();
+    if (text.isEmpty())
+        return 0;
+    int width = columnWidth(c);
+    if (c == m_rowTextColumn)
+        width = horizontalHeader()->length() - horizontalHeader()->offset() - rowTextLeft();
+    const GridCellLook &look = m_model->look(cell.look);
+    const QFont cellFont = look.font ? *look.font : font();
+    if (!m_textHeights || m_textHeights->font() != cellFont)
+        m_textHeights = std::make_unique<WrappedTextHeight>(cellFont);
+    return m_textHeights->height(text, std::max(1, width - 4));
+}
+
+namespace {
+
+// An upper bound of a text's width from the widths of its characters alone, so that a text which
+// cannot widen a column is not shaped: each character is given a pixel more for kerning and
+// rounding. None (-1) for control characters and characters whose widths don't add up.
+class TextWidthBound
+{
+public:
+    explicit TextWidthBound(const QFont &font) : m_metrics(font) { m_advance.fill(-1); }
+    int operator()(const QString &text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (!WrappedTextHeight::addsUp(u))
+                return -1;
+            sum += advance(u) + 1;
+        }
+        return int(std::ceil(sum));
+    }
+
+private:
+    qreal advance(char16_t u)
+    {
+        if (u < m_advance.size()) {
+            if (m_advance[u] < 0)
+                m_advance[u] = m_metrics.horizontalAdvance(QChar(u));
+            return m_advance[u];
+        }
+        const auto found = m_others.constFind(u);
+        if (found != m_others.cend())
+            return *found;
+        return *m_others.insert(u, m_metrics.horizontalAdvance(QChar(u)));
+    }
+
+    QFontMetricsF m_metrics;
+    std::array<qreal, 0x590> m_advance;
+    QHash<char16_t, qreal> m_others; // punctuation and signs past the table
+};
+
+} // namespace
+
+// The width the texts written in `rows` take in a column, with the margins and icon the cell draws, or
+// `needed` when that is wider. Cells mostly share one look and many repeat a text (a date, a
+// genre): each is measured once, and only when it might be wider than what is needed so far.
+int Grid::contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const
+{
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int iconWidth = (iconSize().isValid() ? iconSize().width() : 16) + 4;
+    int lookShown = -1;
+    QFont font;
+    std::optional<QFontMetrics> metrics;
+    std::optional<TextWidthBound> bound;
+    QSet<QString> measured;
+    const quint64 bit = GridModel::columnBit(column);
+    for (const GridChangedRow &changed : rows) {
+        if (!(changed.columns & bit) || groupAtViewRow(changed.row) >= 0)
+            continue;
+        const GridCellData &cell = m_model->cell(changed.row, column);
+        if (cell.value.isNull())
+            continue;
+        const QString text = GridModel::displayText(cell.value);
+        if (text.isEmpty())
+            continue;
+        if (cell.look != lookShown) {
+            const GridCellLook &look = m_model->look(cell.look);
+            if (const QFont wanted = look.font ? *look.font : this->font(); !metrics || wanted != font) {
+                font = wanted;
+                metrics.emplace(font);
+                bound.emplace(font);
+                measured.clear();
+            }
+            lookShown = cell.look;
+        }
+        const int extra = margin + (cell.icon >= 0 ? iconWidth : 0);
+        if (const int most = (*bound)(text); most >= 0 && most + extra <= needed)
+            continue;
+        if (extra == margin && measured.contains(text))
+            continue;
+        measured.insert(text);
+        needed = std::max(needed, metrics->horizontalAdvance(text) + extra);
+    }
+    return needed;
+}
+
+void Grid::SetRedraw(bool redraw)
+{
+    if (redraw == m_redraw)
+        return;
+    m_redraw = redraw;
+    m_model->setNotifyCellChanges(redraw);
+    setUpdatesEnabled(redraw);
+    if (redraw) {
+        // A fill widens the columns to what it wrote.
+        WidenColumnsToContent();
+        viewport()->update();
+    }
+}
+
+void Grid::WidenColumnsToContent()
+{
+    // The first thousand rows written are enough to judge a list and cheap for long ones; rows
+    // that were only removed or moved need nothing.
+    const std::vector<GridChangedRow> rows = m_model->takeChangedRows(1000);
+    if (rows.empty() && !m_headersToWiden)
+        return;
+    // New columns widen to their headers; others only when cells were written in them.
+    quint64 written = m_headersToWiden ? ~quint64(0) : 0;
+    for (const GridChangedRow &changed : rows)
+        written |= changed.columns;
+    m_headersToWiden = false;
+    // A widened column stays readable beside the others; its full texts show in tool tips.
+    const int cap = fontMetrics().averageCharWidth() * WidenedCharsAtMost;
+    m_settingWidth = true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &column = m_model->column(c);
+        if (!(written & GridModel::columnBit(c)) || isColumnHidden(c) || c == m_rowTextColumn ||
+            column.fixedWidth || column.userSized)
+            continue;
+        const int shown = horizontalHeader()->sectionSize(c);
+        if (shown >= cap)
+            continue;
+        const int header = horizontalHeader()->sectionSizeHint(c);
+        const int needed = std::min(cap, contentWidth(c, rows, std::max(shown, header)));
+        if (shown < needed)
+            horizontalHeader()->resizeSection(c, needed);
+    }
+    m_settingWidth = false;
+}
+
+} // namespace qhs::ui
