@@ -73,7 +73,7 @@ void Libvterm(benchmark::State &state)
 {
     const std::string &chunk = Chunk();
     for (auto _ : state) {
-        VTerm *vt = vterm_new(vt100::Rows, vt100::Columns);
+        VTerm *vt = vterm_new(vt100::DefaultRows, vt100::Columns);
         vterm_set_utf8(vt, 0);
         VTermScreen *screen = vterm_obtain_screen(vt);
         vterm_screen_reset(screen, 1);

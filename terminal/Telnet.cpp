@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -153,6 +154,7 @@ void Telnet::OnSocketConnect()
     m_sentWillSGA = false;
     m_serverEcho = Echo ? EchoState::Asked : EchoState::Off;
     m_localOn.reset();
+    m_windowSizeAsked = false;
     m_localOn.set(OPT_NAWS);
     m_localOn.set(OPT_TSPEED);
     if (!Terminal.isEmpty())
@@ -285,7 +287,8 @@ void Telnet::AnswerDo(uchar option)
     switch (option) {
     case OPT_NAWS:
         m_localOn.set(OPT_NAWS);
-        SendSubnegotiation(OPT_NAWS, QByteArray("\x50\x00\x19", 3)); // 80 columns, 25 rows
+        m_windowSizeAsked = true;
+        SendWindowSize();
         break;
     case OPT_SGA:
         if (!m_sentWillSGA) {
@@ -326,6 +329,8 @@ void Telnet::AnswerDont(uchar option)
         }
         return;
     }
+    if (option == OPT_NAWS)
+        m_windowSizeAsked = false;
     // Only an option of ours that was on is turned off and acknowledged.
     if (m_localOn.test(option)) {
         m_localOn.reset(option);
@@ -401,6 +406,35 @@ void Telnet::SendSubnegotiation(uchar option, const QByteArray &data)
     QByteArray bytes;
     bytes.append(char(IAC)).append(char(SB)).append(char(option)).append('\0');
     bytes.append(data);
+    bytes.append(char(IAC)).append(char(SE));
+    SendBytes(bytes);
+}
+
+void Telnet::SetWindowSize(int columns, int rows)
+{
+    columns = std::clamp(columns, 1, 0xFFFF);
+    rows = std::clamp(rows, 1, 0xFFFF);
+    if (columns == m_columns && rows == m_rows)
+        return;
+    m_columns = columns;
+    m_rows = rows;
+    if (m_windowSizeAsked && IsConnected())
+        SendWindowSize();
+}
+
+void Telnet::SendWindowSize()
+{
+    // IAC SB NAWS width height IAC SE, each 16 bits high byte first, a byte 255 doubled.
+    QByteArray size;
+    for (const int value : {m_columns, m_rows})
+        for (const int byte : {value >> 8, value & 0xFF}) {
+            size.append(char(byte));
+            if (byte == IAC)
+                size.append(char(IAC));
+        }
+    QByteArray bytes;
+    bytes.append(char(IAC)).append(char(SB)).append(char(OPT_NAWS));
+    bytes.append(size);
     bytes.append(char(IAC)).append(char(SE));
     SendBytes(bytes);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Client side of the telnet protocol for a console on the receiver: answers the option
-// negotiation for a fixed VT100 terminal of 80 x 25, strips the protocol bytes and hands every
-// data byte to its user through CharArrival.
+// negotiation for a VT100 terminal (80 x 25 unless told its size), strips the protocol bytes and
+// hands every data byte to its user through CharArrival.
 #include "platform/socket/CSocket.h"
 
 #include <QByteArray>
@@ -35,6 +35,9 @@ public:
     void Disconnect();
     bool IsConnected() const;
     void SendData(const QString &data);
+    // The terminal's size in cells, told to the server as the window size once it asked for it
+    // and again at every change.
+    void SetWindowSize(int columns, int rows);
 
 signals:
     void Connected(const QString &host);
@@ -59,6 +62,7 @@ private:
     void SendSubnegotiation(uchar option, const QByteArray &data);
     void SendTerminalType();
     void SendTerminalSpeed();
+    void SendWindowSize();
     void SendBytes(const QByteArray &bytes);
     void TraceCommand(const char *direction, uchar verb, uchar option) const;
 
@@ -73,6 +77,9 @@ private:
     EchoState m_serverEcho = EchoState::Off;
     std::bitset<256> m_localOn; // options we offered (WILL) and that were not refused
     bool m_busy = false;
+    bool m_windowSizeAsked = false; // the server said DO NAWS
+    int m_columns = 80;
+    int m_rows = 25;
     // Blocks that arrived while another was being processed; handled right after it.
     QList<QByteArray> m_pending;
 };

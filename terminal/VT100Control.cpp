@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using vt100::Rendition;
@@ -59,7 +60,7 @@ void VT100Control::vt100_eraseSCREEN()
 
 QSize VT100Control::sizeHint() const
 {
-    return QSize(qRound(vt100::Columns * m_cellWidth), qRound(vt100::Rows * m_cellHeight));
+    return QSize(qRound(vt100::Columns * m_cellWidth), qRound(m_screen.RowCount() * m_cellHeight));
 }
 
 void VT100Control::FitToCells()
@@ -116,7 +117,7 @@ void VT100Control::ScrollArea(int scrollTop, int cursorRow, const Rendition &ren
 {
     if (!m_picture.isNull()) {
         const int top = qRound((scrollTop - 1) * m_cellHeight);
-        const int bottom = qRound(vt100::Rows * m_cellHeight);
+        const int bottom = qRound(m_screen.RowCount() * m_cellHeight);
         const int step = qRound(m_cellHeight);
         if (bottom - top > step) {
             const QImage moved = m_picture.copy(0, top + step, m_picture.width(), bottom - top - step);
@@ -158,6 +159,20 @@ void VT100Control::Repaint()
     FitToCells();
     m_screen.Repaint();
     update();
+}
+
+int VT100Control::RowsFitting(int height) const
+{
+    return std::max(1, int(std::floor(height / m_cellHeight)));
+}
+
+void VT100Control::SetRowCount(int rows)
+{
+    if (rows == m_screen.RowCount())
+        return;
+    m_screen.SetRowCount(rows);
+    Repaint();
+    emit SizeChanged(vt100::Columns, m_screen.RowCount());
 }
 
 void VT100Control::ShowCursor()

@@ -19,6 +19,10 @@ public:
     void Init();
     // Rebuilds the picture from the screen buffers.
     void Repaint();
+    // The rows that fit a height (at least one), and the screen made that many rows tall; a change
+    // is drawn at once and reported through SizeChanged.
+    int RowsFitting(int height) const;
+    void SetRowCount(int rows);
 
     // Shows (true) or hides (false) the blinking cursor; reads whether it blinks.
     bool Cursor() const { return m_cursorTimer.isActive(); }
@@ -38,6 +42,7 @@ public:
 
 signals:
     void SendData(const QString &data);
+    void SizeChanged(int columns, int rows);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -69,7 +69,7 @@ void VT100Screen::Init()
 
 void VT100Screen::ClearBuffers()
 {
-    for (int r = 0; r <= Rows; ++r) {
+    for (int r = 0; r <= m_rows; ++r) {
         TextRows[r].fill(' ');
         ForeRows[r].fill(0);
         BackRows[r].fill(0);
@@ -144,7 +144,7 @@ void VT100Screen::WriteChar(unsigned char b)
     case 10:
     case 11:
     case 12:
-        if (CursorRow == Rows)
+        if (CursorRow == m_rows)
             ScrollUp();
         else
             ++CursorRow;
@@ -177,7 +177,7 @@ void VT100Screen::PutChar(unsigned char b)
     BackRows[CursorRow][CursorColumn - 1] = BackCode;
     if (CursorColumn == Columns) {
         CursorColumn = 1;
-        if (CursorRow == Rows)
+        if (CursorRow == m_rows)
             ScrollUp();
         else
             ++CursorRow;
@@ -192,7 +192,7 @@ void VT100Screen::ClampColumn()
         CursorColumn = 1;
     } else if (CursorColumn > Columns) {
         CursorColumn = 1;
-        if (CursorRow == Rows)
+        if (CursorRow == m_rows)
             ScrollUp();
         else
             ++CursorRow;
@@ -201,21 +201,21 @@ void VT100Screen::ClampColumn()
 
 void VT100Screen::ClampRow()
 {
-    CursorRow = std::clamp(CursorRow, 1, Rows);
+    CursorRow = std::clamp(CursorRow, 1, m_rows);
 }
 
 void VT100Screen::ScrollUp()
 {
     if (m_host)
         m_host->ScrollArea(ScrollTop, CursorRow, Current);
-    for (int r = ScrollTop; r < Rows; ++r) {
+    for (int r = ScrollTop; r < m_rows; ++r) {
         TextRows[r] = TextRows[r + 1];
         ForeRows[r] = ForeRows[r + 1];
         BackRows[r] = BackRows[r + 1];
     }
-    TextRows[Rows].fill(' ');
-    ForeRows[Rows].fill(0);
-    BackRows[Rows].fill(0);
+    TextRows[m_rows].fill(' ');
+    ForeRows[m_rows].fill(0);
+    BackRows[m_rows].fill(0);
 }
 
 void VT100Screen::Reply(const std::string &text)
@@ -325,7 +325,7 @@ void VT100Screen::BlankCells(int row, int fromColumn, int toColumn)
 void VT100Screen::EraseToEnd()
 {
     BlankCells(CursorRow, CursorColumn, Columns);
-    for (int r = CursorRow + 1; r <= Rows; ++r)
+    for (int r = CursorRow + 1; r <= m_rows; ++r)
         BlankCells(r, 1, Columns);
 }
 
@@ -437,7 +437,7 @@ void VT100Screen::RunControlSequence(unsigned char final)
         break;
     case 'r':
         // The scrolling area always ends at the last row; a missing top means the whole screen.
-        ScrollTop = std::clamp(first, 1, Rows);
+        ScrollTop = std::clamp(first, 1, m_rows);
         break;
     case 's':
         SaveCursor();
@@ -593,7 +593,7 @@ void VT100Screen::Repaint()
     const unsigned char keptFore = ForeCode;
     const unsigned char keptBack = BackCode;
     ApplyAttributeCode(0);
-    for (int r = 1; r <= Rows; ++r) {
+    for (int r = 1; r <= m_rows; ++r) {
         const Row &fore = ForeRows[r];
         const Row &back = BackRows[r];
         const char *text = reinterpret_cast<const char *>(TextRows[r].data());
@@ -637,8 +637,30 @@ void VT100Screen::Repaint()
     ApplyCodes(keptFore, keptBack);
 }
 
+void VT100Screen::SetRowCount(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows == m_rows)
+        return;
+    // Rows given up at the top keep the cursor's row on the screen.
+    const int dropped = std::clamp(CursorRow - rows, 0, m_rows);
+    for (Buffer *buffer : {&TextRows, &ForeRows, &BackRows}) {
+        buffer->erase(buffer->begin() + 1, buffer->begin() + 1 + dropped);
+        Row blank{};
+        blank.fill(buffer == &TextRows ? ' ' : 0);
+        buffer->resize(std::size_t(rows) + 1, blank);
+    }
+    m_rows = rows;
+    CursorRow -= dropped;
+    SavedRow = std::clamp(SavedRow - dropped, 1, m_rows);
+    ClampRow();
+    ScrollTop = std::clamp(ScrollTop, 1, m_rows);
+}
+
 std::string VT100Screen::RowText(int row) const
 {
+    if (row < 1 || row > m_rows)
+        return std::string(Columns, ' ');
     return std::string(reinterpret_cast<const char *>(TextRows[row].data()), Columns);
 }
 

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vt100 {
 
-constexpr int Rows = 25;
+// The rows of a new screen; the widget fits the rows to its pane.
+constexpr int DefaultRows = 25;
 constexpr int Columns = 80;
 
 // What the next drawn cell uses: palette colours (0..15) and font flags.
@@ -29,11 +31,11 @@ public:
     virtual ~VT100Host() = default;
     // Draw count characters of text from (row, column) on that row.
     virtual void DrawText(int row, int column, const char *text, int count, const Rendition &rendition) = 0;
-    // Scroll rows scrollTop..25 up one row, then blank the cursor's row.
+    // Scroll rows scrollTop..last up one row, then blank the cursor's row.
     virtual void ScrollArea(int scrollTop, int cursorRow, const Rendition &rendition) = 0;
     // Fill the whole surface with the background property.
     virtual void ClearSurface() = 0;
-    // Size the surface to 80 x 25 cells and measure the cell.
+    // Size the surface to the screen's cells and measure the cell.
     virtual void FitToCells() {}
     virtual void StopCursorBlink() {}
     virtual void Beep() {}
@@ -41,9 +43,9 @@ public:
     virtual void SendReply(const std::string &data) = 0;
 };
 
-// 1..25 x 1..80 cells in 0-based arrays; index 0 of the rows is spare.
+// 1..rows x 1..80 cells in 0-based arrays; index 0 of the rows is spare.
 using Row = std::array<unsigned char, Columns>;
-using Buffer = std::array<Row, Rows + 1>;
+using Buffer = std::vector<Row>;
 
 int AnsiToPalette(int ansi);
 
@@ -67,9 +69,14 @@ public:
     // The screen text of a row as 80 characters (for tests and the widget).
     std::string RowText(int row) const;
 
-    Buffer TextRows{};
-    Buffer ForeRows{};
-    Buffer BackRows{};
+    int RowCount() const { return m_rows; }
+    // Makes the screen rows tall: fewer rows give up the top ones (the cursor's row stays), more
+    // add blank rows below. Does not draw.
+    void SetRowCount(int rows);
+
+    Buffer TextRows = Buffer(DefaultRows + 1);
+    Buffer ForeRows = Buffer(DefaultRows + 1);
+    Buffer BackRows = Buffer(DefaultRows + 1);
 
     int CursorColumn = 1;
     int CursorRow = 1;
@@ -116,6 +123,7 @@ private:
     void Reply(const std::string &text);
 
     VT100Host *m_host = nullptr;
+    int m_rows = DefaultRows;
 };
 
 } // namespace vt100

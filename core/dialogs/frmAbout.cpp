@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +29,7 @@ struct Component
     bool library;
 };
 
-// The suite's components in the order listed. Quorvane and Plumweb are no files of this build.
+// The suite's components in the order listed, each where it is when built as a file of its own.
 constexpr Component Components[] = {
     {"Hallock", "libhallock.so", true},  {"Quorvane", "libquorvane.so", true},
     {"Mardle", "libmardle.so", true},    {"Stovey", "libstovey.so", true},
@@ -171,10 +172,12 @@ void frmAbout::Form_Load()
         grdThis->SetCellValue(row, 2, version);
     };
     addRow(QStringLiteral("OS"), cOSVersion().GetOSName());
+    // A component that this build does not make as a file of its own is not listed.
     for (const Component &component : Components) {
         const QString folder = component.library ? m_libraryFolder : m_programFolder;
-        addRow(QLatin1String(component.name),
-               GetComponentVersion(folder + QLatin1Char('/') + QLatin1String(component.file)));
+        const QString path = folder + QLatin1Char('/') + QLatin1String(component.file);
+        if (QFileInfo::exists(path))
+            addRow(QLatin1String(component.name), GetComponentVersion(path));
     }
     m_copyText.clear();
     for (int row = 1; row <= grdThis->Rows(); ++row)

@@ -6,6 +6,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 
 #include <QButtonGroup>
@@ -175,7 +176,7 @@ void frmOptionsTelnetSession::cmdPath_Click()
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("Program (*)"));
         dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ui::PrepareFileDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             txtAppPath->setText(dialog.selectedFiles().constFirst());
     });

@@ -8,6 +8,7 @@
 #include "core/update/RtfReader.h"
 #include "core/update/frmDownload.h"
 #include "core/update/mdUpdateCheck.h"
+#include "platform/ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -127,7 +128,7 @@ void frmUpdateMain::Command3_Click()
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ui::PrepareFileDialog(dialog);
         dialog.selectFile(QStringLiteral("Changelog.rtf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 
 namespace qhs::ui {
 
@@ -92,7 +93,9 @@ void PopupMenu::bindShortcut(int number)
     const QKeySequence sequence(entry->caption.mid(tab + 1));
     if (sequence.isEmpty())
         return;
-    auto *action = new QAction(m_owner);
+    auto *action = new QAction(entry->caption.left(tab), m_owner);
+    action->setObjectName(entry->key);
+    action->setData(number);
     action->setShortcut(sequence);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, number] { emit Click(number); });
@@ -116,10 +119,23 @@ QMenu *PopupMenu::BuildMenu(int group, QWidget *parent)
             shortcut = text.mid(tab + 1);
             text = text.left(tab);
         }
+        // An entry whose shortcut the window binds shows the window's action itself: a second action
+        // with the same key in the window would make the key ambiguous, and then it does nothing.
+        const auto bound = std::find_if(m_shortcuts.begin(), m_shortcuts.end(), [number](const auto &action) {
+            return action && action->data().toInt() == number;
+        });
+        if (bound != m_shortcuts.end()) {
+            QAction *shared = *bound;
+            if (m_images && entry.icon >= 0)
+                shared->setIcon(m_images->Icon(entry.icon));
+            shared->setEnabled(entry.enabled);
+            menu->addAction(shared);
+            continue;
+        }
         QAction *action = menu->addAction(text);
         action->setObjectName(entry.key);
         if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut)); // shown right-aligned; the owner binds it
+            action->setShortcut(QKeySequence(shortcut)); // shown right-aligned
         if (m_images && entry.icon >= 0)
             action->setIcon(m_images->Icon(entry.icon));
         action->setCheckable(entry.checked);

@@ -5,9 +5,58 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QPixmap>
 #include <QToolButton>
+#include <algorithm>
 
 namespace qhs::ui {
+
+namespace {
+
+// A picture made only smaller than the bar's buttons is drawn at their size, not as a speck in each.
+QIcon FilledToSize(const QIcon &icon, const QSize &size, qreal devicePixelRatio)
+{
+    const QSize actual = icon.actualSize(size);
+    if (icon.isNull() || actual.isEmpty() || actual.width() >= size.width() ||
+        actual.height() >= size.height())
+        return icon;
+    QPixmap picture = icon.pixmap(actual, devicePixelRatio)
+                          .scaled(size * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return QIcon(picture);
+}
+
+// The hover and pressed panels in shades of a dark background, so that the lightened pictures stay
+// readable on them; on a light background the panels of the pane around the bar.
+void FitButtonPanels(QToolBar &bar)
+{
+    const QColor back = bar.palette().color(QPalette::Window);
+    QPalette panels = bar.palette();
+    if (IsDark(back)) {
+        const auto shade = [&back](int step) {
+            return QColor::fromHsl(back.hslHue(), back.hslSaturation(),
+                                   std::clamp(back.lightness() + step, 0, 255));
+        };
+        panels.setColor(QPalette::Button, shade(40));
+        panels.setColor(QPalette::Light, shade(90));
+        panels.setColor(QPalette::Midlight, shade(70));
+        panels.setColor(QPalette::Mid, shade(25));
+        panels.setColor(QPalette::Dark, shade(10));
+        panels.setColor(QPalette::Shadow, shade(0));
+        panels.setColor(QPalette::ButtonText, Qt::white);
+    } else {
+        const QPalette around = bar.parentWidget() ? bar.parentWidget()->palette() : QPalette();
+        for (const QPalette::ColorRole role :
+             {QPalette::Button, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+              QPalette::Shadow, QPalette::ButtonText})
+            panels.setColor(role, around.color(role));
+    }
+    // Setting the same colours again would change nothing but start another palette change.
+    if (panels != bar.palette())
+        bar.setPalette(panels);
+}
+
+} // namespace
 
 Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
 {
@@ -15,19 +64,21 @@ Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
     setFloatable(false);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FitButtonPanels(*this);
 }
 
 void Toolbar::CreateToolbar(int buttonSize, bool, bool, bool)
 {
     setIconSize(QSize(buttonSize, buttonSize));
+    FitButtonPanels(*this);
     refreshIcons();
 }
 
 QIcon Toolbar::buttonIcon(int image) const
 {
     // The bar fills no background of its own: the pane's colour is behind its pictures.
-    return IconReadableOn(m_images->Icon(image), palette().color(QPalette::Window), iconSize(),
-                          devicePixelRatioF());
+    return IconReadableOn(FilledToSize(m_images->Icon(image), iconSize(), devicePixelRatioF()),
+                          palette().color(QPalette::Window), iconSize(), devicePixelRatioF());
 }
 
 void Toolbar::refreshIcons()
@@ -41,8 +92,10 @@ void Toolbar::changeEvent(QEvent *event)
 {
     QToolBar::changeEvent(event);
     // A bar placed on a pane of another colour draws its pictures for it.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        FitButtonPanels(*this);
         refreshIcons();
+    }
 }
 
 int Toolbar::AddButton(const QString &toolTip, int image, const QString &, int, const QString &caption,

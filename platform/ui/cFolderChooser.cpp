@@ -1,4 +1,5 @@
 #include "platform/ui/cFolderChooser.h"
+#include "platform/ui/FileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,7 +18,7 @@ QString cFolderChooser::Browse()
     dialog.setObjectName(QStringLiteral("cFolderChooser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

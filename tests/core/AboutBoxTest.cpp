@@ -1,5 +1,5 @@
 // The about box: the version line, the component list with the version each file carries
-// ("Error!" for a file that is missing or unreadable), and the copy text.
+// (a missing file is not listed, "Error!" for one that is unreadable), and the copy text.
 #include "CoreFixture.h"
 
 #include "core/dialogs/frmAbout.h"
@@ -77,28 +77,38 @@ TEST_F(AboutBox, ListAndCopyText)
     qhs::frmAbout about(nullptr, bin(), lib());
     auto *grid = about.findChild<qhs::ui::Grid *>(QStringLiteral("grdThis"));
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->Rows(), 13);
-    const QStringList names = {"OS",       "Hallock",    "Quorvane", "Mardle",   "Stovey",
-                               "Tarnwell", "Wendmoor",   "Fernlow",  "Kestrine", "Corvath",
-                               "Osprel",   "Brackwater", "Plumweb"};
-    for (int row = 1; row <= 13; ++row) {
+    // A component without its file (here Osprel) is not listed: no row says "Error!".
+    const QStringList names = {"OS",       "Hallock", "Quorvane", "Mardle",  "Stovey",     "Tarnwell",
+                               "Wendmoor", "Fernlow", "Kestrine", "Corvath", "Brackwater", "Plumweb"};
+    ASSERT_EQ(grid->Rows(), names.size());
+    for (int row = 1; row <= grid->Rows(); ++row) {
         EXPECT_EQ(grid->CellValue(row, 1).toString(), names[row - 1]);
         const QString version = grid->CellValue(row, 2).toString();
         if (row == 1)
             EXPECT_EQ(version, qhs::cOSVersion().GetOSName());
-        else if (names[row - 1] == QLatin1String("Osprel"))
-            EXPECT_EQ(version, QStringLiteral("Error!"));
         else
             EXPECT_EQ(version, BuiltVersion) << names[row - 1].toStdString();
     }
     const QStringList lines = about.CopyText().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 14); // 13 lines, each ended by CR LF
+    ASSERT_EQ(lines.size(), names.size() + 1); // each line ended by CR LF
     EXPECT_TRUE(lines.last().isEmpty());
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("OS\t")));
-    EXPECT_EQ(lines[10], QStringLiteral("Osprel\tError!"));
+    EXPECT_EQ(lines[10], QStringLiteral("Brackwater\t") + BuiltVersion);
     about.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), about.CopyText());
     EXPECT_EQ(about.size(), QSize(563, 371));
+}
+
+// The about box of this very build lists its components, each with the version its file carries.
+TEST_F(AboutBox, TheBuildsOwnComponentsAllHaveTheirVersion)
+{
+    qhs::frmAbout about(nullptr, testsupport::binDir(), testsupport::libDir());
+    auto *grid = about.findChild<qhs::ui::Grid *>(QStringLiteral("grdThis"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->Rows(), 1);
+    for (int row = 2; row <= grid->Rows(); ++row)
+        EXPECT_EQ(grid->CellValue(row, 2).toString(), BuiltVersion)
+            << grid->CellValue(row, 1).toString().toStdString();
 }
 
 TEST(AboutBoxVersionLine, ReadsBuildNumbers)

@@ -36,7 +36,7 @@ QStringList TelnetLog(const testsupport::SimulatedReceiver &receiver)
 QString ScreenText(const VT100Control &terminal)
 {
     QString text;
-    for (int r = 1; r <= vt100::Rows; ++r)
+    for (int r = 1; r <= vt100::DefaultRows; ++r)
         text += QString::fromStdString(terminal.Screen().RowText(r)) + QLatin1Char('\n');
     return text;
 }

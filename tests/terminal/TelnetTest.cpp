@@ -141,6 +141,32 @@ TEST(Telnet, AnswersNegotiationByteForByte)
         EXPECT_EQ(s.peer.AnswerTo(step.sent).toHex(' '), step.answer.toHex(' ')) << step.what;
 }
 
+// The terminal's size goes to the server once it asked for it (DO NAWS) and at every change after,
+// a byte 255 doubled; after DONT NAWS nothing more.
+TEST(Telnet, TheWindowSizeGoesOutWhenAskedAndAtEveryChange)
+{
+    Session s;
+    ASSERT_TRUE(s.connected);
+    ASSERT_TRUE(waitFor([&] { return s.peer.received.size() >= kOffers.size(); }));
+    // What a size change sends, up to the answer of a probe sent after it.
+    auto sentFor = [&](int columns, int rows) {
+        s.peer.received.clear();
+        s.telnet.SetWindowSize(columns, rows);
+        const QByteArray marker = Bytes({255, 252, 99});
+        s.peer.Send(Bytes({255, 253, 99}));
+        if (!waitFor([&] { return s.peer.received.endsWith(marker); }))
+            return QByteArray("<no answer>").toHex(' ');
+        return s.peer.received.chopped(marker.size()).toHex(' ');
+    };
+    EXPECT_EQ(sentFor(80, 30), QByteArray());
+    EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 253, 31})).toHex(' '),
+              Bytes({255, 250, 31, 0, 80, 0, 30, 255, 240}).toHex(' '));
+    EXPECT_EQ(sentFor(132, 255), Bytes({255, 250, 31, 0, 132, 0, 255, 255, 255, 240}).toHex(' '));
+    EXPECT_EQ(sentFor(132, 255), QByteArray());
+    EXPECT_EQ(s.peer.AnswerTo(Bytes({255, 254, 31})).toHex(' '), Bytes({255, 252, 31}).toHex(' '));
+    EXPECT_EQ(sentFor(80, 40), QByteArray());
+}
+
 TEST(Telnet, DataBytesArriveStrippedBetweenCursorEvents)
 {
     Session s;

@@ -45,7 +45,7 @@ std::string Trimmed(const std::string &row)
 std::map<int, std::string> Screen(const VT100Screen &screen)
 {
     std::map<int, std::string> rows;
-    for (int r = 1; r <= Rows; ++r)
+    for (int r = 1; r <= screen.RowCount(); ++r)
         if (auto text = Trimmed(screen.RowText(r)); !text.empty())
             rows[r] = text;
     return rows;
@@ -230,6 +230,35 @@ TEST(ScreenScroll, ScrollingMovesBuffersAndBlanksLastRow)
     EXPECT_TRUE(Screen(screen).empty());
     EXPECT_EQ(host.scrolls, 1);
     EXPECT_EQ(screen.ForeRows[25][0], 0);
+}
+
+// The screen takes the rows of its pane: fewer rows give up the top ones so the cursor's line stays,
+// more rows add blank ones below, and the last row is where output scrolls.
+TEST(ScreenRows, FewerRowsKeepTheCursorsLineMoreRowsScrollLater)
+{
+    VT100Screen screen;
+    for (int line = 1; line <= 20; ++line)
+        Feed(screen, "line " + std::to_string(line) + "\r\n");
+    Feed(screen, "# ");
+    ASSERT_EQ(screen.CursorRow, 21);
+    screen.SetRowCount(16);
+    EXPECT_EQ(screen.RowCount(), 16);
+    EXPECT_EQ(screen.CursorRow, 16);
+    EXPECT_EQ(Trimmed(screen.RowText(16)), "#");
+    EXPECT_EQ(Trimmed(screen.RowText(1)), "line 6");
+    Feed(screen, "\r\nnext");
+    EXPECT_EQ(screen.CursorRow, 16);
+    EXPECT_EQ(Trimmed(screen.RowText(16)), "next");
+
+    screen.SetRowCount(30);
+    EXPECT_EQ(screen.CursorRow, 16);
+    for (int i = 0; i < 14; ++i)
+        Feed(screen, "\r\n");
+    EXPECT_EQ(screen.CursorRow, 30);
+    EXPECT_EQ(Trimmed(screen.RowText(16)), "next");
+    Feed(screen, E + "[99;1H" + "bottom");
+    EXPECT_EQ(screen.CursorRow, 30);
+    EXPECT_EQ(Trimmed(screen.RowText(30)), "bottom");
 }
 
 TEST(ScreenRepaint, DrawsPlainRowsWholeAndColouredRowsInRuns)

@@ -103,6 +103,53 @@ TEST(Toolbar, PicturesReadOnTheBackgroundTheBarSitsOn)
     }
 }
 
+// A pressed button on a black pane is drawn on a dark panel, under its lightened picture; on a white
+// pane the panel is the usual light one.
+TEST(Toolbar, PressedButtonsKeepTheirPictureReadableOnTheirPane)
+{
+    ImageList images(QStringLiteral("test"));
+    images.Add(square(QColor(60, 60, 60)));
+    for (const QColor back : {QColor(Qt::black), QColor(Qt::white)}) {
+        SCOPED_TRACE(back.name().toStdString());
+        PictureBox pane;
+        pane.SetBackColor(back);
+        pane.resize(200, 40);
+        Toolbar bar(&pane);
+        bar.SetImageList(&images);
+        bar.AddButton({}, 0, {}, 0, {}, ButtonCheck, QStringLiteral("AOT"));
+        bar.resize(bar.sizeHint());
+        bar.SetButtonPressed(0, true);
+        pane.show();
+        auto *button = qobject_cast<QToolButton *>(bar.widgetForAction(bar.ButtonAction(0)));
+        ASSERT_NE(button, nullptr);
+        const QImage shown = button->grab().toImage();
+        // The panel beside the picture, and the picture's middle.
+        const int panel = QColor(shown.pixel(shown.width() / 2, 3)).lightness();
+        const QPoint middle = shown.rect().center();
+        const int picture = QColor(shown.pixel(middle)).lightness();
+        EXPECT_GE(std::abs(picture - panel), 100) << "panel " << panel << ", picture " << picture;
+        EXPECT_EQ(IsDark(QColor::fromHsl(0, 0, panel)), IsDark(back));
+    }
+}
+
+// A bar of 32-pixel buttons shows a picture made only at 16 pixels at 32, filling its button.
+TEST(Toolbar, PicturesFillTheButtonSizeOfTheBar)
+{
+    ImageList images(QStringLiteral("test"));
+    images.Add(square(QColor(40, 90, 200)));
+    PictureBox pane;
+    pane.SetBackColor(Qt::white);
+    Toolbar bar(&pane);
+    bar.SetImageList(&images);
+    bar.CreateToolbar(32, false, true, true);
+    bar.AddButton({}, 0, {}, 0, {}, ButtonAutoSize, QStringLiteral("big"));
+    const QIcon icon = bar.ButtonAction(0)->icon();
+    EXPECT_EQ(icon.actualSize(QSize(32, 32)), QSize(32, 32));
+    const QImage shown = icon.pixmap(QSize(32, 32), 1.0).toImage();
+    // The square (3..12 of 16) now spans about twice as many pixels.
+    EXPECT_GT(qAlpha(shown.pixel(22, 22)), 200);
+}
+
 TEST(Toolbar, ConsecutiveGroupButtonsAreExclusiveAndStayDown)
 {
     QWidget top;
