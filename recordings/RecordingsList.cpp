@@ -146,9 +146,14 @@ bool RecordingsList::CreateXMLFilmList2(const QString &argXML, const QString &ar
     m_movieDir = read.second;
     m_unreadable = services.unreadable;
     m_cFileDate = std::make_unique<cStovey>();
+    m_cFileDate->setTimeoutMs(FileDateTimeoutMs);
     connect(m_cFileDate.get(), &cStovey::FileDate, this, &RecordingsList::FileDateArrived);
-    m_cFileDate->BeginSession(profile.IP, profile.UserName, profile.Passwort,
-                              mdReceiverFtpPort::ReceiverFtpPort());
+    connect(m_cFileDate.get(), &cStovey::DatesFailed, this, &RecordingsList::FileDatesFailed);
+    const QString ftpPort = mdReceiverFtpPort::ReceiverFtpPort();
+    m_ftpAddress = profile.IP + QLatin1Char(':') + ftpPort;
+    m_dateFault.reset();
+    m_waitShown = size_t(-1);
+    m_cFileDate->BeginSession(profile.IP, profile.UserName, profile.Passwort, ftpPort);
     m_bFileDateBusy = true;
     emit FileDateSession(true);
     DisplayNode(services);
@@ -248,6 +253,30 @@ void RecordingsList::FileDateArrived(qint64 key, const QString &date)
     ApplyDates();
 }
 
+void RecordingsList::FileDatesFailed(stovey::DateFault fault)
+{
+    // The first reason is the one that cost the dates.
+    if (!m_dateFault)
+        m_dateFault = fault;
+}
+
+QString RecordingsList::FillEndText() const
+{
+    if (!m_dateFault)
+        return text(2002);
+    switch (*m_dateFault) {
+    case stovey::DateFault::NoConnection:
+        return text(3830).arg(m_ftpAddress);
+    case stovey::DateFault::NoAnswer:
+        return text(3831).arg(m_ftpAddress);
+    case stovey::DateFault::LoginRefused:
+        return text(3832).arg(m_ftpAddress);
+    case stovey::DateFault::ConnectionLost:
+        break;
+    }
+    return text(3833).arg(m_ftpAddress);
+}
+
 void RecordingsList::AskLikelyRecordingDates()
 {
     // Once every event file's date is in, the recording files' dates the rule will likely need
@@ -286,8 +315,9 @@ void RecordingsList::ApplyDates()
     }
     if (!ended)
         return;
+    const QString status = FillEndText();
     EndFill();
-    emit StatusText(text(2002));
+    emit StatusText(status);
     if (m_unreadable > 0)
         emit StatusText(text(1771));
     EndFetch();
@@ -302,8 +332,14 @@ bool RecordingsList::WriteReadyDates()
     const int flags = ui::TextFlags::SingleLineWordEllipsis;
     for (; m_nextDate < m_pending.size(); ++m_nextDate) {
         PendingDate &pending = m_pending[m_nextDate];
-        if (!pending.eventKnown)
+        if (!pending.eventKnown) {
+            // Once the rows are in, the status tells what is still awaited, not "Done.".
+            if (m_allRowsAdded && m_waitShown != m_nextDate) {
+                m_waitShown = m_nextDate;
+                emit StatusText(m_lookupText + pending.name + QStringLiteral("..."));
+            }
             return false;
+        }
         if (!m_dates->Accepts(pending.eventDate) && !pending.recordingKnown) {
             if (!pending.recordingAsked) {
                 pending.recordingAsked = true;

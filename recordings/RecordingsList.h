@@ -11,9 +11,14 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cStovey;
+
+namespace qhs::stovey {
+enum class DateFault;
+}
 
 namespace qhs::ui {
 class Grid;
@@ -34,6 +39,8 @@ public:
     };
     // The record dates are local times of this zone.
     QTimeZone TimeZone = QTimeZone::systemTimeZone();
+    // How long the file-date session's connect and each reply may take.
+    int FileDateTimeoutMs = 60000;
 
     // Starts a fetch. While one runs for the same receiver the call changes nothing; a fetch for
     // another receiver (the profile changed) or a running date lookup is abandoned first.
@@ -81,6 +88,9 @@ private:
     void DisplayNode(const ServicesDocument &nodes);
     void FtpGetFileDate(qint64 key, const QString &path);
     void FileDateArrived(qint64 key, const QString &date);
+    void FileDatesFailed(stovey::DateFault fault);
+    // "Done.", or why dates are missing.
+    QString FillEndText() const;
     void AskLikelyRecordingDates();
     void ApplyDates();
     void FindRows();
@@ -112,6 +122,11 @@ private:
     int m_unreadable = 0;
     std::unique_ptr<RecordDateRule> m_dates;
     QString m_lookupText;
+    // Why the session's dates stay empty, when they do.
+    std::optional<stovey::DateFault> m_dateFault;
+    // The row whose date the status says is being read, so it is said once.
+    size_t m_waitShown = size_t(-1);
+    QString m_ftpAddress;
 };
 
 } // namespace qhs::recordings

@@ -15,6 +15,8 @@ packages=(
   libsodium-dev libgif-dev
   # sound visualisations of the radio player
   vlc-plugin-visualization
+  # picture outputs of the live-TV player (without them live TV stays black)
+  vlc-plugin-video-output
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
   # private session bus for the desktop-portal tests

@@ -63,6 +63,12 @@ void LiveTVView::Bind()
         connect(player, &VLCPlugin::EncounteredError, this,
                 [this] { m_form.SetStatusText(mdLanguage::LoadLanguageString(401)); });
         connect(player, &VLCPlugin::StateChanged, this, &LiveTVView::UpdatePlayButtons);
+        // Said once per stream, in the pane and the status bar; the sound plays on.
+        connect(player, &VLCPlugin::NoPicture, this, [this, player] {
+            const QString text = mdLanguage::LoadLanguageString(3834);
+            player->SetNotice(text);
+            m_form.SetStatusText(text);
+        });
     }
     connect(m_form.VistrelDisplay1, &VistrelDisplay::RecordingChanged, this, &LiveTVView::UpdatePlayButtons);
     UpdatePlayButtons();

@@ -22,6 +22,7 @@ constexpr auto kReleaseWait = std::chrono::seconds(5);
 const libvlc_event_type_t kEvents[] = {
     libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying,    libvlc_MediaPlayerPaused,
     libvlc_MediaPlayerStopped, libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerVout,
 };
 
 // Options libvlc 3 takes only for a whole player, not for one media: the sound visualisation.
@@ -96,6 +97,7 @@ LibVlcBackend::~LibVlcBackend()
     {
         std::lock_guard<std::mutex> lock(m_sinkMutex);
         m_sink = nullptr;
+        m_noPictureSink = nullptr;
     }
     ReleasePlayers();
 }
@@ -191,7 +193,19 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
     auto *backend = static_cast<LibVlcBackend *>(self);
     PlayerState state;
     switch (event->type) {
+    case libvlc_MediaPlayerVout: {
+        // No output before and none now: an output the engine tried to open for a picture failed
+        // (it tries again at every picture).
+        const int outputs = event->u.media_player_vout.new_count;
+        const bool failed = outputs == 0 && backend->m_pictureOutputs == 0;
+        backend->m_pictureOutputs = outputs;
+        std::lock_guard<std::mutex> lock(backend->m_sinkMutex);
+        if (failed && backend->m_noPictureSink)
+            backend->m_noPictureSink();
+        return;
+    }
     case libvlc_MediaPlayerOpening:
+        backend->m_pictureOutputs = 0;
         state = PlayerState::Opening;
         break;
     case libvlc_MediaPlayerPlaying:
@@ -221,6 +235,12 @@ void LibVlcBackend::setStateSink(StateSink sink)
 {
     std::lock_guard<std::mutex> lock(m_sinkMutex);
     m_sink = std::move(sink);
+}
+
+void LibVlcBackend::setNoPictureSink(NoPictureSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    m_noPictureSink = std::move(sink);
 }
 
 void LibVlcBackend::setWindow(quintptr windowId)

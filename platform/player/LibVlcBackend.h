@@ -34,6 +34,7 @@ public:
     LibVlcBackend &operator=(const LibVlcBackend &) = delete;
 
     void setStateSink(StateSink sink) override;
+    void setNoPictureSink(NoPictureSink sink) override;
     void setWindow(quintptr windowId) override;
     void insertMedia(int index, const QString &uri, const QStringList &options) override;
     void replaceMedia(int index, const QString &uri, const QStringList &options) override;
@@ -70,6 +71,9 @@ private:
     libvlc_media_list_player_t *m_listPlayer = nullptr;
     std::mutex m_sinkMutex;
     StateSink m_sink;
+    NoPictureSink m_noPictureSink;
+    // Picture outputs the engine reported last for the media that plays (engine's thread).
+    int m_pictureOutputs = 0;
 };
 
 } // namespace qhs::player

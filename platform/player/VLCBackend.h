@@ -26,10 +26,13 @@ class VLCBackend
 public:
     // Called on any thread, as the engine reports.
     using StateSink = std::function<void(PlayerState)>;
+    // Called on any thread each time the engine fails to open a picture output for what plays.
+    using NoPictureSink = std::function<void()>;
 
     virtual ~VLCBackend() = default;
 
     virtual void setStateSink(StateSink sink) = 0;
+    virtual void setNoPictureSink(NoPictureSink sink) = 0;
     // The native window the picture goes into; 0 lets the engine decide.
     virtual void setWindow(quintptr windowId) = 0;
     // Puts a media with its options into the list at index (0 .. count).

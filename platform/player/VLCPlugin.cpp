@@ -11,6 +11,13 @@
 
 namespace qhs::player {
 
+namespace {
+
+// The media option that plays a stream without decoding its video.
+const QString kNoVideo = QStringLiteral(":no-video");
+
+} // namespace
+
 VLCPlugin::VLCPlugin(QWidget *parent) : QWidget(parent)
 {
     // A window of its own, so the engine can draw into it by its id.
@@ -80,6 +87,7 @@ void VLCPlugin::setBackend(std::unique_ptr<VLCBackend> backend)
     m_backend.reset();
     m_playlist.clear();
     m_pendingItem = -1;
+    m_current = -1;
     m_pendingVariables.clear();
     m_state = PlayerState::NothingSpecial;
     if (backend)
@@ -93,6 +101,8 @@ void VLCPlugin::Connect(VLCBackend &backend)
         QMetaObject::invokeMethod(
             this, [this, state] { OnState(state); }, Qt::QueuedConnection);
     });
+    backend.setNoPictureSink(
+        [this] { QMetaObject::invokeMethod(this, &VLCPlugin::OnNoPicture, Qt::QueuedConnection); });
     if (Embeds())
         backend.setWindow(quintptr(winId()));
     backend.setVolume(m_volume);
@@ -105,6 +115,31 @@ void VLCPlugin::OnState(PlayerState state)
     emit StateChanged(state);
     if (state == PlayerState::Error)
         emit EncounteredError();
+}
+
+void VLCPlugin::OnNoPicture()
+{
+    // The engine would try again at every picture, failing each time: the stream starts over
+    // without video, once, and that is said once. A report that comes after a stop starts nothing.
+    if (m_current < 0 || m_current >= m_playlist.size() || !m_backend)
+        return;
+    Target &target = m_playlist[m_current];
+    if (target.options.contains(kNoVideo))
+        return;
+    target.options << kNoVideo;
+    try {
+        m_backend->replaceMedia(m_current, target.uri, target.options);
+        m_backend->playItem(m_current);
+    } catch (const std::exception &) {
+        OnState(PlayerState::Error);
+    }
+    emit NoPicture();
+}
+
+void VLCPlugin::SetNotice(const QString &text)
+{
+    m_notice = text;
+    update();
 }
 
 void VLCPlugin::addTarget(const QString &uri, const QVariant &options, int mode, int position)
@@ -144,6 +179,8 @@ void VLCPlugin::StartPending()
 {
     const int index = m_pendingItem;
     m_pendingItem = -1;
+    m_current = index;
+    SetNotice(QString());
     if (!m_pendingVariables.isEmpty()) {
         // Variables set after the target was added belong to it: the media is put in again with them.
         Target &target = m_playlist[index];
@@ -165,6 +202,8 @@ void VLCPlugin::play()
 void VLCPlugin::stop()
 {
     m_pendingItem = -1;
+    m_current = -1;
+    SetNotice(QString());
     if (m_backend)
         m_backend->stop();
 }
@@ -209,6 +248,12 @@ void VLCPlugin::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    if (m_notice.isEmpty())
+        return;
+    painter.setPen(Qt::white);
+    const int margin = fontMetrics().height();
+    painter.drawText(rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_notice);
 }
 
 } // namespace qhs::player

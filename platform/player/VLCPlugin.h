@@ -11,7 +11,8 @@
 // A target added with "go" starts when play() is called or, without that, once the event loop
 // runs; variables set in between ("conf::NAME") still become options of that media. State changes
 // of the engine arrive as signals on the widget's thread. On X11 the picture is drawn into the
-// widget; elsewhere nothing is embedded and the engine chooses its own output.
+// widget; elsewhere nothing is embedded and the engine chooses its own output. When the engine has
+// no picture output for a stream, the stream plays on without video and NoPicture says so once.
 #include "platform/player/VLCBackend.h"
 
 #include <QList>
@@ -70,12 +71,17 @@ public:
     PlayerState State() const { return m_state; }
     // Replaces the engine (tests); the playlist starts empty again.
     void setBackend(std::unique_ptr<VLCBackend> backend);
+    // A text shown in the pane where the picture would be, until the next start or stop.
+    void SetNotice(const QString &text);
+    QString Notice() const { return m_notice; }
 
 signals:
     void StateChanged(qhs::player::PlayerState state);
     void EncounteredError();
     // The engine PrepareEngine asked for is there (or failed, reported as EncounteredError).
     void EngineReady();
+    // The engine cannot show the picture of the stream started last: it plays on without video.
+    void NoPicture();
 
 protected:
     bool event(QEvent *event) override;
@@ -89,6 +95,7 @@ private:
     void Connect(VLCBackend &backend);
     void StartPending();
     void OnState(PlayerState state);
+    void OnNoPicture();
     static bool Embeds();
 
     std::unique_ptr<VLCBackend> m_backend;
@@ -96,6 +103,9 @@ private:
     QList<Target> m_playlist;
     QStringList m_pendingVariables;
     int m_pendingItem = -1;
+    // The entry started last, until a stop.
+    int m_current = -1;
+    QString m_notice;
     int m_volume = DefaultVolume;
     // False while the engine does not keep the volume it is given (no audio output, a dummy one).
     bool m_engineKeepsVolume = false;

@@ -39,6 +39,9 @@ bool resolve(const QString &host, in_addr &out)
     return true;
 }
 
+// How long one poll waits at most before an interrupt is looked at.
+constexpr int kInterruptSliceMs = 50;
+
 int remainingMs(const QDeadlineTimer &deadline)
 {
     if (deadline.isForever())
@@ -98,14 +101,26 @@ int BlockingSocket::fail(int error, const QString &where)
 
 bool BlockingSocket::waitFor(short events, int timeoutMs)
 {
+    // Polled in short slices, so interrupt() from another thread ends the wait within one of them.
+    const QDeadlineTimer deadline =
+        timeoutMs >= 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     pollfd entry{m_fd, events, 0};
     for (;;) {
-        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (m_interrupted) {
+            fail(ECANCELED, QStringLiteral("wait"));
+            return false;
+        }
+        const int left = remainingMs(deadline);
+        const int slice = left < 0 ? kInterruptSliceMs : qMin(left, kInterruptSliceMs);
+        const int ready = ::poll(&entry, 1, slice);
         if (ready > 0)
             return true;
         if (ready == 0) {
-            fail(ETIMEDOUT, QStringLiteral("wait"));
-            return false;
+            if (left >= 0 && left <= kInterruptSliceMs) {
+                fail(ETIMEDOUT, QStringLiteral("wait"));
+                return false;
+            }
+            continue;
         }
         if (errno != EINTR) {
             fail(errno, QStringLiteral("poll"));
@@ -146,7 +161,7 @@ int BlockingSocket::connect()
     if (error == EINPROGRESS) {
         if (!waitFor(POLLOUT, m_timeoutMs > 0 ? m_timeoutMs : -1)) {
             close();
-            return ETIMEDOUT;
+            return m_interrupted ? ECANCELED : ETIMEDOUT;
         }
         socklen_t length = sizeof error;
         getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -229,6 +244,10 @@ int BlockingSocket::read(char *buffer, int maxBytes)
         const timeval limit{m_timeoutMs / 1000, (m_timeoutMs % 1000) * 1000};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         m_appliedReadTimeoutMs = m_timeoutMs;
+    }
+    if (m_interrupted) {
+        fail(ECANCELED, QStringLiteral("recv"));
+        return -1;
     }
     for (;;) {
         const ssize_t count = ::recv(m_fd, buffer, size_t(maxBytes), 0);

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 namespace qhs::socket {
 
 class BlockingSocket
@@ -64,6 +66,10 @@ public:
     // Writes all of data: the count written, or -1 on failure.
     int write(const QByteArray &data);
 
+    // Ends the running wait (connect, accept, read, write) within a moment and fails every later
+    // one; callable from any thread while the object exists.
+    void interrupt() { m_interrupted = true; }
+
     void setAction(int action);
     // Closes the socket; a later connect() or listen() opens a new one.
     void close();
@@ -89,6 +95,7 @@ private:
     int m_bufferSize = 4096;
     QString m_acceptOnlyFrom;
     QString m_lastError;
+    std::atomic<bool> m_interrupted{false};
 };
 
 } // namespace qhs::socket

@@ -6,6 +6,7 @@
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/LoopbackListen.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
@@ -344,4 +345,52 @@ TEST_F(RecordingsListTest, AReferenceWithALineEndSendsNoFtpCommand)
     EXPECT_EQ(grid.CellValue(1, DateColumn()).toString(), QStringLiteral("n/a"));
     EXPECT_TRUE(QFile::exists(receiver.localPath(QStringLiteral("/hdd/movie/victim.ts"))));
     EXPECT_TRUE(receiver.ftpCommands().filter(QStringLiteral("DELE")).isEmpty());
+}
+
+// Dates that cannot be read: the status says why at the end of the fill, and while a date is still
+// awaited it names the recording rather than saying "Done.".
+TEST_F(RecordingsListTest, DatesThatCannotBeReadSayWhy)
+{
+    put("a.ts", 100, utc("2026-12-10T10:00:00"));
+    const QString services = bytes("<movies><service><reference>1:0:1:0:0:0:0:0:0:0:/hdd/movie/a.ts"
+                                   "</reference><name>a</name></service></movies>");
+    quint16 closedPort = 0;
+    ::close(testsupport::ListenOnLoopback(1, closedPort));
+    // Takes the connection into its queue and never says a word.
+    quint16 silentPort = 0;
+    const int silent = testsupport::ListenOnLoopback(4, silentPort);
+    ASSERT_GE(silent, 0);
+    struct Case
+    {
+        const char *name;
+        quint16 port;
+        QString password;
+        qint16 text;
+    };
+    const Case cases[] = {
+        {"closed port", closedPort, receiver.password(), 3830},
+        {"refused login", receiver.ftpPort(), QStringLiteral("wrong"), 3832},
+        {"silent port", silentPort, receiver.password(), 3831},
+    };
+    list.FileDateTimeoutMs = 2000;
+    QObject::connect(&list, &RecordingsList::FetchEnded, [this] { ++ended; });
+    answerWith(services, listing());
+    const QString waiting = qhs::mdLanguage::LoadLanguageString(561) + QStringLiteral("a...");
+    for (const Case &c : cases) {
+        qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(c.port));
+        qhs::CurrentProfile->Passwort = c.password;
+        texts.clear();
+        ended = 0;
+        list.GetMovieList();
+        ASSERT_TRUE(testsupport::waitFor([&] { return ended > 0; }, 60000)) << c.name;
+        ASSERT_EQ(grid.Rows(), 1) << c.name;
+        EXPECT_EQ(grid.CellValue(1, DateColumn()).toString(), QStringLiteral("n/a")) << c.name;
+        const QString address = receiver.host() + QLatin1Char(':') + QString::number(c.port);
+        ASSERT_GE(texts.size(), 2) << c.name;
+        EXPECT_EQ(texts.last(), qhs::mdLanguage::LoadLanguageString(c.text).arg(address)) << c.name;
+        if (c.port == silentPort) {
+            EXPECT_EQ(texts[texts.size() - 2], waiting);
+        }
+    }
+    ::close(silent);
 }

@@ -197,9 +197,9 @@ TEST(RawFtpEngineSession, LoginAcceptsUserAnsweredWith230WithoutPassword)
     engine.aPassword = QStringLiteral("secret");
     EXPECT_TRUE(engine.SockConnect());
     engine.SockDisconnect();
-    ASSERT_FALSE(commands.isEmpty());
-    EXPECT_EQ(commands.first(), "USER root");
-    EXPECT_FALSE(commands.contains("PASS secret"));
+    // The peer's list is whole (and no longer written) once its thread has ended.
+    peer.finish();
+    EXPECT_EQ(commands, (QList<QByteArray>{"USER root", ""}));
 }
 
 TEST(RawFtpEngineSession, FailuresReportTheirTexts)
@@ -408,6 +408,7 @@ TEST(RawFtpEngineDataConnection, ListensOnTheControlAddressAndTakesDataOnlyFromT
     EXPECT_TRUE(engine.FTPGetFile(local.fileName(), QStringLiteral("/hdd/movie/x.ts"), local, 0, 1));
     local.close();
     EXPECT_EQ(readAll(local.fileName()), QByteArray("recording"));
+    peer.finish();
     EXPECT_TRUE(portArgument.startsWith("127,0,0,1,")) << portArgument.constData();
     EXPECT_TRUE(foreignConnected);
 }

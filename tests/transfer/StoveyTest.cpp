@@ -1,16 +1,20 @@
 // Stovey: file dates by MDTM, against pyftpdlib and a scripted peer.
 #include "core/errors/RunTimeError.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
+#include "transfer/stovey/FileDateWorker.h"
 #include "transfer/stovey/cStovey.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace transfertest;
 
@@ -22,6 +26,77 @@ void setModified(const QString &path, const QDateTime &utc)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(utc, QFileDevice::FileModificationTime));
 }
+
+// An FTP server on 127.0.0.1 that takes one connection after another and handles only the first
+// line of each read, as a daemon that takes one command per read: of commands written back to
+// back only the first is answered. MDTM /fN gives the date 2023010100000N.
+class OneLinePerReadPeer
+{
+public:
+    OneLinePerReadPeer()
+    {
+        m_listen = testsupport::ListenOnLoopback(4, m_port);
+        if (m_listen < 0)
+            throw std::runtime_error("peer cannot listen");
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(m_listen, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                const QList<QByteArray> handled = serve(fd);
+                ::close(fd);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_sessions << handled;
+            }
+        });
+    }
+    ~OneLinePerReadPeer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    quint16 port() const { return m_port; }
+    // The commands handled, one list per connection that has ended.
+    QList<QList<QByteArray>> sessions()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sessions;
+    }
+
+private:
+    static QList<QByteArray> serve(int fd)
+    {
+        const timeval limit{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        const auto reply = [fd](const QByteArray &text) {
+            ::send(fd, text.constData(), size_t(text.size()), 0);
+        };
+        reply("220 hi\r\n");
+        QList<QByteArray> handled;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+            if (count <= 0)
+                return handled;
+            const QByteArray read(buffer, count);
+            const QByteArray line = read.left(read.indexOf("\r\n"));
+            handled << line;
+            if (line.startsWith("USER"))
+                reply("331 password\r\n");
+            else if (line.startsWith("PASS"))
+                reply("230 in\r\n");
+            else
+                reply("213 2023010100000" + line.mid(line.lastIndexOf('f') + 1) + "\r\n");
+        }
+    }
+
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QList<QList<QByteArray>> m_sessions;
+};
 
 } // namespace
 
@@ -94,6 +169,7 @@ TEST(Stovey, RepliesAreReadAsNumbersOnOneConnection)
     for (int i = 0; i < cases.size(); ++i)
         EXPECT_EQ(dates.FtpGetFileDate(QStringLiteral("/hdd/movie/f%1.ts").arg(i)), cases[i].date) << i;
     dates.DisConnect();
+    peer.finish();
     ASSERT_EQ(commands.size(), 2 + cases.size());
     EXPECT_EQ(commands[2], "MDTM /hdd/movie/f0.ts");
 }
@@ -199,4 +275,60 @@ TEST(StoveySession, ACancelEndsASessionWithASilentServerAtOnce)
     EXPECT_TRUE(closedByClient);
     testsupport::settle(100);
     EXPECT_EQ(reported, 0);
+}
+
+// Against a server that answers only the first of the commands sent back to back, the session
+// waits a few seconds for the other replies, then asks the rest one at a time over a fresh
+// session: every date arrives, long before the reply time-out.
+TEST(StoveySession, AServerTakingOneCommandPerReadIsAskedOneAtATime)
+{
+    OneLinePerReadPeer peer;
+    cStovey dates;
+    QMap<qint64, QString> answers;
+    bool ended = false;
+    QObject::connect(&dates, &cStovey::FileDate,
+                     [&](qint64 key, const QString &date) { answers.insert(key, date); });
+    QObject::connect(&dates, &cStovey::SessionEnded, [&] { ended = true; });
+    QElapsedTimer clock;
+    clock.start();
+    dates.BeginSession(QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                       QString::number(peer.port()));
+    QMap<qint64, QString> expected;
+    for (int i = 1; i <= 5; ++i) {
+        dates.AskFileDate(i, QStringLiteral("/hdd/movie/f%1").arg(i));
+        expected.insert(i, QStringLiteral("2023010100000%1").arg(i));
+    }
+    dates.EndSession();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+    EXPECT_EQ(answers, expected);
+    EXPECT_LT(clock.elapsed(), 30000);
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer.sessions().size() == 2; }, 10000));
+    const QList<QList<QByteArray>> sessions = peer.sessions();
+    EXPECT_EQ(sessions[0], (QList<QByteArray>{"USER root", "PASS dreambox", "MDTM /hdd/movie/f1"}));
+    EXPECT_EQ(sessions[1],
+              (QList<QByteArray>{"USER root", "PASS dreambox", "MDTM /hdd/movie/f2", "MDTM /hdd/movie/f3",
+                                 "MDTM /hdd/movie/f4", "MDTM /hdd/movie/f5"}));
+}
+
+// A host that never completes the connect: a cancel ends the session's thread within a moment,
+// not after the connect time-out.
+TEST(StoveySession, ACancelEndsAConnectThatNeverCompletes)
+{
+    testsupport::FullListener full;
+    ASSERT_NE(full.port, 0);
+    QObject receiver;
+    const qhs::stovey::FileDateWorker::Events events{[](bool) {}, [](qint64, const QString &) {},
+                                                     [](const QString &) {}, [](qhs::stovey::DateFault) {},
+                                                     [] {}};
+    qhs::stovey::FileDateWorker worker({QStringLiteral("127.0.0.1"), QStringLiteral("root"),
+                                        QStringLiteral("dreambox"), QString::number(full.port), 60000},
+                                       &receiver, events);
+    worker.start();
+    testsupport::settle(300);
+    ASSERT_TRUE(worker.isRunning());
+    QElapsedTimer clock;
+    clock.start();
+    worker.Detach();
+    EXPECT_TRUE(worker.wait(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
 }

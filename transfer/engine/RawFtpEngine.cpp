@@ -181,6 +181,7 @@ qint16 RawFtpEngine::FtpCommand(const QString &strCommand)
 
 bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
 {
+    m_connectionMade = false;
     const QString host = strHostName.trimmed();
     if (host.isEmpty())
         return false;
@@ -193,7 +194,8 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     sockCmd.setTimeout(controlTimeoutMs);
     m_pending.clear();
     m_lossShown = false;
-    if (sockCmd.connect() != 0)
+    m_connectionMade = sockCmd.connect() == 0;
+    if (!m_connectionMade)
         return false;
     QString greeting;
     if (FtpGetResult(greeting) == 220)

@@ -76,14 +76,21 @@ public:
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
                     qint64 dblByteToDownload, int iCount);
     void FtpCancel();
-    // Ends every wait for a reply at once, from any thread; the replies then fail (code 0).
-    void StopWaits() { m_stopWaits = true; }
+    // Ends every wait of the control connection at once (its connect and each wait for a reply),
+    // from any thread; the replies then fail (code 0).
+    void StopWaits()
+    {
+        m_stopWaits = true;
+        sockCmd.interrupt();
+    }
     void SockDisconnect();
 
     static QString FormatByteSize(const QString &text);
     static QString FormatByteSize(qint64 bytes);
     static QString FormatSeconds(qint64 s);
 
+    // The last FtpConnect got its connection made (whatever the greeting was).
+    bool connectionMade() const { return m_connectionMade; }
     // The last complete reply line handled, code included.
     QString lastReplyLine() const { return m_lastReplyLine; }
     void clearLastReplyLine() { m_lastReplyLine.clear(); }
@@ -129,6 +136,7 @@ private:
     qint64 m_elapsedMs = 0;
     double m_remainSeconds = 0;
     qint16 m_lastRetrCode = 0;
+    bool m_connectionMade = false;
     std::atomic<bool> m_stopWaits{false};
 };
 

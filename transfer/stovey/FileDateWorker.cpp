@@ -3,8 +3,7 @@
 #include "transfer/stovey/formMain.h"
 
 #include <QMutexLocker>
-
-#include <algorithm>
+#include <QScopeGuard>
 
 namespace qhs::stovey {
 
@@ -67,36 +66,84 @@ std::deque<FileDateWorker::Request> FileDateWorker::takeBatch()
     return batch;
 }
 
-void FileDateWorker::answerBatch(formMain &engine, bool loggedIn, const std::deque<Request> &batch)
+void FileDateWorker::postDate(qint64 key, const QString &date)
 {
-    QStringList commands;
-    std::vector<size_t> sent;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const QString command = QStringLiteral("MDTM ") + batch[i].path;
-        // A path with a line end is never sent: its date stays empty.
-        if (loggedIn && engine.sockCmd.isConnected() && formMain::IsSafeCommand(command)) {
-            commands << command;
-            sent.push_back(i);
+    post([call = m_events.date, key, date] { call(key, date); });
+}
+
+void FileDateWorker::fail(DateFault fault)
+{
+    m_loggedIn = false;
+    if (m_events.failed)
+        post([call = m_events.failed, fault] { call(fault); });
+}
+
+bool FileDateWorker::open(formMain &engine)
+{
+    const std::optional<DateFault> fault = engine.OpenSession();
+    m_loggedIn = !fault;
+    if (fault)
+        fail(*fault);
+    return m_loggedIn;
+}
+
+void FileDateWorker::answerBatch(formMain &engine, std::deque<Request> batch)
+{
+    // A path with a line end is never sent: its date stays empty.
+    for (auto it = batch.begin(); it != batch.end();) {
+        if (formMain::IsSafeCommand(QStringLiteral("MDTM ") + it->path)) {
+            ++it;
+        } else {
+            postDate(it->key, QString());
+            it = batch.erase(it);
         }
     }
-    if (!commands.isEmpty() && engine.FtpSendCommands(commands)) {
-        // The replies come in the order of the commands; each date is posted as it is read.
-        for (const size_t i : sent) {
-            engine.clearLastReplyLine();
-            QString reply;
-            const qint16 code = engine.FtpGetResult(reply);
-            post([date = m_events.date, key = batch[i].key, value = engine.FileDateOfReply(code)] {
-                date(key, value);
-            });
+    if (!m_oneByOne && m_loggedIn && !batch.empty()) {
+        batch.erase(batch.begin(), batch.begin() + qsizetype(answerPipelined(engine, batch)));
+        if (!batch.empty() && m_loggedIn) {
+            // The replies stopped: the rest go one at a time over a fresh session.
+            m_oneByOne = true;
+            engine.SockDisconnect();
+            open(engine);
         }
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (std::find(sent.begin(), sent.end(), i) == sent.end())
-                post([date = m_events.date, key = batch[i].key] { date(key, QString()); });
-        }
-        return;
     }
     for (const Request &request : batch)
-        post([date = m_events.date, key = request.key] { date(key, QString()); });
+        postDate(request.key, m_loggedIn ? answerOne(engine, request.path) : QString());
+}
+
+size_t FileDateWorker::answerPipelined(formMain &engine, const std::deque<Request> &batch)
+{
+    QStringList commands;
+    for (const Request &request : batch)
+        commands << QStringLiteral("MDTM ") + request.path;
+    if (!engine.FtpSendCommands(commands)) {
+        fail(DateFault::ConnectionLost);
+        return 0;
+    }
+    // The replies come in the order of the commands; each date is posted as it is read. A pause
+    // of stallMs between them ends the wait (and the connection).
+    engine.sockCmd.setTimeout(qMin(m_session.stallMs, m_session.timeoutMs));
+    const auto restore = qScopeGuard([&] { engine.sockCmd.setTimeout(m_session.timeoutMs); });
+    size_t answered = 0;
+    for (const Request &request : batch) {
+        engine.clearLastReplyLine();
+        QString reply;
+        const qint16 code = engine.FtpGetResult(reply);
+        if (code == 0)
+            break;
+        postDate(request.key, engine.FileDateOfReply(code));
+        ++answered;
+    }
+    return answered;
+}
+
+QString FileDateWorker::answerOne(formMain &engine, const QString &path)
+{
+    engine.clearLastReplyLine();
+    const qint16 code = engine.FtpCommand(QStringLiteral("MDTM ") + path);
+    if (code == 0)
+        fail(DateFault::ConnectionLost);
+    return engine.FileDateOfReply(code);
 }
 
 void FileDateWorker::run()
@@ -114,13 +161,13 @@ void FileDateWorker::run()
             return;
         m_engine = &engine;
     }
-    const bool loggedIn = engine.ConnectAndLogin();
+    const bool loggedIn = open(engine);
     post([opened = m_events.opened, loggedIn] { opened(loggedIn); });
     for (;;) {
         const std::deque<Request> batch = takeBatch();
         if (batch.empty())
             break;
-        answerBatch(engine, loggedIn, batch);
+        answerBatch(engine, batch);
     }
     engine.SockDisconnect();
     {

@@ -66,6 +66,7 @@ void cStovey::BeginSession(const QString &aIP, const QString &aLogin, const QStr
     FileDateWorker::Events events;
     events.opened = [this](bool loggedIn) { emit SessionOpened(loggedIn); };
     events.date = [this](qint64 key, const QString &date) { emit FileDate(key, date); };
+    events.failed = [this](qhs::stovey::DateFault fault) { emit DatesFailed(fault); };
     events.error = [](const QString &error) {
         QMessageBox::warning(nullptr, QStringLiteral("FTP"), error, QMessageBox::Ok);
     };
@@ -101,7 +102,7 @@ void cStovey::CancelSession()
 {
     if (!m_session)
         return;
-    // A session still connecting ends by itself.
+    // Ends its waits, a connect included: the thread ends within a moment.
     m_session->Detach();
     m_session = nullptr;
     delete m_sessionContext;

@@ -14,6 +14,10 @@
 //   dates.AskFileDate(key, "/hdd/movie/x.eit");        // FileDate(key, date) follows, in order
 //   dates.EndSession();                                // SessionEnded once all are answered
 //   dates.CancelSession();                             // or: ends at once, nothing follows
+//
+// DatesFailed tells why the dates that follow it are empty.
+#include "transfer/stovey/DateFault.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -62,6 +66,7 @@ public:
 signals:
     void SessionOpened(bool loggedIn);
     void FileDate(qint64 key, const QString &date);
+    void DatesFailed(qhs::stovey::DateFault fault);
     void SessionEnded();
 
 private:

@@ -10,16 +10,18 @@ formMain::formMain() : RawFtpEngine(nullptr)
     giBufferSize = 1024;
 }
 
-bool formMain::ConnectAndLogin()
+std::optional<DateFault> formMain::OpenSession()
 {
     LogClearHook();
     if (!FtpConnect(aIP, aPort.trimmed().toUShort()))
-        return false;
+        return connectionMade() ? DateFault::NoAnswer : DateFault::NoConnection;
     if (!FtpLogin(aLogin, aPassword)) {
+        // A reply that never came closed the connection already; a refusal leaves it open.
+        const bool refused = sockCmd.isConnected();
         sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-        return false;
+        return refused ? DateFault::LoginRefused : DateFault::NoAnswer;
     }
-    return true;
+    return std::nullopt;
 }
 
 QString formMain::FileDateOfReply(qint16 code) const

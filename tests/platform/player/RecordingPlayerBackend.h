@@ -27,7 +27,15 @@ public:
             m_sink(state);
     }
 
+    // The engine failed to open a picture output.
+    void emitNoPicture()
+    {
+        if (m_noPictureSink)
+            m_noPictureSink();
+    }
+
     void setStateSink(StateSink sink) override { m_sink = std::move(sink); }
+    void setNoPictureSink(NoPictureSink sink) override { m_noPictureSink = std::move(sink); }
     void setWindow(quintptr) override { calls << QStringLiteral("window"); }
     void insertMedia(int index, const QString &uri, const QStringList &options) override
     {
@@ -61,6 +69,7 @@ public:
 
 private:
     StateSink m_sink;
+    NoPictureSink m_noPictureSink;
 };
 
 } // namespace playertest

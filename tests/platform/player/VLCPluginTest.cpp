@@ -208,6 +208,41 @@ TEST_F(VLCPluginTest, EngineStatesArriveOnTheWidgetsThread)
     EXPECT_EQ(player.State(), PlayerState::Error);
 }
 
+// An engine without a picture output fails at every picture: the stream starts over once without
+// video and NoPicture is said once; a report that comes after a stop starts nothing.
+TEST_F(VLCPluginTest, WithoutAPictureOutputTheStreamPlaysOnWithoutVideoSaidOnce)
+{
+    int said = 0;
+    QObject::connect(&player, &VLCPlugin::NoPicture, [&] { ++said; });
+    player.addTarget("http://a/0,1", QStringList{":audio-track=1"}, VLCPlugin::PlayListAppendAndGo,
+                     VLCPlugin::PlayListEnd);
+    player.play();
+    player.SetNotice("no picture");
+    std::thread engineThread([&] {
+        for (int i = 0; i < 5; ++i)
+            engine->emitNoPicture();
+    });
+    engineThread.join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return said > 0; }));
+    testsupport::settle(30);
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(engine->calls,
+              (QStringList{"insert 0 http://a/0,1 | :audio-track=1", "playItem 0",
+                           "replace 0 http://a/0,1 | :audio-track=1 :no-video", "playItem 0"}));
+    EXPECT_EQ(player.Notice(), "no picture");
+
+    player.stop();
+    EXPECT_TRUE(player.Notice().isEmpty());
+    player.addTarget("http://b/", QVariant(), VLCPlugin::PlayListAppendAndGo, VLCPlugin::PlayListEnd);
+    player.play();
+    player.stop();
+    engine->calls.clear();
+    engine->emitNoPicture();
+    testsupport::settle(30);
+    EXPECT_TRUE(engine->calls.isEmpty());
+    EXPECT_EQ(said, 1);
+}
+
 TEST(VLCPluginReleaseTest, AStateChangePostedBeforeTheReleaseIsDropped)
 {
     auto backend = std::make_unique<RecordingPlayerBackend>();
