@@ -310,6 +310,9 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
         Cancel = true;
         return;
     }
+    // Requests that wait for a receiver end now, whatever it does: nothing keeps the program.
+    step([&] { Timers().Close(); });
+    step([&] { LiveTV().CancelStart(); });
     step([&] { lcCorvath.reset(); });
     step([&] {
         if (lcGetTVList)

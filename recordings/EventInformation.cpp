@@ -56,12 +56,15 @@ void EventInformation::GetVideoInformation()
         m_lcKestrine = CreateServer();
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::Fertig, this,
                 &EventInformation::lcKestrine_Fertig);
-        // A server that dies, never logs in or refuses the call answers like an empty answer: the
-        // next request can run.
-        connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this,
-                [this] { lcKestrine_Fertig(QString(), QString(), QString(), false, false); });
+        // A server that dies, never logs in or refuses the call empties the panel like an empty
+        // answer, so the next request can run; the status says what happened.
+        const auto failed = [this](const QString &message) {
+            lcKestrine_Fertig(QString(), QString(), QString(), false, false);
+            emit StatusText(message);
+        };
+        connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this, failed);
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::callFailed, this,
-                [this] { lcKestrine_Fertig(QString(), QString(), QString(), false, false); });
+                [failed](const QString &, const QString &message) { failed(message); });
         const cProfiles profile = *CurrentProfile;
         m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
                                  EventFilePath(path), path);

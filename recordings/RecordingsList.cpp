@@ -10,6 +10,7 @@
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "transfer/stovey/cStovey.h"
+#include "tv/RequestGate.h"
 
 #include <QApplication>
 #include <QHash>
@@ -21,12 +22,6 @@ namespace {
 QString text(qint16 number)
 {
     return mdLanguage::LoadLanguageString(number);
-}
-
-// What tells one receiver's answer from another's.
-QString ReceiverOf(const cProfiles &profile)
-{
-    return QStringList{profile.IP, profile.HTTPPort, profile.UserName, profile.Passwort}.join(QChar(0));
 }
 
 // Each row asks two dates at most: its event file's (even key) and its recording file's (odd key).
@@ -58,12 +53,12 @@ void RecordingsList::GetMovieList()
 {
     Proc("frmQuillhavenSuite", "GetMovieList", [&] {
         const cProfiles profile = *CurrentProfile;
-        if (m_lcGetMovieList && m_fetchReceiver == ReceiverOf(profile))
+        if (m_lcGetMovieList && m_fetchReceiver == tv::ActiveReceiver())
             return;
         CancelGetMovieList();
         SetScreenPointer(ScreenPointer::ArrowHourglass);
         m_grid.Clear();
-        m_fetchReceiver = ReceiverOf(profile);
+        m_fetchReceiver = tv::ActiveReceiver();
         m_lcGetMovieList = CreateServer();
         wendmoor::WendmoorClient *server = m_lcGetMovieList.get();
         connect(server, &wendmoor::WendmoorClient::Message, this, &RecordingsList::lcGetMovieList_Message);
@@ -102,7 +97,7 @@ void RecordingsList::lcGetMovieList_Fertig(const QString &argXML, const QString 
 {
     ReleaseServer();
     // The answer of a receiver that is no longer the profile's fills nothing.
-    const bool current = m_fetchReceiver == ReceiverOf(*CurrentProfile);
+    const bool current = m_fetchReceiver == tv::ActiveReceiver();
     const quint64 fetch = m_fetch;
     bool filling = false;
     Proc("frmQuillhavenSuite", "lcGetMovieList_Fertig", [&] {

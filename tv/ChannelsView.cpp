@@ -5,6 +5,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ReleaseClient.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
 #include "servers/common/ReceiverPage.h"
@@ -77,40 +78,14 @@ bool ChannelsView::Initialisieren()
             f.lcGetTVList.reset();
         }
         step = 6;
-        f.lcGetTVList = fernlow::FernlowClient::create();
-        fernlow::FernlowClient *server = f.lcGetTVList.get();
-        using S = fernlow::FernlowClient;
-        connect(server, &S::ConnectionError, this, &ChannelsView::lcGetTVList_ConnectionError);
-        connect(server, &S::ConnectionErrorGetChannelEPG, this,
-                &ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG);
-        connect(server, &S::ConnectionErrorSearchEPG, this,
-                &ChannelsView::lcGetTVList_ConnectionErrorSearchEPG);
-        connect(server, &S::Fertig, this, &ChannelsView::lcGetTVList_Fertig);
-        connect(server, &S::GetAudioChannelsFertig, this, &ChannelsView::lcGetTVList_GetAudioChannelsFertig);
-        connect(server, &S::GetBouquetsResult, this, &ChannelsView::lcGetTVList_GetBouquetsResult);
-        connect(server, &S::GetBoxStatusFertig, this, &ChannelsView::lcGetTVList_GetBoxStatusFertig);
-        connect(server, &S::GetChannelEPGResult, this, &ChannelsView::lcGetTVList_GetChannelEPGResult);
-        connect(server, &S::GetChannelsDescriptionFertig, this,
-                &ChannelsView::lcGetTVList_GetChannelsDescriptionFertig);
-        connect(server, &S::GetChannelsResult, this, &ChannelsView::lcGetTVList_GetChannelsResult);
-        connect(server, &S::GetCurrentServiceViewResult, this,
-                &ChannelsView::lcGetTVList_GetCurrentServiceViewResult);
-        connect(server, &S::GetStreamInfoFertig, this, &ChannelsView::lcGetTVList_GetStreamInfoFertig);
-        connect(server, &S::GetWebBouquetDataResult, this,
-                &ChannelsView::lcGetTVList_GetWebBouquetDataResult);
-        connect(server, &S::Message, this, &ChannelsView::lcGetTVList_Message);
-        connect(server, &S::SearchEPGResult, this, &ChannelsView::lcGetTVList_SearchEPGResult);
-        connect(server, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
-        connect(server, &S::VersionInfoResult, this, &ChannelsView::lcGetTVList_VersionInfoResult);
-        // A server that ends or breaks is a connection failure: the busy state ends.
-        connect(server, &S::serverFailed, this,
-                [this](const QString &why) { lcGetTVList_ConnectionError(why); });
+        createServer();
         step = 9;
-        server->Initialisieren(ip, user, password, port, f.cboAudio, f.cboSubChannels, f.cboChannels);
+        fernlow::FernlowClient *client = f.lcGetTVList.get();
+        client->Initialisieren(ip, user, password, port, f.cboAudio, f.cboSubChannels, f.cboChannels);
         step = 7;
         if (ProfileList->Count() != 0) {
             step = 8;
-            server->GetBoxStatus(false);
+            client->GetBoxStatus(false);
         } else {
             stopSpinner(true);
             DefaultPointer();
@@ -123,6 +98,49 @@ bool ChannelsView::Initialisieren()
     return result;
 }
 
+void ChannelsView::createServer()
+{
+    m_form.lcGetTVList = fernlow::FernlowClient::create();
+    fernlow::FernlowClient *client = m_form.lcGetTVList.get();
+    using S = fernlow::FernlowClient;
+    connect(client, &S::ConnectionError, this, &ChannelsView::lcGetTVList_ConnectionError);
+    connect(client, &S::ConnectionErrorGetChannelEPG, this,
+            &ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG);
+    connect(client, &S::ConnectionErrorSearchEPG, this, &ChannelsView::lcGetTVList_ConnectionErrorSearchEPG);
+    connect(client, &S::Fertig, this, &ChannelsView::lcGetTVList_Fertig);
+    connect(client, &S::GetAudioChannelsFertig, this, &ChannelsView::lcGetTVList_GetAudioChannelsFertig);
+    connect(client, &S::GetBouquetsResult, this, &ChannelsView::lcGetTVList_GetBouquetsResult);
+    connect(client, &S::GetBoxStatusFertig, this, &ChannelsView::lcGetTVList_GetBoxStatusFertig);
+    connect(client, &S::GetChannelEPGResult, this, &ChannelsView::lcGetTVList_GetChannelEPGResult);
+    connect(client, &S::GetChannelsDescriptionFertig, this,
+            &ChannelsView::lcGetTVList_GetChannelsDescriptionFertig);
+    connect(client, &S::GetChannelsResult, this, &ChannelsView::lcGetTVList_GetChannelsResult);
+    connect(client, &S::GetCurrentServiceViewResult, this,
+            &ChannelsView::lcGetTVList_GetCurrentServiceViewResult);
+    connect(client, &S::GetStreamInfoFertig, this, &ChannelsView::lcGetTVList_GetStreamInfoFertig);
+    connect(client, &S::GetWebBouquetDataResult, this, &ChannelsView::lcGetTVList_GetWebBouquetDataResult);
+    connect(client, &S::Message, this, &ChannelsView::lcGetTVList_Message);
+    connect(client, &S::SearchEPGResult, this, &ChannelsView::lcGetTVList_SearchEPGResult);
+    connect(client, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
+    connect(client, &S::VersionInfoResult, this, &ChannelsView::lcGetTVList_VersionInfoResult);
+    // A server that ends or breaks is a connection failure: the busy state ends.
+    connect(client, &S::serverFailed, this, &ChannelsView::lcGetTVList_ConnectionError);
+}
+
+fernlow::FernlowClient *ChannelsView::server()
+{
+    frmQuillhavenSuite &f = m_form;
+    if (f.lcGetTVList && !f.lcGetTVList->isAlive()) {
+        // The server program ended: the next command gets a new one for the same receiver, as
+        // the other views' servers do.
+        component::ReleaseClient(f.lcGetTVList, this);
+        createServer();
+        f.lcGetTVList->Initialisieren(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
+                                      CurrentProfile->HTTPPort, f.cboAudio, f.cboSubChannels, f.cboChannels);
+    }
+    return f.lcGetTVList.get();
+}
+
 void ChannelsView::lcGetTVList_Fertig()
 {
     stopSpinner(true);
@@ -133,6 +151,8 @@ void ChannelsView::lcGetTVList_Fertig()
 void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 {
     lcGetTVList_Fertig();
+    // Also the end of a channel EPG request: a refused login and a lost server report only this.
+    stopSpinner(false);
     m_form.SetStatusText(sResult);
 }
 
@@ -161,7 +181,7 @@ void ChannelsView::lcGetTVList_GetBoxStatusFertig(bool bRecording, bool bStandby
         m_form.m_bRecording = bRecording;
         m_bStandby = bStandby;
         m_form.VistrelDisplay1->SetRecording(m_form.m_bRecording);
-        m_form.lcGetTVList->GetStreamInfo(Refresh);
+        server()->GetStreamInfo(Refresh);
     });
 }
 
@@ -175,7 +195,7 @@ void ChannelsView::lcGetTVList_GetStreamInfoFertig(const QString &sAktuelleRefer
         m_form.VistrelDisplay1->SetName(m_sCurrentName);
         m_form.VistrelDisplay1->SetCrypt(used_crypt_systems);
         m_form.VistrelDisplay1->SetFormat(video_format);
-        m_form.lcGetTVList->GetAudioChannels(Refresh);
+        server()->GetAudioChannels(Refresh);
     });
 }
 
@@ -221,10 +241,10 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
         if (bSwitching) {
             DefaultPointer();
         } else {
-            f.lcGetTVList->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
-                                     qint16(f.cboChannels->currentIndex()));
+            server()->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
+                                qint16(f.cboChannels->currentIndex()));
         }
-        f.lcGetTVList->SetSwitchFlag(false);
+        server()->SetSwitchFlag(false);
         DoEvents();
     });
 }
@@ -239,10 +259,10 @@ void ChannelsView::lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QSt
 
 void ChannelsView::lcGetTVList_SwitchChannelDone(const QString &, bool bAction)
 {
-    m_form.lcGetTVList->SetSwitchFlag(!bAction);
+    server()->SetSwitchFlag(!bAction);
     if (UserSettings.StartVLCStreamingAfterSwitching == 1)
         m_form.LiveTV().StartTV_VLC_Streaming();
-    m_form.lcGetTVList->GetBoxStatus(false);
+    server()->GetBoxStatus(false);
 }
 
 void ChannelsView::cboAudio_Click()
@@ -294,7 +314,7 @@ void ChannelsView::SwitchChannel(const QString &reference, bool action)
 {
     Proc(Module, "SwitchChannel", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList)
+        if (!server())
             return; // no server object yet: nothing to ask, nothing to wait for
         f.VistrelDisplay1->SetName(QStringLiteral("n/a"));
         f.VistrelDisplay1->SetCurrentName(QString());
@@ -306,7 +326,7 @@ void ChannelsView::SwitchChannel(const QString &reference, bool action)
         BusyPointer();
         f.SetStatusText(text(498));
         const QString target = reference.isEmpty() ? cellText(f.grdThis, 4) : reference;
-        f.lcGetTVList->SwitchChannel(target, action);
+        server()->SwitchChannel(target, action);
     });
 }
 
@@ -332,7 +352,7 @@ bool ChannelsView::noChannelForEPG(const QString &reference)
     // An empty list has no channel to ask about; the EPG of the channel shown before goes.
     if (!reference.isEmpty())
         return false;
-    emptyGrid(m_form.grdThisEPG);
+    emptyEpg();
     m_sEPGReference.clear();
     m_sEPGChannelName.clear();
     return true;
@@ -341,7 +361,8 @@ bool ChannelsView::noChannelForEPG(const QString &reference)
 void ChannelsView::forgetReceiver()
 {
     frmQuillhavenSuite &f = m_form;
-    ++m_epgAnswers; // answers of the old receiver still being read are void
+    // Its EPG request ends with it.
+    stopSpinner(false);
     m_sBouquetPageText.clear();
     m_sCurrentReference.clear();
     m_sCurrentName.clear();
@@ -352,12 +373,18 @@ void ChannelsView::forgetReceiver()
     m_sAudioRefs.clear();
     m_sSubChannelRefs.clear();
     emptyGrid(f.grdThis);
-    emptyGrid(f.grdThisEPG);
+    emptyEpg();
     emptyGrid(f.grdThisEPGSearch);
     for (QComboBox *combo : {f.cboChannels, f.cboAudio, f.cboSubChannels}) {
         const QSignalBlocker quiet(combo); // emptying is no choice
         combo->clear();
     }
+}
+
+void ChannelsView::emptyEpg()
+{
+    emptyGrid(m_form.grdThisEPG);
+    m_epgShown.Renew(); // answers asked for before, still coming or being read, are void
 }
 
 void ChannelsView::emptyGrid(ui::Grid *grid)

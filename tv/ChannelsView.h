@@ -5,6 +5,7 @@
 #include "core/update/cUpdateList.h"
 #include "tv/AutoRefresh.h"
 #include "tv/EpgRecordsReader.h"
+#include "tv/RequestGate.h"
 
 #include <QObject>
 #include <QPoint>
@@ -17,6 +18,9 @@ namespace ui {
 class Grid;
 }
 class frmQuillhavenSuite;
+namespace fernlow {
+class FernlowClient;
+}
 
 class ChannelsView : public QObject
 {
@@ -47,7 +51,8 @@ public:
                                             qint16 SubChannelsIndex, qint16 AudioIndex);
     void lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QString &lblNowDescription,
                                                   const QString &lblCurrentName);
-    void lcGetTVList_GetChannelEPGResult(const QString &sResult);
+    // sReference: the reference the request asked for.
+    void lcGetTVList_GetChannelEPGResult(const QString &sResult, const QString &sReference);
     void lcGetTVList_SwitchChannelDone(const QString &sReference, bool bAction);
     void lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK);
     void cboAudio_Click();
@@ -75,7 +80,7 @@ public:
     void GetChannelEPG(const QString &reference);
     void GetChannelFULLEPG(const QString &reference);
     // The channel EPG page is read on a thread of its own; ChannelEPGRead goes on with its records.
-    void ChannelEPGRead(const tv::ChannelEpg &page, quint64 answer);
+    void ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading);
     void CreateXMLChannelListEPG(const tv::ChannelEpg &page);
     void TimerEPGInfo_Timer();
     void grdThis_SelectionChange();
@@ -111,9 +116,16 @@ public:
     bool m_bAC3 = false;
 
 private:
+    // Creates the TV-list server object for the active profile and connects its events.
+    void createServer();
+    // The server for a command: a new one in place of one that ended (with the same profile), or
+    // null before Initialisieren made the first one.
+    fernlow::FernlowClient *server();
     void startSpinner(bool channelPane);
     void stopSpinner(bool channelPane);
     void emptyGrid(ui::Grid *grid);
+    // Empties the EPG grid for a new request or another receiver.
+    void emptyEpg();
     // True (and the EPG grid emptied) when there is no channel reference to ask the EPG for.
     bool noChannelForEPG(const QString &reference);
     // Empties what the view shows of the receiver before another one (a profile change) answers.
@@ -136,9 +148,10 @@ private:
     QString m_sRequestedEPGReference;
     QString m_sRequestedEPGChannelName;
     tv::EpgRecordsReader m_epgReader;
-    // Counts the channel EPG answers handed to the reader (and profile changes): only the latest
-    // answer is shown.
-    quint64 m_epgAnswers = 0;
+    // Renewed by each channel EPG answer handed to the reader and by each emptying of the EPG grid
+    // (a new request, a profile change): only the latest answer of the active receiver is shown.
+    tv::ShownContent m_epgShown;
+    tv::AnswerTicket m_epgAnswer;
 };
 
 } // namespace qhs

@@ -16,19 +16,27 @@ namespace qhs {
 
 using namespace tv::channels;
 
-void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult)
+void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult, const QString &sReference)
 {
+    // The answer to an earlier request than the last one sent: the last one's answer follows.
+    if (sReference != m_sRequestedEPGReference)
+        return;
     // A long page is read off the window's thread.
-    m_epgReader.Read(sResult, ++m_epgAnswers);
+    m_epgAnswer = m_epgShown.Renew();
+    m_epgReader.Read(sResult, m_epgAnswer.reading);
 }
 
-void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 answer)
+void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
 {
-    // A later answer or a profile change makes this one void, and so does a late answer for another
-    // channel than the one the EPG was last asked for: its programmes must not be labelled with it.
-    if (answer != m_epgAnswers || !tv::EpgPageIsOf(page.reference, m_sRequestedEPGReference))
+    // A later answer or a profile change since makes this one void; the later one ends the busy
+    // state, a profile change ended it.
+    const tv::AnswerTicket ticket = m_epgAnswer;
+    if (reading != ticket.reading || !m_epgShown.Holds(ticket))
         return;
     CreateXMLChannelListEPG(page);
+    // The fill serves events: what takes its place meanwhile acts from here on.
+    if (!m_epgShown.Holds(ticket))
+        return;
     stopSpinner(false);
     FirstChannelEPGShown();
     DefaultPointer();
@@ -38,16 +46,16 @@ void ChannelsView::GetChannelEPG(const QString &reference)
 {
     Proc(Module, "GetChannelEPG", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList || noChannelForEPG(reference))
+        if (!server() || noChannelForEPG(reference))
             return;
         BusyPointer();
         leaveSearchMode();
-        emptyGrid(f.grdThisEPG);
+        emptyEpg();
         f.ResizeEPGPane();
         startSpinner(false);
         const QString entries =
             UserSettings.EPGEntries == -1 ? QString() : QString::number(UserSettings.EPGEntries);
-        f.lcGetTVList->GetChannelEPG(reference, entries);
+        server()->GetChannelEPG(reference, entries);
     });
 }
 
@@ -55,13 +63,13 @@ void ChannelsView::GetChannelFULLEPG(const QString &reference)
 {
     Proc(Module, "GetChannelFULLEPG", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList || noChannelForEPG(reference))
+        if (!server() || noChannelForEPG(reference))
             return;
         BusyPointer();
-        emptyGrid(f.grdThisEPG);
+        emptyEpg();
         f.ResizeEPGPane();
         startSpinner(false);
-        f.lcGetTVList->GetChannelEPG(reference, QString());
+        server()->GetChannelEPG(reference, QString());
     });
 }
 
@@ -93,7 +101,7 @@ void ChannelsView::TimerEPGInfo_Timer()
     frmQuillhavenSuite &f = m_form;
     f.TimerEPGInfo.stop();
     try {
-        if (!f.lcGetTVList)
+        if (!server())
             return;
         m_sRequestedEPGReference = cellText(f.grdThis, 4);
         m_sRequestedEPGChannelName = cellText(f.grdThis, 1).trimmed();

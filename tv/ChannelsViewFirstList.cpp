@@ -26,8 +26,8 @@ void ChannelsView::FirstChannelEPGShown()
 void ChannelsView::CheckForUpdate()
 {
     // Without an update host in system.ini there is nobody to ask.
-    if (m_form.lcGetTVList && mdUpdateCheck::UpdateHostConfigured())
-        m_form.lcGetTVList->GetVersionInfo(UserSettings.GUID);
+    if (server() && mdUpdateCheck::UpdateHostConfigured())
+        server()->GetVersionInfo(UserSettings.GUID);
 }
 
 void ChannelsView::lcGetTVList_VersionInfoResult(const QString &sText)

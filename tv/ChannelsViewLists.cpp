@@ -47,8 +47,8 @@ void ChannelsView::cboBouquetMode_Click()
         f.pctChannels_Resize();
         startSpinner(true);
         DoEvents();
-        if (f.lcGetTVList)
-            f.lcGetTVList->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode, 0);
+        if (server())
+            server()->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode, 0);
     });
 }
 
@@ -66,9 +66,9 @@ void ChannelsView::cboChannels_Click()
         f.pctChannels_Resize();
         startSpinner(true);
         if (m_sBouquetPageText.isEmpty()) {
-            if (f.lcGetTVList)
-                f.lcGetTVList->GetChannels(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
-                                           qint16(f.cboChannels->currentIndex()));
+            if (server())
+                server()->GetChannels(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
+                                      qint16(f.cboChannels->currentIndex()));
         } else {
             lcGetTVList_GetChannelsResult(m_sBouquetPageText, qint16(f.cboChannels->currentIndex()));
         }
@@ -95,7 +95,7 @@ void ChannelsView::lcGetTVList_GetBouquetsResult(const QString &aString, qint16 
             f.SetStatusText(QStringLiteral("Searching for current Bouquet..."));
             DoEvents();
             startSpinner(true);
-            f.lcGetTVList->GetCurrentServiceView(aString);
+            server()->GetCurrentServiceView(aString);
             return;
         }
         m_sBouquetPageText = aString;
@@ -177,15 +177,15 @@ void ChannelsView::EnableAutoRefresh()
 void ChannelsView::TimerUpdateTVListData_Timer()
 {
     // A list request still pending would be replaced in the server; the next tick tries again.
-    if (tv::CountRefreshTick(m_refresh, !m_bListsReady) == tv::RefreshTick::Refresh && m_form.lcGetTVList)
-        m_form.lcGetTVList->GetWebBouquetData();
+    if (tv::CountRefreshTick(m_refresh, !m_bListsReady) == tv::RefreshTick::Refresh && server())
+        server()->GetWebBouquetData();
 }
 
 void ChannelsView::RefreshTVList()
 {
     Proc(Module, "RefreshTVList", [&] {
-        if (m_bListsReady && m_form.lcGetTVList)
-            m_form.lcGetTVList->GetWebBouquetData();
+        if (m_bListsReady && server())
+            server()->GetWebBouquetData();
     });
 }
 
@@ -201,7 +201,7 @@ void ChannelsView::lcGetTVList_GetWebBouquetDataResult(const QString &sInput)
 {
     m_sBouquetPageText = sInput;
     ParseWebBouquetData(m_sBouquetPageText, qint16(m_form.cboChannels->currentIndex()));
-    m_form.lcGetTVList->GetBoxStatus(true);
+    server()->GetBoxStatus(true);
 }
 
 } // namespace qhs

@@ -55,13 +55,13 @@ void ChannelsView::SearchEPG(const QString &text)
 {
     Proc(Module, "SearchEPG", [&] {
         frmQuillhavenSuite &f = m_form;
-        if (!f.lcGetTVList)
+        if (!server())
             return;
         BusyPointer();
         emptyGrid(f.grdThisEPGSearch);
         f.ResizeEPGPane();
         startSpinner(false);
-        f.lcGetTVList->SearchEPG(text);
+        server()->SearchEPG(text);
     });
 }
 

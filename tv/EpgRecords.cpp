@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QTimeZone>
-#include <QUrl>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -279,14 +278,6 @@ ChannelEpg ReadChannelEpgPage(const QString &byteText)
 std::vector<EpgEvent> ReadChannelEpg(const QString &byteText)
 {
     return ReadChannelEpgPage(byteText).events;
-}
-
-bool EpgPageIsOf(const QString &pageReference, const QString &reference)
-{
-    if (pageReference.isEmpty() || pageReference.startsWith(QLatin1Char('#')))
-        return true;
-    const auto plain = [](const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
-    return pageReference == reference || plain(pageReference) == plain(reference);
 }
 
 std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)

@@ -53,9 +53,6 @@ struct ChannelEpg
 std::vector<EpgEvent> ReadChannelEpg(const QString &byteText);
 // The same with the service the page names.
 ChannelEpg ReadChannelEpgPage(const QString &byteText);
-// Whether a page naming `pageReference` may be the EPG of `reference` (both escaped or not): a page
-// that names no service (or the receiver's placeholder for an unknown one) may be any service's.
-bool EpgPageIsOf(const QString &pageReference, const QString &reference);
 
 // The hits of an EPG search document in document order; nullopt when the text is no XML. Only
 // events with an `event_duration` element count; one whose start is no number is left out.

@@ -14,6 +14,7 @@
 #include "recordings/ScreenshotsView.h"
 #include "servers/http/clsPlumweb.h"
 #include "tv/LiveTVStream.h"
+#include "tv/RequestGate.h"
 #include "tv/VistrelDisplay.h"
 
 #include <QApplication>
@@ -41,6 +42,15 @@ public:
     PointerGuard(const PointerGuard &) = delete;
     PointerGuard &operator=(const PointerGuard &) = delete;
 };
+
+// One stream, one entry: a start after the first takes the place of the entry it added.
+void PlayOnly(VLCPlugin &player, const QString &address, const QVariant &options)
+{
+    if (player.Playlist().isEmpty())
+        player.addTarget(address, options, VLCPlugin::PlayListAppendAndGo, VLCPlugin::PlayListEnd);
+    else
+        player.replaceTarget(0, address, options);
+}
 
 // A volume for the settings: never the -1 an engine reports while nothing plays.
 qint16 StoredVolume(int volume, qint16 previous)
@@ -92,14 +102,15 @@ void LiveTVView::UpdatePlayButtons()
                                        running(m_form.VLCPlugin1) || running(m_form.VLCPlugin2));
 }
 
-QString LiveTVView::FetchStreamPlaylist(qint16 port) const
+QString LiveTVView::FetchStreamPlaylist(const cProfiles &profile, qint16 port) const
 {
     clsPlumweb web;
-    web.setIP(CurrentProfile->IP);
-    web.setUsername(CurrentProfile->UserName);
-    web.setPassword(CurrentProfile->Passwort);
+    web.setIP(profile.IP);
+    web.setUsername(profile.UserName);
+    web.setPassword(profile.Passwort);
     web.setPort(port);
     web.setURLPath(QStringLiteral("/video.m3u"));
+    web.setCancelCheck([this] { return m_cancelled; });
     return web.GetUrlText();
 }
 
@@ -116,6 +127,7 @@ void LiveTVView::StartTV_VLC_Streaming()
         return;
     }
     m_starting = true;
+    m_cancelled = false;
     PointerGuard hourglass(Qt::WaitCursor);
     do {
         m_startAgain = false;
@@ -124,7 +136,7 @@ void LiveTVView::StartTV_VLC_Streaming()
         } catch (...) {
             m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
         }
-    } while (m_startAgain && !m_form.m_bRecording);
+    } while (m_startAgain && !m_form.m_bRecording && !m_cancelled);
     m_starting = false;
 }
 
@@ -149,9 +161,16 @@ void LiveTVView::StartStream()
         LiveTVStream::TVOptions(m_form.cboAudio->count(), m_form.cboAudio->currentIndex());
     m_form.SetStatusText(mdLanguage::LoadLanguageString(400));
 
-    const qint16 port = frmNewProfiles::HttpPortValue(CurrentProfile->HTTPPort);
-    QString answer = FetchStreamPlaylist(port);
-    if (m_startAgain)
+    // The receiver asked; a profile change during a wait drops the start (the new profile's own
+    // start, if any, follows its status chain).
+    const cProfiles profile = *CurrentProfile;
+    const tv::AnswerTicket receiver = tv::ShownContent::ReceiverNow();
+    const auto moot = [&] {
+        return m_startAgain || m_cancelled || !tv::ShownContent::SameReceiver(receiver);
+    };
+    const qint16 port = frmNewProfiles::HttpPortValue(profile.HTTPPort);
+    QString answer = FetchStreamPlaylist(profile, port);
+    if (moot())
         return;
     if (LiveTVStream::NeedsSecondRequest(answer)) {
         // The receiver starts the service's video meanwhile; the window stays alive.
@@ -159,17 +178,16 @@ void LiveTVView::StartStream()
                 QTimer::singleShot(kSecondRequestDelayMs, &wait, &QEventLoop::quit);
             }))
             return;
-        answer = FetchStreamPlaylist(port);
-        if (m_startAgain)
+        answer = FetchStreamPlaylist(profile, port);
+        if (moot())
             return;
     }
 
     if (answer.isEmpty()) {
-        m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + CurrentProfile->IP +
-                             QStringLiteral("..."));
+        m_form.SetStatusText(mdLanguage::LoadLanguageString(2005) + profile.IP + QStringLiteral("..."));
         return;
     }
-    const LiveTVStream::StreamAddress stream = LiveTVStream::ReadStreamAddress(answer, CurrentProfile->IP);
+    const LiveTVStream::StreamAddress stream = LiveTVStream::ReadStreamAddress(answer, profile.IP);
     if (stream.result == LiveTVStream::StreamAddress::LoginRefused) {
         m_form.SetStatusText(mdLanguage::LoadLanguageString(2004));
         return;
@@ -182,6 +200,8 @@ void LiveTVView::StartStream()
             connect(player, &VLCPlugin::EngineReady, &wait, &QEventLoop::quit);
         }))
         return;
+    if (moot())
+        return;
     if (!player->HasEngine()) {
         m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
         return;
@@ -191,22 +211,29 @@ void LiveTVView::StartStream()
     if (m_form.m_bTVMode) {
         m_form.VLCPlugin2->hide();
         m_form.VLCPlugin1->show();
-        m_form.VLCPlugin1->addTarget(stream.address, options, VLCPlugin::PlayListAppendAndGo,
-                                     VLCPlugin::PlayListEnd);
+        PlayOnly(*m_form.VLCPlugin1, stream.address, options);
         m_form.VLCPlugin1->play();
         m_form.VLCPlugin1->setVolume(UserSettings.Vol1);
         m_form.Slider2->setValue(UserSettings.Vol1);
     } else {
         m_form.VLCPlugin2->show();
         m_form.VLCPlugin1->hide();
-        m_form.VLCPlugin2->addTarget(stream.address, QVariant(), VLCPlugin::PlayListAppendAndGo,
-                                     VLCPlugin::PlayListEnd);
+        PlayOnly(*m_form.VLCPlugin2, stream.address, QVariant());
         for (const auto &[name, value] : LiveTVStream::RadioVisualVariables(UserSettings.RadioVisual))
             m_form.VLCPlugin2->setVariable(name, value);
         m_form.VLCPlugin2->play();
         m_form.VLCPlugin2->setVolume(UserSettings.Vol2);
         m_form.Slider2->setValue(UserSettings.Vol2);
     }
+}
+
+void LiveTVView::CancelStart()
+{
+    if (!m_starting)
+        return;
+    m_cancelled = true;
+    if (m_wait)
+        m_wait->quit();
 }
 
 void LiveTVView::StopTV()

@@ -15,6 +15,7 @@ namespace qhs {
 
 class frmQuillhavenSuite;
 class cSplitter;
+class cProfiles;
 
 class LiveTVView : public QObject
 {
@@ -32,6 +33,8 @@ public:
     void cToolbar1_DropDownPress(int index, const QPoint &screenPos);
     void Slider2_Scroll();
     void StopTV();
+    // The window closes: a running start ends at once and plays nothing.
+    void CancelStart();
     // Play looks enabled when it can start a stream (not while the receiver records), Stop while a
     // player opens, plays or pauses one.
     void UpdatePlayButtons();
@@ -52,8 +55,8 @@ private:
     void StartStream();
     // Serves events until what arm connects ends the loop, or a newer start is asked for (false).
     bool Wait(const std::function<void(QEventLoop &)> &arm);
-    // One GET of /video.m3u with a new client object.
-    QString FetchStreamPlaylist(qint16 port) const;
+    // One GET of /video.m3u at the profile's receiver with a new client object.
+    QString FetchStreamPlaylist(const cProfiles &profile, qint16 port) const;
     // The view's main and middle splitters and the main-bar band that belongs to it ("" for TV).
     struct ViewSplitters
     {
@@ -67,6 +70,7 @@ private:
     RemoteControlGlue m_remoteControl;
     bool m_starting = false;
     bool m_startAgain = false;
+    bool m_cancelled = false;
     QEventLoop *m_wait = nullptr;
 };
 

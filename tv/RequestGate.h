@@ -8,6 +8,7 @@
 #include "core/settings/ProgramState.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 #include <utility>
@@ -54,8 +55,9 @@ inline QString ActiveReceiver()
 {
     if (!CurrentProfile)
         return {};
-    return CurrentProfile->IP + QLatin1Char('\n') + CurrentProfile->HTTPPort + QLatin1Char('\n') +
-           CurrentProfile->UserName;
+    return QStringList{CurrentProfile->IP, CurrentProfile->HTTPPort, CurrentProfile->UserName,
+                       CurrentProfile->Passwort}
+        .join(QChar(0));
 }
 
 // What an answer was asked for.
@@ -85,6 +87,8 @@ public:
     }
     // The same receiver is active (the content may have been read again).
     static bool SameReceiver(const AnswerTicket &ticket) { return ticket.receiver == ActiveReceiver(); }
+    // What an answer asked now belongs to when it fills no content of a window (a command).
+    static AnswerTicket ReceiverNow() { return {ActiveReceiver(), 0}; }
 
 private:
     quint64 m_reading = 0;

@@ -46,13 +46,15 @@ qint16 ProfileHttpPort()
 }
 
 QString ReceiverRequest(const QString &address, const QString &pathAndQuery, const QString &user,
-                        const QString &password, qint16 port)
+                        const QString &password, qint16 port, const std::function<bool()> &cancelled)
 {
     clsPlumweb web;
     web.setIP(address + pathAndQuery);
     web.setPort(port);
     web.setUsername(user);
     web.setPassword(password);
+    if (cancelled)
+        web.setCancelCheck(cancelled);
     return web.GetUrlText();
 }
 

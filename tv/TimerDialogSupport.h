@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -30,8 +31,9 @@ qint16 ProfileHttpPort();
 
 // One GET of `pathAndQuery` at `address` with a new HTTP client: the body as byte text, empty when
 // nothing came back.
+// `cancelled`, asked while the request waits, ends it with the empty answer.
 QString ReceiverRequest(const QString &address, const QString &pathAndQuery, const QString &user,
-                        const QString &password, qint16 port);
+                        const QString &password, qint16 port, const std::function<bool()> &cancelled = {});
 
 // The timer fields of a dialog, created as children of `parent` with their control names.
 struct TimerFields

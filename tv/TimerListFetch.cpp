@@ -36,7 +36,8 @@ TimerListRead ReadTimerListPage(const TimerListSource &source, const QTimeZone &
 TimerListRead ReadTimerListInWorker(const TimerListSource &source, const QTimeZone &zone,
                                     const std::shared_ptr<std::atomic_bool> &cancelled)
 {
-    return CallInWorker([&] { return ReadTimerListPage(source, zone, cancelled); });
+    return CallInWorker([&] { return ReadTimerListPage(source, zone, cancelled); },
+                        [&] { cancelled->store(true); });
 }
 
 } // namespace qhs::tv

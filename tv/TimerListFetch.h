@@ -43,7 +43,8 @@ struct TimerListRead
 TimerListRead ReadTimerListPage(const TimerListSource &source, const QTimeZone &zone,
                                 const std::shared_ptr<std::atomic_bool> &cancelled);
 
-// ReadTimerListPage in a worker; the caller's event loop runs until the worker is done.
+// ReadTimerListPage in a worker; the caller's event loop runs until the worker is done. The reading
+// is cancelled when that loop is told to end before (the program closes).
 TimerListRead ReadTimerListInWorker(const TimerListSource &source, const QTimeZone &zone,
                                     const std::shared_ptr<std::atomic_bool> &cancelled);
 

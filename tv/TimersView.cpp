@@ -88,7 +88,7 @@ void TimersView::setUpColumns(bool &init)
 QString TimersView::request(const QString &pathAndQuery) const
 {
     return tv::ReceiverRequest(CurrentProfile->IP, pathAndQuery, CurrentProfile->UserName,
-                               CurrentProfile->Passwort, tv::ProfileHttpPort());
+                               CurrentProfile->Passwort, tv::ProfileHttpPort(), [this] { return m_closing; });
 }
 
 void TimersView::status(int textId)
@@ -118,6 +118,14 @@ QTreeWidgetItem *TimersView::addTimerHeader(QTreeWidgetItem *group, const QStrin
     if (image == 2)
         tree().SetNodeForeColor(node, QColor(255, 0, 0));
     return node;
+}
+
+void TimersView::Close()
+{
+    m_closing = true;
+    if (m_reading)
+        m_reading->store(true);
+    m_list.Renew();
 }
 
 void TimersView::GetTimerList()

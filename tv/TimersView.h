@@ -35,6 +35,8 @@ public:
     // window events run. A later call takes over: the earlier reading is cancelled and its answer and
     // the rest of its fill are dropped, so two readings never mix.
     void GetTimerList();
+    // The window closes: the running reading and command end at once; their answers are dropped.
+    void Close();
     void CreateXMLFilmList(const tv::TimerListRead &read, const tv::AnswerTicket &ticket);
     void DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, const tv::AnswerTicket &ticket);
     void cToolbarTimerManager_ButtonClick(int index);
@@ -79,6 +81,7 @@ private:
     tv::RequestGate m_commands;                  // the five toolbar commands
     QSet<int> m_userSized;                       // columns whose width the user chose
     bool m_fitting = false;
+    bool m_closing = false;
 };
 
 } // namespace qhs

@@ -14,9 +14,12 @@
 namespace qhs {
 
 // Runs `work` in a worker and returns its result once it is done; an exception it throws is thrown
-// again on the calling thread.
-template <typename Work>
-std::invoke_result_t<Work &> CallInWorker(Work work)
+// again on the calling thread. When the calling thread's event loops are told to end before the
+// worker is done (the program closes), `cancel` is called so that the work ends early; the call still
+// waits for it, since the work uses the caller's data.
+template <typename Work, typename Cancel = void (*)()>
+std::invoke_result_t<Work &> CallInWorker(
+    Work work, Cancel cancel = [] {})
 {
     using Result = std::invoke_result_t<Work &>;
     std::optional<Result> result;
@@ -32,6 +35,8 @@ std::invoke_result_t<Work &> CallInWorker(Work work)
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
     loop.exec();
+    if (!worker->isFinished())
+        cancel();
     worker->wait();
     if (failure)
         std::rethrow_exception(failure);

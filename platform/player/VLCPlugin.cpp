@@ -152,27 +152,47 @@ void VLCPlugin::addTarget(const QString &uri, const QVariant &options, int mode,
     if (index < 0 || index > count)
         throw std::out_of_range("The playlist has no position " + std::to_string(position) + ".");
 
-    Target target{uri, VLCOptions::OptionList(options)};
-    target.options += m_pendingVariables;
-    m_pendingVariables.clear();
+    const Target target = TakeTarget(uri, options);
     Engine().insertMedia(index, target.uri, target.options);
     m_playlist.insert(index, target);
     if (m_pendingItem >= index)
         ++m_pendingItem;
 
-    if (mode & PlayListGo) {
-        m_pendingItem = index;
-        // Started by play(), or by the event loop when no play() follows.
-        QTimer::singleShot(0, this, [this] {
-            if (m_pendingItem < 0)
-                return;
-            try {
-                StartPending();
-            } catch (const std::exception &) {
-                OnState(PlayerState::Error);
-            }
-        });
-    }
+    if (mode & PlayListGo)
+        GoTo(index);
+}
+
+void VLCPlugin::replaceTarget(int position, const QString &uri, const QVariant &options)
+{
+    if (position < 0 || position >= m_playlist.size())
+        throw std::out_of_range("The playlist has no position " + std::to_string(position) + ".");
+    const Target target = TakeTarget(uri, options);
+    Engine().replaceMedia(position, target.uri, target.options);
+    m_playlist[position] = target;
+    GoTo(position);
+}
+
+VLCPlugin::Target VLCPlugin::TakeTarget(const QString &uri, const QVariant &options)
+{
+    Target target{uri, VLCOptions::OptionList(options)};
+    target.options += m_pendingVariables;
+    m_pendingVariables.clear();
+    return target;
+}
+
+void VLCPlugin::GoTo(int index)
+{
+    m_pendingItem = index;
+    // Started by play(), or by the event loop when no play() follows.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pendingItem < 0)
+            return;
+        try {
+            StartPending();
+        } catch (const std::exception &) {
+            OnState(PlayerState::Error);
+        }
+    });
 }
 
 void VLCPlugin::StartPending()

@@ -58,6 +58,9 @@ public:
     // Throws std::invalid_argument / std::out_of_range for a mode or position it does not know,
     // std::runtime_error when the engine refuses.
     void addTarget(const QString &uri, const QVariant &options, int mode, int position);
+    // Puts a target in place of the one at `position` and plays it next (the playlist keeps its
+    // length). Throws std::out_of_range for a position the playlist lacks.
+    void replaceTarget(int position, const QString &uri, const QVariant &options);
     void toggleMute();
     // "conf::NAME" becomes the option ":NAME=value" of the media played next.
     void setVariable(const QString &name, const QVariant &value);
@@ -89,6 +92,10 @@ protected:
 
 private:
     VLCBackend &Engine();
+    // The target with the variables set since the last one.
+    Target TakeTarget(const QString &uri, const QVariant &options);
+    // Makes the item the one played next.
+    void GoTo(int index);
     // Takes the engine the thread made, when there is one; rethrows its failure.
     void TakePreparedEngine();
     void OnEnginePrepared();

@@ -122,7 +122,9 @@ void FernlowClient::handleEvent(const QString &name, const QVariantList &a)
              emit c->SearchEPGResult(a.value(0).toString(), a.value(1).toBool());
          }},
         {QStringLiteral("GetChannelEPGResult"),
-         [](FernlowClient *c, const QVariantList &a) { emit c->GetChannelEPGResult(a.value(0).toString()); }},
+         [](FernlowClient *c, const QVariantList &a) {
+             emit c->GetChannelEPGResult(a.value(0).toString(), a.value(1).toString());
+         }},
         {QStringLiteral("SwitchChannelDone"),
          [](FernlowClient *c, const QVariantList &a) {
              emit c->SwitchChannelDone(a.value(0).toString(), a.value(1).toBool());

@@ -52,7 +52,8 @@ signals:
     void ConnectionErrorSearchEPG(const QString &sResult);
     void ConnectionError(const QString &sResult);
     void SearchEPGResult(const QString &sResult, bool bOK);
-    void GetChannelEPGResult(const QString &sResult);
+    // sReference: the reference the request asked for, as the caller sent it.
+    void GetChannelEPGResult(const QString &sResult, const QString &sReference);
     void SwitchChannelDone(const QString &sReference, bool bAction);
     void GetWebBouquetDataResult(const QString &sInput);
     void GetChannelsResult(const QString &aString, qint16 iNumBouquet);

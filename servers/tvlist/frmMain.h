@@ -70,7 +70,7 @@ private:
     QString getPlumweb(const QString &sCommand, bool &ok);
     void SwitchChannel(const QString &reference);
     void GetChannelEPG(const QString &reference);
-    void CleanChannelEPGText(const QString &answer);
+    void CleanChannelEPGText(const QString &answer, const QString &reference);
     void GetCurrentServiceView(const QString &sInput);
 
     // Actions 9 and 10.

@@ -75,9 +75,11 @@ void frmMain::SwitchChannel(const QString &reference)
 
 void frmMain::GetChannelEPG(const QString &reference)
 {
+    // A later start may overwrite the job fields while the fetch waits.
+    const QString asked = reference;
     raise(QStringLiteral("Message"), {text(TextChannelEPG)});
     yield();
-    const QString answer = fetch(aIP + QStringLiteral("/xml/serviceepg?ref=") + QueryValue(reference) +
+    const QString answer = fetch(aIP + QStringLiteral("/xml/serviceepg?ref=") + QueryValue(asked) +
                                  QStringLiteral("&entries=") + QueryValue(sEntries));
     if (answer.isEmpty()) {
         reportFailure(QStringLiteral("ConnectionErrorGetChannelEPG"), noAnswerText());
@@ -87,18 +89,20 @@ void frmMain::GetChannelEPG(const QString &reference)
     } else if (answer.contains(QLatin1String("Error 404"))) {
         reportFailure(QStringLiteral("ConnectionErrorGetChannelEPG"), text(TextPageMissing));
     } else {
-        CleanChannelEPGText(answer);
+        CleanChannelEPGText(answer, asked);
         raise(QStringLiteral("Message"), {text(TextDone)});
     }
 }
 
-void frmMain::CleanChannelEPGText(const QString &answer)
+void frmMain::CleanChannelEPGText(const QString &answer, const QString &reference)
 {
     QString page = answer;
     page.remove(EpgDeclaration);
     page.remove(EpgStylesheet);
     page = CleanReceiverText(page);
-    raise(QStringLiteral("GetChannelEPGResult"), {EpgDeclaration + page});
+    // The reference as it was asked for: the window knows its request by it, whatever form the
+    // page gives it.
+    raise(QStringLiteral("GetChannelEPGResult"), {EpgDeclaration + page, reference});
 }
 
 void frmMain::GetCurrentServiceView(const QString &sInput)

@@ -1,14 +1,18 @@
 // Event information of the current recording: one request 500 ms after the last move, one at a
 // time, the answer in the panel.
 #include "recordings/EventInformation.h"
+#include "core/settings/ProgramState.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/WaitFor.h"
 
+#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace qhs::recordings;
 using qhs::ui::Grid;
@@ -149,4 +153,33 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
     EXPECT_EQ(info.lcKestrine(), nullptr);
     EXPECT_EQ(panel.calls, (QStringList{"Name ", "CurrentName ", "Now ", "AC3 0 1", "Format 0 1"}));
     EXPECT_FALSE(info.Timer1.isActive());
+}
+
+// The real server program, killed while it waits for a receiver that never answers: the status says
+// what happened, not "Done.", and the next request can run.
+TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
+{
+    qhs::component::setProgramFolder(testsupport::binDir());
+    QTcpServer silent; // takes connections and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto profile = std::make_shared<qhs::cProfiles>();
+    profile->IP = QStringLiteral("127.0.0.1");
+    profile->HTTPPort = QString::number(silent.serverPort());
+    qhs::CurrentProfile = profile;
+    info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
+    QStringList statuses;
+    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
+    select(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
+    QString failure;
+    QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
+                     [&](const QString &message) { failure = message; });
+    const qint64 pid = info.lcKestrine()->object()->serverProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 30000));
+    ASSERT_FALSE(failure.isEmpty());
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), failure);
+    EXPECT_NE(statuses.last(), recordingstest::text(2002));
 }

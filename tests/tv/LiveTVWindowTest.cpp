@@ -156,6 +156,26 @@ TEST_F(LiveTVWindowTest, AStartAskedForWhileOneRunsIsTheOnePlayed)
     }
 }
 
+// A profile change (the user's choice, from a zero-delay timer) while the playlist is fetched: the
+// old receiver's answer plays nothing, not at its host and not at the new profile's.
+TEST_F(LiveTVWindowTest, AProfileChangeWhileThePlaylistIsFetchedPlaysNoOldStream)
+{
+    startReceiver();
+    testsupport::SimulatedReceiver other;
+    qhs::frmQuillhavenSuite &form = openRecording();
+    QTimer::singleShot(0, &form, [&other] {
+        auto changed = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+        changed->IP = QStringLiteral("localhost");
+        changed->HTTPPort = QString::number(other.httpPort());
+        qhs::CurrentProfile = changed;
+    });
+    form.LiveTV().StartTV_VLC_Streaming();
+    testsupport::settle(300);
+    EXPECT_TRUE(tvEngine->calls.filter("insert").isEmpty()) << tvEngine->calls.join('\n').toStdString();
+    EXPECT_EQ(receiver->httpPaths().count("/video.m3u"), 1);
+    EXPECT_TRUE(other.httpPaths().isEmpty());
+}
+
 TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
 {
     startReceiver();
@@ -172,7 +192,8 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
         {{"Deutsch"}, 0, ":video-filter=deinterlace :deinterlace-mode=bob"},
         {{"Deutsch", "English"}, 1, ":audio-track=1 :video-filter=deinterlace :deinterlace-mode=bob"},
     };
-    int item = 0;
+    // One stream, one entry: the first start adds it, each later one puts its own in its place.
+    QString put = QStringLiteral("insert");
     for (const auto &c : cases) {
         {
             // As the status chain fills and selects the tracks: no user's choice, nothing sent.
@@ -183,11 +204,12 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
         }
         tvEngine->calls.clear();
         form.LiveTV().StartTV_VLC_Streaming();
-        EXPECT_EQ(tvEngine->calls.mid(0, 3),
-                  (QStringList{"stop", QStringLiteral("insert %1 %2 | %3").arg(item).arg(address, c.options),
-                               QStringLiteral("playItem %1").arg(item)}))
+        EXPECT_EQ(
+            tvEngine->calls.mid(0, 3),
+            (QStringList{"stop", QStringLiteral("%1 0 %2 | %3").arg(put, address, c.options), "playItem 0"}))
             << c.tracks.size();
-        ++item;
+        EXPECT_EQ(form.VLCPlugin1->Playlist().size(), 1);
+        put = QStringLiteral("replace");
     }
 }
 
@@ -210,18 +232,18 @@ TEST_F(LiveTVWindowTest, RadioPlaysWithoutOptionsAndWithTheVisualisationOfTheSet
         {4, ":audio-visual=goom"},
         {5, ""},
     };
-    int item = 0;
+    QString put = QStringLiteral("insert");
     for (const auto &c : cases) {
         qhs::UserSettings.RadioVisual = c.setting;
         radioEngine->calls.clear();
         form.LiveTV().StartTV_VLC_Streaming();
-        const QString inserted = QStringLiteral("insert %1 %2 | ").arg(item).arg(address);
-        QStringList expected{"stop", inserted};
+        QStringList expected{"stop", QStringLiteral("%1 0 %2 | ").arg(put, address)};
         if (!c.options.isEmpty())
-            expected << QStringLiteral("replace %1 %2 | %3").arg(item).arg(address, c.options);
-        expected << QStringLiteral("playItem %1").arg(item);
+            expected << QStringLiteral("replace 0 %1 | %2").arg(address, c.options);
+        expected << QStringLiteral("playItem 0");
         EXPECT_EQ(radioEngine->calls.mid(0, expected.size()), expected) << c.setting;
-        ++item;
+        EXPECT_EQ(form.VLCPlugin2->Playlist().size(), 1);
+        put = QStringLiteral("replace");
     }
     EXPECT_FALSE(form.VLCPlugin1->isVisibleTo(&form));
     EXPECT_TRUE(form.VLCPlugin2->isVisibleTo(&form));

@@ -13,12 +13,14 @@
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -211,4 +213,23 @@ TEST_F(TimerReentry, WindowKeepsAnsweringWhileFiveThousandTimersAreListed)
     const qint64 stall = probe.longestStallMs();
     EXPECT_EQ(shown().size(), 5000);
     EXPECT_LT(stall, testsupport::StallProbe::BoundMs());
+}
+
+// The window closes while the list is read from a receiver that takes the connection and never
+// answers: the reading ends at once and says nothing more.
+TEST_F(TimerReentry, ClosingTheWindowEndsTheListReadingAtOnce)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    qhs::CurrentProfile->IP = QStringLiteral("127.0.0.1");
+    qhs::CurrentProfile->HTTPPort = QString::number(silent.serverPort());
+    m_window->show();
+    duringTheListRequest([this] { m_window->close(); });
+    QElapsedTimer took;
+    took.start();
+    view().GetTimerList();
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(answerer().unexpected, 0);
+    EXPECT_TRUE(shown().isEmpty());
 }

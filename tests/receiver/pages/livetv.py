@@ -5,13 +5,14 @@ four hex digits), with the receiver's Content-Type and cache headers; ADDRESS is
 network address (data "livetv" {"address": ...}, 127.0.0.1 unless a test names another, which is
 never contacted). While the data's "no_video_answers" count is not used up, the video PID reads
 "ffffffff", as for a service whose video has not started yet. A data "answer" text is sent instead
-of the line (a receiver that answers something else).
+of the line (a receiver that answers something else); "stall_seconds" keeps the request waiting that
+long before anything is sent (a receiver that takes the request and does not answer).
 
 The stream service listens on a loopback port of its own (READY "stream_port"). Each connection gets
 the receiver's streaming answer and then a generated MPEG-TS (PAT, PMT, silent MPEG audio and an
 MPEG-1 video test picture on the video PID) at its real pace, until the client leaves or
 --stream-seconds have passed. Recorded (proto "stream"):
-"path" of each request.
+"path" of each request; (proto "livetv") "event" "m3u stalled" when a playlist request starts its stall.
 """
 
 import socket
@@ -23,7 +24,7 @@ from receiverlib import mpegts, ports
 from receiverlib.registry import Response
 
 DEFAULTS = {"address": "127.0.0.1", "pmt": 0x64, "video": 0x65, "audio": 0x66, "no_video_answers": 0,
-            "answer": None}
+            "answer": None, "stall_seconds": 0}
 STREAM_HEADER = (b"HTTP/1.0 200 OK\r\nConnection: close\r\nContent-Type: video/mpeg\r\nServer: dreambox\r\n\r\n")
 CHUNK_SECONDS = 0.1
 HEAD_START_SECONDS = 1.0
@@ -38,6 +39,10 @@ def _settings(state):
 
 def video_m3u(request, state):
     values = _settings(state)
+    if values["stall_seconds"]:
+        # Recorded now: the request's own entry follows its answer.
+        state.record(proto="livetv", event="m3u stalled")
+        time.sleep(float(values["stall_seconds"]))
     with state.lock:
         live = state.extra.setdefault("livetv", {})
         live["m3u_answers"] = live.get("m3u_answers", 0) + 1

@@ -97,8 +97,7 @@ TEST_F(FernlowBouquets, SwitchingChangesTheRunningServiceAndWaits)
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_EQ(settle(), (QStringList{"Message(" + text(2008) + zdf + "...)", "Message(" + text(2002) + ")",
                                      "SwitchChannelDone(" + zdf + ", false)"}));
-    EXPECT_EQ(receiver().httpTargets(),
-              QStringList{"/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:"});
+    EXPECT_EQ(receiver().httpTargets(), QStringList{"/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:"});
     events.clear();
     server->GetStreamInfo();
     ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig"}));
@@ -139,6 +138,8 @@ TEST_F(FernlowBouquets, ChannelEPGIsCleanedAndItsFailuresReported)
     EXPECT_EQ(record.first(), "Message(" + text(2009) + ")");
     EXPECT_EQ(record.last(), "Message(" + text(2002) + ")");
     const QString document = find("GetChannelEPGResult")->args[0].toString();
+    // The answer names the request it belongs to, as it was asked.
+    EXPECT_EQ(find("GetChannelEPGResult")->args.value(1).toString(), DasErste);
     EXPECT_TRUE(document.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><service_epg>") ||
                 document.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"))
         << document.toStdString();

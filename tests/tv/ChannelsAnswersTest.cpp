@@ -1,0 +1,186 @@
+// Which answers the TV view acts on: a profile change (the user's choice, from a zero-delay timer)
+// while a request of the old receiver runs, an EPG page that names its channel in another form, and
+// a TV-list server that was killed.
+#include "tests/tv/ChannelsViewFixture.h"
+
+#include "platform/component/ComponentObject.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <signal.h>
+
+using namespace qhs;
+using namespace channelstest;
+
+namespace {
+
+class ChannelsAnswers : public ChannelsViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ChannelsViewTest::SetUp();
+        other = std::make_unique<testsupport::SimulatedReceiver>();
+        ProfileList->Add("Other", other->host(), other->user(), other->password(), "23",
+                         QString::number(other->httpPort()));
+        ProfileList->setActive(1);
+        UserSettings.StartVLCStreamingAfterProfileChange = 0;
+        start();
+        ASSERT_EQ(form().cboProfiles->count(), 2);
+        receiver->clearRequests();
+    }
+    void TearDown() override
+    {
+        form().LiveTV().StopTV();
+        ChannelsViewTest::TearDown();
+        other.reset();
+    }
+    // The user's choice of profile entry `index` (0: the first receiver, 1: the other one).
+    void choose(int index)
+    {
+        form().cboProfiles->setCurrentIndex(index);
+        emit form().cboProfiles->activated(index);
+    }
+    // Asks for the EPG of the first channel row; the profile changes to `index` from a zero-delay
+    // timer, while the request runs.
+    void changeProfileDuringTheEPGRequest(int index)
+    {
+        form().grdThis->SetSelectedRow(1);
+        form().TimerEPGInfo.stop();
+        QTimer::singleShot(0, &form(), [this, index] { choose(index); });
+        view().TimerEPGInfo_Timer();
+    }
+    bool epgBusy() const { return !m_window->SpinnowLoad2->isHidden(); }
+
+    std::unique_ptr<testsupport::SimulatedReceiver> other;
+};
+
+// The channel EPG's page as the receiver sends it, naming its service `reference`.
+QString epgPage(const QString &reference)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<service_epg>\n\t<service>\n\t\t<reference>" +
+           reference +
+           "</reference>\n\t\t<name>Das Erste</name>\n\t</service>\n\t<event id=\"0\">\n"
+           "\t<date>14.12.2025</date>\n\t<time>20:15</time>\n\t<duration>900</duration>\n"
+           "\t<description>Tatort</description>\n\t<start>1765737900</start>\n"
+           "\t<details>Krimi</details>\n</event>\n</service_epg>\n";
+}
+
+} // namespace
+
+// The old receiver's EPG fills the grid when the profile changes: the work that waits for the first
+// EPG after a profile change (live TV) waits for the new receiver's EPG, after its status was read.
+TEST_F(ChannelsAnswers, AProfileChangeDuringTheEPGFillLeavesLiveTVToTheNewReceiversEPG)
+{
+    UserSettings.EPGEntries = -1;
+    UserSettings.StartVLCStreamingAfterProfileChange = 1;
+    setTvlist({{"generated_events", 20000}});
+    form().grdThis->SetSelectedRow(1);
+    form().TimerEPGInfo.stop();
+    form().grdThisEPG->Clear();
+    // The user's click, from the event loop once the fill has begun.
+    QTimer click;
+    click.setInterval(0);
+    QObject::connect(&click, &QTimer::timeout, &form(), [&] {
+        if (form().grdThisEPG->Rows() == 0)
+            return;
+        click.stop();
+        choose(1);
+    });
+    click.start();
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const QStringList paths = other->httpPaths();
+            return paths.contains("/video.m3u") && paths.contains("/xml/serviceepg");
+        },
+        60000))
+        << other->httpPaths().join(" ").toStdString();
+    const QStringList paths = other->httpPaths();
+    EXPECT_LT(paths.indexOf("/xml/boxstatus"), paths.indexOf("/video.m3u")) << paths.join(" ").toStdString();
+    EXPECT_LT(paths.indexOf("/xml/serviceepg"), paths.indexOf("/video.m3u")) << paths.join(" ").toStdString();
+    EXPECT_EQ(count("/video.m3u"), 0);
+    EXPECT_FALSE(ProfileChangeStreamPending);
+}
+
+// The old receiver's EPG request is abandoned by a profile change; the new receiver asks no EPG
+// (its list is empty) or does not answer: the EPG busy state ends all the same.
+TEST_F(ChannelsAnswers, AProfileChangeDuringTheEPGRequestEndsItsBusyState)
+{
+    const QString emptyList = "<html><script>\nvar bouquets = new Array(\n\t\t\"Favourites\"\n\t\t);\n"
+                              "function init()\n{\n\tchannels[0] = new Array(\"none\");\n"
+                              "\tchannelRefs[0] = new Array(\"none\");\n}\n</script></html>\n";
+    other->setData({{"tvlist", QJsonObject{{"raw", QJsonObject{{"zap", emptyList}}}}}});
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "a receiver that is off" : "a receiver with an empty list");
+        if (off)
+            other->stop();
+        other->clearRequests();
+        changeProfileDuringTheEPGRequest(1);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return ProfileList->Active() == 2 && view().m_bListsReady &&
+                       (off || other->httpPaths().contains("/body"));
+            },
+            60000));
+        testsupport::settle(500);
+        EXPECT_FALSE(epgBusy());
+        EXPECT_EQ(form().grdThisEPG->Rows(), 0);
+        // Back to the first receiver: its chain runs to its EPG.
+        choose(0);
+        ASSERT_TRUE(waitForEpg());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !epgBusy(); }, 30000));
+    }
+}
+
+// The page names the channel in another form than the request (case of the hex digits, escaped
+// colons): it is the answer to the request all the same.
+TEST_F(ChannelsAnswers, AnEPGPageNamingItsChannelInAnotherFormIsShown)
+{
+    const QString cases[] = {DasErste.toUpper(), QString(DasErste).toUpper().replace(":", "%3A")};
+    for (const QString &named : cases) {
+        SCOPED_TRACE(named.toStdString());
+        setTvlist({{"raw", QJsonObject{{"serviceepg", epgPage(named)}}}});
+        form().grdThis->SetSelectedRow(1);
+        form().TimerEPGInfo.stop();
+        form().grdThisEPG->Clear();
+        view().TimerEPGInfo_Timer();
+        ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") > 0 && !epgBusy(); }, 30000));
+        testsupport::settle(200);
+        ASSERT_EQ(form().grdThisEPG->Rows(), 1);
+        EXPECT_EQ(cell(form().grdThisEPG, 1, 2), "Tatort");
+        EXPECT_EQ(view().EPGChannelReference(), DasErste);
+    }
+}
+
+// The TV-list server program is killed while it runs an EPG request: the window says so, the busy
+// state ends, and the next commands (EPG, refresh) start a new server that answers.
+TEST_F(ChannelsAnswers, AKilledTVListServerIsReplacedByTheNextCommand)
+{
+    ASSERT_TRUE(form().lcGetTVList && form().lcGetTVList->isAlive());
+    const qint64 pid = form().lcGetTVList->object()->serverProcessId();
+    ASSERT_GT(pid, 0);
+    form().grdThis->SetSelectedRow(2);
+    form().TimerEPGInfo.stop();
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(epgBusy());
+    form().SetStatusText(QString());
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !form().lcGetTVList->isAlive(); }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !form().StatusText().isEmpty() && !epgBusy(); }, 30000))
+        << form().StatusText().toStdString();
+    EXPECT_TRUE(view().m_bListsReady);
+
+    form().grdThis->SetSelectedRow(1);
+    form().grdThisEPG->Clear();
+    receiver->clearRequests();
+    view().TimerEPGInfo_Timer();
+    ASSERT_TRUE(waitForEpg()) << form().StatusText().toStdString();
+    EXPECT_TRUE(form().lcGetTVList->isAlive());
+    EXPECT_NE(form().lcGetTVList->object()->serverProcessId(), pid);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !epgBusy(); }, 30000));
+
+    receiver->clearRequests();
+    view().RefreshTVList();
+    EXPECT_TRUE(testsupport::waitFor([&] { return count("/body") > 0; }, 30000));
+}
