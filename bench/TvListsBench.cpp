@@ -1,6 +1,8 @@
 // The TV view's lists from receiver text to the filled grid, each beside the bare work on the same
 // text: a 2,000-channel bouquet of the zap page against a plain split of its arrays, a
-// 10,000-event channel EPG page and a 10,000-hit search page against a bare pugixml parse.
+// 10,000-event channel EPG page and a 10,000-hit search page against a bare pugixml parse. Pages
+// come as the receiver sends them, UTF-8; the EPG and search pages once more with typographic
+// quotes and dashes, and the search page with bytes that decode to the replacement character.
 #include "core/helpers/ByteText.h"
 #include "platform/ui/Grid.h"
 #include "tv/ChannelRows.h"
@@ -37,39 +39,62 @@ QString zapPage()
            "\");\n}\n";
 }
 
-QString epgPage()
+// The receiver's UTF-8 bytes of `text`, as the window holds them.
+QString receiverBytes(const QString &text)
 {
+    return ByteText::FromBytes(text.toUtf8());
+}
+
+// Typographic: the title and details carry quotes and a dash, as real EPG texts often do.
+QString epgPage(bool typographic = false)
+{
+    const QString title = typographic ? QString::fromUtf8("\u201EEvent %1\u201C \u2013 more")
+                                      : QStringLiteral("Event %1 &amp; more");
+    const QString details = typographic
+                                ? QString::fromUtf8("Details of event %1 \u2013 a \u201Elonger\u201C text")
+                                : QStringLiteral("Details of event %1, a longer text");
     QString page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><service_epg>\n\t<service><reference>1%3a0</"
                    "reference><name>Das Erste</name></service>\n";
     for (int i = 0; i < Events; ++i) {
         const int day = 14 + i / 400;
         page +=
             QString("<event id=\"%1\">\n\t<date>%2.12.2026</date>\n\t<time>20:15</time>\n\t<duration>2700</"
-                    "duration>\n\t<description>Event %1 &amp; more</description>\n\t<genre>News</genre>\n\t"
-                    "<genrecategory>00</genrecategory>\n\t<start>%3</start>\n\t<details>Details of event %1, "
-                    "a longer text that runs over the width of the grid so it wraps onto a second line "
+                    "duration>\n\t<description>" +
+                    title +
+                    "</description>\n\t<genre>News</genre>\n\t"
+                    "<genrecategory>00</genrecategory>\n\t<start>%3</start>\n\t<details>" +
+                    details +
+                    " that runs over the width of the grid so it wraps onto a second line "
                     "and more.</details>\n</event>\n")
                 .arg(i)
                 .arg(day % 28 + 1, 2, 10, QChar('0'))
                 .arg(1797275700 + i * 2700);
     }
-    return page + "\n</service_epg>\n";
+    return receiverBytes(page + "\n</service_epg>\n");
 }
 
-QString searchPage()
+enum class SearchText { Utf8, Typographic, Undecodable };
+
+QString searchPage(SearchText kind)
 {
+    const QString longText =
+        kind == SearchText::Typographic
+            ? QString::fromUtf8("\u201EDie Nachrichten\u201C des Tages \u2013 ausf\u00FChrlich.")
+            : QString::fromUtf8("Die Nachrichten des Tages, ausf\u00FChrlich.");
     QString page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EPGSearch>\n";
     for (int s = 0; s < Events / 50; ++s) {
         page += QString("<service>\n<reference>1%3a0%3a%1</reference>\n<name>Channel %1</name>\n").arg(s);
         for (int e = 0; e < 50; ++e)
-            page += QString("<event>\n<text>Tagesschau %1</text>\n<longtext>Die Nachrichten des Tages, "
-                            "ausführlich.</longtext>\n<event_start>%2</event_start>\n<event_duration>900</"
+            page += QString("<event>\n<text>Tagesschau %1</text>\n<longtext>" + longText +
+                            "</longtext>\n<event_start>%2</event_start>\n<event_duration>900</"
                             "event_duration>\n</event>\n")
                         .arg(e)
                         .arg(1797275700 + e * 3600);
         page += "</service>\n";
     }
-    return page + "</EPGSearch>";
+    page += "</EPGSearch>";
+    // Undecodable: the text's characters taken as bytes, so the umlaut is no UTF-8.
+    return kind == SearchText::Undecodable ? page : receiverBytes(page);
 }
 
 void channelColumns(ui::Grid &grid)
@@ -127,9 +152,8 @@ void BM_ZapBareSplit(benchmark::State &state)
 }
 BENCHMARK(BM_ZapBareSplit)->Unit(benchmark::kMillisecond);
 
-void BM_EpgPageToGrid(benchmark::State &state)
+void epgToGrid(benchmark::State &state, const QString &page)
 {
-    const QString page = epgPage();
     ui::Grid grid;
     epgColumns(grid, false);
     const tv::EpgDisplayOptions options{"Sans", "No EPG", yield};
@@ -137,7 +161,18 @@ void BM_EpgPageToGrid(benchmark::State &state)
         benchmark::DoNotOptimize(tv::DisplayNodeEPG(grid, tv::ReadChannelEpg(page), options));
     state.counters["rows"] = grid.Rows();
 }
+
+void BM_EpgPageToGrid(benchmark::State &state)
+{
+    epgToGrid(state, epgPage());
+}
 BENCHMARK(BM_EpgPageToGrid)->Unit(benchmark::kMillisecond);
+
+void BM_EpgTypographicPageToGrid(benchmark::State &state)
+{
+    epgToGrid(state, epgPage(true));
+}
+BENCHMARK(BM_EpgTypographicPageToGrid)->Unit(benchmark::kMillisecond);
 
 // The same letting events run after every row, as an unthrottled fill would.
 void BM_EpgPageToGridYieldEveryRow(benchmark::State &state)
@@ -186,9 +221,15 @@ void BM_EpgBarePugixml(benchmark::State &state)
 }
 BENCHMARK(BM_EpgBarePugixml)->Unit(benchmark::kMillisecond);
 
-void BM_SearchPageToGrid(benchmark::State &state)
+void BM_EpgTypographicBarePugixml(benchmark::State &state)
 {
-    const QString page = searchPage();
+    bareParse(state, epgPage(true));
+}
+BENCHMARK(BM_EpgTypographicBarePugixml)->Unit(benchmark::kMillisecond);
+
+void searchToGrid(benchmark::State &state, SearchText kind)
+{
+    const QString page = searchPage(kind);
     ui::Grid grid;
     epgColumns(grid, true);
     const tv::EpgDisplayOptions options{"Sans", "No hits", yield};
@@ -196,11 +237,28 @@ void BM_SearchPageToGrid(benchmark::State &state)
         benchmark::DoNotOptimize(tv::DisplayNodeSearchEPG(grid, *tv::ReadEpgSearch(page), options));
     state.counters["rows"] = grid.Rows();
 }
+
+void BM_SearchPageToGrid(benchmark::State &state)
+{
+    searchToGrid(state, SearchText::Utf8);
+}
 BENCHMARK(BM_SearchPageToGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTypographicPageToGrid(benchmark::State &state)
+{
+    searchToGrid(state, SearchText::Typographic);
+}
+BENCHMARK(BM_SearchTypographicPageToGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SearchUndecodablePageToGrid(benchmark::State &state)
+{
+    searchToGrid(state, SearchText::Undecodable);
+}
+BENCHMARK(BM_SearchUndecodablePageToGrid)->Unit(benchmark::kMillisecond);
 
 void BM_SearchPageToRecords(benchmark::State &state)
 {
-    const QString page = searchPage();
+    const QString page = searchPage(SearchText::Utf8);
     for (auto _ : state)
         benchmark::DoNotOptimize(tv::ReadEpgSearch(page)->size());
 }
@@ -208,9 +266,15 @@ BENCHMARK(BM_SearchPageToRecords)->Unit(benchmark::kMillisecond);
 
 void BM_SearchBarePugixml(benchmark::State &state)
 {
-    bareParse(state, searchPage());
+    bareParse(state, searchPage(SearchText::Utf8));
 }
 BENCHMARK(BM_SearchBarePugixml)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTypographicBarePugixml(benchmark::State &state)
+{
+    bareParse(state, searchPage(SearchText::Typographic));
+}
+BENCHMARK(BM_SearchTypographicBarePugixml)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,9 +46,23 @@ void DrawProgressBar(QPainter &painter, const QVariant &value, int left, int top
     }
     // Centred in the cell both ways: at the top the text sat on the bar's upper edge.
     const QRect textRect(QPoint(left + 2, top), QPoint(right - 3, bottom - 1));
-    const QString text = QString::number(qRound(v * 100)) + QLatin1Char('%');
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    const QString text = painter.fontMetrics().elidedText(QString::number(qRound(v * 100)) + QLatin1Char('%'),
+                                                          Qt::ElideRight, textRect.width());
+    // Over the filled part the text takes the highlight's own text colour, as dark ink on the
+    // dark bar would not read; beside it, the cell's colour.
+    const QRect filled(QPoint(bLeft, top), QPoint(fRight - 1, bottom - 1));
+    const QRect cell(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    for (const bool onBar : {true, false}) {
+        const QRegion part = onBar ? QRegion(filled) : QRegion(cell).subtracted(filled);
+        if (part.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRegion(part, Qt::IntersectClip);
+        if (onBar)
+            painter.setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.restore();
+    }
     if (hasValue && bRight > bLeft && bBottom > bTop) {
         painter.setPen(palette.color(QPalette::Active, QPalette::Button));
         painter.setBrush(Qt::NoBrush);

@@ -42,17 +42,22 @@ ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
         QFont font(fontName);
         font.setPointSize(8);
         font.setBold(false);
+        // Two looks for every cell, made once: the running channel's and the others'.
+        const int plainLook =
+            grid.CellLook({ui::TextFlags::SingleLineWordEllipsis, QColor(), QColor(Qt::black), font});
+        const int runningLook =
+            grid.CellLook({ui::TextFlags::SingleLineWordEllipsis, QColor(), RunningChannelColour, font});
         for (qsizetype i = 0; i < refs.size(); ++i) {
-            const ChannelLabel label = CutChannelName(names[i]);
             const int row = grid.AddRow();
+            const ChannelLabel label = CutChannelName(names[i]);
             const bool running = refs[i] == currentReference;
-            const QColor colour = running ? RunningChannelColour : QColor(Qt::black);
+            const int look = running ? runningLook : plainLook;
             if (running)
                 result.currentRow = row;
-            writeCell(grid, row, columns.sender, label.channel, colour, font);
-            writeCell(grid, row, columns.time, label.time, colour, font);
-            writeCell(grid, row, columns.event, label.event, colour, font);
-            writeCell(grid, row, columns.reference, refs[i], colour, font);
+            grid.SetCell(row, columns.sender, label.channel, look);
+            grid.SetCell(row, columns.time, label.time, look);
+            grid.SetCell(row, columns.event, label.event, look);
+            grid.SetCell(row, columns.reference, refs[i], look);
             if (yield) {
                 yield();
                 if (grid.ClearCount() != clears || grid.Rows() != row) {

@@ -59,6 +59,10 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
 {
     grid.SetRedraw(false);
     grid.Clear();
+    // The grouping columns show as set up (a key column stays hidden) until grouping takes them
+    // into its group rows, and again when it ends; an empty list hid them only for its none row.
+    for (int column : groupColumns)
+        grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
     const quint64 clears = grid.ClearCount();
     // Rows go in a batch at a time (one model step each), then are written one by one.
     constexpr int Batch = 256;
@@ -90,8 +94,6 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
     }
     EpgFill result = EpgFill::Rows;
     if (grid.Rows() > 0) {
-        for (int column : groupColumns)
-            grid.setColumnHidden(column - 1, false);
         // Grouping and measuring a long list each take a while: events run before each.
         if (stopped())
             return EpgFill::Stopped;

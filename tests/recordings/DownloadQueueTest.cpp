@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -420,6 +421,27 @@ TEST_F(DownloadQueueTest, NoRowBeyondTheServersRowNumbers)
                                          QStringLiteral("r:/hdd/movie/x.ts"), QStringLiteral("/tmp/x.ts"), 1,
                                          1));
     EXPECT_EQ(grid.Rows(), kMaxQueueRows);
+}
+
+// Adding a thousand rows and cleaning them up measures each row's texts once, when it comes in:
+// no add or removal measures the rows already there again. The program narrows the name column
+// after a long name; a new measuring of that row would widen it back.
+TEST_F(DownloadQueueTest, AThousandRowsAddAndCleanUpWithoutMeasuringEachRowAgain)
+{
+    add(QStringLiteral("Kriminalfilm am Sonntagabend mit langem Namen"), 1);
+    const QString name = grid.ColumnKey(QueueColumn::Name());
+    // As wide as its header needs, far less than the long name.
+    const int narrow = std::max(80, grid.horizontalHeader()->sectionSizeHint(QueueColumn::Name() - 1));
+    ASSERT_GT(grid.ColumnWidth(name), narrow + 40);
+    grid.SetColumnWidth(name, narrow);
+    for (int i = 2; i <= 1000; ++i)
+        add(QString::number(i % 10), i);
+    EXPECT_EQ(grid.ColumnWidth(name), narrow);
+    for (int row = 1; row <= grid.Rows(); row += 2)
+        grid.SetCellValue(row + 1, QueueColumn::Action, QStringLiteral("4"));
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("Cleanup"));
+    EXPECT_EQ(grid.Rows(), 500);
+    EXPECT_EQ(grid.ColumnWidth(name), narrow);
 }
 
 // The real server program against the simulated receiver: two recordings in turn, then a killed

@@ -94,6 +94,37 @@ TEST(ProgressCell, FrameOnlyWithAValueAndTextCentred)
     EXPECT_LE(std::abs((firstInk + lastInk) - 40), 6) << firstInk << " " << lastInk;
 }
 
+// The percentage reads on the dark bar: the part over the fill is drawn in the highlight's text
+// colour, the part beside it in the cell's colour.
+TEST(ProgressCell, TheTextOverTheFillTakesTheHighlightsTextColour)
+{
+    const auto inkOf = [](const QVariant &value, int fromX, int toX) {
+        Drawn d;
+        d.image = QImage(104, 40, QImage::Format_RGB32);
+        d.image.fill(Qt::white);
+        d.palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 120));
+        d.palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor(Qt::white));
+        QPainter painter(&d.image);
+        painter.setPen(Qt::black);
+        DrawProgressBar(painter, value, 0, 0, 104, 40, d.palette);
+        painter.end();
+        int dark = 0;
+        int light = 0;
+        for (int y = 6; y < 34; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const QColor c = d.image.pixelColor(x, y);
+                dark += c.red() < 40 && c.green() < 40 && c.blue() < 40 ? 1 : 0;
+                light += c.red() > 200 && c.green() > 200 && c.blue() > 200 ? 1 : 0;
+            }
+        return std::pair(dark, light);
+    };
+    const auto [darkOnBar, lightOnBar] = inkOf(1.0, 3, 100);
+    EXPECT_EQ(darkOnBar, 0);
+    EXPECT_GT(lightOnBar, 0);
+    const auto [darkBeside, lightBeside] = inkOf(0.0, 3, 100);
+    EXPECT_GT(darkBeside, 0);
+}
+
 TEST(ProgressCell, FractionOfCellValues)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -272,6 +272,29 @@ TEST_F(EpgGrids, HitsAreGroupedByDateThenChannel)
     EXPECT_FALSE(search.ColumnVisible(9));
 }
 
+// Grouping takes the date and the hidden channel key into its group rows; once it ends (the
+// grid emptied at a profile switch, a search without hits, the next search) each column shows as
+// it was set up: the key stays hidden, the date stays shown.
+TEST_F(EpgGrids, AfterGroupingTheColumnsShowAsSetUp)
+{
+    qputenv("TZ", "UTC");
+    const auto hits = ReadEpgSearch(searchPage(service("r1", "ZDF", hit("heute", "", "1797292800"))));
+    ASSERT_TRUE(hits);
+    const auto setUp = [&] {
+        EXPECT_TRUE(search.ColumnVisible(8));
+        EXPECT_FALSE(search.ColumnVisible(9));
+    };
+    ASSERT_EQ(DisplayNodeSearchEPG(search, *hits, options), EpgFill::Rows);
+    search.SetRedraw(false);
+    search.Clear();
+    search.SetRedraw(true);
+    setUp();
+    ASSERT_EQ(DisplayNodeSearchEPG(search, {}, options), EpgFill::None);
+    ASSERT_EQ(DisplayNodeSearchEPG(search, *hits, options), EpgFill::Rows);
+    search.Clear();
+    setUp();
+}
+
 TEST_F(EpgGrids, AFillWhoseGridIsClearedMeanwhileStopsQuietly)
 {
     const std::vector<EpgEvent> events = ReadChannelEpg(epgPage(
