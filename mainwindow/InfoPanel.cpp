@@ -124,19 +124,19 @@ QString InfoPanel::CaptionText(QString caption)
 
 void InfoPanel::SetNowDescription(const QString &text)
 {
-    lblNowDescription->setText(CaptionText(text));
+    lblNowDescription->setText(m_eventTextsDoubled ? CaptionText(text) : text);
     UserControl_Resize();
 }
 
 void InfoPanel::SetCurrentName(const QString &text)
 {
-    lblCurrentName->setText(CaptionText(text));
+    lblCurrentName->setText(m_eventTextsDoubled ? CaptionText(text) : text);
     UserControl_Resize();
 }
 
 void InfoPanel::SetName(const QString &text)
 {
-    lblName->setText(CaptionText(text));
+    lblName->setText(text);
     UserControl_Resize();
 }
 

@@ -74,16 +74,18 @@ public:
     QLabel *lblNowDescription = nullptr;
 
     void UserControl_Resize();
-    // The three texts are label captions, in which "&&" stands for one "&" (the TV-list server
-    // writes the receiver's "&" so); each runs the re-layout.
+    // Each text runs the re-layout. The TV panel's event title and description come from the
+    // TV-list server with every "&" written as "&&": that panel shows them single again.
     void SetNowDescription(const QString &text);
     void SetCurrentName(const QString &text);
     void SetName(const QString &text);
-    // What a caption shows.
+    // A text with every "&&" made one "&".
     static QString CaptionText(QString caption);
 
 protected:
     InfoPanel(QWidget *parent, double boxWidth, double boxHeight);
+    // Set by the TV panel: its event title and description arrive with "&" doubled.
+    bool m_eventTextsDoubled = false;
     void UserControl_Initialize();
     // The panel's rule: content size and description width from the inner size.
     virtual layout::PanelContent LayoutRule(double innerWidth, double innerHeight) = 0;

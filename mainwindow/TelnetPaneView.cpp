@@ -11,6 +11,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/socket/CSocket.h"
 #include "platform/ui/Toolbar.h"
+#include "servers/common/QueryServerClient.h"
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
 
@@ -74,10 +75,11 @@ void TelnetPaneView::StartTelnetWindow()
     // The server ends when its window closes, which is no news; only a server that never got the
     // profile says why. A connection that failed is the receiver's silence.
     auto asked = std::make_shared<bool>(false);
-    connect(window, &component::ComponentObject::failed, &m_form, [this, asked](const QString &message) {
-        if (!*asked)
-            m_form.SetStatusText(message);
-    });
+    connect(window, &component::ComponentObject::failed, &m_form,
+            [this, asked, window](const QString &message) {
+                if (!*asked)
+                    m_form.SetStatusText(servers::QueryServerClient::FailureText(*window, message));
+            });
     connect(window, &component::ComponentObject::callFailed, &m_form,
             [this, ip = profile.IP](const QString &method) {
                 if (method == QLatin1String("Initialisieren"))

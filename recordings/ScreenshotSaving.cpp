@@ -193,13 +193,30 @@ void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *ow
     m_wallpaper->SetWallpaperFile(name);
 }
 
-void ScreenshotSaving::onWallpaperFinished(bool ok, const QString &error)
+QString ScreenshotSaving::WallpaperFailureText(platform::desktop::DesktopWallpaper::Failure why)
+{
+    using Failure = platform::desktop::DesktopWallpaper::Failure;
+    switch (why) {
+    case Failure::NoDesktop:
+        return mdLanguage::LoadLanguageString(3797);
+    case Failure::FileUnreadable:
+        return mdLanguage::LoadLanguageString(3798);
+    case Failure::Cancelled:
+        return mdLanguage::LoadLanguageString(3799);
+    case Failure::Refused:
+    case Failure::None:
+        break;
+    }
+    return mdLanguage::LoadLanguageString(3800);
+}
+
+void ScreenshotSaving::onWallpaperFinished(bool ok, const QString &)
 {
     if (ok)
         emit statusText(mdLanguage::LoadLanguageString(1410) + m_wallpaperFile);
     else
         emit statusText(mdLanguage::LoadLanguageString(1411) + m_wallpaperFile + QStringLiteral(" (") +
-                        error + QStringLiteral(")"));
+                        WallpaperFailureText(m_wallpaper->failure()) + QStringLiteral(")"));
 }
 
 } // namespace qhs::recordings

@@ -55,6 +55,8 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // The bus the wallpaper request goes over (tests use a private one).
     void setDesktopBus(const QDBusConnection &bus);
+    // Why the desktop did not take the wallpaper, in the user's words.
+    static QString WallpaperFailureText(platform::desktop::DesktopWallpaper::Failure why);
 
 signals:
     // A text for the status bar (the outcome of a wallpaper request).

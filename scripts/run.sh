@@ -117,6 +117,9 @@ PY
   UserName1=root Passwort1=dreambox "HTTPPort1=$http_port" "TelnetPort1=$telnet_port")
 # English chosen, so the demo opens straight into the main window instead of the language chooser.
 write_bag "$data_folder/language.dat" Sprache=Resource.English
+# Downloads and screenshots land in the demo's folder, not in the user's own ones.
+mkdir -p "$demo_dir/Downloads" "$demo_dir/Pictures"
+write_bag "$data_folder/user.dat" "MarrowbyInitialDir=$demo_dir/Downloads" "CorvathInitialDir=$demo_dir/Pictures"
 
 echo "run.sh: simulated receiver on 127.0.0.1:$http_port (user root, password dreambox); data in $data_folder"
 status=0

@@ -19,6 +19,7 @@ void showPair(QLabel *on, QLabel *off, bool value)
 VistrelDisplay::VistrelDisplay(QWidget *parent) : InfoPanel(parent, 6825, 2520)
 {
     setObjectName(QStringLiteral("VistrelDisplay1"));
+    m_eventTextsDoubled = true;
     lblName = addLabel(QStringLiteral("lblName"), 60, 60, QStringLiteral("n/a"),
                        labelFont(QStringLiteral("Tahoma"), 14.25, true));
     lblCurrentName = addLabel(QStringLiteral("lblCurrentName"), 60, 900, QStringLiteral("Label1"),

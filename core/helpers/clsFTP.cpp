@@ -2,6 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
 #include "platform/inet/FtpFile.h"
 
 #include <QCoreApplication>
@@ -298,10 +299,19 @@ QString clsFTP::FTPDownloadTextFile(const QString &sRemote)
     const bool ok = downloadBlocks(
         remote, inet::FtpTransferType::Binary, true,
         [&](const QByteArray &data) {
+            // A text without end is not taken in.
+            if (m_downloadText.size() + data.size() > inet::MaxAnswerBytes)
+                return false;
             m_downloadText += ByteText::FromBytes(data);
             return true;
         },
         sinkFailed);
+    if (sinkFailed) {
+        // The reason alone is what the user reads.
+        const QString reason = mdLanguage::LoadLanguageString(3782).arg(inet::MaxAnswerBytes / (1024 * 1024));
+        FormatFtpError(inet::InetError{inet::InetError::TooLarge, reason, reason},
+                       QStringLiteral("FtpReadFile"));
+    }
     if (!ok) {
         m_downloadText.clear();
         return QString();

@@ -5,6 +5,7 @@
 #include "core/settings/BagFile.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 #include "platform/language/LanguageResource.h"
 
@@ -27,23 +28,36 @@ bool Installed(const QString &progId)
     }
 }
 
-// The stored language has no file (any more): say so in a language that is installed and let the
-// user choose again. What the chooser leaves is stored, so no later start, and no server program,
-// meets the missing language again.
-void ReplaceMissingLanguage(const QString &stored)
+// The first of the usual languages that is installed becomes the choice, so that a message can be
+// shown before the user chooses.
+void UseInstalledFallback()
 {
     for (const QString &fallback : {kDefaultLanguage, kPrefix + QStringLiteral("English")}) {
         if (Installed(fallback)) {
             LanguageId = fallback;
-            break;
+            return;
         }
     }
-    const QString name = stored.startsWith(kPrefix) ? stored.mid(kPrefix.size()) : stored;
-    QMessageBox::warning(nullptr, QStringLiteral("QuillhavenSuite"), LoadLanguageString(3600).arg(name),
-                         QMessageBox::Ok);
+}
+
+// The user chooses again; what the chooser leaves is stored, so no later start, and no server
+// program, meets the same fault again.
+void ChooseAndStore()
+{
     frmLanguages chooser;
     chooser.runModal();
     SaveLanguage();
+}
+
+// The stored language has no file (any more): say so in a language that is installed and let the
+// user choose again.
+void ReplaceMissingLanguage(const QString &stored)
+{
+    UseInstalledFallback();
+    const QString name = stored.startsWith(kPrefix) ? stored.mid(kPrefix.size()) : stored;
+    QMessageBox::warning(nullptr, QStringLiteral("QuillhavenSuite"), LoadLanguageString(3600).arg(name),
+                         QMessageBox::Ok);
+    ChooseAndStore();
 }
 
 } // namespace
@@ -68,17 +82,26 @@ void LoadLanguage()
 {
     LanguageId = kDefaultLanguage;
     const QString path = FilePath();
-    if (BagFile::Exists(path)) {
-        PropertyBag bag;
-        bag.setContents(BagFile::Read(path));
-        const QString stored = PropertyBag::toText(bag.ReadProperty(kKey, kDefaultLanguage));
-        LanguageId = stored;
-        if (!Installed(stored))
-            ReplaceMissingLanguage(stored);
-    } else {
+    if (!BagFile::Exists(path)) {
         frmLanguages chooser;
         chooser.runModal();
+        return;
     }
+    QString stored;
+    const auto read = [&] {
+        PropertyBag bag;
+        bag.setContents(BagFile::Read(path));
+        stored = PropertyBag::toText(bag.ReadProperty(kKey, kDefaultLanguage));
+    };
+    // A file that can't be read is named in a language that is installed, then the user chooses.
+    UseInstalledFallback();
+    if (!UnreadableFile::ReadOrSetAside(path, read)) {
+        ChooseAndStore();
+        return;
+    }
+    LanguageId = stored;
+    if (!Installed(stored))
+        ReplaceMissingLanguage(stored);
 }
 
 void SaveLanguage()

@@ -5,6 +5,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
 namespace qhs {
@@ -113,30 +114,43 @@ void cProfileSettings::LoadProfiles()
         const QString path = FilePath();
         if (!BagFile::Exists(path))
             return;
-        PropertyBag bag;
-        bag.setContents(BagFile::Read(path));
-        const qint16 count = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Count"), qint16(0)));
-        m_active = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Active"), qint16(0)));
         bool unreadablePassword = false;
-        auto text = [&](const char *key, qint32 i) {
-            return PropertyBag::toText(bag.ReadProperty(indexed(key, i), kEmpty));
-        };
-        for (qint32 i = 1; i <= count; ++i) {
-            auto profile = std::make_shared<cProfiles>();
-            profile->ProfileName = text("Name", i);
-            profile->IP = text("IP", i);
-            profile->UserName = text("UserName", i);
-            try {
-                profile->Passwort = ProtectedData::Unprotect(text("Passwort", i));
-            } catch (const RunTimeError &) {
-                // Keep the profile; its password must be entered again (reported below).
-                unreadablePassword = true;
+        std::vector<ProfilePtr> items;
+        qint16 active = 0;
+        const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
+            PropertyBag bag;
+            bag.setContents(BagFile::Read(path));
+            const qint16 count = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Count"), qint16(0)));
+            active = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Active"), qint16(0)));
+            auto text = [&](const char *key, qint32 i) {
+                return PropertyBag::toText(bag.ReadProperty(indexed(key, i), kEmpty));
+            };
+            for (qint32 i = 1; i <= count; ++i) {
+                auto profile = std::make_shared<cProfiles>();
+                profile->ProfileName = text("Name", i);
+                profile->IP = text("IP", i);
+                profile->UserName = text("UserName", i);
+                try {
+                    profile->Passwort = ProtectedData::Unprotect(text("Passwort", i));
+                } catch (const RunTimeError &) {
+                    // Keep the profile; its password must be entered again (reported below).
+                    unreadablePassword = true;
+                }
+                profile->HTTPPort = text("HTTPPort", i);
+                profile->TelnetPort = text("TelnetPort", i);
+                items.push_back(profile);
             }
-            profile->HTTPPort = text("HTTPPort", i);
-            profile->TelnetPort = text("TelnetPort", i);
+        });
+        // An unreadable file leaves no profile, as on a first start.
+        if (!read) {
+            m_active = 0;
+            return;
+        }
+        m_active = active;
+        for (const ProfilePtr &profile : items) {
             m_items.push_back(profile);
             m_keys.push_back(QString());
-            if (i == m_active)
+            if (qint32(m_items.size()) == m_active)
                 CurrentProfile = profile;
         }
         if (unreadablePassword)

@@ -4,6 +4,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
 #include <variant>
@@ -221,10 +222,15 @@ void Properties_Load()
         const QString path = FilePath();
         if (!BagFile::Exists(path))
             return;
-        PropertyBag bag;
-        bag.setContents(BagFile::Read(path));
-        for (const Key &key : keyTable())
-            assign(key, bag.ReadProperty(QString::fromLatin1(key.name), key.readDefault));
+        const cUserSettings defaults = UserSettings;
+        const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
+            PropertyBag bag;
+            bag.setContents(BagFile::Read(path));
+            for (const Key &key : keyTable())
+                assign(key, bag.ReadProperty(QString::fromLatin1(key.name), key.readDefault));
+        });
+        if (!read)
+            UserSettings = defaults;
     });
 }
 

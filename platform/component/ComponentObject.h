@@ -48,6 +48,20 @@ public:
     virtual bool isAlive() const = 0;
     // The server process id, or 0 (in-process, or not running).
     virtual qint64 serverProcessId() const { return 0; }
+    // The program file that serves the object; empty in process.
+    virtual QString serverProgram() const { return {}; }
+
+    // What failed() reported, so that a client can tell the user in the user's own language (the
+    // message of failed() is for the developer).
+    enum class Failure {
+        None,
+        NotStarted, // the program could not be started
+        Crashed,    // the program ended by a signal
+        Ended,      // the program ended by itself before it was released
+        Lost,       // the connection broke or carried no message
+        TooLarge,   // the program sent a message larger than MaxFramePayload
+    };
+    Failure failure() const { return m_failure; }
 
 signals:
     void event(const QString &name, const QVariantList &args);
@@ -56,6 +70,7 @@ signals:
 
 protected:
     ComponentObject() = default;
+    Failure m_failure = Failure::None;
 };
 
 using ComponentPtr = std::unique_ptr<ComponentObject>;

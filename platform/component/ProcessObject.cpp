@@ -27,7 +27,7 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
         if (m_reader.decoding())
             m_stallTimer.start(); // the time is the decoder's, not the server's
         else if (m_reader.hasPartialFrame())
-            fail(QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
+            fail(Failure::Lost, QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
     });
     connect(&m_reader, &BackgroundFrameReader::Decoded, this, [this] {
         if (!m_reader.decoding() && !m_reader.hasPartialFrame())
@@ -35,7 +35,8 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
         dispatchPending();
     });
     connect(&m_reader, &BackgroundFrameReader::Broken, this, [this](const QString &error) {
-        fail(QStringLiteral("The server of %1 failed: %2").arg(m_classId, error));
+        fail(error.startsWith(TooLargeFramePrefix()) ? Failure::TooLarge : Failure::Lost,
+             QStringLiteral("The server of %1 failed: %2").arg(m_classId, error));
     });
 
     m_process = new QProcess;
@@ -54,6 +55,11 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
 ProcessObject::~ProcessObject()
 {
     release();
+}
+
+QString ProcessObject::serverProgram() const
+{
+    return serverProgramFor(m_classId);
 }
 
 qint64 ProcessObject::serverProcessId() const
@@ -130,7 +136,7 @@ void ProcessObject::dispatchPending()
         case MessageKind::Created:
             break;
         default:
-            fail(QStringLiteral("The server of %1 sent an unexpected message").arg(m_classId));
+            fail(Failure::Lost, QStringLiteral("The server of %1 sent an unexpected message").arg(m_classId));
             break;
         }
     }
@@ -138,7 +144,7 @@ void ProcessObject::dispatchPending()
         return;
     m_dispatching = false;
     if (isAlive() && !m_endReason.isEmpty() && !m_reader.decoding() && !m_reader.hasMessage())
-        fail(m_endReason);
+        fail(m_endFailure, m_endReason);
 }
 
 void ProcessObject::answerCallback(const Message &message)
@@ -170,36 +176,42 @@ void ProcessObject::answerCallback(const Message &message)
 void ProcessObject::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
-        failAfterReading(QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
+        failAfterReading(Failure::Crashed,
+                         QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
     else
         failAfterReading(
+            Failure::Ended,
             QStringLiteral("The server of %1 ended (exit code %2)").arg(m_classId).arg(exitCode));
 }
 
 void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart)
-        fail(QStringLiteral("The server of %1 could not be started: %2")
-                 .arg(m_classId, m_process ? m_process->errorString() : QString()));
+        fail(Failure::NotStarted, QStringLiteral("The server of %1 could not be started: %2")
+                                      .arg(m_classId, m_process ? m_process->errorString() : QString()));
     else if (error == QProcess::WriteError || error == QProcess::ReadError)
-        failAfterReading(QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
+        failAfterReading(Failure::Lost,
+                         QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
 }
 
-void ProcessObject::failAfterReading(const QString &message)
+void ProcessObject::failAfterReading(Failure why, const QString &message)
 {
     if (m_reader.decoding() || m_reader.hasMessage()) {
-        if (m_endReason.isEmpty())
+        if (m_endReason.isEmpty()) {
             m_endReason = message;
+            m_endFailure = why;
+        }
         return;
     }
-    fail(message);
+    fail(why, message);
 }
 
-void ProcessObject::fail(const QString &message)
+void ProcessObject::fail(Failure why, const QString &message)
 {
     if (m_failed || !m_process)
         return;
     m_failed = true;
+    m_failure = why;
     m_stallTimer.stop();
     retireProcess(Retire::Kill);
     m_automation.clear();

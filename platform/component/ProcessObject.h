@@ -22,6 +22,7 @@ public:
     void release() override;
     bool isAlive() const override { return m_process != nullptr && !m_failed; }
     qint64 serverProcessId() const override;
+    QString serverProgram() const override;
 
 private:
     void send(const Message &message);
@@ -30,9 +31,9 @@ private:
     void answerCallback(const Message &message);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onErrorOccurred(QProcess::ProcessError error);
-    void fail(const QString &message);
+    void fail(Failure why, const QString &message);
     // The server's end, reported after every message it sent before.
-    void failAfterReading(const QString &message);
+    void failAfterReading(Failure why, const QString &message);
     // Drops the handle without blocking. Kill ends the child now, Release closes its input and
     // kills it if it lingers, LiveOn leaves a server that lives on its own running.
     enum class Retire { Kill, Release, LiveOn };
@@ -43,6 +44,7 @@ private:
     QProcess *m_process = nullptr;
     BackgroundFrameReader m_reader;
     QString m_endReason; // the server ended while its last bytes were decoded
+    Failure m_endFailure = Failure::None;
     QTimer m_stallTimer;
     QHash<quint32, AutomationPtr> m_automation;
     quint32 m_nextAutomationId = 1;

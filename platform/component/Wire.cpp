@@ -37,6 +37,11 @@ QByteArray encodeFrame(const Message &message)
     return frame;
 }
 
+QString TooLargeFramePrefix()
+{
+    return QStringLiteral("The component channel announced a message too large to take in: bytes ");
+}
+
 bool FrameReader::append(const QByteArray &bytes)
 {
     if (!m_error.isEmpty())
@@ -52,7 +57,7 @@ bool FrameReader::append(const QByteArray &bytes)
             break;
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + offset + 4);
         if (length > MaxFramePayload) {
-            m_error = QStringLiteral("The component channel announced a message of %1 bytes").arg(length);
+            m_error = TooLargeFramePrefix() + QString::number(length);
             return false;
         }
         if (m_buffer.size() - offset - HeaderSize < qsizetype(length)) {

@@ -53,6 +53,10 @@ private:
     QString m_error;
 };
 
-inline constexpr qint64 MaxFramePayload = 256 * 1024 * 1024;
+// The largest message: a page of the receiver's largest answer (32 MB) as text takes twice its
+// bytes. A message announcing more is refused before any of it is kept.
+inline constexpr qint64 MaxFramePayload = 96 * 1024 * 1024;
+// How the reader's error for such a message begins.
+QString TooLargeFramePrefix();
 
 } // namespace qhs::component

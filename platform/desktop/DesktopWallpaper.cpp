@@ -39,16 +39,18 @@ void DesktopWallpaper::SetWallpaperFile(const QString &path)
     stopListening();
     m_running = true;
     if (!m_bus.isConnected()) {
-        finish(false, QStringLiteral("No desktop session bus: %1").arg(m_bus.lastError().message()));
+        finish(false, QStringLiteral("No desktop session bus: %1").arg(m_bus.lastError().message()),
+               Failure::NoDesktop);
         return;
     }
     if (!(m_bus.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
-        finish(false, QStringLiteral("The desktop session bus cannot pass files"));
+        finish(false, QStringLiteral("The desktop session bus cannot pass files"), Failure::NoDesktop);
         return;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        finish(false, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        finish(false, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()),
+               Failure::FileUnreadable);
         return;
     }
     // The descriptor is duplicated for the message, so the file may close when this returns.
@@ -72,7 +74,12 @@ void DesktopWallpaper::SetWallpaperFile(const QString &path)
         if (!m_running)
             return;
         if (reply.isError()) {
-            finish(false, reply.error().message());
+            // Nobody on the bus serves the call: there is no desktop portal for wallpapers.
+            const QDBusError::ErrorType type = reply.error().type();
+            const bool absent = type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject ||
+                                type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod ||
+                                type == QDBusError::NoReply || type == QDBusError::Timeout;
+            finish(false, reply.error().message(), absent ? Failure::NoDesktop : Failure::Refused);
             return;
         }
         // An older portal may ignore the token and name the request object itself.
@@ -106,15 +113,16 @@ void DesktopWallpaper::onResponse(uint response, const QVariantMap &)
     if (response == 0)
         finish(true, QString());
     else if (response == 1)
-        finish(false, QStringLiteral("The wallpaper change was cancelled"));
+        finish(false, QStringLiteral("The wallpaper change was cancelled"), Failure::Cancelled);
     else
-        finish(false, QStringLiteral("The desktop did not set the wallpaper"));
+        finish(false, QStringLiteral("The desktop did not set the wallpaper"), Failure::Refused);
 }
 
-void DesktopWallpaper::finish(bool ok, const QString &error)
+void DesktopWallpaper::finish(bool ok, const QString &error, Failure why)
 {
     stopListening();
     m_running = false;
+    m_failure = why;
     emit finished(ok, error);
 }
 

@@ -20,6 +20,10 @@ public:
     // without a preview. Returns at once; finished() follows exactly once per call.
     void SetWallpaperFile(const QString &path);
 
+    // Why the last call failed, for the user's own words (the error text is the developer's).
+    enum class Failure { None, NoDesktop, FileUnreadable, Cancelled, Refused };
+    Failure failure() const { return m_failure; }
+
 signals:
     // ok false: error says why (no portal, refused, file unreadable).
     void finished(bool ok, const QString &error);
@@ -30,11 +34,12 @@ private slots:
 private:
     void listenForResponse(const QString &requestPath);
     void stopListening();
-    void finish(bool ok, const QString &error);
+    void finish(bool ok, const QString &error, Failure why = Failure::None);
 
     QDBusConnection m_bus;
     QString m_requestPath;
     bool m_running = false;
+    Failure m_failure = Failure::None;
 };
 
 } // namespace qhs::platform::desktop

@@ -13,12 +13,19 @@ struct Sink
     CurlTransfer *transfer;
     QByteArray *body;
     const std::function<void(qint64)> *onData;
+    qint64 maxBody;
+    bool tooLarge = false;
 };
 
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<Sink *>(user);
     sink->transfer->touch();
+    if (sink->body->size() + qint64(size * count) > sink->maxBody) {
+        // A short count ends the transfer: an answer without end is not taken in.
+        sink->tooLarge = true;
+        return 0;
+    }
     sink->body->append(data, qsizetype(size * count));
     if (*sink->onData) {
         (*sink->onData)(sink->body->size());
@@ -114,7 +121,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request, const std::function<void(qi
     if (headers != nullptr) {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     }
-    Sink sink{&transfer, &result.body, &onData};
+    Sink sink{&transfer, &result.body, &onData, request.maxBody};
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
@@ -131,6 +138,11 @@ HttpGetResult HttpGet(const HttpGetRequest &request, const std::function<void(qi
     result.sent = result.status > 0;
     result.complete = code == CURLE_OK;
     result.error = makeError(transfer, code);
+    if (sink.tooLarge) {
+        result.tooLarge = true;
+        result.error.code = InetError::TooLarge;
+        result.error.message = QStringLiteral("The answer is larger than %1 bytes").arg(request.maxBody);
+    }
     curl_slist_free_all(headers);
     return result;
 }

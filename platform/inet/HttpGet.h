@@ -23,6 +23,8 @@ struct HttpGetRequest
     Timeouts timeouts;
     // Asked while the request waits (optional); true ends it, as a request that got no answer.
     std::function<bool()> cancelled;
+    // A body growing past this ends the request (error code InetError::TooLarge).
+    qint64 maxBody = MaxAnswerBytes;
 };
 
 struct HttpGetResult
@@ -30,6 +32,7 @@ struct HttpGetResult
     bool sent = false;      // the server answered the request (a status line came back)
     bool complete = false;  // the whole body arrived
     bool cancelled = false; // ended by the request's `cancelled`
+    bool tooLarge = false;  // ended because the body grew past the request's `maxBody`
     long status = 0;
     QByteArray body; // what arrived, also after a failure in mid-body
     InetError error;

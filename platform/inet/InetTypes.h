@@ -1,6 +1,7 @@
 #pragma once
 // Shared values of the HTTP and FTP calls: time-outs and the description of a failure.
 #include <QString>
+#include <QtGlobal>
 
 namespace qhs::inet {
 
@@ -12,6 +13,10 @@ struct Timeouts
     int stallMs = 60000;   // no byte sent or received for this long ends the call
 };
 
+// The most a text answer (an HTTP page, an FTP text file) may hold. The largest real page, an EPG
+// of 50,000 events, is 13.5 MB; more than this is no page of the receiver's and is not taken in.
+inline constexpr qint64 MaxAnswerBytes = 32 * 1024 * 1024;
+
 // Why a call failed. `code` is the libcurl result code (or one of the codes below); `message` is its
 // text; `serverResponse` is the server's last reply line, when it refused the command.
 // No text here ever holds a password.
@@ -22,6 +27,7 @@ struct InetError
     static constexpr int LocalFile = -3;    // a local file could not be read or written
     static constexpr int NoMoreFiles = -4;  // find-first-file found nothing
     static constexpr int Busy = -5;         // another call is running on this session
+    static constexpr int TooLarge = -6;     // an answer grew past its limit and was cut off
 
     int code = 0;
     QString message;

@@ -1,13 +1,48 @@
 #include "servers/common/QueryServerClient.h"
 
+#include "core/helpers/mdLanguage.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/Wire.h"
+
+#include <QDir>
+#include <QHash>
+
 namespace qhs::servers {
 
 QueryServerClient::QueryServerClient(component::ComponentPtr object, QObject *parent)
     : QObject(parent), m_object(std::move(object))
 {
     connect(m_object.get(), &component::ComponentObject::event, this, &QueryServerClient::handleEvent);
-    connect(m_object.get(), &component::ComponentObject::failed, this, &QueryServerClient::serverFailed);
+    connect(m_object.get(), &component::ComponentObject::failed, this,
+            [this](const QString &message) { emit serverFailed(FailureText(*m_object, message)); });
     connect(m_object.get(), &component::ComponentObject::callFailed, this, &QueryServerClient::callFailed);
+}
+
+QString QueryServerClient::FailureText(const component::ComponentObject &object, const QString &message)
+{
+    using Failure = component::ComponentObject::Failure;
+    const QString program = object.serverProgram();
+    static const QHash<QString, qint16> names = {
+        {QStringLiteral("fernlow"), 3790},  {QStringLiteral("kestrine"), 3791},
+        {QStringLiteral("corvath"), 3792},  {QStringLiteral("wendmoor"), 3793},
+        {QStringLiteral("tarnwell"), 3794}, {QStringLiteral("brackwater"), 3795}};
+    const auto text = [](qint16 id) { return mdLanguage::LoadLanguageString(id); };
+    const QString name = names.contains(program) ? text(names.value(program)) : text(3796).arg(program);
+    switch (object.failure()) {
+    case Failure::Crashed:
+        return text(3783).arg(name);
+    case Failure::Ended:
+        return text(3784).arg(name);
+    case Failure::NotStarted:
+        return text(3785).arg(name, program, QDir::toNativeSeparators(component::programFolder()));
+    case Failure::Lost:
+        return text(3786).arg(name);
+    case Failure::TooLarge:
+        return text(3787).arg(name).arg(component::MaxFramePayload / (1024 * 1024));
+    case Failure::None:
+        break;
+    }
+    return message;
 }
 
 QueryServerClient::~QueryServerClient()

@@ -4,8 +4,8 @@
 // The typed subclass offers the server's methods as C++ functions (each one call()s the method by
 // name) and its events as Qt signals (handleEvent turns each event into its signal). The object is
 // hosted out of process (the real server program) or in process (tests); both behave the same.
-// serverFailed reports a lost server (ended, killed, garbage), callFailed a method the server
-// rejected. Destroying the client or release() ends the server.
+// serverFailed reports a lost server (ended, killed, garbage) in the user's words, callFailed a
+// method the server rejected. Destroying the client or release() ends the server.
 #include "platform/component/ComponentObject.h"
 
 #include <QObject>
@@ -21,6 +21,9 @@ public:
     void release();
     bool isAlive() const { return m_object && m_object->isAlive(); }
     component::ComponentObject *object() const { return m_object.get(); }
+    // What the user reads about a lost server: which one and what happened, from the language
+    // files (the component layer's own message when it gives no reason).
+    static QString FailureText(const component::ComponentObject &object, const QString &message);
 
 signals:
     void serverFailed(const QString &message);

@@ -17,7 +17,10 @@ QString FetchReceiverPage(const QString &ip, const QString &port, const QString 
     web.setPort(portNumber);
     web.setUsername(login);
     web.setPassword(password);
-    return web.GetUrlText();
+    const QString answer = web.GetUrlText();
+    if (web.AnswerTooLarge())
+        throw std::runtime_error(clsPlumweb::AnswerTooLargeText().toStdString());
+    return answer;
 }
 
 } // namespace qhs::servers

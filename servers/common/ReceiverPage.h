@@ -6,7 +6,7 @@
 namespace qhs::servers {
 
 // The page's text as clsPlumweb::GetUrlText hands it back. Throws std::runtime_error when `port`
-// is no number from 1 to 65535.
+// is no number from 1 to 65535, and with the reason for the user when the answer had no end.
 QString FetchReceiverPage(const QString &ip, const QString &port, const QString &login,
                           const QString &password, const QString &urlPath);
 

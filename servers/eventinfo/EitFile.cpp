@@ -2,6 +2,8 @@
 
 #include "core/helpers/ByteText.h"
 
+#include <algorithm>
+
 namespace qhs::kestrine {
 
 namespace {
@@ -27,11 +29,55 @@ unsigned char at(const QByteArray &record, qsizetype index)
 // The character-table byte of a text in UTF-8 (EN 300 468 annex A).
 constexpr unsigned char Utf8Table = 0x15;
 
-// A text that named the UTF-8 table is decoded from UTF-8 once its bytes are in: the part of
-// `text` from `from` on holds them one character each.
-void DecodeUtf8From(QString &text, qsizetype from)
+// How one decoder turns one byte of a text into `text`; utf8 tells whether the text named UTF-8.
+using ByteRule = void (*)(unsigned char byte, bool utf8, QString &text);
+
+// One text field from `from` up to `to`. Only its first byte can name a character table: the same
+// value later in the field (or a length byte between fields) is a byte like any other. A field
+// that named UTF-8 is decoded from UTF-8 once its bytes are in.
+void DecodeField(const QByteArray &record, qsizetype from, qsizetype to, ByteRule rule, QString &text)
 {
-    text = text.left(from) + QString::fromUtf8(ByteText::ToBytes(text.mid(from)));
+    if (from >= to)
+        return;
+    const bool utf8 = at(record, from) == Utf8Table;
+    if (utf8)
+        ++from;
+    const qsizetype start = text.size();
+    for (qsizetype i = from; i < to; ++i)
+        rule(at(record, i), utf8, text);
+    if (utf8)
+        text = text.left(start) + QString::fromUtf8(ByteText::ToBytes(text.mid(start)));
+}
+
+void CaptionByte(unsigned char byte, bool, QString &text)
+{
+    if (byte <= 5) {
+        if (!text.isEmpty())
+            text += LineBreak;
+    } else if (byte == 17) {
+        // the character-table mark is dropped
+    } else if (byte < 32 || byte == 255) {
+        text += LineBreak;
+    } else {
+        text += ByteText::CharFromByte(byte);
+    }
+}
+
+void DescriptionByte(unsigned char byte, bool utf8, QString &text)
+{
+    if (byte <= 5)
+        return;
+    // In UTF-8 0x8A is part of a character, not the table's line break.
+    if (byte == 10 || (byte == 0x8A && !utf8))
+        text += LineBreak;
+    else
+        text += ByteText::CharFromByte(byte);
+}
+
+void ComponentByte(unsigned char byte, bool, QString &text)
+{
+    if (byte > 5)
+        text += ByteText::CharFromByte(byte);
 }
 
 void checkRange(const QByteArray &record, qsizetype mLength, const char *what)
@@ -44,60 +90,26 @@ void checkRange(const QByteArray &record, qsizetype mLength, const char *what)
 
 void GetCaption(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
-    const qsizetype start = text.size();
-    bool utf8 = false;
-    for (qsizetype i = mStart; i < mLength; ++i) {
-        const unsigned char byte = at(record, i);
-        if (byte == Utf8Table) {
-            utf8 = true;
-        } else if (byte <= 5) {
-            if (!text.isEmpty())
-                text += LineBreak;
-        } else if (byte == 17) {
-            // the character-table mark is dropped
-        } else if (byte < 32 || byte == 255) {
-            text += LineBreak;
-        } else {
-            text += ByteText::CharFromByte(byte);
-        }
-    }
-    if (utf8)
-        DecodeUtf8From(text, start);
+    // The event name's length byte stands just before it; the short text follows the name and its
+    // own length byte. Without the name's length the bytes are one field.
+    qsizetype nameEnd = mLength;
+    if (mStart >= 1 && mStart <= record.size())
+        nameEnd = std::min(mStart + qsizetype(at(record, mStart - 1)), mLength);
+    DecodeField(record, mStart, nameEnd, CaptionByte, text);
+    if (nameEnd >= mLength)
+        return;
+    CaptionByte(at(record, nameEnd), false, text);
+    DecodeField(record, nameEnd + 1, mLength, CaptionByte, text);
 }
 
 void GetDescription(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
-    const qsizetype start = text.size();
-    bool utf8 = false;
-    for (qsizetype i = mStart; i < mLength; ++i) {
-        const unsigned char byte = at(record, i);
-        if (byte == Utf8Table)
-            utf8 = true;
-        else if (byte <= 5)
-            continue;
-        // In UTF-8 0x8A is part of a character, not the table's line break.
-        else if (byte == 10 || (byte == 0x8A && !utf8))
-            text += LineBreak;
-        else
-            text += ByteText::CharFromByte(byte);
-    }
-    if (utf8)
-        DecodeUtf8From(text, start);
+    DecodeField(record, mStart, mLength, DescriptionByte, text);
 }
 
 void GetComponent(const QByteArray &record, qsizetype mStart, qsizetype mLength, QString &text)
 {
-    const qsizetype start = text.size();
-    bool utf8 = false;
-    for (qsizetype i = mStart; i < mLength; ++i) {
-        const unsigned char byte = at(record, i);
-        if (byte == Utf8Table)
-            utf8 = true;
-        else if (byte > 5)
-            text += ByteText::CharFromByte(byte);
-    }
-    if (utf8)
-        DecodeUtf8From(text, start);
+    DecodeField(record, mStart, mLength, ComponentByte, text);
 }
 
 EitInfo ParseEitFile(const QByteArray &record, const QString &lengthCaption)

@@ -2,7 +2,7 @@
 // Decoding of a recording's .eit file: the one event record (EN 300 468) that the receiver stores
 // beside the recording. Only the duration and the short-event, extended-event and component
 // descriptors are read; their texts are mapped byte by byte through the receiver's code page, or
-// decoded from UTF-8 when they name that table (byte 0x15).
+// decoded from UTF-8 when a text field names that table in its first byte (0x15).
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "servers/http/clsPlumweb.h"
 
 #include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
 
 namespace qhs {
 
@@ -27,6 +28,11 @@ PageAnswer clsPlumweb::FetchPage(const QString &ip, const QString &userName, con
     answer.body = client.GetUrlText();
     answer.status = client.StatusCode();
     return answer;
+}
+
+QString clsPlumweb::AnswerTooLargeText()
+{
+    return mdLanguage::LoadLanguageString(3782).arg(inet::MaxAnswerBytes / (1024 * 1024));
 }
 
 QString clsPlumweb::GetUrlText()
@@ -69,7 +75,8 @@ QString clsPlumweb::SendHttpRequest(const QString &address, InternetOpenType acc
     Q_UNUSED(accessType);
     const inet::HttpGetRequest request = BuildRequest(address, port, userName, password);
     const inet::HttpGetResult result = inet::HttpGet(request);
-    m_HTTPRequestOK = result.sent && !result.cancelled;
+    m_answerTooLarge = result.tooLarge;
+    m_HTTPRequestOK = result.sent && !result.cancelled && !result.tooLarge;
     m_StatusCode = m_HTTPRequestOK ? result.status : 0;
     if (!m_HTTPRequestOK) {
         return QString();

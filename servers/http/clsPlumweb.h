@@ -43,6 +43,11 @@ public:
     long StatusCode() const { return m_StatusCode; }
 
     QString GetUrlText();
+    // True when the last answer grew past inet::MaxAnswerBytes: it was cut off and not taken in
+    // (the text is empty, HTTPRequestOK false).
+    bool AnswerTooLarge() const { return m_answerTooLarge; }
+    // What to tell the user about such an answer.
+    static QString AnswerTooLargeText();
 
     // One GET with a new client: the connection test's fetch, with the answer's status (ends with no
     // answer once `cancelled` says so).
@@ -64,6 +69,7 @@ private:
     QString m_Username;
     QString m_Password;
     bool m_HTTPRequestOK = false;
+    bool m_answerTooLarge = false;
     std::function<bool()> m_cancelCheck;
     long m_StatusCode = 0;
 };

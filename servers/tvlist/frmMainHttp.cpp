@@ -17,6 +17,9 @@ QString frmMain::fetch(const QString &ip, const QString &urlPath, bool *answered
     const QString answer = web.GetUrlText();
     if (answered)
         *answered = web.HTTPRequestOK();
+    // Such an answer counts as none; the user learns why.
+    if (web.AnswerTooLarge())
+        raise(QStringLiteral("Message"), {clsPlumweb::AnswerTooLargeText()});
     return answer;
 }
 
@@ -28,7 +31,10 @@ QString frmMain::fetchFrom(const QString &host, qint16 port, const QString &urlP
     web.setPassword(QString());
     web.setPort(port);
     web.setURLPath(urlPath);
-    return web.GetUrlText();
+    const QString answer = web.GetUrlText();
+    if (web.AnswerTooLarge())
+        raise(QStringLiteral("Message"), {clsPlumweb::AnswerTooLargeText()});
+    return answer;
 }
 
 } // namespace qhs::fernlow

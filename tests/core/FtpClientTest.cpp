@@ -2,6 +2,7 @@
 // folder commands and the texts of failures.
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/clsFTP.h"
+#include "core/helpers/mdLanguage.h"
 #include "tests/support/SimulatedReceiver.h"
 
 #include <QDir>
@@ -162,6 +163,17 @@ TEST_F(FtpClientTest, TextsTravelAsByteText)
     ftp.SetTransferASCII();
     EXPECT_EQ(ftp.FTPDownloadTextFile(QStringLiteral("/tmp/quillhaven")),
               QStringLiteral("A\n") + QChar(0xE4));
+}
+
+// A text file without end (here far larger than any real one) is not taken in; the reason is kept.
+TEST_F(FtpClientTest, ATextLargerThanAnyRealOneIsNotTakenIn)
+{
+    QFile big(receiver.localPath("/tmp/quillhaven"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(40LL * 1024 * 1024)); // sparse
+    big.close();
+    EXPECT_EQ(ftp.FTPDownloadTextFile(QStringLiteral("/tmp/quillhaven")), QString());
+    EXPECT_EQ(ftp.GetLastErrorMessage(), qhs::mdLanguage::LoadLanguageString(3782).arg(32));
 }
 
 // The receiver's server converts line ends in ASCII type: texts go in binary type, whatever type is

@@ -24,6 +24,12 @@ using coretest::ModalAnswerer;
 
 namespace {
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class StartupTest : public CoreTest
 {
 protected:
@@ -147,6 +153,58 @@ TEST_F(StartupTest, MissingLanguageFallsBackToTheChooser)
     EXPECT_EQ(answerer.seen.mid(1),
               (QStringList{QStringLiteral("frmLanguages"), QStringLiteral("frmNewProfiles")}));
     window->close();
+}
+
+// Damaged language, settings and profile files: each is named in a plain message and set aside
+// with its bytes, the start goes on with defaults (the language chooser, the new-profile dialog),
+// and closing the window writes fresh files beside the kept copies.
+TEST_F(StartupTest, DamagedStoredFilesAreSetAsideAndTheStartGoesOn)
+{
+    makeDataFolder();
+    const QStringList files = {mdLanguage::FilePath(), mdSettings::FilePath(), cProfileSettings::FilePath()};
+    for (const QString &path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("damaged " + path.toUtf8());
+    }
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    QStringList messages;
+    const auto message = [&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        ASSERT_NE(box, nullptr);
+        messages << box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    answerer.then(message);
+    answerer.then([](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmLanguages"));
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+        list->setCurrentItem(list->findItems(QStringLiteral("English"), Qt::MatchExactly).first());
+        ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+    });
+    answerer.then(message);
+    answerer.then(message);
+    answerer.then([](QWidget *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmNewProfiles"));
+        ModalAnswerer::click(dialog, QStringLiteral("Command2"));
+    });
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+    EXPECT_EQ(answerer.unexpected, 0);
+    ASSERT_EQ(messages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(messages[i].contains(files[i] + QStringLiteral(".damaged"))) << qPrintable(messages[i]);
+        EXPECT_EQ(readAll(files[i] + QStringLiteral(".damaged")), "damaged " + files[i].toUtf8());
+    }
+    EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+    EXPECT_EQ(UserSettings.SplitterMain, cUserSettings().SplitterMain);
+    window->close();
+    for (const QString &path : files) {
+        EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), "damaged " + path.toUtf8());
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    }
 }
 
 // Without any language file no text can be shown: start-up stops cleanly with the report.

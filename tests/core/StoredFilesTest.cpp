@@ -7,11 +7,13 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
+#include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
@@ -173,8 +175,9 @@ TEST_F(StoredFilesTest, EveryValueTheProgramWritesLoadsAgain)
     EXPECT_EQ(UserSettings.WindowState, 0);
 }
 
-// A file that can't be taken is reported (never a crash); values read before the fault stay.
-TEST_F(StoredFilesTest, DamagedFilesAreReportedNeverACrash)
+// A file that can't be read is named in a plain message (never the error report), set aside as
+// "<name>.damaged" with its bytes, and nothing of it is used: the defaults stand.
+TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
 {
     auto bagFile = [](std::vector<std::pair<QString, PropValue>> values) {
         PropertyBag bag;
@@ -195,53 +198,51 @@ TEST_F(StoredFilesTest, DamagedFilesAreReportedNeverACrash)
         const char *name;
         const char *file;
         QByteArray bytes;
-        const char *reportHas;
         std::function<void()> check;
     };
+    const auto settingsDefault = [] { EXPECT_EQ(UserSettings.SplitterMain, 346); };
+    const auto noProfile = [] { EXPECT_EQ(ProfileList->Count(), 0); };
     const std::vector<Case> cases = {
-        {"truncated header", "user.dat", good.left(7), "shorter than its header",
-         [] { EXPECT_EQ(UserSettings.SplitterMain, 346); }},
-        {"truncated contents", "user.dat", good.left(good.size() - 1), "length field", nullptr},
-        {"wrong type tag", "user.dat", wrongTag, "type tag", nullptr},
-        {"wrong length", "user.dat", wrongLength, "length field", nullptr},
-        {"unknown value type", "user.dat", unknownType, "unknown type", nullptr},
+        {"truncated header", "user.dat", good.left(7), settingsDefault},
+        {"truncated contents", "user.dat", good.left(good.size() - 1), settingsDefault},
+        {"wrong type tag", "user.dat", wrongTag, settingsDefault},
+        {"wrong length", "user.dat", wrongLength, settingsDefault},
+        {"unknown value type", "user.dat", unknownType, settingsDefault},
         {"value of the wrong type", "user.dat",
          bagFile({{QStringLiteral("SplitterMain"), QStringLiteral("500")},
-                  {QStringLiteral("SplitterMiddle"), QStringLiteral("wide")},
-                  {QStringLiteral("lm_cSplitVistrelTop"), QStringLiteral("1")}}),
-         "Type mismatch",
+                  {QStringLiteral("SplitterMiddle"), QStringLiteral("wide")}}),
          [] {
-             EXPECT_EQ(UserSettings.SplitterMain, 500);
+             EXPECT_EQ(UserSettings.SplitterMain, 346);
              EXPECT_EQ(UserSettings.SplitterMiddle, 417);
-             EXPECT_EQ(UserSettings.lm_cSplitVistrelTop, 415);
          }},
         {"value out of range", "user.dat",
          bagFile({{QStringLiteral("Vol1"), QStringLiteral("7")},
                   {QStringLiteral("Vol2"), QStringLiteral("70000")}}),
-         "Overflow",
-         [] {
-             EXPECT_EQ(UserSettings.Vol1, 7);
-             EXPECT_EQ(UserSettings.Vol2, 50);
-         }},
+         [] { EXPECT_EQ(UserSettings.Vol1, 50); }},
         {"profile counter not a number", "profiles.dat",
          bagFile({{QStringLiteral("Count"), QStringLiteral("two")},
                   {QStringLiteral("Name1"), QStringLiteral("A")}}),
-         "Type mismatch", [] { EXPECT_EQ(ProfileList->Count(), 0); }},
+         noProfile},
         {"profile counter out of range", "profiles.dat",
-         bagFile({{QStringLiteral("Count"), QStringLiteral("40000")}}), "Overflow",
-         [] { EXPECT_EQ(ProfileList->Count(), 0); }},
-        {"truncated profiles", "profiles.dat", good.left(3), "shorter than its header", nullptr},
-        {"language wrong tag", "language.dat", wrongTag, "type tag", nullptr},
+         bagFile({{QStringLiteral("Count"), QStringLiteral("40000")}}), noProfile},
+        {"truncated profiles", "profiles.dat", good.left(3), noProfile},
+        {"language wrong tag", "language.dat", wrongTag,
+         [] { EXPECT_EQ(LanguageId, QStringLiteral("Resource.English")); }},
     };
     makeDataFolder();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(dataFolder() + QStringLiteral("/user.dat"));
-        QFile::remove(dataFolder() + QStringLiteral("/profiles.dat"));
-        QFile::remove(dataFolder() + QStringLiteral("/language.dat"));
-        writeRaw(dataFolder() + QLatin1Char('/') + QLatin1String(c.file), c.bytes);
+        for (const QString &name : QDir(dataFolder()).entryList(QDir::Files))
+            QFile::remove(dataFolder() + QLatin1Char('/') + name);
+        const QString path = dataFolder() + QLatin1Char('/') + QLatin1String(c.file);
+        writeRaw(path, c.bytes);
         ModalAnswerer answerer;
         answerer.continueErrors();
+        QString message;
+        answerer.then([&](QWidget *dialog) {
+            message = qobject_cast<QMessageBox *>(dialog)->text();
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
         UserSettings = cUserSettings();
         ProfileList = std::make_shared<cProfileSettings>();
         const QString file = QLatin1String(c.file);
@@ -250,15 +251,35 @@ TEST_F(StoredFilesTest, DamagedFilesAreReportedNeverACrash)
         } else if (file == QLatin1String("profiles.dat")) {
             ProfileList->LoadProfiles();
         } else {
-            // The language file has no handler of its own: its error goes to the caller (Main).
-            Proc("mdStart", "Main", [] { mdLanguage::LoadLanguage(); });
+            // The user chooses the language again.
+            answerer.then([](QWidget *dialog) {
+                auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+                list->setCurrentItem(list->findItems(QStringLiteral("English"), Qt::MatchExactly).first());
+                ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+            });
+            mdLanguage::LoadLanguage();
+            EXPECT_EQ(mdLanguage::ReadLanguageChoice(), QStringLiteral("Resource.English"));
         }
-        ASSERT_EQ(answerer.reports.size(), 1);
-        EXPECT_TRUE(answerer.reports.first().contains(QLatin1String(c.reportHas)))
-            << qPrintable(answerer.reports.first());
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0);
+        EXPECT_TRUE(message.contains(path)) << qPrintable(message);
+        EXPECT_TRUE(message.contains(path + QStringLiteral(".damaged"))) << qPrintable(message);
+        EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), c.bytes);
         if (c.check)
             c.check();
     }
+
+    // A second damaged copy does not replace the first.
+    ModalAnswerer answerer;
+    for (const QByteArray &bytes : {wrongTag, QByteArray("again")}) {
+        writeRaw(mdSettings::FilePath(), bytes);
+        answerer.then(
+            [](QWidget *dialog) { qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click(); });
+        mdSettings::Properties_Load();
+    }
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_EQ(readAll(mdSettings::FilePath() + QStringLiteral(".damaged")), wrongTag);
+    EXPECT_EQ(readAll(mdSettings::FilePath() + QStringLiteral(".damaged.2")), QByteArray("again"));
 }
 
 TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)

@@ -179,3 +179,23 @@ TEST(InfoPanels, PanelScrollsItsContentWithItsOwnBars)
     EXPECT_TRUE(tv.VScroll1->isHidden());
     EXPECT_EQ(tv.picBoxControls->pos(), QPoint(0, 0));
 }
+
+// Only the TV panel's event title and description come with "&" doubled; every other text shows
+// as it is, "&&" included.
+TEST(InfoPanels, DoubledAmpersandsAreUndoneOnlyWhereTheyWereDoubled)
+{
+    VistrelDisplay tv;
+    TSEITDisplay recording;
+    const QString doubled = QStringLiteral("News && Weather");
+    tv.SetName(doubled);
+    tv.SetCurrentName(QStringLiteral("20:15: ") + doubled);
+    tv.SetNowDescription(doubled);
+    recording.SetName(doubled);
+    recording.SetCurrentName(doubled);
+    recording.SetNowDescription(doubled);
+    EXPECT_EQ(tv.lblName->text(), doubled);
+    EXPECT_EQ(tv.lblCurrentName->text(), QStringLiteral("20:15: News & Weather"));
+    EXPECT_EQ(tv.lblNowDescription->text(), QStringLiteral("News & Weather"));
+    for (const QLabel *label : {recording.lblName, recording.lblCurrentName, recording.lblNowDescription})
+        EXPECT_EQ(label->text(), doubled) << qPrintable(label->objectName());
+}

@@ -109,6 +109,40 @@ TEST(SimulatedReceiver, HoldsRecordingsInTheirRealShape)
     EXPECT_EQ(epl.count("\n"), epl.count("\r\n"));
 }
 
+// reloadRecordings reads recordings.epl back as the firmware does: its order and descriptions, with
+// or without the colon after the keys; the movie list answers from it.
+TEST(SimulatedReceiver, ReloadRebuildsTheRecordingsFromTheWrittenList)
+{
+    SimulatedReceiver receiver;
+    const QByteArray good = (receiver.user() + u':' + receiver.password()).toUtf8();
+    QFile list(receiver.localPath("/hdd/movie/recordings.epl"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QList<QByteArray> services;
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (line.startsWith("#SERVICE: "))
+            services.append(line.trimmed().mid(10));
+    list.close();
+    ASSERT_GE(services.size(), 2);
+    // The last recording first, renamed, written without the colons.
+    QByteArray epl = "#NAME recorded movies\r\n";
+    epl += "#SERVICE " + services.last() + "\r\n#DESCRIPTION Zuerst\r\n#END_DESCRIPTION\r\n#TYPE 16385\r\n" +
+           QString::fromUtf8(services.last()).section(u':', 10).toUtf8() + "\r\n";
+    epl += "#SERVICE: " + services.first() +
+           "\r\n#DESCRIPTION: Danach\r\n#END_DESCRIPTION\r\n#TYPE 16385\r\n" +
+           QString::fromUtf8(services.first()).section(u':', 10).toUtf8() + "\r\n";
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(epl);
+    list.close();
+
+    EXPECT_EQ(rawGet(receiver, "/cgi-bin/reloadRecordings", good).split('\n').last(), QByteArray("+ok"));
+    const QByteArray movies = rawGet(receiver, "/xml/services?mode=3&submode=4", good);
+    const qsizetype first = movies.indexOf("<name>Zuerst</name>");
+    const qsizetype second = movies.indexOf("<name>Danach</name>");
+    EXPECT_GE(first, 0) << movies.constData();
+    EXPECT_GT(second, first) << movies.constData();
+    EXPECT_EQ(movies.count("<service>"), 2) << movies.constData();
+}
+
 TEST(SimulatedReceiver, ServesItsFolderAndStops)
 {
     SimulatedReceiver receiver;

@@ -104,6 +104,10 @@ TEST_F(RecordingsDemoTest, ListRenameDeleteReorderAndDownloadTwo)
     const QByteArray list = epl.readAll();
     EXPECT_LT(list.indexOf("#DESCRIPTION: Samstagabend"), list.indexOf("#DESCRIPTION: Tatort"));
     EXPECT_TRUE(receiver->httpPaths().contains(QStringLiteral("/cgi-bin/reloadRecordings")));
+    // The receiver took the new order: the list shown again has it.
+    ASSERT_TRUE(testsupport::waitFor([&] { return movieName(1) == "Samstagabend"; }, kGenerousMs))
+        << movieName(1).toStdString();
+    EXPECT_EQ(movieName(2), QStringLiteral("Tatort"));
 
     // Two recordings into a folder; the bar moves while they come.
     selectMovies({movieName(1), movieName(2)});

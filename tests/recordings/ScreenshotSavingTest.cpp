@@ -314,8 +314,12 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         const char *name;
         int portal; // -1 none
         qint16 text;
+        qint16 reason; // 0: none
     };
-    const Case cases[] = {{"portal sets it", 0, 1410}, {"portal refuses", 2, 1411}, {"no portal", -1, 1411}};
+    const Case cases[] = {{"portal sets it", 0, 1410, 0},
+                          {"portal refuses", 2, 1411, 3800},
+                          {"portal cancelled", 1, 1411, 3799},
+                          {"no portal", -1, 1411, 3797}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::PrivateBus bus;
@@ -330,6 +334,12 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         const QString text = status.first().first().toString();
         EXPECT_TRUE(text.startsWith(qhs::mdLanguage::LoadLanguageString(c.text) + expectedFile))
             << text.toStdString();
+        // The reason is the user's text, never the bus's own error.
+        if (c.reason != 0) {
+            EXPECT_EQ(text, qhs::mdLanguage::LoadLanguageString(c.text) + expectedFile +
+                                QStringLiteral(" (") + qhs::mdLanguage::LoadLanguageString(c.reason) +
+                                QStringLiteral(")"));
+        }
         const QImage written(expectedFile);
         EXPECT_EQ(written.size(), QSize(720, 576));
         EXPECT_EQ(written.pixel(0, 0), qRgb(0, 160, 0)); // no caption

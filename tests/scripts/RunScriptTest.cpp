@@ -108,4 +108,14 @@ TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
     EXPECT_TRUE(frmNewProfiles::PortNumber(CurrentProfile->HTTPPort));
     EXPECT_TRUE(frmNewProfiles::PortNumber(CurrentProfile->TelnetPort));
     EXPECT_TRUE(answerer.reports.isEmpty());
+
+    // Downloads and screenshots go to the demo's own folder, which is gone afterwards.
+    mdSettings::Properties_Load();
+    const QString demoFolders = work.filePath(QStringLiteral("tmp/quillhaven-demo."));
+    EXPECT_TRUE(UserSettings.MarrowbyInitialDir.startsWith(demoFolders))
+        << qPrintable(UserSettings.MarrowbyInitialDir);
+    EXPECT_TRUE(UserSettings.CorvathInitialDir.startsWith(demoFolders))
+        << qPrintable(UserSettings.CorvathInitialDir);
+    EXPECT_EQ(UserSettings.EnableMarrowbyInitialDir, 1);
+    EXPECT_EQ(UserSettings.EnableCorvathInitialDir, 1);
 }

@@ -2,8 +2,10 @@
 // however the bytes are cut, large frames never decoded while the owner waits, garbage after the
 // messages before it, and a reader that goes away while its worker decodes.
 #include "platform/component/BackgroundFrameReader.h"
+#include "platform/component/Wire.h"
 #include "tests/support/WaitFor.h"
 
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace qhs::component;
@@ -134,4 +136,19 @@ TEST(BackgroundFrameReader, AReaderGoneWhileItsWorkerDecodesGetsNothingAndLeaves
     }
     testsupport::settle(500);
     EXPECT_FALSE(decoded);
+}
+
+// A frame announcing more than the largest real message (a 32 MB page as text) is refused at its
+// header, before any of it is kept, with a reason that says so.
+TEST(FrameReaderLimit, AnOversizedFrameIsRefusedAtItsHeader)
+{
+    for (const quint32 length : {quint32(MaxFramePayload + 1), quint32(100 * 1024 * 1024)}) {
+        QByteArray header("QHSC");
+        char size[4];
+        qToBigEndian(length, size);
+        header.append(size, 4);
+        FrameReader reader;
+        EXPECT_FALSE(reader.append(header + QByteArray(4096, 'x'))) << length;
+        EXPECT_TRUE(reader.error().startsWith(TooLargeFramePrefix())) << qPrintable(reader.error());
+    }
 }

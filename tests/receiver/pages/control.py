@@ -145,6 +145,7 @@ def rename_movie(request, state):
 
 
 def reload_recordings(request, state):
+    recordings.read_list(state)
     return Response("+ok")
 
 

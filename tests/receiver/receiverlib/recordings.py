@@ -7,7 +7,8 @@ Data key "recordings": a list of
 written to name.eit ({"title", "text", "extended", "hours", "minutes"}); "indexmarks" the size of
 name.ts.indexmarks; "recorded" (ISO UTC time, e.g. "2025-12-13T20:15:00") the modification time of
 every file of the recording. The files are made in the FTP root at start, with /hdd/movie/recordings.epl
-(CRLF lines) listing them; the pages that delete or rename recordings change both.
+(CRLF lines) listing them; the pages that delete or rename recordings change both, and
+reloadRecordings rebuilds the list from that file.
 """
 
 import calendar
@@ -77,6 +78,59 @@ def epl_text(recordings):
         lines += ["#SERVICE: " + reference(recording), "#DESCRIPTION: " + description(recording),
                   "#END_DESCRIPTION", "#TYPE 16385", recording["file"]]
     return ("\r\n".join(lines) + "\r\n").encode("utf-8")
+
+
+def _slice_sizes(state, ts_path):
+    sizes = []
+    for name in slice_names(ts_path, 1000):
+        try:
+            sizes.append(state.ftp_path(name).stat().st_size)
+        except (OSError, ValueError):
+            break
+    return sizes or [0]
+
+
+def _field(line, key):
+    """The value of "#KEY: value" or "#KEY value", else None."""
+    for mark in (key + ": ", key + " "):
+        if line.startswith(mark):
+            return line[len(mark):]
+    return None
+
+
+def read_list(state):
+    """Rebuilds the list from /hdd/movie/recordings.epl as the firmware's reader does ("#SERVICE" and
+    "#DESCRIPTION" with or without the colon; other lines, such as the repeated path, are skipped).
+    A recording already known keeps its files' data; one the list adds is taken from its files. A
+    list that can't be read leaves the recordings as they are."""
+    try:
+        text = state.ftp_path("/hdd/movie/recordings.epl").read_bytes().decode("utf-8", "replace")
+    except (OSError, ValueError):
+        return
+    entries = []
+    for line in text.splitlines():
+        service = _field(line, "#SERVICE")
+        if service is not None:
+            fields = service.split(":", 10)
+            if len(fields) > 10 and fields[10]:
+                entries.append({"file": fields[10], "reference": ":".join(fields[:10]) + ":"})
+            continue
+        description = _field(line, "#DESCRIPTION")
+        if description is not None and entries:
+            entries[-1]["description"] = description
+    with state.lock:
+        known = {r["file"]: r for r in state.data.get("recordings", [])}
+        rebuilt = []
+        for entry in entries:
+            recording = known.get(entry["file"])
+            if recording is None:
+                recording = {"file": entry["file"], "reference": entry["reference"],
+                             "slices": _slice_sizes(state, entry["file"])}
+            if "description" in entry:
+                recording["description"] = entry["description"]
+                recording.pop("name", None)
+            rebuilt.append(recording)
+        state.data["recordings"] = rebuilt
 
 
 def write_list(state):

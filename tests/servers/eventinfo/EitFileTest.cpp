@@ -61,6 +61,37 @@ TEST(EitFile, TextsInUtf8AreDecodedOnce)
     EXPECT_EQ(info.sMovieText, QStringLiteral("M\u00CAilen\r\nweit"));
 }
 
+// Only the first byte of a text field names a table: a short text of 21 bytes has the length byte
+// 0x15, which separates name and text like any other length byte.
+TEST(EitFile, TableMarkerCountsOnlyAtTheStartOfAField)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray name, text;
+        QString expected;
+    };
+    const QByteArray text21 = "Ein Krimi f\xFCr Gro\xDF!";
+    ASSERT_EQ(text21.size(), 21);
+    const Case cases[] = {
+        {"8-bit text of 21 bytes", "Tatort", text21,
+         QStringLiteral("Tatort\r\nEin Krimi f\u00FCr Gro\u00DF!")},
+        {"UTF-8 name, 8-bit text", "\x15Gro\xC3\x9F", "f\xFCr", QStringLiteral("Gro\u00DF\r\nf\u00FCr")},
+        {"8-bit name, UTF-8 text", "f\xFCr", "\x15Gro\xC3\x9F", QStringLiteral("f\u00FCr\r\nGro\u00DF")},
+        {"marker byte inside a name", "A\x15\xFC", "B", QStringLiteral("A\r\n\u00FC\r\nB")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParseEitFile(EitWriter().shortEvent(c.name, c.text).bytes(), Caption).sMovieName,
+                  c.expected)
+            << c.what;
+    // The long text and the component text name their table in their first byte alone.
+    QByteArray late = "f\xFCr ";
+    late += char(0x15);
+    const EitInfo info = ParseEitFile(EitWriter().extendedEvent(late).component(late).bytes(), Caption);
+    EXPECT_EQ(info.sMovieText, QStringLiteral("f\u00FCr \u0015"));
+    EXPECT_EQ(info.sComponents, QStringLiteral("f\u00FCr \u0015\r\n"));
+}
+
 TEST(EitFile, SecondShortEventIsScannedByteByByte)
 {
     // A component descriptor hidden in the text of the second short event is found.

@@ -4,7 +4,10 @@
 #include "platform/component/ClassRegistry.h"
 #include "servers/movielist/WendmoorClient.h"
 #include "tests/servers/ServerTestSupport.h"
+#include "tests/support/EndlessPeer.h"
 #include "tests/support/SimulatedReceiver.h"
+
+#include <csignal>
 
 using namespace testsupport;
 using qhs::wendmoor::WendmoorClient;
@@ -207,6 +210,51 @@ TEST_F(WendmoorTest, RealProgramAnswersAndEndsOnRelease)
     while (QFile::exists(QStringLiteral("/proc/%1").arg(pid)) && clock.elapsed() < 5000)
         settle(20);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+// A peer that answers without end: the real program takes in no more than the largest answer it
+// accepts, says why, and ends the request as failed.
+TEST_F(WendmoorTest, AnAnswerWithoutEndIsCutOffWithItsReason)
+{
+    EndlessPeer peer;
+    ASSERT_NE(peer.port, 0);
+    qhs::component::setProgramFolder(binDir());
+    client = WendmoorClient::create();
+    EventLog log(client->object());
+    client->GetMovieList(QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                         QString::number(peer.port));
+    ASSERT_TRUE(log.waitFor({"Fertig", "<failed>"}, 120000));
+    ASSERT_NE(log.last("Fertig"), nullptr);
+    EXPECT_TRUE(log.last("Fertig")->args[2].toBool());
+    const QString reason = text(3782).arg(32);
+    EXPECT_TRUE(log.last("Message")->args[0].toString().contains(reason))
+        << qPrintable(log.last("Message")->args[0].toString());
+    EXPECT_LT(peer.sent.load(), 64 * 1024 * 1024);
+    client->release();
+}
+
+// A server killed while it works is named in the user's words, with what happened.
+TEST_F(WendmoorTest, AKilledServerIsReportedInTheUsersWords)
+{
+    EndlessPeer peer;
+    qhs::component::setProgramFolder(binDir());
+    client = WendmoorClient::create();
+    QStringList failures;
+    QObject::connect(client.get(), &WendmoorClient::serverFailed,
+                     [&](const QString &message) { failures << message; });
+    client->GetMovieList(QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                         QString::number(peer.port));
+    const auto waitUntil = [](const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000)
+            settle(10);
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return peer.sent.load() > 0; }));
+    ::kill(pid_t(client->object()->serverProcessId()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList{text(3783).arg(text(3793))});
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// A stored file (language choice, settings, profiles) that can't be read must not stop the start,
+// nor be lost when the program later writes its defaults over it.
+#include <QString>
+#include <functional>
+
+namespace qhs::UnreadableFile {
+
+// Runs `read`, which reads the file at `path` and raises a RunTimeError when it can't. Then the
+// file is set aside as "<name>.damaged" (or "<name>.damaged.2", ... when that is taken) before
+// anything can be written over it, the user is told in plain words which file it was and where it
+// is kept, and false is returned: the caller goes on with its defaults.
+bool ReadOrSetAside(const QString &path, const std::function<void()> &read);
+
+} // namespace qhs::UnreadableFile
