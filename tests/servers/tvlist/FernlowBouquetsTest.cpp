@@ -61,6 +61,15 @@ TEST_F(FernlowBouquets, OnlyTheLastStartBeforeTheTickRuns)
     EXPECT_EQ(receiver().httpTargets(), QStringList{"/body?mode=zap&zapmode=1&zapsubmode=3"});
 }
 
+TEST_F(FernlowBouquets, AStartRunsItsJobOnTheNextTurnOfTheEventLoop)
+{
+    initialise();
+    server->GetTVList(0, true, 1);
+    // One turn, without waiting: a job that waits for a timer of its own has not begun yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver().httpTargets(), QStringList{"/body?mode=zap&zapmode=0&zapsubmode=4"});
+}
+
 TEST_F(FernlowBouquets, WebBouquetDataAsFirstJobFetchesRadioListZero)
 {
     initialise();
@@ -97,8 +106,7 @@ TEST_F(FernlowBouquets, SwitchingChangesTheRunningServiceAndWaits)
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_EQ(settle(), (QStringList{"Message(" + text(2008) + zdf + "...)", "Message(" + text(2002) + ")",
                                      "SwitchChannelDone(" + zdf + ", false)"}));
-    EXPECT_EQ(receiver().httpTargets(),
-              QStringList{"/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:"});
+    EXPECT_EQ(receiver().httpTargets(), QStringList{"/cgi-bin/zapTo?path=1:0:1:6d66:437:1:c00000:0:0:0:"});
     events.clear();
     server->GetStreamInfo();
     ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig"}));
