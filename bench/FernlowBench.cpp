@@ -9,6 +9,7 @@
 #include "tests/support/ZapPageFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -30,36 +31,54 @@ testsupport::SimulatedReceiver &receiver()
     return *shared;
 }
 
+// The TV-list server program with its events counted; fetch() asks for the zap page and waits.
+class TvListServer
+{
+public:
+    TvListServer()
+    {
+        qhs::component::setProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
+        m_server = qhs::fernlow::FernlowClient::create();
+        using Client = qhs::fernlow::FernlowClient;
+        QObject::connect(m_server.get(), &Client::GetBouquetsResult, [this](const QString &page, qint16) {
+            ++m_results;
+            m_bytes = page.size();
+        });
+        QObject::connect(m_server.get(), &Client::ConnectionError,
+                         [this](const QString &) { m_failed = true; });
+        QObject::connect(m_server.get(), &qhs::servers::QueryServerClient::serverFailed,
+                         [this](const QString &) { m_failed = true; });
+        m_server->Initialisieren(receiver().host(), receiver().user(), receiver().password(),
+                                 QString::number(receiver().httpPort()), nullptr, nullptr, nullptr);
+    }
+
+    // False when the server failed.
+    bool fetch()
+    {
+        const int asked = m_results + 1;
+        m_server->GetTVList(0, true, 0);
+        while (m_results < asked && !m_failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return !m_failed;
+    }
+    qsizetype pageBytes() const { return m_bytes; }
+
+private:
+    std::unique_ptr<qhs::fernlow::FernlowClient> m_server;
+    int m_results = 0;
+    qsizetype m_bytes = 0;
+    bool m_failed = false;
+};
+
 void BM_FernlowGetTVListOverThePipe(benchmark::State &state)
 {
-    qhs::component::setProgramFolder(QCoreApplication::applicationDirPath() + "/../bin");
-    auto server = qhs::fernlow::FernlowClient::create();
-    int results = 0;
-    qsizetype bytes = 0;
-    bool failed = false;
-    QObject::connect(server.get(), &qhs::fernlow::FernlowClient::GetBouquetsResult,
-                     [&](const QString &page, qint16) {
-                         ++results;
-                         bytes = page.size();
-                     });
-    QObject::connect(server.get(), &qhs::fernlow::FernlowClient::ConnectionError,
-                     [&](const QString &) { failed = true; });
-    QObject::connect(server.get(), &qhs::servers::QueryServerClient::serverFailed,
-                     [&](const QString &) { failed = true; });
-    server->Initialisieren(receiver().host(), receiver().user(), receiver().password(),
-                           QString::number(receiver().httpPort()), nullptr, nullptr, nullptr);
-    int asked = 0;
-    for (auto _ : state) {
-        server->GetTVList(0, true, 0);
-        ++asked;
-        while (results < asked && !failed)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (failed)
+    TvListServer server;
+    for (auto _ : state)
+        if (!server.fetch()) {
+            state.SkipWithError("the TV-list server failed");
             break;
-    }
-    if (failed)
-        state.SkipWithError("the TV-list server failed");
-    state.counters["page_bytes"] = double(bytes);
+        }
+    state.counters["page_bytes"] = double(server.pageBytes());
 }
 BENCHMARK(BM_FernlowGetTVListOverThePipe)->Unit(benchmark::kMillisecond);
 
@@ -92,26 +111,33 @@ size_t collect(char *data, size_t size, size_t count, void *out)
     return size * count;
 }
 
+// The zap page fetched directly with libcurl; its size, or -1 when the fetch failed.
+qint64 fetchWithLibcurl()
+{
+    static const std::string url = QStringLiteral("http://%1:%2/body?mode=zap&zapmode=0&zapsubmode=4")
+                                       .arg(receiver().host())
+                                       .arg(receiver().httpPort())
+                                       .toStdString();
+    static const std::string login = (receiver().user() + ":" + receiver().password()).toStdString();
+    CURL *curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERPWD, login.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const bool ok = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_cleanup(curl);
+    return ok ? qint64(body.size()) : -1;
+}
+
 void BM_ZapPageDirectlyWithLibcurl(benchmark::State &state)
 {
-    const std::string url = QStringLiteral("http://%1:%2/body?mode=zap&zapmode=0&zapsubmode=4")
-                                .arg(receiver().host())
-                                .arg(receiver().httpPort())
-                                .toStdString();
-    const std::string login = (receiver().user() + ":" + receiver().password()).toStdString();
-    size_t bytes = 0;
+    qint64 bytes = 0;
     for (auto _ : state) {
-        CURL *curl = curl_easy_init();
-        std::string body;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_USERPWD, login.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        if (curl_easy_perform(curl) != CURLE_OK)
+        bytes = fetchWithLibcurl();
+        if (bytes < 0)
             state.SkipWithError("the direct fetch failed");
-        curl_easy_cleanup(curl);
-        bytes = body.size();
     }
     state.counters["page_bytes"] = double(bytes);
 }
@@ -133,6 +159,34 @@ void BM_ZapPageWithTheHttpClient(benchmark::State &state)
     state.counters["page_bytes"] = double(bytes);
 }
 BENCHMARK(BM_ZapPageWithTheHttpClient)->Unit(benchmark::kMillisecond);
+
+// The TV list through the server beside the direct fetch, taken in turns (the order swaps every
+// iteration), so a change of the machine's load falls on both: each one's mean, their ratio and
+// the goal for the ratio.
+void BM_TvListServerBesideLibcurl(benchmark::State &state)
+{
+    TvListServer server;
+    QElapsedTimer clock;
+    double serverMs = 0;
+    double libcurlMs = 0;
+    bool serverFirst = true;
+    for (auto _ : state) {
+        for (const bool throughServer : {serverFirst, !serverFirst}) {
+            clock.start();
+            const bool ok = throughServer ? server.fetch() : fetchWithLibcurl() >= 0;
+            (throughServer ? serverMs : libcurlMs) += double(clock.nsecsElapsed()) / 1e6;
+            if (!ok)
+                state.SkipWithError("a fetch failed");
+        }
+        serverFirst = !serverFirst;
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["server_ms"] = serverMs / n;
+    state.counters["libcurl_ms"] = libcurlMs / n;
+    state.counters["ratio"] = libcurlMs > 0 ? serverMs / libcurlMs : 0;
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(BM_TvListServerBesideLibcurl)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

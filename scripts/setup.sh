@@ -24,6 +24,10 @@ packages=(
   # terminal benchmark reference
   libvterm-dev
 )
+# VLC's plugin cache: without it libVLC opens all of its 350 plugins at every start (45 MB and, on a
+# busy machine, seconds). libvlc-bin brings the cache generator, and its package trigger writes the
+# cache now and whenever plugins change.
+packages+=(libvlc-bin)
 
 missing=()
 for p in "${packages[@]}"; do

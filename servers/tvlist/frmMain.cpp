@@ -9,7 +9,9 @@
 
 namespace qhs::fernlow {
 
-frmMain::frmMain() : servers::QueryWorker(10)
+// The job runs on the first turn of the event loop after the start: a fixed wait only delayed
+// every request. Starts the client makes in one turn arrive together, so the last still wins.
+frmMain::frmMain() : servers::QueryWorker(0)
 {
     setObjectName(QStringLiteral("frmMain"));
     showError = [](const QString &message) {

@@ -61,6 +61,15 @@ TEST_F(FernlowBouquets, OnlyTheLastStartBeforeTheTickRuns)
     EXPECT_EQ(receiver().httpTargets(), QStringList{"/body?mode=zap&zapmode=1&zapsubmode=3"});
 }
 
+TEST_F(FernlowBouquets, AStartRunsItsJobOnTheNextTurnOfTheEventLoop)
+{
+    initialise();
+    server->GetTVList(0, true, 1);
+    // One turn, without waiting: a job that waits for a timer of its own has not begun yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver().httpTargets(), QStringList{"/body?mode=zap&zapmode=0&zapsubmode=4"});
+}
+
 TEST_F(FernlowBouquets, WebBouquetDataAsFirstJobFetchesRadioListZero)
 {
     initialise();
