@@ -92,7 +92,7 @@ private:
             if (n > 0) {
                 if (!m_reader.append(QByteArray(buffer, n))) {
                     std::fprintf(stderr, "component server: %s\n", qPrintable(m_reader.error()));
-                    ::_exit(3);
+                    endProcess(3);
                 }
                 continue;
             }
@@ -216,12 +216,19 @@ private:
         }
     }
 
-    [[noreturn]] static void endProcess()
+public:
+    // Ends the process once the object has cleaned up after itself.
+    [[noreturn]] void endProcess(int code = 0)
     {
+        if (m_object && !m_ending) {
+            m_ending = true;
+            m_object->clientGone();
+        }
         std::fflush(stderr);
-        ::_exit(0);
+        ::_exit(code);
     }
 
+private:
     QHash<QString, ServerFactory> m_classes;
     int m_in;
     int m_out;
@@ -229,6 +236,7 @@ private:
     FrameReader m_reader;
     std::unique_ptr<ServerObject> m_object;
     quint32 m_nextCallId = 1;
+    bool m_ending = false;
 };
 
 QVariant RemoteAutomation::invoke(const QString &member, const QVariantList &args)
@@ -273,7 +281,7 @@ int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     ServerChannel channel(classes, STDIN_FILENO, out);
     app.exec();
-    ::_exit(0);
+    channel.endProcess();
 }
 
 } // namespace qhs::component

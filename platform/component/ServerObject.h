@@ -26,6 +26,10 @@ public:
     // unusable arguments; out of process the client then gets callFailed. The result is unused.
     virtual QVariant call(const QString &method, const QVariantList &args) = 0;
 
+    // The client released the object or is gone; the process ends right after. Removes what must
+    // not outlive the object. May run inside one of its own calls that yields to the event loop.
+    virtual void clientGone() {}
+
 signals:
     // Every event of the object, in the order raised; the layer passes it to the client.
     void raised(const QString &event, const QVariantList &args);

@@ -166,14 +166,13 @@ public:
         }
         return {};
     }
-    // Connects to the address of a PORT argument "h1,h2,h3,h4,p1,p2" from the given local address
-    // and sends data; returns false when the connection could not be made.
-    static bool connectAndSend(const QByteArray &portArgument, const char *fromAddress,
-                               const QByteArray &data)
+    // Connects to the address of a PORT argument "h1,h2,h3,h4,p1,p2" from the given local address;
+    // the socket, or -1 when the connection could not be made.
+    static int connectData(const QByteArray &portArgument, const char *fromAddress)
     {
         const QList<QByteArray> parts = portArgument.split(',');
         if (parts.size() != 6)
-            return false;
+            return -1;
         const QByteArray host = parts[0] + '.' + parts[1] + '.' + parts[2] + '.' + parts[3];
         const int port = parts[4].toInt() * 256 + parts[5].toInt();
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -184,12 +183,22 @@ public:
         remote.sin_family = AF_INET;
         remote.sin_port = htons(quint16(port));
         inet_pton(AF_INET, host.constData(), &remote.sin_addr);
-        const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
-                        ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0;
-        if (ok)
-            ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
+            ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0)
+            return fd;
         ::close(fd);
-        return ok;
+        return -1;
+    }
+    // connectData, then sends the data and closes; false when the connection could not be made.
+    static bool connectAndSend(const QByteArray &portArgument, const char *fromAddress,
+                               const QByteArray &data)
+    {
+        const int fd = connectData(portArgument, fromAddress);
+        if (fd < 0)
+            return false;
+        ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+        ::close(fd);
+        return true;
     }
 
 private:

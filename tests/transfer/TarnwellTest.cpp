@@ -9,10 +9,13 @@
 #include "transfer/tarnwell/cTarnwell.h"
 #include "transfer/tarnwell/formMain.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace transfertest;
 using qhs::component::ComponentObject;
@@ -55,6 +58,12 @@ protected:
                           const QString &source, qint64 bytes, int count, int row = 7,
                           const std::function<void(const Event &)> &onEvent = {})
     {
+        return download(object, server.port(), password, source, bytes, count, row, onEvent);
+    }
+    QList<Event> download(ComponentObject &object, quint16 port, const QString &password,
+                          const QString &source, qint64 bytes, int count, int row = 7,
+                          const std::function<void(const Event &)> &onEvent = {})
+    {
         QList<Event> events;
         QEventLoop loop;
         QObject::connect(&object, &ComponentObject::event, &loop,
@@ -68,7 +77,7 @@ protected:
         QObject::connect(&object, &ComponentObject::failed, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object.call(QStringLiteral("Connect"), {QStringLiteral("127.0.0.1"), QStringLiteral("root"), password,
-                                                QString::number(server.port()), 16000});
+                                                QString::number(port), 16000});
         object.call(QStringLiteral("DownLoadFile"), {source, destination(), double(bytes), count, row});
         loop.exec();
         QObject::disconnect(&object, nullptr, &loop, nullptr);
@@ -76,6 +85,12 @@ protected:
     }
 
     QString destination() const { return folder.filePath(QStringLiteral("y.ts")); }
+    // Every file of the destination folder whose name ends in ".part".
+    QStringList partFiles() const
+    {
+        return QDir(folder.path())
+            .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
     QString eventFile() const { return folder.filePath(QStringLiteral("y.eit")); }
 
     static QList<Event> named(const QList<Event> &events, const QString &name)
@@ -263,19 +278,57 @@ TEST_F(TarnwellTest, AnUnwritableFolderAndAFullDiskAreTheReason)
         ASSERT_FALSE(errors.isEmpty());
         EXPECT_EQ(errors.last().args[0].toString(), text(3101) + QStringLiteral("/proc"));
     }
-    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
-        SCOPED_TRACE("full disk");
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), destination() + QStringLiteral(".part")));
-        ComponentPtr object = inProcess();
-        const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
-                                             QStringLiteral("/hdd/movie/x.ts"), 100000, 1);
-        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
-        EXPECT_TRUE(events.last().args[4].toBool());
-        const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
-        ASSERT_FALSE(errors.isEmpty());
-        EXPECT_EQ(errors.last().args[0].toString(), text(3103) + folder.path());
-        EXPECT_FALSE(QFile::exists(destination()));
-    }
+}
+
+// Each way writing can fail has its own words.
+TEST_F(TarnwellTest, EachFileFailureHasItsOwnReason)
+{
+    qhs::tarnwell::formMain worker(text);
+    const QString target = QStringLiteral("/media/usb/Tatort.ts");
+    const struct
+    {
+        int error;
+        QString reason;
+    } cases[] = {
+        {ENOSPC, text(3103) + QStringLiteral("/media/usb")},
+        {EFBIG, text(3111) + QStringLiteral("/media/usb")},
+        {ENAMETOOLONG, text(3110) + target},
+        {EACCES, text(3101) + QStringLiteral("/media/usb")},
+        {EROFS, text(3101) + QStringLiteral("/media/usb")},
+        {EIO, text(3117) + target},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(worker.fileFailure(c.error, target), c.reason) << c.error;
+    for (const int number : {3101, 3103, 3110, 3111, 3117})
+        EXPECT_FALSE(text(number).isEmpty()) << number;
+}
+
+// A file larger than the folder's file system takes (FAT32's 4 GiB, here a limit on file sizes)
+// is named as such, and the user's copy stays.
+TEST_F(TarnwellTest, AFileTooLargeForTheFileSystemIsTheReason)
+{
+    FtpPeer server;
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(300000, 'p'));
+    putStale();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ComponentPtr object = inProcess();
+    const QList<Event> events =
+        download(*object, server, QStringLiteral("dreambox"), QStringLiteral("/hdd/movie/x.ts"), 300000, 1);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_TRUE(events.last().args[4].toBool());
+    const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().args[0].toString().startsWith(text(3111) + folder.path()))
+        << errors.last().args[0].toString().toStdString();
+    EXPECT_EQ(readAll(destination()), QByteArray("stale content of an earlier download"));
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(TarnwellTest, RefusedLoginAndDroppedSessionEndInError)
@@ -303,7 +356,9 @@ TEST_F(TarnwellTest, RefusedLoginAndDroppedSessionEndInError)
     }
 }
 
-TEST_F(TarnwellTest, CancelStopsAfterTheBlockInHandAndRequestsNoFurtherPart)
+// A cancel stops after the block in hand and asks for no further part. What arrived becomes the
+// recording where the user had none; a file the user had stays byte for byte and what arrived goes.
+TEST_F(TarnwellTest, CancelStopsAfterTheBlockInHandAndKeepsWhatArrivedOnlyWhereNoFileWas)
 {
     FtpPeer server;
     const qint64 size = 300 * 1000 * 1000;
@@ -313,27 +368,42 @@ TEST_F(TarnwellTest, CancelStopsAfterTheBlockInHandAndRequestsNoFurtherPart)
         ASSERT_TRUE(big.resize(size));
     }
     server.put(QStringLiteral("/hdd/movie/x.ts.001"), "next part");
-    ComponentPtr object = inProcess();
-    ComponentObject *raw = object.get();
-    const QList<Event> events =
-        download(*object, server, QStringLiteral("dreambox"), QStringLiteral("/hdd/movie/x.ts"), size + 9, 2,
-                 3, [raw](const Event &e) {
-                     // The event file is missing; the first part ends the session text.
-                     if (e.name == QLatin1String("Message") && e.args[0].toString().startsWith(text(2300)))
-                         QTimer::singleShot(30, raw, [raw] { raw->call(QStringLiteral("CancelFTP")); });
-                 });
-    const QList<Event> messages = named(events, QStringLiteral("Message"));
-    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
-    EXPECT_EQ(messages.last().args[0].toString(), text(2304));
-    EXPECT_TRUE(events.last().args[0].toBool());
-    EXPECT_FALSE(events.last().args[4].toBool());
-    EXPECT_EQ(events.last().args[5].toInt(), 3);
-    // Nothing of the cancelled download stays, and the client hears that the part was removed.
-    EXPECT_FALSE(QFile::exists(destination()));
-    EXPECT_FALSE(QFile::exists(destination() + QStringLiteral(".part")));
-    const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_TRUE(errors.last().args[0].toString().startsWith(text(3104)));
+    for (const bool hadCopy : {false, true}) {
+        SCOPED_TRACE(hadCopy ? "the user had a file" : "no file before");
+        QFile::remove(destination());
+        if (hadCopy)
+            putStale();
+        ComponentPtr object = inProcess();
+        // Cancelled once the recording's data has begun to arrive.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QFileInfo(folder.filePath(QStringLiteral("y.ts.part"))).size() > 0) {
+                poll.stop();
+                object->call(QStringLiteral("CancelFTP"));
+            }
+        });
+        poll.start(2);
+        const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                             QStringLiteral("/hdd/movie/x.ts"), size + 9, 2, 3);
+        const QList<Event> messages = named(events, QStringLiteral("Message"));
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_EQ(messages.last().args[0].toString(), text(2304));
+        EXPECT_TRUE(events.last().args[0].toBool());
+        EXPECT_FALSE(events.last().args[4].toBool());
+        EXPECT_EQ(events.last().args[5].toInt(), 3);
+        const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+        ASSERT_FALSE(errors.isEmpty());
+        if (hadCopy) {
+            EXPECT_EQ(readAll(destination()), QByteArray("stale content of an earlier download"));
+            EXPECT_EQ(errors.last().args[0].toString(), text(3116));
+        } else {
+            const qint64 kept = QFileInfo(destination()).size();
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, size);
+            EXPECT_EQ(errors.last().args[0].toString(), text(3115) + destination());
+        }
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(TarnwellTest, CallsWithoutAWorkerFail)
@@ -363,6 +433,122 @@ TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)
     EXPECT_FALSE(events.last().args[4].toBool());
     EXPECT_EQ(events.last().args[5].toInt(), 4);
     EXPECT_EQ(readAll(destination()), pattern(100000, 'p') + pattern(5000, 'q'));
+}
+
+// A recording without an event file gets no event file of any kind beside it, not even while it
+// downloads.
+TEST_F(TarnwellTest, NoEventFileAppearsForARecordingWithoutOne)
+{
+    FtpPeer server;
+    {
+        QFile big(server.root() + QStringLiteral("/hdd/movie/x.ts"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(300 * 1000 * 1000));
+    }
+    ComponentPtr object = inProcess();
+    QStringList seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo(folder.filePath(QStringLiteral("y.ts.part"))).size() > 0) {
+            poll.stop();
+            seen = QDir(folder.path()).entryList({QStringLiteral("y.eit*")}, QDir::Files);
+            object->call(QStringLiteral("CancelFTP"));
+        }
+    });
+    poll.start(2);
+    const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                         QStringLiteral("/hdd/movie/x.ts"), 300 * 1000 * 1000, 1);
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_FALSE(poll.isActive()); // the recording's data did arrive
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFile::exists(eventFile()));
+}
+
+// Names up to the file system's 255 bytes download (umlauts count two); a longer one is refused
+// with its own reason before anything is written.
+TEST_F(TarnwellTest, LongNamesDownloadAndTooLongOnesSaySo)
+{
+    FtpPeer server;
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(5000, 'l'));
+    const struct
+    {
+        QString name;
+        bool fits;
+    } cases[] = {
+        {QString(125, QChar(0xFC)) + QStringLiteral(".ts"), true},     // 253 bytes
+        {QString(124, QChar(0xFC)) + QStringLiteral("abcd.ts"), true}, // 255 bytes
+        {QString(125, QChar(0xFC)) + QStringLiteral("abc.ts"), false}, // 256 bytes
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString target = folder.filePath(c.name);
+        ComponentPtr object = inProcess();
+        QList<Event> events;
+        QEventLoop loop;
+        QObject::connect(object.get(), &ComponentObject::event, &loop,
+                         [&](const QString &name, const QVariantList &args) {
+                             events.append({name, args});
+                             if (name == QLatin1String("Fertig"))
+                                 loop.quit();
+                         });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        object->call(QStringLiteral("Connect"),
+                     {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                      QString::number(server.port()), 16000});
+        object->call(QStringLiteral("DownLoadFile"),
+                     {QStringLiteral("/hdd/movie/x.ts"), target, 5000.0, 1, 1});
+        loop.exec();
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_EQ(events.last().args[4].toBool(), !c.fits);
+        if (c.fits) {
+            EXPECT_EQ(readAll(target), pattern(5000, 'l'));
+        } else {
+            const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
+            ASSERT_FALSE(errors.isEmpty());
+            EXPECT_EQ(errors.last().args[0].toString(), text(3110) + target);
+        }
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A ".part" file of the user's, and a link in its place, are never written, followed or removed:
+// neither by a download nor by a refused login.
+TEST_F(TarnwellTest, TheUsersOwnPartFilesAndLinksAreLeftAlone)
+{
+    FtpPeer server;
+    server.put(QStringLiteral("/hdd/movie/x.eit"), "eit");
+    server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(20000, 'r'));
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("bashrc"));
+    for (const QString &password : {QStringLiteral("wrong"), QStringLiteral("dreambox")}) {
+        SCOPED_TRACE(password.toStdString());
+        {
+            QFile own(destination() + QStringLiteral(".part"));
+            ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+            own.write("the user's own file");
+            QFile target(linked);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            target.write("not to be touched");
+        }
+        QFile::remove(eventFile() + QStringLiteral(".part"));
+        ASSERT_TRUE(QFile::link(linked, eventFile() + QStringLiteral(".part")));
+        ComponentPtr object = inProcess();
+        const QList<Event> events =
+            download(*object, server, password, QStringLiteral("/hdd/movie/x.ts"), 20000, 1);
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_EQ(events.last().args[4].toBool(), password == QLatin1String("wrong"));
+        EXPECT_EQ(readAll(destination() + QStringLiteral(".part")), QByteArray("the user's own file"));
+        EXPECT_TRUE(QFileInfo(eventFile() + QStringLiteral(".part")).isSymLink());
+        EXPECT_EQ(readAll(linked), QByteArray("not to be touched"));
+        for (const Event &e : named(events, QStringLiteral("ErrorMessage")))
+            EXPECT_FALSE(e.args[0].toString().contains(text(3104))) << e.args[0].toString().toStdString();
+        if (password == QLatin1String("dreambox")) {
+            EXPECT_EQ(readAll(destination()), pattern(20000, 'r'));
+            EXPECT_EQ(readAll(eventFile()), QByteArray("eit"));
+        }
+        // Only the user's two remain.
+        EXPECT_EQ(partFiles().size(), 2) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The event file lies beside the destination: only a trailing ".ts" gives way to ".eit".

@@ -254,10 +254,12 @@ bool RawFtpEngine::FtpListen()
 }
 
 bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
-                              qint64 dblByteToDownload, int iCount)
+                              qint64 dblByteToDownload, int iCount, qint64 partSize)
 {
     gboolFTPError = false;
     m_lastRetrCode = 0;
+    m_partBytes = 0;
+    m_partShort = false;
     if (strLocalFile.isEmpty() || strRemoteFile.isEmpty())
         return false;
     if (!FtpListen()) {
@@ -282,6 +284,16 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
             gboolFTPError = true;
             FtpGetResult(ignored);
         }
+        return false;
+    }
+
+    // A local file that is not open yet is made now that its data starts.
+    if (!fWriteHandle.isOpen() && !OpenLocalFileHook(fWriteHandle)) {
+        sockData.abort();
+        gboolFTPError = true;
+        QString ignored;
+        FtpGetResult(ignored);
+        emit Message(text(2305));
         return false;
     }
 
@@ -335,6 +347,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
             break;
         }
         gdblBytesDone += count;
+        m_partBytes += count;
         if (dblByteToDownload != 0)
             updateProgress(dblByteToDownload);
         if (gBoolFTPCancel) {
@@ -371,6 +384,12 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         result = false;
         gboolFTPError = true;
         emit ErrorMessage(text(2302));
+    }
+    // A data connection that closed early is no whole part, even when the server confirms it.
+    if (result && !gBoolFTPCancel && partSize >= 0 && m_partBytes != partSize) {
+        result = false;
+        gboolFTPError = true;
+        m_partShort = true;
     }
     // "Received" only once the server's final reply has confirmed the part.
     if (gboolFTPError)

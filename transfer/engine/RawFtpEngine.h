@@ -71,10 +71,12 @@ public:
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
     bool FtpListen();
-    // Receives strRemoteFile into the open fWriteHandle. False when the file was not received
+    // Receives strRemoteFile into fWriteHandle (opened by OpenLocalFileHook when the data starts,
+    // if it is not open). False when the file was not received
     // whole: gboolFTPError tells a failure from a file the server does not have (no error).
+    // With a partSize (>= 0, the server's size of the file), a part of another length fails.
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
-                    qint64 dblByteToDownload, int iCount);
+                    qint64 dblByteToDownload, int iCount, qint64 partSize = -1);
     void FtpCancel();
     // Ends every wait of the control connection at once (its connect and each wait for a reply),
     // from any thread; the replies then fail (code 0).
@@ -96,6 +98,9 @@ public:
     void clearLastReplyLine() { m_lastReplyLine.clear(); }
     // The code of the last RETR, so the owner can tell a file the server lacks.
     qint16 lastRetrCode() const { return m_lastRetrCode; }
+    // The bytes the last FTPGetFile received, and whether they fell short of its partSize.
+    qint64 lastPartBytes() const { return m_partBytes; }
+    bool lastPartShort() const { return m_partShort; }
 
     qhs::socket::BlockingSocket sockCmd;
     qhs::socket::BlockingSocket sockData;
@@ -112,6 +117,12 @@ protected:
     virtual void ShowErrorHook(const QString &strError) { Q_UNUSED(strError); }
     // The owner's once-a-second status timer, on while a part's data flows.
     virtual void StatusTimerHook(bool enabled) { Q_UNUSED(enabled); }
+    // Opens the local file of FTPGetFile once the part's data starts, when it was not open yet.
+    virtual bool OpenLocalFileHook(QFile &file)
+    {
+        Q_UNUSED(file);
+        return false;
+    }
 
     QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
 
@@ -137,6 +148,8 @@ private:
     double m_remainSeconds = 0;
     qint16 m_lastRetrCode = 0;
     bool m_connectionMade = false;
+    qint64 m_partBytes = 0;
+    bool m_partShort = false;
     std::atomic<bool> m_stopWaits{false};
 };
 

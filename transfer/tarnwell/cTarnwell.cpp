@@ -51,12 +51,18 @@ cTarnwell::cTarnwell() = default;
 
 cTarnwell::~cTarnwell()
 {
-    // The worker may be inside its job (the client released us from an event handler): let it
-    // stop and go once it has returned.
+    // The worker may be inside its job (the client released us from an event handler): its part
+    // files go now, the worker once it has returned.
     if (gFrmMain) {
-        gFrmMain->gBoolFTPCancel = true;
+        gFrmMain->Abandon();
         gFrmMain.release()->deleteLater();
     }
+}
+
+void cTarnwell::clientGone()
+{
+    if (gFrmMain)
+        gFrmMain->Abandon();
 }
 
 QVariant cTarnwell::call(const QString &method, const QVariantList &args)

@@ -25,6 +25,7 @@ public:
     ~cTarnwell() override;
 
     QVariant call(const QString &method, const QVariantList &args) override;
+    void clientGone() override;
 
     bool Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
                  const QVariant &aFTPBUFFERZIFE);

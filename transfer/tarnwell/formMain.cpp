@@ -8,7 +8,6 @@
 #include <QLocale>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace qhs::tarnwell {
 
@@ -78,83 +77,134 @@ void formMain::StatusTimerHook(bool enabled)
 
 namespace {
 
-// A local file that keeps why its first write failed, so a full disk is told from other failures.
-class PartFile : public QFile
-{
-public:
-    int writeErrno = 0;
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        errno = 0;
-        const qint64 written = QFile::writeData(data, len);
-        if (written < len && writeErrno == 0)
-            writeErrno = errno != 0 ? errno : EIO;
-        return written;
-    }
-};
-
 QString folderOf(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
-// rename(2) replaces the old file in one step: there is never a moment without a whole copy.
-bool replaceFile(const QString &from, const QString &to)
+// The receiver's path is its bytes: the user reads the name they encode.
+QString shownName(const QString &remote)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return mdUTF8::DecodeUTF8(QFileInfo(remote).fileName());
 }
 
 } // namespace
 
-QString formMain::partFile(const QString &target)
+QString formMain::fileFailure(int error, const QString &target) const
 {
-    return target + QStringLiteral(".part");
-}
-
-bool formMain::openLocal(QFile &file, const QString &target)
-{
-    // The data grows in "<target>.part"; the user's copy under the target's own name is not
-    // touched until the receiver has confirmed every part.
-    file.setFileName(partFile(target));
-    if (file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        return true;
-    m_reason = text(3101) + folderOf(target);
-    return false;
-}
-
-QString formMain::partFailure(int writeErrno, const QString &target, const QString &remote) const
-{
-    if (writeErrno == ENOSPC)
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
         return text(3103) + folderOf(target);
-    if (writeErrno != 0)
+    case EFBIG:
+        return text(3111) + folderOf(target);
+    case ENAMETOOLONG:
+        return text(3110) + QDir::toNativeSeparators(target);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
         return text(3101) + folderOf(target);
-    // The receiver's path is its bytes: the user reads the name they encode.
-    const QString name = mdUTF8::DecodeUTF8(QFileInfo(remote).fileName());
+    default:
+        return text(3117) + QDir::toNativeSeparators(target);
+    }
+}
+
+bool formMain::OpenLocalFileHook(QFile &file)
+{
+    return m_opening && &file == m_opening && m_opening->create();
+}
+
+bool formMain::receivePart(PartFile &part, const QString &remote, int n)
+{
+    // The receiver's own size of the part: what has to arrive before the part counts as received.
+    qint64 expected = -1;
+    QString sizeReply;
+    if (FtpCommandEx(QStringLiteral("SIZE ") + remote, sizeReply) == 213) {
+        bool ok = false;
+        expected = sizeReply.trimmed().toLongLong(&ok);
+        if (!ok || expected < 0)
+            expected = -1;
+    }
+    m_partSize = expected;
+    m_opening = &part;
+    const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, expected);
+    m_opening = nullptr;
+    return received;
+}
+
+QString formMain::partFailure(const PartFile &part, const QString &remote) const
+{
+    if (part.createErrno != 0)
+        return fileFailure(part.createErrno, part.target());
+    if (part.writeErrno != 0)
+        return fileFailure(part.writeErrno, part.target());
+    const QString name = shownName(remote);
+    if (lastPartShort())
+        return text(3113) + name + QStringLiteral(" (") + FormatByteSize(lastPartBytes()) + text(472) +
+               FormatByteSize(m_partSize) + QLatin1Char(')');
+    // No answer to RETR at all: the session is gone, the part may well be there.
+    if (lastRetrCode() == 0 && !gboolFTPError)
+        return text(3112) + name;
     if (!gboolFTPError) // the receiver does not have this part
         return text(3102) + name;
+    if (!sockCmd.isConnected())
+        return text(3112) + name;
     return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') + name;
 }
 
-bool formMain::commit(const QString &target)
-{
-    if (replaceFile(partFile(target), target))
-        return true;
-    m_reason = text(3101) + folderOf(target);
-    return false;
-}
-
-QString formMain::discard(const QStringList &targets)
+QString formMain::discard(std::initializer_list<PartFile *> parts)
 {
     QStringList removed;
-    for (const QString &target : targets) {
-        const QString part = partFile(target);
-        const bool hadData = QFileInfo(part).size() > 0;
-        if (QFile::remove(part) && hadData)
-            removed.append(QDir::toNativeSeparators(part));
+    for (PartFile *part : parts) {
+        const QString name = QDir::toNativeSeparators(part->path());
+        if (part->discard())
+            removed.append(name);
     }
     return removed.isEmpty() ? QString() : text(3104) + removed.join(QStringLiteral(", "));
+}
+
+void formMain::Abandon()
+{
+    m_abandoned = true;
+    gBoolFTPCancel = true;
+    for (PartFile *part : std::as_const(m_parts))
+        part->discard();
+}
+
+void formMain::finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived)
+{
+    // What arrived becomes the recording where the user had none; a file of the user's stays.
+    const bool arrived = recording.created() && QFileInfo(recording.path()).size() > 0;
+    if (arrived && recording.commit(false) == 0) {
+        if (!eventReceived || eventPart.commit(false) != 0)
+            eventPart.discard();
+        emit ErrorMessage(text(3115) + QDir::toNativeSeparators(aDestinationFileName));
+        return;
+    }
+    discard({&eventPart, &recording});
+    if (arrived)
+        emit ErrorMessage(text(3116));
+}
+
+void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed)
+{
+    // The recording first, its event file only after it: never a new event file beside an old
+    // recording.
+    if (aCount >= PartMainFile) {
+        if (const int error = recording.commit(true)) {
+            failed = true;
+            m_reason = fileFailure(error, aDestinationFileName);
+            return;
+        }
+    }
+    if (!eventReceived)
+        return;
+    if (const int error = eventPart.commit(true)) {
+        eventPart.discard();
+        emit ErrorMessage(text(3114) + fileFailure(error, eventPart.target()));
+    }
 }
 
 void formMain::DownLoadFile()
@@ -162,61 +212,66 @@ void formMain::DownLoadFile()
     m_running = true;
     gdblBytesTotal = aBytes;
     m_reason.clear();
-    const QString eventTarget = localEventFile(aDestinationFileName);
+    PartFile eventPart(localEventFile(aDestinationFileName));
+    PartFile recording(aDestinationFileName);
+    m_parts = {&eventPart, &recording};
     bool eventReceived = false;
     bool failed = false;
-    if (!SockConnect()) {
+    if (NameTooLong(aDestinationFileName)) {
+        failed = true;
+        m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
+    } else if (!SockConnect()) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else {
-        PartFile recording;
+        // SIZE is answered in binary mode only.
+        FtpCommand(QStringLiteral("TYPE I"));
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
             const QString remote = remotePart(aSourceFileName, n);
-            if (n == PartEventFile) {
-                PartFile eventFile;
-                if (!openLocal(eventFile, eventTarget)) {
-                    failed = true;
-                    break;
-                }
-                eventReceived = FTPGetFile(eventFile.fileName(), remote, eventFile, aBytes, n);
-                eventFile.close();
-                // A recording without an event file is normal; a broken transfer of it is not.
-                if (!eventReceived && (gboolFTPError || eventFile.writeErrno != 0) && !gBoolFTPCancel) {
-                    failed = true;
-                    m_reason = partFailure(eventFile.writeErrno, eventTarget, remote);
-                }
+            PartFile &part = n == PartEventFile ? eventPart : recording;
+            // A recording's name of 254 or 255 bytes leaves no room for its event file's name.
+            if (n == PartEventFile && NameTooLong(eventPart.target())) {
+                emit ErrorMessage(text(3114) + fileFailure(ENAMETOOLONG, eventPart.target()));
                 continue;
             }
-            if (n == PartMainFile && !openLocal(recording, aDestinationFileName)) {
-                failed = true;
+            if (receivePart(part, remote, n)) {
+                eventReceived = eventReceived || n == PartEventFile;
+                continue;
+            }
+            if (gBoolFTPCancel)
                 break;
+            if (n == PartEventFile) {
+                // A recording without an event file is normal; a broken one is told, and the
+                // recording goes on.
+                if (gboolFTPError || part.createErrno != 0 || part.writeErrno != 0)
+                    emit ErrorMessage(text(3114) + partFailure(part, remote));
+                eventPart.discard();
+                continue;
             }
             // Any part missing or broken ends the job: a recording with a hole is no recording.
-            if (!FTPGetFile(recording.fileName(), remote, recording, aBytes, n) && !gBoolFTPCancel) {
-                failed = true;
-                m_reason = partFailure(recording.writeErrno, aDestinationFileName, remote);
-            }
+            failed = true;
+            m_reason = partFailure(part, remote);
         }
+        eventPart.close();
         recording.close();
     }
     Timer2.stop();
 
-    if (!failed && !gBoolFTPCancel) {
-        // The event file first: a recording is never renewed beside an event file that was not.
-        failed = (eventReceived && !commit(eventTarget)) ||
-                 (aCount >= PartMainFile && !commit(aDestinationFileName));
-        if (!eventReceived)
-            QFile::remove(partFile(eventTarget));
-    }
-    if (failed || gBoolFTPCancel) {
-        const QString removed = discard({eventTarget, aDestinationFileName});
-        if (failed)
+    if (m_abandoned) {
+        discard({&eventPart, &recording});
+    } else if (gBoolFTPCancel) {
+        finishCancelled(eventPart, recording, eventReceived);
+    } else {
+        if (!failed)
+            finishReceived(eventPart, recording, eventReceived, failed);
+        if (failed) {
+            const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);
-        else if (!removed.isEmpty())
-            emit ErrorMessage(removed);
+        }
     }
+    m_parts.clear();
     m_running = false;
     emit Fertig(gBoolFTPCancel,
                 text(471) + FormatByteSize(gdblBytesDone) + text(472) + FormatByteSize(gdblBytesTotal),

@@ -2,6 +2,7 @@
 // The download server's hidden worker: the raw FTP engine, the job of one recording and the two
 // timers (Timer1 starts the job, Timer2 reports the status once a second while data flows).
 #include "transfer/engine/RawFtpEngine.h"
+#include "transfer/tarnwell/PartFile.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -35,8 +36,12 @@ public:
     // The local and remote names of part n of the plan.
     static QString remotePart(const QString &source, int n);
     static QString localEventFile(const QString &destination);
-    // Where a local file grows until the receiver has confirmed all of it.
-    static QString partFile(const QString &target);
+
+    // Ends the job for good (the client is gone): its part files are removed now and nothing of it
+    // is moved into place afterwards.
+    void Abandon();
+    // What the user reads when writing `target` failed with the errno value `error`.
+    QString fileFailure(int error, const QString &target) const;
 
 signals:
     void LogMessage(const QString &sText);
@@ -52,13 +57,21 @@ protected:
 private:
     void Timer1_Timer();
     void Timer2_Timer();
-    bool openLocal(QFile &file, const QString &target);
-    QString partFailure(int writeErrno, const QString &target, const QString &remote) const;
-    bool commit(const QString &target);
-    QString discard(const QStringList &targets);
+    bool OpenLocalFileHook(QFile &file) override;
+    bool receivePart(PartFile &part, const QString &remote, int n);
+    QString partFailure(const PartFile &part, const QString &remote) const;
+    void finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived);
+    void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed);
+    QString discard(std::initializer_list<PartFile *> parts);
     QString rateText() const;
 
     bool m_running = false;
+    bool m_abandoned = false;
+    // The part files of the running job, and the one whose data is about to start.
+    QList<PartFile *> m_parts;
+    PartFile *m_opening = nullptr;
+    // The receiver's size of the part in hand, -1 when it gave none.
+    qint64 m_partSize = -1;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
     QString m_reason;
     QString m_lastMessage;

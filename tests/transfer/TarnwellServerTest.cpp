@@ -1,0 +1,270 @@
+// The download server program, out of process, against a receiver whose every answer the test
+// decides: parts cut short while the receiver still answers 226, and the part files when the client
+// releases the server or goes away while it downloads.
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/component/Wire.h"
+#include "tests/support/WaitFor.h"
+#include "tests/transfer/FtpPeer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace transfertest;
+using qhs::component::ComponentObject;
+using qhs::component::ComponentPtr;
+
+namespace {
+
+QString text(int number)
+{
+    return qhs::mdLanguage::LoadLanguageString(qint16(number));
+}
+
+// A file the scripted receiver serves: its content, how much of it is sent before the data
+// connection is closed (with "226" all the same), whether the session is lost at its RETR, and
+// whether the data connection stays open after the bytes sent until the client goes.
+struct Served
+{
+    QByteArray content;
+    qsizetype sent = -1;
+    bool loseSessionAtRetr = false;
+    bool hold = false;
+};
+
+// Answers as the receiver's FTP daemon does, for the files given by remote path.
+void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files)
+{
+    peer.send("220 ready\r\n");
+    QByteArray port;
+    for (;;) {
+        const QByteArray line = peer.command();
+        if (line.isEmpty())
+            return;
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
+        const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
+        const auto file = files.constFind(argument);
+        const bool known = file != files.constEnd();
+        if (verb == "USER") {
+            peer.send("331 Password required\r\n");
+        } else if (verb == "PASS") {
+            peer.send("230 Logged in\r\n");
+        } else if (verb == "TYPE") {
+            peer.send("200 Type set to I\r\n");
+        } else if (verb == "PORT") {
+            port = argument;
+            peer.send("200 PORT command successful\r\n");
+        } else if (verb == "SIZE") {
+            peer.send(known ? "213 " + QByteArray::number(file->content.size()) + "\r\n"
+                            : QByteArray("550 No such file\r\n"));
+        } else if (verb == "RETR" && !known) {
+            peer.send("550 No such file\r\n");
+        } else if (verb == "RETR") {
+            if (file->loseSessionAtRetr)
+                return;
+            peer.send("150 Opening BINARY mode data connection\r\n");
+            const QByteArray data = file->sent < 0 ? file->content : file->content.left(file->sent);
+            if (file->hold) {
+                const int fd = ScriptedPeer::connectData(port, "127.0.0.1");
+                ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+                peer.command(); // until the client is gone
+                ::close(fd);
+                return;
+            }
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", data);
+            peer.send("226 Transfer complete\r\n");
+        } else {
+            peer.send("500 Unknown command\r\n");
+        }
+    }
+}
+
+struct Event
+{
+    QString name;
+    QVariantList args;
+};
+
+class TarnwellServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
+        qhs::LanguageId = QStringLiteral("Resource.German");
+        qhs::component::setProgramFolder(testsupport::binDir());
+    }
+
+    QString destination() const { return folder.filePath(QStringLiteral("y.ts")); }
+    QString eventFile() const { return folder.filePath(QStringLiteral("y.eit")); }
+    QStringList partFiles() const
+    {
+        return QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    }
+    QVariantList connectArgs(quint16 port) const
+    {
+        return {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
+                QString::number(port), 16000};
+    }
+    QVariantList downloadArgs(qint64 bytes, int count) const
+    {
+        return {QStringLiteral("/hdd/movie/x.ts"), destination(), double(bytes), count, 1};
+    }
+    void putCopies(const QByteArray &copy)
+    {
+        for (const QString &path : {destination(), eventFile()}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(copy);
+        }
+    }
+
+    // Runs one job in the server program and returns its events up to Fertig.
+    QList<Event> download(quint16 port, qint64 bytes, int count)
+    {
+        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+        QList<Event> events;
+        QEventLoop loop;
+        QObject::connect(object.get(), &ComponentObject::event, &loop,
+                         [&](const QString &name, const QVariantList &args) {
+                             events.append({name, args});
+                             if (name == QLatin1String("Fertig"))
+                                 loop.quit();
+                         });
+        QObject::connect(object.get(), &ComponentObject::failed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        object->call(QStringLiteral("Connect"), connectArgs(port));
+        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count));
+        loop.exec();
+        return events;
+    }
+
+    QTemporaryDir dataHome;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+// A part whose data connection closes before all its bytes came fails the job although the
+// receiver answers 226: the user's copy stays byte for byte. A broken event file is told and the
+// recording goes on; a session lost at a slice's RETR is named as such.
+TEST_F(TarnwellServerTest, APartCutShortWithA226AnswerIsNeverMovedOverTheUsersFile)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray slices[] = {pattern(500000, 'a'), pattern(40000, 'b')};
+    struct Case
+    {
+        const char *name;
+        Served eit, first, second;
+        bool error;
+        QString reason; // the start of the last ErrorMessage
+        QByteArray recording, eventFile;
+    };
+    const Case cases[] = {
+        {"recording cut after 200,000 bytes",
+         {eit},
+         {slices[0], 200000},
+         {slices[1]},
+         true,
+         text(3113) + QStringLiteral("x.ts"),
+         copy,
+         copy},
+        {"event file cut after 100 bytes",
+         {eit, 100},
+         {slices[0]},
+         {slices[1]},
+         false,
+         text(3114),
+         slices[0] + slices[1],
+         copy},
+        {"session lost at the second slice",
+         {eit},
+         {slices[0]},
+         {slices[1], -1, true},
+         true,
+         text(3112) + QStringLiteral("x.ts.001"),
+         copy,
+         copy},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.eit", c.eit}, {"/hdd/movie/x.ts", c.first}, {"/hdd/movie/x.ts.001", c.second}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        const QList<Event> events = download(peer.port(), 540000, 2);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_EQ(events.last().args[4].toBool(), c.error);
+        QString lastError;
+        for (const Event &e : events)
+            if (e.name == QLatin1String("ErrorMessage"))
+                lastError = e.args[0].toString();
+        EXPECT_TRUE(lastError.startsWith(c.reason)) << lastError.toStdString();
+        EXPECT_EQ(readAll(destination()), c.recording);
+        EXPECT_EQ(readAll(eventFile()), c.eventFile);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// Whoever ends the job removes its part files: the server when the client releases it or its input
+// ends in the middle of a download. The user's copy stays.
+TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    for (const bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "end of input");
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.eit", {pattern(300, 'e')}},
+            {"/hdd/movie/x.ts", {pattern(900000, 'a'), 300000, false, true}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        const auto receiving = [&] {
+            return QFileInfo(folder.filePath(QStringLiteral("y.ts.part"))).size() >= 300000;
+        };
+        if (release) {
+            ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+            object->call(QStringLiteral("Connect"), connectArgs(peer.port()));
+            object->call(QStringLiteral("DownLoadFile"), downloadArgs(900000, 1));
+            ASSERT_TRUE(testsupport::waitFor(receiving, 30000));
+            object.reset();
+        } else {
+            QProcess server;
+            server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            server.start(testsupport::binDir() + QStringLiteral("/tarnwell"),
+                         {QStringLiteral("--component"), QStringLiteral("cTarnwell")});
+            ASSERT_TRUE(server.waitForStarted(10000));
+            const auto frame = [](qhs::component::MessageKind kind, const QString &name,
+                                  const QVariantList &args = {}) {
+                qhs::component::Message message;
+                message.kind = kind;
+                message.name = name;
+                message.args = args;
+                return qhs::component::encodeFrame(message);
+            };
+            using qhs::component::MessageKind;
+            server.write(frame(MessageKind::Create, QStringLiteral("cTarnwell")));
+            server.write(frame(MessageKind::Call, QStringLiteral("Connect"), connectArgs(peer.port())));
+            server.write(frame(MessageKind::Call, QStringLiteral("DownLoadFile"), downloadArgs(900000, 1)));
+            ASSERT_TRUE(testsupport::waitFor(receiving, 30000));
+            server.closeWriteChannel();
+            EXPECT_TRUE(server.waitForFinished(10000));
+        }
+        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }, 10000))
+            << partFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_EQ(readAll(eventFile()), copy);
+        peer.finish();
+    }
+}
