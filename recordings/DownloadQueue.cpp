@@ -14,13 +14,18 @@
 #include "recordings/MovieList.h"
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
+#include "transfer/tarnwell/PartFile.h"
+#include "transfer/tarnwell/formMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qhs::recordings {
 
@@ -31,11 +36,10 @@ QString text(qint16 number)
     return mdLanguage::LoadLanguageString(number);
 }
 
-// The status icons of the main window's image list.
-constexpr int kIconComplete = 0;
-constexpr int kIconFailed = 1;
-constexpr int kIconWaiting = 2;
-constexpr int kIconRunning = 4;
+constexpr int kIconComplete = QueueIcon::Complete;
+constexpr int kIconFailed = QueueIcon::Failed;
+constexpr int kIconWaiting = QueueIcon::Waiting;
+constexpr int kIconRunning = QueueIcon::Running;
 
 qint64 ByteCount(const QVariant &cell)
 {
@@ -46,6 +50,15 @@ bool IsAction(const QVariant &cell, int action)
 {
     bool numeric = false;
     return CellNumber(cell, &numeric) == action && numeric;
+}
+
+// A name that is taken, also by a link that leads nowhere.
+bool Lexists(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -94,13 +107,12 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
     QString startFolder = LastDownloadFolder;
     if (startFolder.isEmpty() && UserSettings.EnableMarrowbyInitialDir == 1)
         startFolder = UserSettings.MarrowbyInitialDir;
-    // The dialogs open in an absolute folder that exists, never in the program's working folder.
+    // The dialogs open in an absolute folder, never in the program's working folder; a start
+    // folder that is missing (a disk not plugged in) opens at its nearest existing parent, and
+    // nothing is made before the user has chosen.
     if (startFolder.isEmpty() || QDir::isRelativePath(startFolder))
         startFolder = mdFolder::GetDownloadFolder();
-    if (!mdFolder::MakeFolder(startFolder)) {
-        Critical(text(3100) + QDir::toNativeSeparators(startFolder));
-        return;
-    }
+    startFolder = ui::cFolderChooser::NearestExistingFolder(startFolder);
     const auto withSlash = [](QString folder) {
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
@@ -246,23 +258,36 @@ void DownloadQueue::StartMovieDownload(int fromRow)
                 SetRowState(i, QueueAction::Failed, text(469), kIconFailed);
                 continue;
             }
+            const QString destination = m_grid.CellValue(i, QueueColumn::Destination()).toString();
+            if (!IsPlainFilePath(destination)) {
+                SetRowState(i, QueueAction::Failed, text(3123), kIconFailed);
+                continue;
+            }
+            if (!MayReplace(i, destination)) {
+                SetRowState(i, QueueAction::Failed, text(3122), kIconFailed);
+                continue;
+            }
+            // A start made while the question was open has taken over.
+            if (m_lcTarnwell)
+                return;
             const cProfiles profile = *CurrentProfile;
             m_reason.clear();
+            NoteParts(destination);
             ++m_serverSerial;
             m_lcTarnwell = CreateServer();
             TarnwellClient *server = m_lcTarnwell.get();
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
-            connect(server, &TarnwellClient::LogMessage, this, &DownloadQueue::StatusText);
+            // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
-            connect(server, &TarnwellClient::serverFailed, this, &DownloadQueue::lcTarnwell_serverFailed);
+            connect(server, &TarnwellClient::serverFailed, this,
+                    [this](const QString &) { lcTarnwell_serverFailed(text(3118)); });
             connect(server, &TarnwellClient::callFailed, this,
-                    [this](const QString &, const QString &message) { lcTarnwell_serverFailed(message); });
+                    [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
-            server->DownLoadFile(source, m_grid.CellValue(i, QueueColumn::Destination()).toString(),
-                                 ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
+            server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i));
             SetRowState(i, QueueAction::Running, QString(), kIconRunning);
             return;
@@ -304,8 +329,8 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
             const qint64 expected = ByteCount(m_grid.CellValue(iRow, QueueColumn::Bytes));
             if (local.isFile() && local.size() == expected)
                 SetRowState(iRow, QueueAction::Complete,
-                            text(471) + FormatFileSize(local.size()) + text(472) + FormatFileSize(expected) +
-                                QLatin1Char('.'),
+                            WithReason(text(471) + FormatFileSize(local.size()) + text(472) +
+                                       FormatFileSize(expected) + QLatin1Char('.')),
                             kIconComplete);
             else
                 SetRowState(iRow, QueueAction::Failed, text(473), kIconFailed);
@@ -333,12 +358,55 @@ void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
         return;
     m_reason = message;
     emit StatusText(message);
-    lcTarnwell_Fertig(false, QString(), QString(), QString(), true, m_lcTarnwell->GetCurrentRow());
+    const qint16 row = m_lcTarnwell->GetCurrentRow();
+    ReleaseServer();
+    lcTarnwell_Fertig(false, QString(), QString(), QString(), true, row);
 }
 
 void DownloadQueue::ReleaseServer()
 {
+    if (!m_lcTarnwell)
+        return;
     component::ReleaseClient(m_lcTarnwell, this);
+    RemoveLeftParts();
+}
+
+void DownloadQueue::NoteParts(const QString &destination)
+{
+    m_partNames = tarnwell::PartFileNames(destination) +
+                  tarnwell::PartFileNames(tarnwell::formMain::localEventFile(destination));
+    m_partsBefore.clear();
+    for (const QString &name : std::as_const(m_partNames))
+        if (Lexists(name))
+            m_partsBefore.insert(name);
+}
+
+// The server removes its part files when it ends its job; one that was released or lost may not
+// have: what it left goes, and never a file that was there before the job began.
+void DownloadQueue::RemoveLeftParts()
+{
+    for (const QString &name : std::as_const(m_partNames)) {
+        struct stat st
+        {
+        };
+        if (!m_partsBefore.contains(name) && ::lstat(QFile::encodeName(name).constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlink(QFile::encodeName(name).constData());
+    }
+    m_partNames.clear();
+    m_partsBefore.clear();
+}
+
+bool DownloadQueue::MayReplace(int row, const QString &destination)
+{
+    // A row from a queue file replaces a file only with the user's word, as the save dialog asks.
+    if (m_grid.CellValue(row, QueueColumn::FromFile).toString() != QLatin1String("1"))
+        return true;
+    if (Lexists(destination) &&
+        !Ask(text(3120) + QDir::toNativeSeparators(destination) + QLatin1Char('\r') + text(3121)))
+        return false;
+    m_grid.SetCellValue(row, QueueColumn::FromFile, QString());
+    return true;
 }
 
 QString DownloadQueue::RowToolTip(int row) const
@@ -464,7 +532,7 @@ void DownloadQueue::SaveQueueFile()
         return;
     QString error;
     if (!WriteQueueFile(m_grid, path, error))
-        Critical(text(1772) + error);
+        Critical(error);
 }
 
 void DownloadQueue::OpenQueueFile()
@@ -480,13 +548,10 @@ void DownloadQueue::OpenQueueFile()
     m_grid.SetRedraw(false);
     m_grid.Clear();
     QString error;
-    QStringList refused;
-    const bool ok = LoadQueueFile(m_grid, path, error, &refused);
+    const bool ok = LoadQueueFile(m_grid, path, error);
     m_grid.SetRedraw(true);
-    if (!refused.isEmpty())
-        Critical(text(3105) + refused.join(QStringLiteral(", ")));
     if (!ok)
-        Critical(text(1773) + error);
+        Critical(error);
 }
 
 } // namespace qhs::recordings

@@ -5,6 +5,7 @@
 #include "recordings/TarnwellClient.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -75,7 +76,12 @@ private:
     // A final state text followed by the running row's reason, if it has one.
     QString WithReason(const QString &state) const;
 
+    // Releases the running server and removes the part files its job left.
     void ReleaseServer();
+    void NoteParts(const QString &destination);
+    void RemoveLeftParts();
+    // False when the row came from a queue file and the user keeps the file it would replace.
+    bool MayReplace(int row, const QString &destination);
     void SetRowState(int row, int action, const QString &status, int icon);
     void SetText(int row, int column, const QVariant &value);
     bool Ask(const QString &text);
@@ -90,6 +96,9 @@ private:
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.
     QString m_reason;
+    // The names the running job's part files may have, and those taken before it began.
+    QStringList m_partNames;
+    QSet<QString> m_partsBefore;
 };
 
 } // namespace qhs::recordings

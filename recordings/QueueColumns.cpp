@@ -114,7 +114,7 @@ void AddQueueColumns(ui::Grid &grid)
 void AddHiddenQueueColumns(ui::Grid &grid)
 {
     for (const char *key :
-         {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action", "SourcePath"})
+         {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action", "SourcePath", "FromFile"})
         grid.AddColumn(QLatin1String(key), QLatin1String(key), ui::AlignLeft, -1, -1, false);
 }
 
@@ -124,6 +124,17 @@ void SetSourcePath(ui::Grid &grid, int row)
     grid.SetCellValue(row, QueueColumn::SourcePath, bytePath);
     // Shown as the recordings list shows the recording's name.
     grid.SetCellValue(row, QueueColumn::Source(), mdUTF8::DecodeUTF8(bytePath));
+}
+
+int StatusIcon(const QVariant &action)
+{
+    bool numeric = false;
+    const double state = CellNumber(action, &numeric);
+    if (numeric && state == QueueAction::Complete)
+        return QueueIcon::Complete;
+    if (numeric && state == QueueAction::Failed)
+        return QueueIcon::Failed;
+    return QueueIcon::Waiting;
 }
 
 QString SourcePath(const ui::Grid &grid, int row)

@@ -36,6 +36,9 @@ constexpr int Count = 19;
 // The receiver path as byte text, what the download asks for; the Source cell shows it decoded.
 // Kept in the grid only: a queue file holds the byte path in its Source cell.
 constexpr int SourcePath = 20;
+// "1" for a row read from a queue file until the user has agreed that it replaces its destination.
+// Kept in the grid only.
+constexpr int FromFile = 21;
 } // namespace QueueColumn
 
 // Row states in the Action cell.
@@ -47,12 +50,23 @@ constexpr int Failed = 3;
 constexpr int Complete = 4;
 } // namespace QueueAction
 
+// The status icons of the main window's image list.
+namespace QueueIcon {
+constexpr int Complete = 0;
+constexpr int Failed = 1;
+constexpr int Waiting = 2;
+constexpr int Running = 4;
+} // namespace QueueIcon
+
+// The icon of a row in the state of its Action cell when no download runs for it.
+int StatusIcon(const QVariant &action);
+
 // Row indexes travel to the download server as 16-bit numbers.
 constexpr int kMaxQueueRows = 32767;
 
-// Adds the twelve shown columns in the order of their position settings, then the eight hidden.
+// Adds the twelve shown columns in the order of their position settings, then the nine hidden.
 void AddQueueColumns(ui::Grid &grid);
-// Adds the eight hidden columns (Bytes to SourcePath), after the shown ones.
+// Adds the nine hidden columns (Bytes to FromFile), after the shown ones.
 void AddHiddenQueueColumns(ui::Grid &grid);
 
 // A row whose Source cell holds the receiver path (byte text): the bytes go into SourcePath and the

@@ -1,6 +1,7 @@
 #include "recordings/QueueFile.h"
 
 #include "core/helpers/ByteText.h"
+#include "core/helpers/mdLanguage.h"
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
 
@@ -16,6 +17,9 @@ namespace qhs::recordings {
 namespace {
 
 const QLatin1StringView kSeparator("\\\\\\");
+// Starts a file whose cells are escaped (UTF-8's byte-order mark): a file without it was written
+// before cells were escaped and reads as it was written.
+const QByteArray kEscapedMark("\xEF\xBB\xBF");
 
 QString CellText(const QVariant &value)
 {
@@ -87,10 +91,10 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
     if (grid.Rows() == 0)
         return true;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    }
+    file.write(kEscapedMark);
     for (int row = 1; row <= grid.Rows(); ++row) {
         bool numeric = false;
         if (CellNumber(grid.CellValue(row, QueueColumn::Action), &numeric) == QueueAction::Complete &&
@@ -105,10 +109,9 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
                               : EscapeCell(CellText(grid.CellValue(row, column))));
         file.write(fields.join(kSeparator).toUtf8() + "\r\n");
     }
-    if (!file.commit()) {
-        error = file.errorString();
+    if (!file.commit())
         return false;
-    }
+    error.clear();
     return true;
 }
 
@@ -124,43 +127,48 @@ bool IsPlainFilePath(const QString &path)
     return !QFileInfo(path).isDir();
 }
 
-bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error, QStringList *refused)
+bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
 {
     bool ok = true;
-    int lineNumber = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
         ok = false;
     }
+    const bool escaped = ok && file.peek(kEscapedMark.size()) == kEscapedMark;
+    if (escaped)
+        file.skip(kEscapedMark.size());
     while (ok && !file.atEnd()) {
         QByteArray line = file.readLine();
-        ++lineNumber;
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
         if (grid.Rows() >= kMaxQueueRows) {
-            error = QStringLiteral("The queue holds at most %1 rows.").arg(kMaxQueueRows);
+            error = mdLanguage::LoadLanguageString(1775);
             ok = false;
             break;
         }
         QStringList fields = DecodeLine(line).split(kSeparator);
-        for (QString &field : fields)
-            field = UnescapeCell(field);
-        // The file may come from anywhere: its row must not write outside a plain file path.
-        if (!IsPlainFilePath(fields.value(QueueColumn::Destination() - 1))) {
-            if (refused)
-                refused->append(QString::number(lineNumber));
-            continue;
-        }
+        if (escaped)
+            for (QString &field : fields)
+                field = UnescapeCell(field);
         const int row = grid.AddRow();
         for (int k = 0; k < fields.size() && k < QueueColumn::Count; ++k)
             grid.SetCellValue(row, k + 1, fields.at(k));
         SetSourcePath(grid, row);
+        // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
+        // to a plain file path; a row that would is shown failed, with why.
+        grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
+        if (!IsPlainFilePath(fields.value(QueueColumn::Destination() - 1))) {
+            grid.SetCellValue(row, QueueColumn::Action, QString::number(QueueAction::Failed));
+            grid.SetCellValue(row, QueueColumn::Status(), mdLanguage::LoadLanguageString(3123));
+        }
+        grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
+                         StatusIcon(grid.CellValue(row, QueueColumn::Action)));
     }
     if (ok && file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
         ok = false;
     }
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));

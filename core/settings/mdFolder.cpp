@@ -55,6 +55,14 @@ QString GetDownloadFolder()
     return QDir::homePath();
 }
 
+QString GetRecordingsStartFolder()
+{
+    const QString documents = GetMyDocumentsFolder();
+    if (!documents.isEmpty() && QDir::isAbsolutePath(documents) && QFileInfo(documents).isDir())
+        return documents;
+    return GetDownloadFolder();
+}
+
 bool MakeFolder(const QString &folder)
 {
     if (folder.isEmpty() || QDir::isRelativePath(folder))

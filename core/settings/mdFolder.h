@@ -22,6 +22,9 @@ QString GetMyDocumentsFolder();
 // Where downloaded recordings go by default: the user's download folder, else the home folder;
 // always an absolute path.
 QString GetDownloadFolder();
+// The default start folder for downloads: the documents folder where it exists (what settings
+// written earlier left out as their default), else GetDownloadFolder().
+QString GetRecordingsStartFolder();
 // True when `folder` is an absolute path of a folder that exists, or could be created now (with its
 // parents). The caller names the folder in its message when this fails.
 bool MakeFolder(const QString &folder);

@@ -43,7 +43,7 @@ PropValue t(const char *text)
 // through the 32-bit conversion, so every value the program stores loads again.
 std::vector<Key> keyTable()
 {
-    const QString downloads = mdFolder::GetDownloadFolder();
+    const QString downloads = mdFolder::GetRecordingsStartFolder();
     const QString pictures = mdFolder::GetMyPicturesFolder();
     using enum Stored;
     using enum ReadAs;
@@ -216,7 +216,7 @@ void Properties_Load()
         UserSettings = cUserSettings();
         UserSettings.WindowState = windowState;
         UserSettings.TelnetExternalPath = telnetPath;
-        UserSettings.MarrowbyInitialDir = mdFolder::GetDownloadFolder();
+        UserSettings.MarrowbyInitialDir = mdFolder::GetRecordingsStartFolder();
         UserSettings.CorvathInitialDir = mdFolder::GetMyPicturesFolder();
 
         const QString path = FilePath();

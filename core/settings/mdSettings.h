@@ -64,7 +64,7 @@ struct cUserSettings
     qint16 grdDownloadQueue_Left_Position = 11;
     qint16 grdDownloadQueue_Speed_Width = 100;
     qint16 grdDownloadQueue_Speed_Position = 12;
-    QString MarrowbyInitialDir; // set to the download folder by Properties_Load
+    QString MarrowbyInitialDir; // set to GetRecordingsStartFolder() by Properties_Load
     qint16 EnableMarrowbyInitialDir = 1;
     QString CorvathInitialDir; // set to the pictures folder by Properties_Load
     qint16 EnableCorvathInitialDir = 1;

@@ -22,6 +22,9 @@ public:
     bool Validate = true;
 
     QString Browse();
+
+    // `folder` itself when it exists, else its nearest existing parent; nothing is made.
+    static QString NearestExistingFolder(const QString &folder);
 };
 
 } // namespace qhs::ui

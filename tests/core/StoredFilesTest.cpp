@@ -9,6 +9,7 @@
 #include "core/settings/SaveOnUnload.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/PicturesHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +109,33 @@ class StoredFilesTest : public CoreTest
 {
 };
 
+// A user.dat written earlier left the download start folder out when it was the documents folder:
+// it reads back as the documents folder where that exists, and only without one as the download
+// folder.
+TEST_F(StoredFilesTest, ALeftOutDownloadStartFolderReadsAsItWasWritten)
+{
+    makeDataFolder();
+    QTemporaryDir home;
+    testsupport::PicturesHome user(home.path());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    for (const bool hasDocuments : {true, false}) {
+        SCOPED_TRACE(hasDocuments ? "with a documents folder" : "without one");
+        QDir(documents).removeRecursively();
+        if (hasDocuments)
+            QDir().mkpath(documents);
+        const QString expected = hasDocuments ? documents : mdFolder::GetDownloadFolder();
+        QFile::remove(mdSettings::FilePath());
+        mdSettings::Properties_Load();
+        EXPECT_EQ(UserSettings.MarrowbyInitialDir, expected);
+        // Saved as the default it is left out, and reads back the same.
+        mdSettings::Properties_Save(2);
+        EXPECT_FALSE(bagOf(mdSettings::FilePath()).contains(QStringLiteral("MarrowbyInitialDir")));
+        UserSettings = cUserSettings();
+        mdSettings::Properties_Load();
+        EXPECT_EQ(UserSettings.MarrowbyInitialDir, expected);
+    }
+}
+
 TEST_F(StoredFilesTest, SettingsWithoutFileAndWithMissingKeys)
 {
     makeDataFolder();
@@ -116,8 +145,9 @@ TEST_F(StoredFilesTest, SettingsWithoutFileAndWithMissingKeys)
     EXPECT_EQ(UserSettings.FromRect.Bottom, -9);
     EXPECT_EQ(UserSettings.RCRect.top, -9);
     EXPECT_EQ(UserSettings.WindowState, 2);
-    // Downloads go to the user's download folder by default, always an absolute path.
-    EXPECT_EQ(UserSettings.MarrowbyInitialDir, mdFolder::GetDownloadFolder());
+    // Downloads start in the documents folder where it exists, else the download folder; always an
+    // absolute path.
+    EXPECT_EQ(UserSettings.MarrowbyInitialDir, mdFolder::GetRecordingsStartFolder());
     EXPECT_TRUE(QDir::isAbsolutePath(UserSettings.MarrowbyInitialDir));
     EXPECT_EQ(UserSettings.CorvathInitialDir, mdFolder::GetMyPicturesFolder());
 

@@ -49,7 +49,8 @@ TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
               (QStringList{"IconStatus", "Name",          "Size",   "Files count", "IP",
                            "Source",     "Destination",   "Status", "Progress",    "Elapsed",
                            "Left",       "Speed",         "Bytes",  "User",        "Password",
-                           "Port",       "FTPBUFFERZIFE", "Ref",    "Action",      "SourcePath"}));
+                           "Port",       "FTPBUFFERZIFE", "Ref",    "Action",      "SourcePath",
+                           "FromFile"}));
     // The defaults, each widened where its header needs more.
     std::vector<int> queueWidths{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100};
     for (std::size_t c = 1; c < queueWidths.size(); ++c)

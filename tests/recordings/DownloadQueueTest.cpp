@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -301,7 +302,8 @@ TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)
     emit queue->lcTarnwell()->serverFailed(QStringLiteral("gone"));
     ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
     EXPECT_EQ(actions(), (QStringList{"3", "3", "1"}));
-    EXPECT_EQ(status(1), text(469) + QStringLiteral(" gone"));
+    // Said in the user's language, not in the component layer's words.
+    EXPECT_EQ(status(1), text(469) + QLatin1Char(' ') + text(3118));
     EXPECT_EQ(status(2), text(469));
     for (const ScriptedTarnwell *s : scripted)
         for (const QString &call : s->calls)
@@ -476,14 +478,43 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
         << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
 
+    // Killed while its data flows: the row fails in the user's words, and the part file the
+    // server can no longer remove is removed by the queue.
+    receiver.setData(
+        {{QStringLiteral("ftp"), QJsonObject{{QStringLiteral("throttle"), 20000},
+                                             {QStringLiteral("match"), QStringLiteral(".ts")}}}});
+    const auto receiving = [&] {
+        return !QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty();
+    };
     grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("0"));
     queue->StartMovieDownload(1);
     TarnwellClient *server = queue->lcTarnwell();
     ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(testsupport::waitFor(receiving, 30000));
     ::kill(pid_t(server->object()->serverProcessId()), SIGKILL);
     ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }, 30000));
-    // Killed before or after its file was complete: either way the row has its final state.
-    EXPECT_TRUE(action(1) == QLatin1String("3") || action(1) == QLatin1String("4"));
+    EXPECT_EQ(action(1), QStringLiteral("3"));
+    EXPECT_EQ(status(1), text(469) + QLatin1Char(' ') + text(3118));
+    EXPECT_FALSE(receiving());
+    // The receiver's raw replies never reach the status bar.
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.startsWith(QLatin1String("1")) || t.startsWith(QLatin1String("2"))) << t.toStdString();
+
+    // The running row deleted: no part file stays, and the user's copy neither changes nor goes.
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("0"));
+    queue->StartMovieDownload(2);
+    ASSERT_TRUE(testsupport::waitFor(receiving, 30000));
+    grid.SetSelectedRow(2);
+    dialogtest::DialogScript script;
+    for (int i = 0; i < 2; ++i)
+        script.then(
+            [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    queue->DeleteMovieFromQueue();
+    EXPECT_EQ(grid.Rows(), 1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !receiving(); }, 10000));
+    testsupport::settle(1500);
+    EXPECT_FALSE(receiving());
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
     qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 
@@ -594,8 +625,9 @@ TEST_F(DownloadQueueTest, TheCancelAnswerActsOnlyOnTheDownloadItWasAbout)
     EXPECT_TRUE(server().calls.contains(QStringLiteral("CancelFTP ")));
 }
 
-// The dialogs for a destination open in an absolute folder that exists: the configured one, made
-// when it is missing, else the user's download folder; the name box holds the file name only.
+// The dialogs for a destination open in an absolute folder that exists: the configured one, else
+// its nearest existing parent (nothing is made), else the user's download folder; the name box holds
+// the file name only.
 TEST_F(DownloadQueueTest, TheDestinationDialogsOpenInAnExistingAbsoluteFolder)
 {
     Grid movies;
@@ -609,9 +641,10 @@ TEST_F(DownloadQueueTest, TheDestinationDialogsOpenInAnExistingAbsoluteFolder)
     };
     const QString missing = homeFolder.filePath(QStringLiteral("Documents/Recordings"));
     const Case cases[] = {
-        {"configured but missing: made", 1, missing, missing},
-        {"not used: the download folder", 0, missing, qhs::mdFolder::GetDownloadFolder()},
-        {"relative: the download folder", 1, QStringLiteral("Documents"), qhs::mdFolder::GetDownloadFolder()},
+        {"configured but missing: its nearest parent", 1, missing, homeFolder.path()},
+        // The download folder is missing too: its nearest parent, the home folder.
+        {"not used: the download folder", 0, missing, homeFolder.path()},
+        {"relative: the download folder", 1, QStringLiteral("Documents"), homeFolder.path()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -635,6 +668,7 @@ TEST_F(DownloadQueueTest, TheDestinationDialogsOpenInAnExistingAbsoluteFolder)
             queue->DownloadMovie(movies, drop);
             EXPECT_EQ(directory, c.opensIn);
             EXPECT_TRUE(QFileInfo(c.opensIn).isDir());
+            EXPECT_FALSE(QFileInfo::exists(missing));
             if (!drop) {
                 EXPECT_EQ(nameBox, QStringLiteral("Tatort.ts"));
             }
@@ -644,23 +678,31 @@ TEST_F(DownloadQueueTest, TheDestinationDialogsOpenInAnExistingAbsoluteFolder)
     }
 }
 
-// A folder that can't be made is refused with a message naming it; nothing is asked or queued.
-TEST_F(DownloadQueueTest, AFolderThatCannotBeMadeIsRefused)
+// A start folder that can't be made (a disk not plugged in) blocks nothing: the dialog opens at its
+// nearest existing parent, without a message, and the download is queued there.
+TEST_F(DownloadQueueTest, AStartFolderThatCannotBeMadeOpensAtItsNearestParent)
 {
     Grid movies;
     fillMovies(movies, {QStringLiteral("Tatort")});
+    QFile blocker(homeFolder.filePath(QStringLiteral("usb")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would be
+    blocker.close();
     qhs::UserSettings.EnableMarrowbyInitialDir = 1;
-    qhs::UserSettings.MarrowbyInitialDir = QStringLiteral("/proc/no/such/folder");
+    qhs::UserSettings.MarrowbyInitialDir = homeFolder.filePath(QStringLiteral("usb/Recordings"));
     dialogtest::DialogScript script;
-    QString message;
-    script.then([&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        qobject_cast<QMessageBox *>(box)->accept();
+    QString directory;
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        ASSERT_NE(files, nullptr);
+        directory = files->directory().absolutePath();
+        static_cast<QDialog *>(files)->accept();
     });
     queue->DownloadMovie(movies, false);
-    EXPECT_EQ(message, text(3100) + QStringLiteral("/proc/no/such/folder"));
-    EXPECT_EQ(script.seen.size(), 1);
-    EXPECT_EQ(grid.Rows(), 0);
+    EXPECT_EQ(script.seen, QStringList{QStringLiteral("CommonDialogSaveFiles")});
+    EXPECT_EQ(directory, homeFolder.path());
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              homeFolder.filePath(QStringLiteral("Tatort.ts")));
 }
 
 // Positions that are no permutation put every cell where the grid puts its column: the default.
@@ -682,31 +724,62 @@ TEST_F(DownloadQueueTest, ColumnPositionsThatAreNoPermutationGiveTheDefaultEvery
     EXPECT_EQ(QueueColumn::Size(), 2);
 }
 
-// A queue file with a row whose destination is not a plain file path: that row is refused, with
-// a message naming its line.
-TEST_F(DownloadQueueTest, OpeningAQueueFileRefusesRowsWithoutAPlainDestination)
+// A queue file from elsewhere: a row whose destination is not a plain file path shows failed with
+// why and never downloads; a row whose file exists replaces it only when the user says so.
+TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
 {
     const QString path = folder.filePath(QStringLiteral("foreign.que"));
+    const QString existing = folder.filePath(QStringLiteral("bashrc"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's file");
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray s("\\\\\\");
-    for (const QByteArray &destination : {QByteArray("/home/u/a.ts"), QByteArray("../../.bashrc")})
-        file.write(s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + destination + "\r\n");
+    for (const QByteArray &destination : {QByteArray("../../.bashrc"), existing.toUtf8()})
+        file.write(s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + destination + s.repeated(12) +
+                   "0\r\n");
     file.close();
     dialogtest::DialogScript script;
-    QString message;
     script.then([&](QWidget *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
         files->setDirectory(folder.path());
         files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("foreign.que"));
         QMetaObject::invokeMethod(files, "accept");
     });
-    script.then([&](QWidget *box) {
-        message = qobject_cast<QMessageBox *>(box)->text();
-        qobject_cast<QMessageBox *>(box)->accept();
-    });
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
-    EXPECT_EQ(message, text(3105) + QStringLiteral("2"));
-    ASSERT_EQ(grid.Rows(), 1);
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), QStringLiteral("/home/u/a.ts"));
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(script.seen.size(), 1); // the rows tell; no message
+    EXPECT_EQ(action(1), QStringLiteral("3"));
+    EXPECT_EQ(status(1), text(3123));
+    EXPECT_EQ(grid.CellIcon(1, QueueColumn::IconStatus()), QueueIcon::Failed);
+    EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), QueueIcon::Waiting);
+
+    // "No": the file stays, the row fails and says why; the refused row never starts.
+    QString question;
+    script.then([&](QWidget *box) {
+        question = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("StartDownload"));
+    EXPECT_EQ(question, text(3120) + existing + QLatin1Char('\r') + text(3121));
+    EXPECT_TRUE(scripted.isEmpty());
+    EXPECT_EQ(actions(), (QStringList{"3", "3"}));
+    EXPECT_EQ(status(1), text(3123));
+    EXPECT_EQ(status(2), text(3122));
+
+    // "Yes": it downloads, and is not asked again.
+    script.then([&](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 1);
+    EXPECT_EQ(server().calls.last(), QStringLiteral("DownLoadFile /hdd/movie/a.ts"));
+    EXPECT_EQ(action(2), QStringLiteral("1"));
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(2) == QLatin1String("2"); }));
+    const int asked = script.seen.size();
+    queue->StartMovieDownload(1);
+    EXPECT_EQ(script.seen.size(), asked);
+    EXPECT_EQ(scripted.size(), 2);
 }

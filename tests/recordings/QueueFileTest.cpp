@@ -2,6 +2,7 @@
 #include "recordings/QueueFile.h"
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
+#include "tests/recordings/RecordingsTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,10 +15,10 @@ using qhs::ui::Grid;
 
 namespace {
 
-const char *const kKeys[] = {"IconStatus", "Name",          "Size",   "Files count", "IP",
-                             "Source",     "Destination",   "Status", "Progress",    "Elapsed",
-                             "Left",       "Speed",         "Bytes",  "User",        "Password",
-                             "Port",       "FTPBUFFERZIFE", "Ref",    "Action",      "SourcePath"};
+const char *const kKeys[] = {
+    "IconStatus", "Name",     "Size",          "Files count", "IP",     "Source",     "Destination",
+    "Status",     "Progress", "Elapsed",       "Left",        "Speed",  "Bytes",      "User",
+    "Password",   "Port",     "FTPBUFFERZIFE", "Ref",         "Action", "SourcePath", "FromFile"};
 
 void addColumns(Grid &grid)
 {
@@ -59,11 +60,13 @@ class QueueFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        recordingstest::useFreshProgramState(dataHome);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         addColumns(grid);
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
+    QTemporaryDir dataHome;
     QTemporaryDir dir;
     Grid grid;
     QString error;
@@ -79,9 +82,10 @@ TEST_F(QueueFileTest, WritesUnfinishedRowsWithoutThePassword)
     const QString path = dir.filePath(QStringLiteral("q.que"));
     ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
     const QByteArray s("\\\\\\");
+    // The mark of a file whose cells are escaped, then the rows.
     const QByteArray expected =
-        s + "A.ts" + s + "5,00 GB" + s + "5" + s + "192.168.0.9" + s + "/hdd/movie/A.ts" + s +
-        "/home/u/A.ts" + s + s + s + s + s + s + "5368709120" + s + "root" + s + s + "21" + s + "0" + s +
+        "\xEF\xBB\xBF" + s + "A.ts" + s + "5,00 GB" + s + "5" + s + "192.168.0.9" + s + "/hdd/movie/A.ts" +
+        s + "/home/u/A.ts" + s + s + s + s + s + s + "5368709120" + s + "root" + s + s + "21" + s + "0" + s +
         "1:0:1:0:0:0:0:0:0:0:/hdd/movie/A.ts" + s + "0\r\n" + s + "B \xC3\xA4.ts" + s + "5,00 GB" + s + "5" +
         s + "192.168.0.9" + s + "/hdd/movie/B \xC3\xA4.ts" + s + "/home/u/B \xC3\xA4.ts" + s + s + "0,5" + s +
         s + s + s + "5368709120" + s + "root" + s + s + "21" + s + "0" + s +
@@ -123,7 +127,9 @@ TEST_F(QueueFileTest, RoundTripGivesTheSameTextsAndNoPassword)
     EXPECT_DOUBLE_EQ(CellNumber(loaded.CellValue(2, QueueColumn::Bytes)), 5368709120.0);
     EXPECT_EQ(loaded.CellValue(2, QueueColumn::Password).toString(), QString());
     EXPECT_EQ(loaded.CellValue(2, QueueColumn::Action).toString(), QStringLiteral("1"));
-    EXPECT_EQ(loaded.CellIcon(1, 1), -1);
+    // Each row shows the icon of its state: a queued one and a running one (no server runs it) wait.
+    EXPECT_EQ(loaded.CellIcon(1, 1), QueueIcon::Waiting);
+    EXPECT_EQ(loaded.CellIcon(2, 1), QueueIcon::Waiting);
     EXPECT_FALSE(QFile::exists(leftover));
 }
 
@@ -178,7 +184,7 @@ TEST_F(QueueFileTest, CellsWithLineEndsAndBackslashesReadBackCellForCell)
     ASSERT_TRUE(LoadQueueFile(loaded, path, error)) << error.toStdString();
     ASSERT_EQ(loaded.Rows(), 1);
     for (int column = 1; column <= loaded.Columns(); ++column) {
-        if (column == QueueColumn::Password)
+        if (column == QueueColumn::Password || column == QueueColumn::FromFile)
             continue;
         SCOPED_TRACE(column);
         const QVariant written = grid.CellValue(1, column);
@@ -188,8 +194,9 @@ TEST_F(QueueFileTest, CellsWithLineEndsAndBackslashesReadBackCellForCell)
     }
 }
 
-// A row whose destination is not a plain file path is left out, and its line is named.
-TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreRefused)
+// A row whose destination is not a plain file path is shown failed, with why; the others keep their
+// state. Every row read is marked as coming from a file.
+TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreShownFailed)
 {
     const QString folder = dir.path();
     const struct
@@ -206,20 +213,47 @@ TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreRefused)
         {QString(), false},
     };
     const QByteArray s("\\\\\\");
-    QByteArray content;
+    QByteArray content("\xEF\xBB\xBF");
     for (const auto &c : cases) {
         QByteArray destination = c.destination.toUtf8();
         destination.replace("\n", "\\x0A");
-        content += s + "x" + s + s + s + s + "/hdd/movie/x.ts" + s + destination + "\r\n";
+        content += s + "x" + s + s + s + s + "/hdd/movie/x.ts" + s + destination + s.repeated(12) + "0\r\n";
     }
     const QString path = dir.filePath(QStringLiteral("foreign.que"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QStringList refused;
-    ASSERT_TRUE(LoadQueueFile(grid, path, error, &refused));
+    ASSERT_TRUE(LoadQueueFile(grid, path, error));
+    ASSERT_EQ(grid.Rows(), int(std::size(cases)));
+    for (int row = 1; row <= grid.Rows(); ++row) {
+        const auto &c = cases[row - 1];
+        SCOPED_TRACE(c.destination.toStdString());
+        EXPECT_EQ(grid.CellValue(row, QueueColumn::Destination()).toString(), c.destination);
+        EXPECT_EQ(grid.CellValue(row, QueueColumn::Action).toString(),
+                  QString::fromLatin1(c.taken ? "0" : "3"));
+        EXPECT_EQ(grid.CellValue(row, QueueColumn::Status()).toString(),
+                  c.taken ? QString() : recordingstest::text(3123));
+        EXPECT_EQ(grid.CellIcon(row, QueueColumn::IconStatus()),
+                  c.taken ? QueueIcon::Waiting : QueueIcon::Failed);
+        EXPECT_EQ(grid.CellValue(row, QueueColumn::FromFile).toString(), QStringLiteral("1"));
+    }
+}
+
+// A file written before cells were escaped (no mark) reads exactly as it was written: "\x41" in a
+// cell stays those four characters.
+TEST_F(QueueFileTest, AFileWithoutTheMarkReadsAsWritten)
+{
+    const QByteArray s("\\\\\\");
+    const QString path = dir.filePath(QStringLiteral("old.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(s + "Folge \\x41.ts" + s + "x" + s + s + s + "/hdd/movie/x.ts" + s +
+               "/home/u/Folge \\x41.ts\r\n");
+    file.close();
+    ASSERT_TRUE(LoadQueueFile(grid, path, error));
     ASSERT_EQ(grid.Rows(), 1);
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), QStringLiteral("/home/u/Tatort.ts"));
-    EXPECT_EQ(refused, (QStringList{"2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Folge \\x41.ts"));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              QStringLiteral("/home/u/Folge \\x41.ts"));
 }
