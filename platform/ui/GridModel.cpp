@@ -274,8 +274,19 @@ std::vector<int> GridModel::sortedOrder(const std::vector<GridSortKey> &keys) co
     std::vector<GridSortValue> values;
     values.reserve(n * k);
     for (std::size_t r = 0; r < n; ++r) {
-        for (const GridSortKey &key : keys)
-            values.push_back(GridSortValue::make(cell(int(r), key.column - 1), key.sortType, collator));
+        for (std::size_t i = 0; i < k; ++i) {
+            const int c = keys[i].column - 1;
+            const GridCellData &here = cell(int(r), c);
+            // Runs of equal values (a channel, a date) share the comparable form made for the first.
+            if (r > 0) {
+                const GridCellData &above = cell(int(r) - 1, c);
+                if (above.icon == here.icon && above.value == here.value) {
+                    values.push_back(values[(r - 1) * k + i]);
+                    continue;
+                }
+            }
+            values.push_back(GridSortValue::make(here, keys[i].sortType, collator));
+        }
     }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
