@@ -21,7 +21,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,13 +104,41 @@ void UsePreparedServer(RecordingsList &list, const Recordings &r)
     };
 }
 
+// Threads that keep `count` cores busy until the object ends, as other programs do on a loaded
+// machine.
+class BusyCores
+{
+public:
+    explicit BusyCores(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile quint64 spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 // A fill of range(0) recordings to the last row's date, with range(1) ms per direction between
-// the program and the receiver's FTP server: the time, the FTP commands sent, and the longest time
-// the window's event loop did not run. The grid is shown, and the second fill replaces the rows of
-// the first, as a reload does.
+// the program and the receiver's FTP server and range(2) other cores kept busy: the time, the FTP
+// commands sent, and the longest time the window's event loop did not run (goal for 10,000 rows:
+// under 100 ms at any load). The grid is shown, and the second fill replaces the rows of the first,
+// as a reload does.
 void BM_FillRecordings(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const BusyCores load(int(state.range(2)));
     testsupport::SimulatedReceiver receiver;
     bench::LatencyProxy proxy(receiver.ftpPort(), std::chrono::milliseconds(state.range(1)));
     UseReceiver(receiver, proxy.port());
@@ -140,13 +171,17 @@ void BM_FillRecordings(benchmark::State &state)
     state.counters["rows"] = grid.Rows();
     state.counters["ftp_commands"] = double(proxy.commands());
     state.counters["stall_ms"] = double(stall);
+    if (count == 10000)
+        state.counters["stall_goal_ms"] = 100;
 }
 BENCHMARK(BM_FillRecordings)
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Args({10, 5})
-    ->Args({100, 5})
-    ->Args({1000, 5})
+    ->ArgNames({"rows", "ms_each_way", "busy_cores"})
+    ->Args({1000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 0, 7})
+    ->Args({10, 5, 0})
+    ->Args({100, 5, 0})
+    ->Args({1000, 5, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -303,6 +303,10 @@ void frmQuillhavenSuite::LoadLogo()
 {
     auto *movie = new QMovie(QCoreApplication::applicationDirPath() + QStringLiteral("/userbar2.gif"), {},
                              AnimatedLogo);
+    // The frames are decoded once: without the cache every round of the animation read the file again.
+    movie->setCacheMode(QMovie::CacheAll);
+    // Each frame covers the whole logo, so a new frame repaints the logo alone, not the bar under it.
+    AnimatedLogo->setAttribute(Qt::WA_OpaquePaintEvent);
     AnimatedLogo->setMovie(movie);
     movie->start();
     AnimatedLogo->adjustSize();
