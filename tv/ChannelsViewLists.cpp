@@ -10,6 +10,7 @@
 #include "servers/tvlist/FernlowClient.h"
 #include "tv/ChannelRows.h"
 #include "tv/ChannelsViewSupport.h"
+#include "tv/EpgDisplay.h"
 #include "tv/ZapPage.h"
 
 #include <QComboBox>

@@ -54,7 +54,7 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? xcb_atom_t(reply->atom) : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // Sends WM_DELETE_WINDOW to the viewable top-level windows of process `pid` whose title begins with

@@ -4,6 +4,8 @@
 #include "tests/tv/ChannelsViewFixture.h"
 
 #include "platform/component/ComponentObject.h"
+#include "servers/tvlist/FernlowClient.h"
+#include "tv/LiveTVView.h"
 
 #include <QComboBox>
 #include <QTimer>
