@@ -15,6 +15,8 @@ packages=(
   libsodium-dev libgif-dev
   # sound visualisations of the radio player
   vlc-plugin-visualization
+  # the default outside telnet client (puttytel), so the Telnet button works out of the box
+  putty
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
   # private session bus for the desktop-portal tests
