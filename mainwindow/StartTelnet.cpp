@@ -55,9 +55,14 @@ std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const 
             QStringLiteral("x-terminal-emulator"),
             {QStringLiteral("-e"), QStringLiteral("telnet"), profile.IP, telnetPort(profile)}};
     case 1: {
+        // PuTTY's telnet program beside the suite or installed; else PuTTY itself, which takes the same
+        // arguments and is what Debian installs.
         const QFileInfo beside(programFolder + QStringLiteral("/puttytel"));
-        const QString program =
+        QString program =
             beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QStringLiteral("puttytel");
+        if (program == QLatin1String("puttytel") && QStandardPaths::findExecutable(program).isEmpty() &&
+            !QStandardPaths::findExecutable(QStringLiteral("putty")).isEmpty())
+            program = QStringLiteral("putty");
         return TelnetClientCommand{
             program, {QStringLiteral("-telnet"), profile.IP, QStringLiteral("-P"), telnetPort(profile)}};
     }

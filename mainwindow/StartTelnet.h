@@ -19,8 +19,8 @@ struct TelnetClientCommand
 };
 
 // The client of ExternalTelnet 0 (the system's telnet in the desktop's terminal), 1 (puttytel
-// from the program folder, else from PATH) or 3 (TelnetExternalPath, split like a command line);
-// none for 2 and any other value. The profile's telnet port goes along, 23 when it is empty.
+// from the program folder, else from PATH, else putty from PATH) or 3 (TelnetExternalPath, split like a
+// command line); none for 2 and any other value. The profile's telnet port goes along, 23 when it is empty.
 // Raises a run-time error when choice 3 names no program.
 std::optional<TelnetClientCommand> TelnetClientFor(qint32 externalTelnet, const cProfiles &profile,
                                                    const QString &programFolder,

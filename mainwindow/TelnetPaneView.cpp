@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>
@@ -40,6 +41,10 @@ void TelnetPaneView::Bind()
     connect(telnet, &Telnet::Cursor, this, &TelnetPaneView::myTelnet_Cursor);
     connect(telnet, &Telnet::Connected, this, &TelnetPaneView::myTelnet_Connected);
     connect(telnet, &Telnet::Closed, this, &TelnetPaneView::myTelnet_Closed);
+    // The receiver lays its output out for the terminal's rows.
+    VT100Control *terminal = m_form.VT100Control1;
+    telnet->SetWindowSize(vt100::Columns, terminal->Screen().RowCount());
+    connect(terminal, &VT100Control::SizeChanged, telnet, &Telnet::SetWindowSize);
 }
 
 void TelnetPaneView::StartTelnet()
@@ -51,10 +56,22 @@ void TelnetPaneView::StartTelnet()
         // A client that is not installed is the user's choice to change, not a fault of the program.
         const QString missing = command ? mainwindow::MissingTelnetProgram(*command) : QString();
         if (!missing.isEmpty()) {
-            QMessageBox::information(&m_form, QStringLiteral("QuillhavenSuite"),
-                                     mdLanguage::LoadLanguageString(3500) + missing + QStringLiteral("\n\n") +
-                                         mdLanguage::LoadLanguageString(3501) + QStringLiteral(" \"") +
-                                         mdLanguage::LoadLanguageString(905) + QStringLiteral("\"."));
+            // The terminal in the window needs nothing installed: offered in the same message.
+            QMessageBox box(QMessageBox::Information, QStringLiteral("QuillhavenSuite"),
+                            mdLanguage::LoadLanguageString(3500) + missing + QStringLiteral("\n\n") +
+                                mdLanguage::LoadLanguageString(3501) + QStringLiteral(" \"") +
+                                mdLanguage::LoadLanguageString(905) + QStringLiteral("\".\n") +
+                                mdLanguage::LoadLanguageString(3750),
+                            QMessageBox::Close, &m_form);
+            QPushButton *builtIn =
+                box.addButton(mdLanguage::LoadLanguageString(3751), QMessageBox::AcceptRole);
+            builtIn->setObjectName(QStringLiteral("cmdBuiltInTerminal"));
+            box.setDefaultButton(builtIn);
+            box.exec();
+            if (box.clickedButton() == builtIn) {
+                UserSettings.ExternalTelnet = 2;
+                UserSettings.TelnetAutoLogin = 0;
+            }
             return;
         }
         ScreenPointerScope hourglass(ScreenPointer::Hourglass);

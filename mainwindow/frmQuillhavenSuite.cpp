@@ -11,6 +11,7 @@
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
 #include "core/update/InstallerStart.h"
+#include "mainwindow/FrameWatch.h"
 #include "mainwindow/TelnetPaneView.h"
 #include "mainwindow/cSplitter.h"
 #include "platform/ui/Grid.h"
@@ -40,6 +41,7 @@
 #include <QStatusBar>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace qhs {
 
@@ -169,9 +171,19 @@ void frmQuillhavenSuite::Form_Load()
         const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
         if (UserSettings.WindowState == 0 && stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
             stored.Bottom != -9 && rect.isValid() && QGuiApplication::screenAt(rect.center())) {
-            // The frame is known only once shown: the first show fits the frame to the rectangle.
+            // The frame is known only once shown (on X11 even later): once it is, the frame goes
+            // on the rectangle and the client takes what is inside it.
             m_storedOuterRect = rect;
             setGeometry(rect);
+            new FrameWatch(this, [this] {
+                const QMargins margins = FrameWatch::FrameMargins(*this);
+                if (windowState() != Qt::WindowNoState || !m_storedOuterRect.isValid())
+                    return true;
+                if (margins.isNull())
+                    return false;
+                setGeometry(std::exchange(m_storedOuterRect, QRect()).marginsRemoved(margins));
+                return true;
+            });
         }
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });
@@ -200,12 +212,6 @@ void frmQuillhavenSuite::showEvent(QShowEvent *event)
     // stands for it.
     if (!m_firstShowDone) {
         m_firstShowDone = true;
-        const QRect frame = frameGeometry();
-        const QRect client = geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
-        if (m_storedOuterRect.isValid() && windowState() == Qt::WindowNoState && !margins.isNull())
-            setGeometry(m_storedOuterRect.marginsRemoved(margins));
         QTimer::singleShot(0, this, [this] { Form_Activate(); });
     }
 }

@@ -193,6 +193,12 @@ void frmQuillhavenSuite::cToolbarHaupt_ButtonClick(int index)
                 TelnetPane().StartTelnetWindow();
             } else {
                 TelnetPane().StartTelnet();
+                // A client that is not installed may have been swapped for the terminal in the window.
+                if (TerminalInWindow()) {
+                    cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonCheckGroup);
+                    SwitchView(5);
+                    TelnetPane().ConnectTerminal();
+                }
             }
         }
         Form_Resize();
@@ -219,6 +225,10 @@ void frmQuillhavenSuite::Options()
                 VT100Control1->vt100_eraseSCREEN();
                 VT100Control1->SetCursor(false);
                 TelnetPane().StartTelnet();
+                if (TerminalInWindow()) {
+                    cToolbarHaupt->SetButtonStyle(QStringLiteral("Telnet"), ui::ButtonCheckGroup);
+                    TelnetPane().ConnectTerminal();
+                }
             }
         }
         combo_füllen();

@@ -162,6 +162,10 @@ void frmQuillhavenSuite::ResizeTelnetPane()
 {
     if (CurrentView != 5)
         return;
+    // As many rows as the pane holds: the newest line and the prompt stay in sight.
+    attempt([&] {
+        VT100Control1->SetRowCount(VT100Control1->RowsFitting(pctTopTelnet->contentsRect().height()));
+    });
     centre(pctTopTelnet, VT100Control1, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdReceiverFtpPort.h"
 #include "core/settings/mdSettings.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/cFolderChooser.h"
 #include "platform/ui/mdIconErkennen.h"
@@ -138,7 +139,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
             return;
         QFileDialog dialog(m_window);
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ui::PrepareFileDialog(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
         dialog.setDirectory(startFolder);
@@ -516,7 +517,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
 {
     QFileDialog dialog(m_window);
     dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ui::PrepareFileDialog(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));

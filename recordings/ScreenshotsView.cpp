@@ -47,6 +47,13 @@ double ToTwips(int pixels)
     return ui::ScaleValue(pixels, ui::vbPixels, ui::vbTwips);
 }
 
+// The frame's picture once a screenshot has arrived, else none: the frame is painted at every layout,
+// only a received picture makes it a screenshot.
+QImage ShownScreenShot(const frmQuillhavenSuite &form)
+{
+    return form.pctScreenShot->Picture().isNull() ? QImage() : form.pctScreenShotPlaceHolder->Picture();
+}
+
 } // namespace
 
 ScreenshotsView::ScreenshotsView(frmQuillhavenSuite &form) : m_form(form)
@@ -180,8 +187,12 @@ void ScreenshotsView::ShowScreenShot()
         if (busy->parentWidget() == pane)
             ui::SetTopOf(busy, (paneHeight - ui::HeightOf(busy)) / 2);
     });
-    // The composed frame is kept as the frame's picture: repaints and saving use it as it is.
-    Attempt([&] { frame->SetPicture(recordings::PaintIntoFrame(m_form.pctScreenShot->Picture())); });
+    // The composed frame is kept as the frame's picture: repaints and saving use it as it is. Before
+    // any screenshot the frame stays without a picture, so that saving can tell there is none.
+    Attempt([&] {
+        const QImage &shot = m_form.pctScreenShot->Picture();
+        frame->SetPicture(shot.isNull() ? QImage() : recordings::PaintIntoFrame(shot));
+    });
     Attempt([&] { SetUpScrollBars(); });
 }
 
@@ -296,12 +307,12 @@ void ScreenshotsView::pctScreenShotPlaceHolder_MouseUp(qint16 Button, qint16, fl
 
 void ScreenshotsView::SaveScreenShot(bool bAutomatic)
 {
-    m_saving.SaveScreenShot(bAutomatic, m_form.pctScreenShotPlaceHolder->Picture(), &m_form);
+    m_saving.SaveScreenShot(bAutomatic, ShownScreenShot(m_form), &m_form);
 }
 
 void ScreenshotsView::SetScreenShotAsWallpaper()
 {
-    m_saving.SetScreenShotAsWallpaper(m_form.pctScreenShotPlaceHolder->Picture(), &m_form);
+    m_saving.SetScreenShotAsWallpaper(ShownScreenShot(m_form), &m_form);
 }
 
 } // namespace qhs

@@ -1,6 +1,7 @@
 #include "recordings/frmSaveScreenShot.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "platform/ui/FileDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,7 +30,7 @@ SaveAsDialog::SaveAsDialog(QWidget *owner) : QFileDialog(owner)
 {
     setObjectName(QStringLiteral("CommonDialogSaveFiles"));
     // The panel goes into the dialog's own layout, which only Qt's dialog has.
-    setOption(QFileDialog::DontUseNativeDialog, true);
+    ui::PrepareFileDialog(*this);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
 }

@@ -17,6 +17,8 @@ packages=(
   vlc-plugin-visualization
   # picture outputs of the live-TV player (without them live TV stays black)
   vlc-plugin-video-output
+  # the default outside telnet client (puttytel), so the Telnet button works out of the box
+  putty
   # simulated receiver and test peers
   python3 python3-pyftpdlib curl
   # private session bus for the desktop-portal tests

@@ -36,8 +36,10 @@ void RemoteControlGlue::ShowRC()
         // fixed size.
         window->move(rect.left, rect.top);
     }
-    window->show();
+    // Topmost before the first show: set later, it re-creates the window at the place it had before
+    // the window manager placed it (0,0, title bar off the screen).
     mdStart::AlwaysOnTop(window, true);
+    window->show();
 }
 
 void RemoteControlGlue::GetScreenShotRC(qint16 &mode)

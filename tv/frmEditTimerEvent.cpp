@@ -17,7 +17,10 @@
 namespace qhs::tv {
 
 namespace {
-constexpr int TimeLeftOneTime = 500; // where the time pickers stand beside the dates
+constexpr int FieldLeft = 120;
+constexpr int DescriptionRight = 570;
+// The time pickers stand right beside their dates (110 wide).
+constexpr int TimeLeftOneTime = FieldLeft + 110 + 8;
 const QStringList DayWords{QStringLiteral("Mo"),  QStringLiteral("Tue"), QStringLiteral("Wed"),
                            QStringLiteral("Thu"), QStringLiteral("Fr"),  QStringLiteral("Sa"),
                            QStringLiteral("Su")};
@@ -46,7 +49,7 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(10, 43, 100, 20);
     m_fields.Create(background, true);
-    m_fields.cboType->setGeometry(120, 40, 200, 24);
+    m_fields.cboType->setGeometry(FieldLeft, 40, 200, 24);
     std::array<QLabel *, 5> captions{};
     const QStringList names{QStringLiteral("Label4"), QStringLiteral("Label5"), QStringLiteral("Label2"),
                             QStringLiteral("Label7"), QStringLiteral("Label10")};
@@ -56,7 +59,8 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     }
     captions[0]->setText(QStringLiteral("Start:"));
     captions[1]->setText(QStringLiteral("Stop:"));
-    m_fields.Place(70, 10, 120, TimeLeftOneTime, captions);
+    m_fields.Place(70, 10, FieldLeft, TimeLeftOneTime, captions);
+    m_fields.txtDescription->resize(DescriptionRight - FieldLeft, m_fields.txtDescription->height());
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(380, 290, 100, 28);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace qhs {
 
@@ -95,8 +96,14 @@ void frmRC::Form_Load()
 {
     m_ScreenshotMode = 0;
     setWindowTitle(mdLanguage::LoadLanguageString(424));
-    for (int i = 0; i < int(Option1.size()); ++i)
-        Option1[i]->setText(mdLanguage::LoadLanguageString(kOptions[i].caption));
+    for (int i = 0; i < int(Option1.size()); ++i) {
+        QRadioButton *option = Option1[i];
+        option->setText(mdLanguage::LoadLanguageString(kOptions[i].caption));
+        // Wide enough for its caption in the font it has, within the window.
+        const int room = width() - option->x();
+        option->resize(std::min(room, std::max(TwipsToPixels(kOptions[i].width), option->sizeHint().width())),
+                       option->height());
+    }
 }
 
 void frmRC::imgAction_Click(int index)

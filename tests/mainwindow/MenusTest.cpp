@@ -6,8 +6,12 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace qhs;
@@ -85,6 +89,37 @@ TEST_F(MainWindowTest, MainMenuIsTheMenuBarWithTheExitShortcut)
     // Separators and groups do nothing.
     clickByKey(form, menu, "mnuExtras(5)");
     clickByKey(form, menu, "mnuHelp");
+}
+
+// Every shortcut a menu shows works from the keyboard, before and after its menu was opened.
+TEST_F(MainWindowTest, TheShortcutsTheMenusShowWorkFromTheKeyboard)
+{
+    frmQuillhavenSuite &form = open();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    int shown = 0;
+    for (auto *button : form.tbrMenu->findChildren<QToolButton *>())
+        for (QAction *action : button->menu() ? button->menu()->actions() : QList<QAction *>()) {
+            const QString caption = action->text() + QLatin1Char('\t') + action->shortcut().toString();
+            if (action->shortcut().isEmpty())
+                continue;
+            ++shown;
+            for (const bool opened : {false, true}) {
+                SCOPED_TRACE(caption.toStdString() + (opened ? " after the menu was open" : ""));
+                if (opened) {
+                    // The menu runs its own loop until it is closed.
+                    QTimer::singleShot(200, button->menu(), [menu = button->menu()] { menu->close(); });
+                    button->showMenu();
+                }
+                QSignalSpy clicks(form.m_cMenu.get(), &ui::PopupMenu::Click);
+                const QKeyCombination keys = action->shortcut()[0];
+                QTest::keyClick(&form, keys.key(), keys.keyboardModifiers());
+                ASSERT_EQ(clicks.count(), 1);
+                EXPECT_EQ(clicks[0][0].toInt(), form.m_cMenu->IndexForKey(action->objectName()));
+                form.TimerUnload.stop();
+            }
+        }
+    EXPECT_EQ(shown, 1); // Exit, Alt+Q
 }
 
 TEST_F(MainWindowTest, SearchingForAnEPGTitleShowsTheEmptiedSearchGrid)

@@ -110,6 +110,18 @@ TEST_F(StartTelnetTest, PuttytelBesideTheProgramComesFirst)
     EXPECT_EQ(recorded.first(), programFolder() + QStringLiteral("/puttytel"));
 }
 
+// Where only PuTTY itself is installed (as Debian installs it), the default choice starts it with
+// the same telnet arguments.
+TEST_F(StartTelnetTest, PuttyTakesThePlaceOfAMissingPuttytel)
+{
+    const QString only = m_dir.filePath(QStringLiteral("only-putty"));
+    QDir().mkpath(only);
+    writeRecorder(only + QStringLiteral("/putty"));
+    qputenv("PATH", QFile::encodeName(only) + ":/usr/bin:/bin"); // the recorder's own tools
+    EXPECT_EQ(startAndRecord(1),
+              (QStringList{only + QStringLiteral("/putty"), "-telnet", "receiver.local", "-P", "23"}));
+}
+
 TEST_F(StartTelnetTest, BuiltInAndUnknownChoicesStartNothing)
 {
     for (qint32 choice : {2, 4, -1}) {

@@ -20,8 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace qhs;
@@ -47,7 +50,7 @@ QStringList telnetLog(const testsupport::SimulatedReceiver &receiver)
 QString screenText(const VT100Control &terminal)
 {
     QStringList rows;
-    for (int row = 1; row <= 25; ++row)
+    for (int row = 1; row <= terminal.Screen().RowCount(); ++row)
         rows << QString::fromLatin1(terminal.Screen().RowText(row).c_str());
     return rows.join(QLatin1Char('\n'));
 }
@@ -182,6 +185,37 @@ TEST_F(TelnetPaneTest, AnOutsideClientThatIsNotInstalledIsNamedInAPlainMessage)
     qputenv("PATH", oldPath);
 }
 
+// The message about a missing client offers the terminal in the window; taking it opens the telnet
+// view logged in, and the choice stays.
+TEST_F(TelnetPaneTest, AMissingClientsMessageOffersTheBuiltInTerminal)
+{
+    const QString bin = m_dir.filePath(QStringLiteral("empty"));
+    QDir().mkpath(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    startReceiver();
+    open();
+    UserSettings.ExternalTelnet = 1;
+    UserSettings.TelnetAutoLogin = 1;
+    dialogtest::DialogScript script;
+    script.then([&](QWidget *dialog) {
+        auto *builtIn = dialog->findChild<QPushButton *>(QStringLiteral("cmdBuiltInTerminal"));
+        ASSERT_NE(builtIn, nullptr);
+        EXPECT_TRUE(qobject_cast<QMessageBox *>(dialog)->text().contains(text(3750)));
+        builtIn->click();
+    });
+    clickView("Telnet");
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(script.seen.size(), 1);
+    EXPECT_EQ(UserSettings.ExternalTelnet, 2);
+    EXPECT_EQ(UserSettings.TelnetAutoLogin, 0);
+    EXPECT_EQ(window().CurrentView, 5);
+    EXPECT_TRUE(window().cToolbarHaupt->ButtonPressed(QStringLiteral("Telnet")));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return screenText(*window().VT100Control1).contains(QStringLiteral("root@dreambox:~#")); },
+        kGenerousMs));
+}
+
 TEST_F(TelnetPaneTest, TelnetWindowChoiceCreatesOneServerObjectPerClick)
 {
     const QString record = m_dir.filePath(QStringLiteral("brackwater.txt"));
@@ -293,6 +327,44 @@ TEST_F(TelnetPaneTest, TheTerminalsTopRowAndLeftColumnStayInsideItsPane)
             EXPECT_LE(std::abs((pane.height() - terminal.height()) / 2 - (terminal.y() - pane.top())), 2)
                 << size.width();
         }
+    }
+}
+
+// The terminal has the rows its pane holds at each size, so the newest line is in sight; the
+// host that asked for the window size (DO NAWS) hears each size.
+TEST_F(TelnetPaneTest, TheTerminalsRowsFollowThePaneAndTheHostHearsTheSize)
+{
+    QTcpServer host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *peer = nullptr;
+    QByteArray received;
+    QObject::connect(&host, &QTcpServer::newConnection, [&] {
+        peer = host.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&] { received += peer->readAll(); });
+        peer->write(QByteArray("\xff\xfd\x1f", 3)); // DO NAWS
+    });
+    UserSettings.ExternalTelnet = 2;
+    UserSettings.TelnetAutoLogin = 0;
+    CurrentProfile->IP = QStringLiteral("127.0.0.1");
+    CurrentProfile->TelnetPort = QString::number(host.serverPort());
+    open(1024, 700);
+    clickView("Telnet");
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer != nullptr; }, kGenerousMs));
+    const VT100Control &terminal = *window().VT100Control1;
+    auto naws = [](int rows) {
+        return QByteArray("\xff\xfa\x1f\x00\x50\x00", 6) + char(rows) + QByteArray("\xff\xf0", 2);
+    };
+    for (const QSize size : {QSize(1024, 700), QSize(1600, 1000), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        window().resize(size);
+        testsupport::settle(200);
+        const QRect pane = window().pctTopTelnet->contentsRect();
+        const int rows = terminal.Screen().RowCount();
+        EXPECT_EQ(rows, int(pane.height() / terminal.CellHeight()));
+        EXPECT_GE(terminal.y(), pane.top());
+        EXPECT_LE(terminal.geometry().bottom(), pane.bottom());
+        EXPECT_TRUE(testsupport::waitFor([&] { return received.endsWith(naws(rows)); }, kGenerousMs))
+            << received.toHex(' ').toStdString();
     }
 }
 

@@ -21,11 +21,13 @@
 #include "tv/frmRC.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <optional>
@@ -457,6 +459,27 @@ TEST_F(ScreenshotsViewTest, DropDownsAndTheFramesRightClickOpenTheirPopUps)
     EXPECT_TRUE(shown().isEmpty());
     view.pctScreenShotPlaceHolder_MouseUp(2, 0, 5, 5);
     EXPECT_EQ(shown(), keep);
+}
+
+// Before the first screenshot the window has laid the frame out (and painted it black), yet saving
+// and the wallpaper say there is no screenshot and write nothing.
+TEST_F(ScreenshotsViewTest, BeforeAnyScreenshotTheLaidOutFrameIsNotSaved)
+{
+    openView();
+    window().resize(1200, 800);
+    window().Form_Resize();
+    testsupport::settle(100);
+    QStringList messages;
+    for (int i = 0; i < 2; ++i)
+        answerer.then([&](QWidget *shown) {
+            auto *box = qobject_cast<QMessageBox *>(shown);
+            messages << (box ? box->text() : shown->objectName());
+            shown->close();
+        });
+    clickMenu("CorvathPopUp1(0)");
+    clickMenu("CorvathPopUp1(1)");
+    EXPECT_EQ(messages, (QStringList{text(3106), text(3106)}));
+    EXPECT_TRUE(QDir(pictures()).entryList(QDir::Files).isEmpty());
 }
 
 // The demo's steps: a screenshot with the OSD bar, saved by itself, "APR", a save through the

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -35,14 +37,33 @@ QString ScreenTour::save(QWidget *widget, const QString &file)
     return file;
 }
 
-void ScreenTour::windowShots(Entry &entry, const QString &name)
+void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
 {
     for (const QSize &size : m_sizes) {
         m_window->showNormal();
         m_window->resize(size);
         settle();
-        entry.files << save(m_window,
-                            QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+        const QString file = QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+        if (!dialog) {
+            entry.files << save(m_window, file);
+            continue;
+        }
+        QPixmap picture = m_window->grab();
+        const QPixmap over = dialog->grab();
+        {
+            QPainter painter(&picture);
+            const QPoint at(std::max(0, (picture.width() - over.width()) / 2),
+                            std::max(0, (picture.height() - over.height()) / 2));
+            // A thin frame where the window manager would draw the dialog's.
+            painter.setPen(QColor(60, 60, 60));
+            painter.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
+            painter.drawPixmap(at, over);
+        }
+        if (!picture.save(QDir(m_folder).filePath(file)))
+            note(QStringLiteral("%1: no picture").arg(file));
+        std::printf("tour: %s\n", qPrintable(file));
+        std::fflush(stdout);
+        entry.files << file;
     }
 }
 
@@ -113,7 +134,7 @@ bool ScreenTour::dialog(const QString &name, const QString &caption, const std::
             QPointer<QWidget> guard(shown);
             Entry entry{name, caption, {save(shown, name + QStringLiteral("-dialog.png"))}};
             if (m_window && !qobject_cast<QMenu *>(shown))
-                windowShots(entry, name);
+                windowShots(entry, name, shown);
             m_entries << entry;
             if (guard && inside)
                 inside(guard);

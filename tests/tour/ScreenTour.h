@@ -1,7 +1,7 @@
 #pragma once
 // Takes the pictures of the screen tour: the main window at each size (QWidget::grab of the top-level
-// window), a modal dialog or pop-up menu opened by a command together with the window, and an index
-// page that shows them all with what each state is.
+// window), a modal dialog or pop-up menu opened by a command drawn over the window where it comes
+// up (centred on it), and an index page that shows them all with what each state is.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -22,10 +22,10 @@ public:
     // The window at each size: <name>-<w>x<h>.png.
     void shot(const QString &name, const QString &caption);
     // Runs open, which blocks while the dialog (or pop-up menu) it opens is shown. Once the dialog is
-    // up: the window at each size and the dialog (<name>-dialog.png), then inside (more pictures of
-    // the same dialog, nested dialogs), then finish (default: the dialog is closed). A dialog that
-    // comes up after open returned is waited for laterMs. False, with a note on the index page, when
-    // no dialog came up.
+    // up: the dialog over the window at each size and the dialog (<name>-dialog.png), then inside (more
+    // pictures of the same dialog, nested dialogs), then finish (default: the dialog is closed). A dialog
+    // that comes up after open returned is waited for laterMs. False, with a note on the index page, when no
+    // dialog came up.
     using DialogAction = std::function<void(QWidget *dialog)>;
     bool dialog(const QString &name, const QString &caption, const std::function<void()> &open,
                 const DialogAction &inside = {}, const DialogAction &finish = {}, int laterMs = 200);
@@ -53,7 +53,8 @@ private:
     QString save(QWidget *widget, const QString &file);
     // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
     bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
-    void windowShots(Entry &entry, const QString &name);
+    // The window at each size, with a dialog drawn over it centred as it comes up.
+    void windowShots(Entry &entry, const QString &name, QWidget *dialog = nullptr);
 
     QString m_folder;
     QList<QSize> m_sizes;

@@ -7,6 +7,7 @@
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Toolbar.h"
@@ -22,12 +23,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -62,6 +65,17 @@ bool TourWalk::start()
     m_tour.setWindow(m_form);
     expect(QStringLiteral("first activation"), [] { return !FirstActivatePending; });
     return true;
+}
+
+void TourWalk::answerYes(const std::function<void()> &open)
+{
+    m_tour.answer(open, [](QWidget *question) {
+        auto *box = qobject_cast<QMessageBox *>(question);
+        if (box && box->button(QMessageBox::Yes))
+            box->button(QMessageBox::Yes)->click();
+        else
+            ScreenTour::dismiss(question);
+    });
 }
 
 void TourWalk::click(ui::Toolbar *bar, const char *key)
@@ -299,6 +313,14 @@ void TourWalk::downloads()
     ScreenTour::settle(1500);
     m_tour.shot(QStringLiteral("downloads"),
                 QStringLiteral("Recordings view: a failed download row and a download running at 40 %"));
+    // The running one cancelled through the queue's button: the queue says why each row ended.
+    answerYes([&] { click(m_form->cToolbarDownloadMovie, "CancelCurrentDownload"); });
+    expect(
+        QStringLiteral("the cancelled download ends"),
+        [&] { return !m_form->Downloads().Queue().lcTarnwell(); }, 60000);
+    ScreenTour::settle(1500);
+    m_tour.shot(QStringLiteral("downloads-cancelled"),
+                QStringLiteral("Recordings view: a failed row and a cancelled row, each with its reason"));
 }
 
 void TourWalk::screenshotsView()
@@ -306,6 +328,17 @@ void TourWalk::screenshotsView()
     view("Corvath");
     m_tour.shot(QStringLiteral("screenshots-empty"),
                 QStringLiteral("Screenshots view before any screenshot"));
+    // Saving and the wallpaper before any screenshot say there is none.
+    const auto popUp = [&](const char *key) {
+        return [this, key] {
+            m_form->m_cMenuPopUp_Click(m_form->m_cMenuPopUp->IndexForKey(QString::fromLatin1(key)));
+        };
+    };
+    m_tour.dialog(QStringLiteral("save-before-screenshot"),
+                  QStringLiteral("Screenshots: save before any screenshot"), popUp("CorvathPopUp1(0)"));
+    m_tour.dialog(QStringLiteral("wallpaper-before-screenshot"),
+                  QStringLiteral("Screenshots: as wallpaper before any screenshot"),
+                  popUp("CorvathPopUp1(1)"));
     m_tour.dialog(QStringLiteral("save-screenshot-dropdown"),
                   QStringLiteral("Screenshots: the save drop-down"),
                   [&] { click(m_form->cToolbarCorvath, "SaveScreenShot"); });
@@ -337,20 +370,52 @@ void TourWalk::screenshotsView()
 
 void TourWalk::telnetView()
 {
+    // A new user's choice is the outside client: the click starts it in a window of its own.
     view("Telnet");
+    m_tour.shot(
+        QStringLiteral("telnet-outside"),
+        QStringLiteral("Telnet button with a new user's choice, the outside client: it starts in its own "
+                       "window and the view stays"));
+    // As on a machine without that client: the message names it and offers the terminal in the window.
+    const QByteArray path = qgetenv("PATH");
+    const QString empty = QDir(m_downloadFolder).filePath(QStringLiteral("../no-programs"));
+    QDir().mkpath(empty);
+    qputenv("PATH", QFile::encodeName(empty));
+    m_tour.dialog(
+        QStringLiteral("telnet-missing-client"),
+        QStringLiteral("Telnet button where the outside client is not installed: the message offers the "
+                       "built-in terminal, which the tour takes"),
+        [&] { click(m_form->cToolbarHaupt, "Telnet"); }, {},
+        [&](QWidget *box) {
+            if (auto *builtIn = box->findChild<QPushButton *>(QStringLiteral("cmdBuiltInTerminal")))
+                builtIn->click();
+            else
+                ScreenTour::dismiss(box);
+        });
+    qputenv("PATH", path);
     expect(QStringLiteral("telnet login"), [&] {
         return m_receiver.telnetLog().join(QLatin1Char('\n')).contains(QLatin1String("password ok"));
     });
-    ScreenTour::settle(2000);
-    m_tour.shot(QStringLiteral("telnet"), QStringLiteral("Telnet view: the terminal logged in"));
+    ScreenTour::settle(1500);
+    // More than 30 lines of output: the newest line and the prompt stay at the pane's bottom.
+    for (const char *key : {"ls", "df", "ps", "ls", "ps", "df"}) {
+        click(m_form->cToolbarTelnet, key);
+        ScreenTour::settle(500);
+    }
+    ScreenTour::settle(1500);
+    m_tour.shot(
+        QStringLiteral("telnet"),
+        QStringLiteral("Telnet view: the built-in terminal logged in after more than 30 lines of output, "
+                       "its rows fitted to the pane"));
 }
 
 void TourWalk::restart()
 {
     // Closed where the live-TV pane is narrower, then where it is wider: each restores the bar
-    // layouts the other size stored.
+    // layouts the other size stored. The data folder is kept; a third start from the telnet view.
     restartFrom("Marrowby", QSize(1024, 700), QString());
     restartFrom("Vistrel", QSize(1600, 1000), QStringLiteral("-wide"));
+    restartFrom("Telnet", QSize(1024, 700), QStringLiteral("-third"));
 }
 
 void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString &suffix)
@@ -359,15 +424,9 @@ void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString
     m_form->showNormal();
     m_form->resize(size);
     ScreenTour::settle();
+    const QRect closed = m_form->frameGeometry();
     // A running download is cancelled with the window.
-    m_tour.answer([&] { m_form->close(); },
-                  [](QWidget *question) {
-                      auto *box = qobject_cast<QMessageBox *>(question);
-                      if (box && box->button(QMessageBox::Yes))
-                          box->button(QMessageBox::Yes)->click();
-                      else
-                          ScreenTour::dismiss(question);
-                  });
+    answerYes([&] { m_form->close(); });
     ScreenTour::settle(1000);
     m_form = nullptr;
     m_tour.setWindow(nullptr);
@@ -376,6 +435,17 @@ void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString
         m_tour.note(QStringLiteral("the second start failed"));
         return;
     }
+    if (m_form->frameGeometry() != closed)
+        m_tour.note(QStringLiteral("restart%1: closed at %2,%3 %4x%5, came back at %6,%7 %8x%9")
+                        .arg(suffix)
+                        .arg(closed.x())
+                        .arg(closed.y())
+                        .arg(closed.width())
+                        .arg(closed.height())
+                        .arg(m_form->frameGeometry().x())
+                        .arg(m_form->frameGeometry().y())
+                        .arg(m_form->frameGeometry().width())
+                        .arg(m_form->frameGeometry().height()));
     expect(
         QStringLiteral("channel list after the restart"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
     expect(QStringLiteral("channel EPG after the restart"), [&] { return m_form->grdThisEPG->Rows() > 0; });

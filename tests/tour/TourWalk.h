@@ -1,9 +1,12 @@
 #pragma once
-// The screen tour's walk through the main window against the simulated receiver: every view with its
-// lists filled, the toolbar drop-downs and dialogs, and the states that matter (a download at 40 %, a
-// failed row, a screenshot, live TV, the telnet pane logged in, the recordings view after a restart).
+// The screen tour's walk through the main window against the simulated receiver from a new user's
+// settings: every view with its lists filled, the toolbar drop-downs and dialogs, and the states that
+// matter (a download at 40 %, a failed and a cancelled row, saving before any screenshot, a
+// screenshot, live TV, the outside telnet client and the built-in terminal after a missing one, 30
+// lines of terminal output, the views after restarts with the data folder kept).
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -53,6 +56,8 @@ private:
     // The recordings list's row whose name holds the text, or 0.
     int recordingRow(const QString &text) const;
     void click(qhs::ui::Toolbar *bar, const char *key);
+    // Runs open and answers the question it may ask with Yes.
+    void answerYes(const std::function<void()> &open);
     // Waits for a condition; a note on the index page when it does not come.
     template <class Condition>
     bool expect(const QString &what, Condition condition, int timeoutMs = 20000);

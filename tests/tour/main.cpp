@@ -28,16 +28,14 @@ using namespace qhs;
 
 namespace {
 
-// A data folder as a user's first run leaves it: English, the demo receiver as the one profile,
-// the telnet view with the terminal in the window.
+// A data folder as a user's first run leaves it: English, the demo receiver as the one profile, every
+// other setting a new user's default.
 void prepareDataFolder(const testsupport::SimulatedReceiver &receiver)
 {
     QDir().mkpath(mdFolder::GetProgramDataFolder());
     LanguageId = QStringLiteral("Resource.English");
     mdLanguage::SaveLanguage();
     mdSettings::Properties_Load();
-    UserSettings.ExternalTelnet = 2;
-    UserSettings.TelnetAutoLogin = 0;
     mdSettings::WriteSettingsFile(0);
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->Add(QStringLiteral("Demo receiver"), receiver.host(), receiver.user(), receiver.password(),

@@ -81,6 +81,24 @@ TEST_F(EditTimerDialog, SendsLocalDatePartsInOrderAndChangesTheTimer)
     EXPECT_FALSE(timer("Tatort").has_value());
 }
 
+// A one-time timer's time boxes stand right beside their dates, on the same rows.
+TEST_F(EditTimerDialog, TimeBoxesStandBesideTheirDates)
+{
+    frmEditTimerEvent dialog;
+    openTatort(dialog);
+    const qhs::tv::TimerFields &f = dialog.fields();
+    const std::pair<QWidget *, QWidget *> rows[] = {{f.startDTPicker, f.startTimeDTPicker},
+                                                    {f.endDTPicker, f.endTimeDTPicker}};
+    for (const auto &[date, time] : rows) {
+        EXPECT_EQ(time->y(), date->y());
+        const int gap = time->x() - date->geometry().right();
+        EXPECT_GT(gap, 0);
+        EXPECT_LE(gap, 16);
+    }
+    EXPECT_GT(f.txtDescription->width(), 400);
+    dialog.close();
+}
+
 TEST_F(EditTimerDialog, DayWordsAndUnknownWords)
 {
     struct Case

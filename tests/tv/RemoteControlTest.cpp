@@ -253,6 +253,21 @@ TEST_F(RemoteControlGlueTest, FirstOpeningShowsTheWindowTopmostWithTheActiveProf
     EXPECT_EQ(screenshotTypes, QList<qint16>{2});
 }
 
+// The first opening leaves the place to the window manager (nothing moved it), and each mode's
+// caption fits its button inside the window.
+TEST_F(RemoteControlGlueTest, FirstOpeningIsPlacedByTheWindowManagerAndTheModesFit)
+{
+    frmRC *window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_Moved));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+        SCOPED_TRACE(option->text().toStdString());
+        EXPECT_GE(option->width(), option->sizeHint().width());
+        EXPECT_LE(option->geometry().right(), window->width());
+    }
+}
+
 TEST_F(RemoteControlGlueTest, ShowRCTogglesAndAnUnloadTwiceIsHarmless)
 {
     QPointer<frmRC> first = open();

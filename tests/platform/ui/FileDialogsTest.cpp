@@ -1,0 +1,86 @@
+// The program's file dialogs list a folder without reading any file in it: a file that never
+// answers a read (a pipe, /proc/kmsg) cannot hang the window.
+#include "platform/ui/FileDialogs.h"
+
+#include "tests/support/WaitFor.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The files of a folder that were opened since the watch began (the folder itself is left out).
+class OpenedFiles
+{
+public:
+    explicit OpenedFiles(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        m_watching = m_fd >= 0 &&
+                     inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~OpenedFiles() { close(m_fd); }
+    bool watching() const { return m_watching; }
+    QStringList names() const
+    {
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t size;
+        while ((size = read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char *at = buffer; at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    opened << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        opened.removeDuplicates();
+        return opened;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
+
+} // namespace
+
+TEST(FileDialogs, AListedFolderHasNoFileReadAndTheDialogClosesAtOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A name without a type, one that names two types, and a pipe that nobody writes to.
+    for (const char *name : {"recording", "film.ts"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x47\x40\x11\x10 some bytes");
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+    OpenedFiles opened(folder.path());
+    ASSERT_TRUE(opened.watching());
+    QElapsedTimer clock;
+    clock.start();
+    {
+        auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), folder.path());
+        qhs::ui::PrepareFileDialog(*dialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        // Both files are listed (the pipe is a system file, which the dialog leaves out).
+        EXPECT_TRUE(
+            testsupport::waitFor([&] { return model->rowCount(model->index(folder.path())) >= 2; }, 20000));
+        // The list has asked for every icon and type by now.
+        testsupport::settle(1000);
+        dialog->reject();
+    }
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(opened.names(), QStringList());
+}
