@@ -71,11 +71,11 @@ TEST(EitFile, TableMarkerCountsOnlyAtTheStartOfAField)
         QByteArray name, text;
         QString expected;
     };
-    const QByteArray text21 = "Ein Krimi f\xFCr Gro\xDF!";
+    const QByteArray text21 = "Krimi f\xFCr Gro\xDF & Kind";
     ASSERT_EQ(text21.size(), 21);
     const Case cases[] = {
         {"8-bit text of 21 bytes", "Tatort", text21,
-         QStringLiteral("Tatort\r\nEin Krimi f\u00FCr Gro\u00DF!")},
+         QStringLiteral("Tatort\r\nKrimi f\u00FCr Gro\u00DF & Kind")},
         {"UTF-8 name, 8-bit text", "\x15Gro\xC3\x9F", "f\xFCr", QStringLiteral("Gro\u00DF\r\nf\u00FCr")},
         {"8-bit name, UTF-8 text", "f\xFCr", "\x15Gro\xC3\x9F", QStringLiteral("f\u00FCr\r\nGro\u00DF")},
         {"marker byte inside a name", "A\x15\xFC", "B", QStringLiteral("A\r\n\u00FC\r\nB")},
