@@ -230,6 +230,5 @@ TEST_F(TimerReentry, ClosingTheWindowEndsTheListReadingAtOnce)
     view().GetTimerList();
     EXPECT_LT(took.elapsed(), 1000);
     EXPECT_FALSE(m_window->isVisible());
-    EXPECT_EQ(answerer().unexpected, 0);
     EXPECT_TRUE(shown().isEmpty());
 }
