@@ -140,7 +140,10 @@ TEST_F(RemoteControlTest, LoadSetsCaptionsTagsAndTheMiddleOption)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->property("Tag").toString(), options[i].tag);
         EXPECT_EQ(button->text(), options[i].caption);
-        EXPECT_EQ(button->geometry(), options[i].rect);
+        // Placed as laid out; as wide as laid out or as its caption needs (a cut caption was a fault).
+        EXPECT_EQ(button->geometry().topLeft(), options[i].rect.topLeft());
+        EXPECT_EQ(button->height(), options[i].rect.height());
+        EXPECT_GE(button->width(), std::max(options[i].rect.width(), button->sizeHint().width()));
         EXPECT_EQ(button->isChecked(), options[i].checked);
     }
     EXPECT_EQ(window->ScreenshotMode(), 0);
