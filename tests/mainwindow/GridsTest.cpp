@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, AQueuePositionOutOfRangeKeepsEveryQueueColumn)
     UserSettings.grdDownloadQueue_Name_Position = 3;
     UserSettings.grdDownloadQueue_Size_Position = 2;
     frmQuillhavenSuite &form = load();
-    EXPECT_EQ(form.grdDownloadQueue->Columns(), 20);
+    EXPECT_EQ(form.grdDownloadQueue->Columns(), 21);
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(2), QStringLiteral("Name"));
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(12), QStringLiteral("Speed"));
 }
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, EPGDescriptionColumnIsTitlePlusTimeWide)
         EXPECT_EQ(form.grdThisEPG->ColumnWidth(QStringLiteral("beschreibung")), c.width);
         EXPECT_EQ(form.grdThisEPG->RowTextStartColumn(), 2);
         EXPECT_EQ(form.grdThisEPGSearch->Columns(), 9);
-        EXPECT_EQ(form.grdDownloadQueue->Columns(), 20);
+        EXPECT_EQ(form.grdDownloadQueue->Columns(), 21);
         m_window.reset();
     }
 }

@@ -64,6 +64,12 @@ protected:
                           const QString &source, qint64 bytes, int count, int row = 7,
                           const std::function<void(const Event &)> &onEvent = {})
     {
+        return downloadTo(object, port, password, source, destination(), bytes, count, row, onEvent);
+    }
+    QList<Event> downloadTo(ComponentObject &object, quint16 port, const QString &password,
+                            const QString &source, const QString &target, qint64 bytes, int count,
+                            int row = 7, const std::function<void(const Event &)> &onEvent = {})
+    {
         QList<Event> events;
         QEventLoop loop;
         QObject::connect(&object, &ComponentObject::event, &loop,
@@ -78,7 +84,7 @@ protected:
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object.call(QStringLiteral("Connect"), {QStringLiteral("127.0.0.1"), QStringLiteral("root"), password,
                                                 QString::number(port), 16000});
-        object.call(QStringLiteral("DownLoadFile"), {source, destination(), double(bytes), count, row});
+        object.call(QStringLiteral("DownLoadFile"), {source, target, double(bytes), count, row});
         loop.exec();
         QObject::disconnect(&object, nullptr, &loop, nullptr);
         return events;
@@ -257,21 +263,9 @@ TEST_F(TarnwellTest, AnUnwritableFolderAndAFullDiskAreTheReason)
     {
         SCOPED_TRACE("unwritable folder");
         ComponentPtr object = inProcess();
-        QList<Event> events;
-        QEventLoop loop;
-        QObject::connect(object.get(), &ComponentObject::event, &loop,
-                         [&](const QString &name, const QVariantList &args) {
-                             events.append({name, args});
-                             if (name == QLatin1String("Fertig"))
-                                 loop.quit();
-                         });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        object->call(QStringLiteral("Connect"),
-                     {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
-                      QString::number(server.port()), 16000});
-        object->call(QStringLiteral("DownLoadFile"),
-                     {QStringLiteral("/hdd/movie/x.ts"), QStringLiteral("/proc/Tatort.ts"), 100000.0, 1, 1});
-        loop.exec();
+        const QList<Event> events =
+            downloadTo(*object, server.port(), QStringLiteral("dreambox"), QStringLiteral("/hdd/movie/x.ts"),
+                       QStringLiteral("/proc/Tatort.ts"), 100000, 1, 1);
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_TRUE(events.last().args[4].toBool());
         const QList<Event> errors = named(events, QStringLiteral("ErrorMessage"));
@@ -483,21 +477,8 @@ TEST_F(TarnwellTest, LongNamesDownloadAndTooLongOnesSaySo)
         SCOPED_TRACE(c.name.toStdString());
         const QString target = folder.filePath(c.name);
         ComponentPtr object = inProcess();
-        QList<Event> events;
-        QEventLoop loop;
-        QObject::connect(object.get(), &ComponentObject::event, &loop,
-                         [&](const QString &name, const QVariantList &args) {
-                             events.append({name, args});
-                             if (name == QLatin1String("Fertig"))
-                                 loop.quit();
-                         });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        object->call(QStringLiteral("Connect"),
-                     {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
-                      QString::number(server.port()), 16000});
-        object->call(QStringLiteral("DownLoadFile"),
-                     {QStringLiteral("/hdd/movie/x.ts"), target, 5000.0, 1, 1});
-        loop.exec();
+        const QList<Event> events = downloadTo(*object, server.port(), QStringLiteral("dreambox"),
+                                               QStringLiteral("/hdd/movie/x.ts"), target, 5000, 1, 1);
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_EQ(events.last().args[4].toBool(), !c.fits);
         if (c.fits) {
