@@ -78,9 +78,12 @@ QStringList MediaOptions(const QStringList &options)
 
 QStringList LibVlcBackend::InstanceArguments()
 {
-    // No look-ups of titles or cover art on the network, no title over the picture.
+    // No look-ups of titles or cover art on the network, no title over the picture. Only outputs
+    // that draw into a window: without one, text-terminal outputs (colour ASCII art) would take over
+    // the terminal the program was started from; "none" then ends the search and the pane says so.
     QStringList arguments{QStringLiteral("--no-metadata-network-access"),
-                          QStringLiteral("--no-video-title-show")};
+                          QStringLiteral("--no-video-title-show"),
+                          QStringLiteral("--vout=gl,gles2,xcb_xv,xcb_x11,wl_shm,none")};
     const QString extra = qEnvironmentVariable("QHS_VLC_ARGS");
     if (!extra.trimmed().isEmpty())
         arguments += QProcess::splitCommand(extra);
