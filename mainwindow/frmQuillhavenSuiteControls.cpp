@@ -213,6 +213,7 @@ void frmQuillhavenSuite::CreateControls()
     cboAudio = combo(pctMain, "cboAudio");
     txtEPGSearch = named(new QLineEdit(pctMain), "txtEPGSearch");
     txtEPGSearch->setToolTip(QStringLiteral("Search for title in your Dreambox EPG-Cache"));
+    txtEPGSearch->setEnabled(false); // the pane starts on the channel EPG; the search button enables it
     RichTextBox1 = named(new QTextEdit(pctMain), "RichTextBox1");
     RichTextBox1->hide();
     Label1 = named(new QLabel(pctMain), "Label1");

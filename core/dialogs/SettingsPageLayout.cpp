@@ -12,6 +12,7 @@ namespace {
 constexpr int WindowMargin = 8;  // window edge to the page's border
 constexpr int PageMargin = 16;   // page border to the controls
 constexpr int ButtonsGap = 14;   // last control to the button row
+constexpr int RowGap = 10;       // between rows of labels: the style's own spacing lets their text touch
 constexpr int ButtonWidth = 100; // the buttons keep one width whatever their caption
 } // namespace
 
@@ -26,6 +27,7 @@ void FramePage(QDialog *dialog, QWidget *page, QLayout *content)
 void FrameSettingsPage(QDialog *dialog, QWidget *page, QGridLayout *grid, int columns, QPushButton *save,
                        QPushButton *close)
 {
+    grid->setVerticalSpacing(RowGap);
     const int gapRow = grid->rowCount();
     grid->setRowMinimumHeight(gapRow, ButtonsGap);
     auto *buttons = new QHBoxLayout;

@@ -340,6 +340,45 @@ TEST_F(Options, VistrelSaveAndClose)
     EXPECT_FALSE(child<QCheckBox>(&again, QStringLiteral("Check1"))->isChecked());
 }
 
+// --- Label spacing ------------------------------------------------------------------------------
+
+// Every label of the telnet and screenshot options keeps clear of the page's frame and of the other
+// labels by a clear gap, as the dialog opens (its size follows its content, not the screen).
+TEST_F(Options, LabelsKeepClearOfTheirFrameAndEachOther)
+{
+    constexpr int FrameGap = 8; // label to the page's border
+    constexpr int LabelGap = 8; // label to label, whatever the style's own spacing
+    auto check = [&](QDialog &dialog) {
+        SCOPED_TRACE(dialog.objectName().toStdString());
+        dialog.show();
+        QApplication::processEvents();
+        auto *page = child<QWidget>(&dialog, QStringLiteral("TabStripBackGroundMain1"));
+        const QRect inner = page->contentsRect().adjusted(FrameGap, FrameGap, -FrameGap, -FrameGap);
+        QList<QRect> placed;
+        QStringList names;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect at(label->mapTo(page, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(inner.contains(at)) << label->objectName().toStdString();
+            for (int i = 0; i < placed.size(); ++i)
+                EXPECT_FALSE(at.adjusted(-LabelGap, -LabelGap, LabelGap, LabelGap).intersects(placed.at(i)))
+                    << label->objectName().toStdString() << " / " << names.at(i).toStdString();
+            placed.append(at);
+            names.append(label->objectName());
+        }
+        EXPECT_GE(placed.size(), 4);
+    };
+    {
+        qhs::frmOptionsTelnetSession dialog;
+        check(dialog);
+    }
+    {
+        qhs::frmOptionsCorvath dialog;
+        check(dialog);
+    }
+}
+
 // --- Folder and screenshot options --------------------------------------------------------------
 
 TEST_F(Options, FolderSaveCloseAndEmptyBox)

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -114,6 +115,18 @@ TEST_F(MainWindowTest, LoadLeavesTheTVViewCurrentAndNothingRunning)
     // The screenshot holder measures 720 x 576 pixels in twips.
     EXPECT_EQ(form.PlaceholderWidth, 10800);
     EXPECT_EQ(form.PlaceholderHeight, 8640);
+}
+
+// After load the EPG pane shows the channel EPG, where the search box takes no typing: it is
+// disabled and drawn so, until the search button is pressed.
+TEST_F(MainWindowTest, TheEPGSearchBoxStartsDisabledAndLooksIt)
+{
+    frmQuillhavenSuite &form = load();
+    ASSERT_FALSE(form.cToolbarEPG->ButtonPressed(QStringLiteral("SearchEPGList")));
+    QLineEdit *box = form.txtEPGSearch;
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_NE(box->palette().color(QPalette::Disabled, QPalette::Text),
+              box->palette().color(QPalette::Active, QPalette::Text));
 }
 
 } // namespace mainwindowtest
