@@ -37,11 +37,6 @@ QString text(qint16 number)
     return mdLanguage::LoadLanguageString(number);
 }
 
-constexpr int kIconComplete = QueueIcon::Complete;
-constexpr int kIconFailed = QueueIcon::Failed;
-constexpr int kIconWaiting = QueueIcon::Waiting;
-constexpr int kIconRunning = QueueIcon::Running;
-
 qint64 ByteCount(const QVariant &cell)
 {
     return qint64(std::llround(CellNumber(cell)));
@@ -60,6 +55,15 @@ bool Lexists(const QString &path)
     {
     };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A plain file in its own right, not a link to one.
+bool IsPlainFile(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -214,7 +218,7 @@ bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeTex
         m_grid.SetRedraw(false);
         const int row = m_grid.AddRow();
         m_grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
-                           kIconWaiting);
+                           QueueIcon::Waiting);
         SetText(row, QueueColumn::Name(), name);
         SetText(row, QueueColumn::Size(), sizeText);
         SetText(row, QueueColumn::FilesCount(), QString::number(filesCount));
@@ -256,16 +260,16 @@ void DownloadQueue::StartMovieDownload(int fromRow)
             // A path with a line end or NUL would be a second FTP command: such a row fails.
             if (source.contains(QLatin1Char('\r')) || source.contains(QLatin1Char('\n')) ||
                 source.contains(QChar(0))) {
-                SetRowState(i, QueueAction::Failed, text(469), kIconFailed);
+                SetRowState(i, QueueAction::Failed, text(469), QueueIcon::Failed);
                 continue;
             }
             const QString destination = m_grid.CellValue(i, QueueColumn::Destination()).toString();
             if (!IsPlainFilePath(destination)) {
-                SetRowState(i, QueueAction::Failed, text(3123), kIconFailed);
+                SetRowState(i, QueueAction::Failed, text(3123), QueueIcon::Failed);
                 continue;
             }
             if (!MayReplace(i, destination)) {
-                SetRowState(i, QueueAction::Failed, text(3122), kIconFailed);
+                SetRowState(i, QueueAction::Failed, text(3122), QueueIcon::Failed);
                 continue;
             }
             // A start made while the question was open has taken over.
@@ -290,7 +294,7 @@ void DownloadQueue::StartMovieDownload(int fromRow)
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i));
-            SetRowState(i, QueueAction::Running, QString(), kIconRunning);
+            SetRowState(i, QueueAction::Running, QString(), QueueIcon::Running);
             return;
         }
     });
@@ -320,9 +324,9 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
         m_grid.SetCellValue(iRow, QueueColumn::Left(), QStringLiteral("00:00:00"));
         m_grid.SetCellValue(iRow, QueueColumn::Speed(), aRate);
         if (aCancel) {
-            SetRowState(iRow, QueueAction::Cancelled, WithReason(text(468)), kIconWaiting);
+            SetRowState(iRow, QueueAction::Cancelled, WithReason(text(468)), QueueIcon::Waiting);
         } else if (aError) {
-            SetRowState(iRow, QueueAction::Failed, WithReason(text(469)), kIconFailed);
+            SetRowState(iRow, QueueAction::Failed, WithReason(text(469)), QueueIcon::Failed);
         } else {
             m_grid.SetCellValue(iRow, QueueColumn::Progress(), 1.0);
             m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
@@ -332,9 +336,9 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
                 SetRowState(iRow, QueueAction::Complete,
                             WithReason(text(471) + FormatFileSize(local.size()) + text(472) +
                                        FormatFileSize(expected) + QLatin1Char('.')),
-                            kIconComplete);
+                            QueueIcon::Complete);
             else
-                SetRowState(iRow, QueueAction::Failed, text(473), kIconFailed);
+                SetRowState(iRow, QueueAction::Failed, text(473), QueueIcon::Failed);
         }
         StartMovieDownload(iRow + 1);
     });
@@ -386,14 +390,9 @@ void DownloadQueue::NoteParts(const QString &destination)
 // have: what it left goes, and never a file that was there before the job began.
 void DownloadQueue::RemoveLeftParts()
 {
-    for (const QString &name : std::as_const(m_partNames)) {
-        struct stat st
-        {
-        };
-        if (!m_partsBefore.contains(name) && ::lstat(QFile::encodeName(name).constData(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            ::unlink(QFile::encodeName(name).constData());
-    }
+    for (const QString &name : std::as_const(m_partNames))
+        if (!m_partsBefore.contains(name) && IsPlainFile(name))
+            QFile::remove(name);
     m_partNames.clear();
     m_partsBefore.clear();
 }

@@ -53,7 +53,7 @@ void frmMain::runAction(qint16 action)
         SwitchChannel(aReference);
         break;
     case 8:
-        GetChannelEPG(aReference);
+        GetChannelEPG(aReference, sEntries);
         break;
     case 9:
         SearchEPG(sSearchText);

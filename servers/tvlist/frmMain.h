@@ -69,7 +69,7 @@ private:
     // Actions 4 to 8 and 11: zap pages, switching, channel EPG, the running service's view.
     QString getPlumweb(const QString &sCommand, bool &ok);
     void SwitchChannel(const QString &reference);
-    void GetChannelEPG(const QString &reference);
+    void GetChannelEPG(QString reference, QString entries);
     void CleanChannelEPGText(const QString &answer, const QString &reference);
     void GetCurrentServiceView(const QString &sInput);
 

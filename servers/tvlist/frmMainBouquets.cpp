@@ -73,14 +73,13 @@ void frmMain::SwitchChannel(const QString &reference)
     raise(QStringLiteral("SwitchChannelDone"), {aReference, aAction});
 }
 
-void frmMain::GetChannelEPG(const QString &reference)
+// Taken by value: a later start may overwrite the job fields while the fetch waits.
+void frmMain::GetChannelEPG(QString reference, QString entries)
 {
-    // A later start may overwrite the job fields while the fetch waits.
-    const QString asked = reference;
     raise(QStringLiteral("Message"), {text(TextChannelEPG)});
     yield();
-    const QString answer = fetch(aIP + QStringLiteral("/xml/serviceepg?ref=") + QueryValue(asked) +
-                                 QStringLiteral("&entries=") + QueryValue(sEntries));
+    const QString answer = fetch(aIP + QStringLiteral("/xml/serviceepg?ref=") + QueryValue(reference) +
+                                 QStringLiteral("&entries=") + QueryValue(entries));
     if (answer.isEmpty()) {
         reportFailure(QStringLiteral("ConnectionErrorGetChannelEPG"), noAnswerText());
     } else if (answer.contains(QLatin1String("Error 401"))) {
@@ -89,7 +88,7 @@ void frmMain::GetChannelEPG(const QString &reference)
     } else if (answer.contains(QLatin1String("Error 404"))) {
         reportFailure(QStringLiteral("ConnectionErrorGetChannelEPG"), text(TextPageMissing));
     } else {
-        CleanChannelEPGText(answer, asked);
+        CleanChannelEPGText(answer, reference);
         raise(QStringLiteral("Message"), {text(TextDone)});
     }
 }
