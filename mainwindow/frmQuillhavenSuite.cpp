@@ -271,10 +271,16 @@ void frmQuillhavenSuite::closeEvent(QCloseEvent *event)
     Form_QueryUnload();
     bool Cancel = false;
     Form_Unload(Cancel);
-    if (Cancel)
+    if (Cancel) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    event->accept();
+    // The program ends with its main window, also when the close came during a wait that runs the
+    // event loop: every loop of this thread ends now, and every wait for a receiver (a request, a
+    // worker) sees that and ends too. The automatic quit after the last window is posted, and a
+    // wait's own loop drops it.
+    QCoreApplication::quit();
 }
 
 void frmQuillhavenSuite::Form_QueryUnload()

@@ -1,6 +1,7 @@
 #include "platform/inet/CurlTransfer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -38,6 +39,7 @@ void CurlTransfer::reset(const Timeouts &timeouts)
     curl_easy_reset(m_easy);
     m_done = false;
     m_stalled = false;
+    m_closing = false;
     m_result = CURLE_OK;
     m_stallMs = timeouts.stallMs;
     m_replies.clear();
@@ -68,6 +70,7 @@ void CurlTransfer::start()
     }
     m_done = false;
     m_stalled = false;
+    m_closing = false;
     m_result = CURLE_OK;
     curl_multi_add_handle(m_multi, m_easy);
     m_added = true;
@@ -78,6 +81,12 @@ void CurlTransfer::pumpUntil(const std::function<bool()> &until)
     // Time the caller spent between calls is not a stall.
     m_lastActivity.restart();
     while (m_added && !m_done) {
+        // Asked first, so that a request made while the program closes sends nothing.
+        if (!yieldToEventLoop()) {
+            abort();
+            m_closing = true;
+            return;
+        }
         int stillRunning = 0;
         curl_multi_perform(m_multi, &stillRunning);
         int queued = 0;
@@ -97,7 +106,6 @@ void CurlTransfer::pumpUntil(const std::function<bool()> &until)
             return;
         }
         curl_multi_poll(m_multi, nullptr, 0, kPollMs, nullptr);
-        yieldToEventLoop();
     }
 }
 
@@ -130,11 +138,17 @@ void CurlTransfer::dropConnections()
     m_multi = curl_multi_init();
 }
 
-void CurlTransfer::yieldToEventLoop()
+bool CurlTransfer::yieldToEventLoop()
 {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QCoreApplication::instance() == nullptr) {
+        return true;
     }
+    // One pass of a loop of its own instead of processEvents: once the thread's loops were told to
+    // end, Qt returns from every new loop at once (-1), which no other call shows.
+    QEventLoop pass;
+    QMetaObject::invokeMethod(
+        &pass, [&pass] { pass.exit(1); }, Qt::QueuedConnection);
+    return pass.exec() == 1;
 }
 
 InetError makeError(const CurlTransfer &transfer, int code)

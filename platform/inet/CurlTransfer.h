@@ -38,6 +38,9 @@ public:
 
     bool running() const { return m_added && !m_done; }
     bool done() const { return m_done; }
+    // The transfer was ended because the waiting thread's event loops were told to end (the program
+    // closes): whatever the server does, nothing waits for it then.
+    bool closing() const { return m_closing; }
     int result() const { return m_result; }
     bool stalled() const { return m_stalled; }
 
@@ -52,8 +55,9 @@ public:
     // Closes every cached connection (FTP: logs out).
     void dropConnections();
 
-    // Lets the event loop run once, if there is one.
-    static void yieldToEventLoop();
+    // Lets the event loop run once, if there is one. False when the calling thread's event loops were
+    // told to end (the program closes): a new loop then returns at once without running.
+    static bool yieldToEventLoop();
 
 private:
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
@@ -63,6 +67,7 @@ private:
     bool m_added = false;
     bool m_done = false;
     bool m_stalled = false;
+    bool m_closing = false;
     int m_result = 0;
     int m_stallMs = 60000;
     QElapsedTimer m_lastActivity;

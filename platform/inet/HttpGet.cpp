@@ -134,6 +134,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request, const std::function<void(qi
         }
     }
     const int code = transfer.finish();
+    result.cancelled = result.cancelled || transfer.closing();
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     result.sent = result.status > 0;
     result.complete = code == CURLE_OK;

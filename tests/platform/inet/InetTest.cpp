@@ -5,11 +5,17 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace qhs::inet;
 using testsupport::SimulatedReceiver;
@@ -282,4 +288,75 @@ TEST_F(InetTest, FtpBlockReadsAndWrites)
     EXPECT_FALSE(ftp.openFile("/tmp/nothing", FtpSession::OpenMode::Read, FtpTransferType::Binary));
     EXPECT_FALSE(ftp.openFile("/nodir/x", FtpSession::OpenMode::Write, FtpTransferType::Binary));
     EXPECT_TRUE(ftp.lastError().isError());
+}
+
+namespace {
+
+// Runs `call` inside the program's event loop and ends that loop (as closing the main window does)
+// once `waits` says the call waits for the server. Returns how long the call went on after that,
+// or -1 when it ended before.
+qint64 msAfterTheLoopsEnd(const std::function<void()> &call, const std::function<bool()> &waits)
+{
+    QElapsedTimer sinceQuit;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!sinceQuit.isValid() && waits()) {
+            sinceQuit.start();
+            QCoreApplication::quit();
+        }
+    });
+    qint64 took = -1;
+    QTimer::singleShot(0, [&] {
+        watch.start(20);
+        call();
+        took = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    return took;
+}
+
+} // namespace
+
+// A server that took the request and never answers holds nothing once the program's event loops are
+// told to end: the call ends at once, and a call made after that sends nothing.
+TEST_F(InetTest, CallsEndAtOnceWhenTheEventLoopsAreToldToEnd)
+{
+    receiver.setData({{"ftp", QJsonObject{{"stall_after", 1000}, {"stall_seconds", 20}}}});
+    writeLocal(receiver.localPath("/tmp/held"), pattern(100000));
+    FtpSession ftp;
+    connect(ftp);
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> call; // true when the call ended as the closing program's call
+        std::function<bool()> waits;
+    };
+    const Case cases[] = {
+        {"HTTP GET",
+         [&] {
+             const HttpGetResult result = HttpGet(request("/__stall?seconds=20&head=partial"));
+             const HttpGetResult after = HttpGet(request("/xml/boxinfo"));
+             return result.cancelled && !result.complete && after.cancelled && !after.sent;
+         },
+         [&] { return receiver.httpPaths().contains(QStringLiteral("/__stall")); }},
+        {"FTP read",
+         [&] {
+             std::unique_ptr<FtpFile> in =
+                 ftp.openFile("/tmp/held", FtpSession::OpenMode::Read, FtpTransferType::Binary);
+             QByteArray block;
+             return in && !in->read(block, 100000);
+         },
+         [&] { return !receiver.ftpCommands().filter(QRegularExpression("^RETR")).isEmpty(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ended = false;
+        const qint64 took = msAfterTheLoopsEnd([&] { ended = c.call(); }, c.waits);
+        EXPECT_GE(took, 0) << "the call ended before it waited";
+        EXPECT_LT(took, 1000);
+        EXPECT_TRUE(ended);
+    }
+    const QStringList paths = receiver.httpPaths();
+    EXPECT_FALSE(paths.contains(QStringLiteral("/xml/boxinfo"))) << paths.join(u' ').toStdString();
 }

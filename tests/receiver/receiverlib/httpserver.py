@@ -10,6 +10,7 @@ import base64
 import binascii
 import socketserver
 import threading
+import time
 import traceback
 import urllib.parse
 
@@ -146,10 +147,17 @@ def make_handler(state, registry):
             with state.lock:
                 pages_on = list(state.data.get("pages_on") or [])
                 locked = bool(state.data.get("web_locked", True))
+                hold = dict(state.data.get("hold") or {})
             page = registry.find(raw_path, pages_on) if method == "GET" else None
             entry = dict(proto="http", method=method, path=raw_path, query=raw_query, target=target,
                          user=user, login_ok=login_ok,
                          headers={k: v for k, v in headers.items() if k.lower() != "authorization"})
+            if any(raw_path.startswith(prefix) for prefix in hold.get("paths") or []):
+                # A receiver that took the request and never answers it (the connection stays open).
+                entry["event"] = "held"
+                state.record(**entry)
+                time.sleep(float(hold.get("seconds", 120)))
+                return
             if page is None:
                 response = files.answer(method, raw_path, login_ok)
             elif page.auth and locked and not login_ok:
