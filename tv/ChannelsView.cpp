@@ -112,6 +112,7 @@ void ChannelsView::createServer()
     connect(client, &S::GetBouquetsResult, this, &ChannelsView::lcGetTVList_GetBouquetsResult);
     connect(client, &S::GetBoxStatusFertig, this, &ChannelsView::lcGetTVList_GetBoxStatusFertig);
     connect(client, &S::GetChannelEPGResult, this, &ChannelsView::lcGetTVList_GetChannelEPGResult);
+    connect(client, &S::GetChannelEPGCancelled, this, &ChannelsView::lcGetTVList_GetChannelEPGCancelled);
     connect(client, &S::GetChannelsDescriptionFertig, this,
             &ChannelsView::lcGetTVList_GetChannelsDescriptionFertig);
     connect(client, &S::GetChannelsResult, this, &ChannelsView::lcGetTVList_GetChannelsResult);

@@ -53,6 +53,7 @@ public:
                                                   const QString &lblCurrentName);
     // sReference: the reference the request asked for.
     void lcGetTVList_GetChannelEPGResult(const QString &sResult, const QString &sReference);
+    void lcGetTVList_GetChannelEPGCancelled(const QString &sReference);
     void lcGetTVList_SwitchChannelDone(const QString &sReference, bool bAction);
     void lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK);
     void cboAudio_Click();

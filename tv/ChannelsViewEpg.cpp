@@ -26,6 +26,15 @@ void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult, const
     m_epgReader.Read(sResult, m_epgAnswer.reading);
 }
 
+void ChannelsView::lcGetTVList_GetChannelEPGCancelled(const QString &sReference)
+{
+    // Another call took the place of the last request before it ran: no answer comes for it.
+    if (sReference != m_sRequestedEPGReference)
+        return;
+    stopSpinner(false);
+    DefaultPointer();
+}
+
 void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
 {
     // A later answer or a profile change since makes this one void; the later one ends the busy

@@ -16,9 +16,15 @@ QueryWorker::~QueryWorker() = default;
 
 void QueryWorker::startAction(qint16 action)
 {
+    const bool pending = m_timer.isActive() || m_tickDeferred;
+    const qint16 replaced = m_action;
     m_action = action;
     m_timer.start();
+    if (pending && replaced != action)
+        jobReplaced(replaced);
 }
+
+void QueryWorker::jobReplaced(qint16) {}
 
 void QueryWorker::yield()
 {

@@ -40,6 +40,9 @@ protected:
     virtual void runAction(qint16 action) = 0;
     // Reports a job that ended by an exception; the default raises Message with the error text.
     virtual void jobFailed(qint16 action, const QString &error);
+    // Reports a pending job that a start of another job replaced before it ran: it never runs. The
+    // job fields still hold its arguments. The default does nothing.
+    virtual void jobReplaced(qint16 action);
     void raise(const QString &event, const QVariantList &args = {}) { emit raised(event, args); }
 
 private:

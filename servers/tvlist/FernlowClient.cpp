@@ -125,6 +125,10 @@ void FernlowClient::handleEvent(const QString &name, const QVariantList &a)
          [](FernlowClient *c, const QVariantList &a) {
              emit c->GetChannelEPGResult(a.value(0).toString(), a.value(1).toString());
          }},
+        {QStringLiteral("GetChannelEPGCancelled"),
+         [](FernlowClient *c, const QVariantList &a) {
+             emit c->GetChannelEPGCancelled(a.value(0).toString());
+         }},
         {QStringLiteral("SwitchChannelDone"),
          [](FernlowClient *c, const QVariantList &a) {
              emit c->SwitchChannelDone(a.value(0).toString(), a.value(1).toBool());

@@ -54,6 +54,8 @@ signals:
     void SearchEPGResult(const QString &sResult, bool bOK);
     // sReference: the reference the request asked for, as the caller sent it.
     void GetChannelEPGResult(const QString &sResult, const QString &sReference);
+    // The request for sReference never ran: another call took its place before; no answer comes.
+    void GetChannelEPGCancelled(const QString &sReference);
     void SwitchChannelDone(const QString &sReference, bool bAction);
     void GetWebBouquetDataResult(const QString &sInput);
     void GetChannelsResult(const QString &aString, qint16 iNumBouquet);

@@ -69,6 +69,12 @@ void frmMain::runAction(qint16 action)
     }
 }
 
+void frmMain::jobReplaced(qint16 action)
+{
+    if (action == 8)
+        raise(QStringLiteral("GetChannelEPGCancelled"), {aReference});
+}
+
 void frmMain::jobFailed(qint16 action, const QString &error)
 {
     // A job that met an error of its own (a port that is no number, an unreadable answer) ends with

@@ -4,9 +4,12 @@
 
 #include "core/helpers/mdLanguage.h"
 #include "platform/ui/PopupMenu.h"
+#include "servers/tvlist/FernlowClient.h"
 #include "tests/support/StallProbe.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -177,6 +180,23 @@ TEST_F(StartedView, AnEPGRequestWithoutAnswerEndsTheBusyStateWithTheServersText)
     EXPECT_EQ(form().grdThisEPG->Rows(), 0);
     EXPECT_FALSE(form().StatusText().isEmpty());
     EXPECT_EQ(count("/xml/serviceepg"), 1);
+}
+
+// An EPG request still waiting for its turn at the TV-list server (which keeps one pending job) is
+// replaced by another call before it runs: it never gets an answer, and the busy indicator stops.
+TEST_F(StartedView, AnEPGRequestReplacedBeforeItRanEndsTheBusyState)
+{
+    // The server's running job waits for a receiver that takes its request and never answers.
+    receiver->setData({{"hold", QJsonObject{{"paths", QJsonArray{"/xml/boxstatus"}}, {"seconds", 60}}}});
+    window().lcGetTVList->GetBoxStatus(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/boxstatus") == 1; }, 30000));
+    form().grdThis->SetSelectedRow(2);
+    view().TimerEPGInfo_Timer();
+    EXPECT_TRUE(form().SpinnowLoad2->isVisible());
+    window().lcGetTVList->GetStreamInfo(true);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !form().SpinnowLoad2->isVisible(); }, 10000));
+    EXPECT_EQ(count("/xml/serviceepg"), 0);
+    EXPECT_EQ(count("/xml/boxstatus"), 1) << "the running job still waits";
 }
 
 TEST_F(StartedView, DoubleClickSwitchesAndTheChainRunsAgain)
