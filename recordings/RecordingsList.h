@@ -104,6 +104,7 @@ private:
     std::unique_ptr<wendmoor::WendmoorClient> m_lcGetMovieList;
     std::unique_ptr<cStovey> m_cFileDate;
     QList<DirectoryEntry> m_movieDir;
+    DirectorySizes m_movieSizes;     // the listing summed by recording, read with it
     bool m_readingDocuments = false; // a worker reads the fetch's answer
 
     // The receiver of the running fetch: a profile change makes its answer another receiver's.

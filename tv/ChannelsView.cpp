@@ -24,6 +24,11 @@ using namespace tv::channels;
 ChannelsView::ChannelsView(frmQuillhavenSuite &form) : m_form(form)
 {
     connect(&m_epgReader, &tv::EpgRecordsReader::PageRead, this, &ChannelsView::ChannelEPGRead);
+    // A window built under the start's splash is the one the start initialises: its TV-list server
+    // program starts now, so that its start (a tenth of a second and more) runs beside the window's
+    // build instead of after it.
+    if (SplashWindow)
+        m_earlyServer = fernlow::FernlowClient::create();
 }
 ChannelsView::~ChannelsView() = default;
 
@@ -100,7 +105,14 @@ bool ChannelsView::Initialisieren()
 
 void ChannelsView::createServer()
 {
-    m_form.lcGetTVList = fernlow::FernlowClient::create();
+    // The server started with the window, while it still runs; otherwise a new one.
+    std::unique_ptr<fernlow::FernlowClient> early = std::move(m_earlyServer);
+    if (early && early->isAlive())
+        m_form.lcGetTVList = std::move(early);
+    else
+        m_form.lcGetTVList = fernlow::FernlowClient::create();
+    if (early)
+        component::ReleaseClient(early, this);
     fernlow::FernlowClient *client = m_form.lcGetTVList.get();
     using S = fernlow::FernlowClient;
     connect(client, &S::ConnectionError, this, &ChannelsView::lcGetTVList_ConnectionError);

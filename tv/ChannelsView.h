@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qhs {
 
@@ -153,6 +154,8 @@ private:
     // (a new request, a profile change): only the latest answer of the active receiver is shown.
     tv::ShownContent m_epgShown;
     tv::AnswerTicket m_epgAnswer;
+    // The TV-list server started with the window for the start's first Initialisieren.
+    std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
 };
 
 } // namespace qhs

@@ -3,12 +3,16 @@
 #include "tests/tv/ChannelsViewFixture.h"
 
 #include "core/helpers/mdLanguage.h"
+#include "core/start/mdStart.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <algorithm>
+#include <csignal>
 
 using namespace qhs;
 using namespace channelstest;
@@ -49,6 +53,61 @@ TEST_F(ChannelsViewTest, StartUpRunsTheStatusChainThenTheListsThenTheEPG)
     ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") == 2; }, 30000));
     testsupport::settle(500);
     EXPECT_EQ(count("/QuillhavenSuite/UpdateQHS.php"), 1);
+}
+
+// The TV-list server program of the start's window runs before the window is built to its end, so
+// its start overlaps the build; the start's chain runs on it, and on a new one when it ended.
+TEST_F(ChannelsViewTest, TheStartsWindowStartsItsServerWhileItIsBuilt)
+{
+    const auto fernlowChildren = [] {
+        QList<qint64> pids;
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &pid : children.readAll().split(' ')) {
+                QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+                if (!pid.trimmed().isEmpty() && name.open(QIODevice::ReadOnly) &&
+                    name.readAll().trimmed() == "fernlow")
+                    pids.append(pid.toLongLong());
+            }
+        }
+        return pids;
+    };
+    for (const bool earlyServerEnds : {false, true}) {
+        SCOPED_TRACE(earlyServerEnds ? "the early server ended" : "the early server runs");
+        ProfileList->WriteProfilesFile();
+        mdLanguage::SaveLanguage();
+        receiver->clearRequests();
+        qint64 early = 0;
+        std::unique_ptr<cMainWindowBase> started = mdStart::Main([&] {
+            auto window = std::make_unique<frmQuillhavenSuite>();
+            const QList<qint64> running = fernlowChildren();
+            EXPECT_EQ(running.size(), 1);
+            early = running.value(0);
+            if (earlyServerEnds && early > 0) {
+                ::kill(pid_t(early), SIGKILL);
+                EXPECT_TRUE(testsupport::waitFor([&] { return fernlowChildren().isEmpty(); }, 30000));
+                QCoreApplication::processEvents();
+            }
+            return window;
+        });
+        ASSERT_NE(started, nullptr);
+        m_window.reset(static_cast<frmQuillhavenSuite *>(started.release()));
+        ASSERT_TRUE(form().lcGetTVList);
+        const qint64 used = form().lcGetTVList->object()->serverProcessId();
+        EXPECT_EQ(used == early, !earlyServerEnds);
+        ASSERT_TRUE(waitForEpg()) << receiver->httpTargets().join(" ").toStdString();
+        EXPECT_EQ(receiver->httpPaths().mid(0, 3),
+                  QStringList({"/xml/boxstatus", "/xml/streaminfo", "/xml/currentservicedata"}));
+        EXPECT_GT(form().grdThis->Rows(), 0);
+        EXPECT_EQ(view().m_sCurrentReference, DasErste);
+        EXPECT_EQ(fernlowChildren(), QList<qint64>{used});
+        m_window->hide();
+        m_window.reset();
+        ASSERT_TRUE(testsupport::waitFor([&] { return fernlowChildren().isEmpty(); }, 30000));
+    }
 }
 
 // Without an update host in system.ini the first EPG asks nobody for updates.
