@@ -1,6 +1,7 @@
 #include "tv/EpgDisplay.h"
 
 #include "platform/ui/Grid.h"
+#include "tv/RowBatches.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,34 +64,21 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
     // into its group rows, and again when it ends; an empty list hid them only for its none row.
     for (int column : groupColumns)
         grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
-    const quint64 clears = grid.ClearCount();
-    // Rows go in a batch at a time (one model step each), then are written one by one.
-    constexpr int Batch = 256;
-    const int count = int(records.size());
-    int added = 0;
-    int row = 0;
-    int left = 0; // rows of the batch not yet written
+    RowBatches batches(grid, int(records.size()), options.yield);
     // Lets window events run; true when they took the grid from the fill.
     const auto stopped = [&] {
-        if (!options.yield)
-            return false;
-        options.yield();
-        if (grid.ClearCount() == clears && grid.Rows() == added)
+        if (!batches.Stopped())
             return false;
         grid.SetRedraw(true);
         return true;
     };
     for (const auto &record : records) {
-        // Events run only between batches, so a click never meets a row that is not yet written.
-        if (left == 0) {
-            if (stopped())
-                return EpgFill::Stopped;
-            left = std::min(Batch, count - added);
-            row = grid.AddRows(left);
-            added += left;
+        const int row = batches.NextRow();
+        if (row == 0) {
+            grid.SetRedraw(true);
+            return EpgFill::Stopped;
         }
-        write(row++, record);
-        --left;
+        write(row, record);
     }
     EpgFill result = EpgFill::Rows;
     if (grid.Rows() > 0) {

@@ -92,6 +92,10 @@ QString rawText(const pugi::xml_node &node)
             ++begin;
         while (end > begin && isAsciiSpace(end[-1]))
             --end;
+        // Ends in plain ASCII leave nothing more to trim.
+        const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+        if (begin != end && ascii(*begin) && ascii(end[-1]))
+            return QString::fromUtf8(begin, end - begin);
         return QString::fromUtf8(begin, end - begin).trimmed();
     }
     QByteArray bytes;
@@ -107,17 +111,18 @@ QString rawText(const pugi::xml_node &node)
 // A parsed page, and whether NULs in it had to be marked.
 struct Page
 {
+    QByteArray bytes; // parsed in place: the document's texts point into it
     pugi::xml_document document;
     bool marked = false;
 
     bool load(const QString &byteText)
     {
-        QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
+        bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
         marked = bytes.contains('\0');
         if (marked)
             bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
-        const pugi::xml_parse_result result = document.load_buffer(
-            bytes.constData(), std::size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        const pugi::xml_parse_result result = document.load_buffer_inplace(
+            bytes.data(), std::size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
         return bool(result);
     }
 
@@ -180,11 +185,47 @@ QDate readDate(const QString &text)
     return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
 }
 
+// `local` as "dd.MM.yyyy - HH:mm", written digit by digit: the general date formatter took much of
+// the time of reading a long search page. Years of other than four digits go to that formatter.
+QString startText(const QDateTime &local)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy - HH:mm");
+    const QDate date = local.date();
+    if (!local.isValid() || date.year() < 1000 || date.year() > 9999)
+        return local.toString(format);
+    const QTime time = local.time();
+    QString text = format;
+    QChar *out = text.data();
+    const auto put = [&](qsizetype at, int value, int digits) {
+        for (qsizetype i = at + digits - 1; i >= at; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+    };
+    put(0, date.day(), 2);
+    put(3, date.month(), 2);
+    put(6, date.year(), 4);
+    put(13, time.hour(), 2);
+    put(16, time.minute(), 2);
+    return text;
+}
+
 bool isNumber(const QString &text)
 {
     bool ok = false;
     text.toLongLong(&ok);
     return ok;
+}
+
+// The event elements of a search document's services: room for its hits, made once.
+std::size_t countSearchEvents(const pugi::xml_document &document)
+{
+    std::size_t count = 0;
+    for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
+        if (!named(top, "EPGSearch"))
+            continue;
+        for (pugi::xml_node service = top.first_child(); service; service = service.next_sibling())
+            count += std::size_t(std::distance(service.begin(), service.end()));
+    }
+    return count;
 }
 
 } // namespace
@@ -287,6 +328,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
         return std::nullopt;
     const pugi::xml_document &document = page.document;
     std::vector<EpgSearchHit> hits;
+    hits.reserve(countSearchEvents(document));
     LocalClock clock(QTimeZone::systemTimeZone()); // the zone's rules looked up once per span, not per hit
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "EPGSearch") || !hasChildNodes(top))
@@ -332,7 +374,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 if (!hasDuration || !ok)
                     continue;
                 const QDateTime local = clock.At(seconds);
-                hit.localStart = local.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
+                hit.localStart = startText(local);
                 hit.localDay = local.date();
                 hits.push_back(std::move(hit));
             }

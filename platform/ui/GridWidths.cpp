@@ -184,6 +184,8 @@ void Grid::SetRedraw(bool redraw)
     if (redraw == m_redraw)
         return;
     m_redraw = redraw;
+    if (redraw)
+        applyPendingHeights(); // while still unpainted
     m_model->setNotifyCellChanges(redraw);
     setUpdatesEnabled(redraw);
     if (redraw) {
