@@ -1,6 +1,7 @@
 // The two EPG documents read into records and shown in their grids.
 #include "tv/EpgDisplay.h"
 
+#include "core/helpers/LocalClock.h"
 #include "core/helpers/mdUTF8.h"
 #include "platform/ui/Grid.h"
 
@@ -192,6 +193,26 @@ TEST(EpgRecords, SearchHitsCarryTheirServiceAndLocalStart)
 
     EXPECT_FALSE(ReadEpgSearch("<EPGSearch><service>"));
     EXPECT_TRUE(ReadEpgSearch(searchPage(""))->empty());
+}
+
+// The local start is written as the date formatter writes it, around the years of four digits too.
+TEST(EpgRecords, SearchStartsReadAsTheDateFormatterWritesThem)
+{
+    qputenv("TZ", "Europe/Berlin");
+    const qint64 starts[] = {
+        0, 1200000000, 1782000000, 1798761599, -30610224000, 253402297199, -62135596800, -86400};
+    QString events;
+    for (qint64 start : starts)
+        events += hit("t", "", QString::number(start));
+    const auto hits = ReadEpgSearch(searchPage(service("1%3a0", "ARD", events)));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->size(), std::size(starts));
+    qhs::LocalClock clock(QTimeZone::systemTimeZone());
+    for (std::size_t i = 0; i < std::size(starts); ++i) {
+        const QDateTime local = clock.At(starts[i]);
+        EXPECT_EQ((*hits)[i].localStart, local.toString("dd.MM.yyyy - HH:mm")) << starts[i];
+        EXPECT_EQ((*hits)[i].localDay, local.date()) << starts[i];
+    }
 }
 
 TEST_F(EpgGrids, EventsFillEightColumnsGroupedByDate)
