@@ -185,13 +185,16 @@ QDate readDate(const QString &text)
     return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
 }
 
-// `local` as "dd.MM.yyyy - HH:mm", written digit by digit: the general date formatter took much of
-// the time of reading a long search page. Years of other than four digits go to that formatter.
-QString startText(const QDateTime &local)
+// `local` (on `date`) as "dd.MM.yyyy - HH:mm", written digit by digit: the general date formatter
+// took much of the time of reading a long search page. Other than four-digit years go to it.
+QString startText(const QDateTime &local, const QDate &date)
 {
     const QString format = QStringLiteral("dd.MM.yyyy - HH:mm");
-    const QDate date = local.date();
-    if (!local.isValid() || date.year() < 1000 || date.year() > 9999)
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day); // the calendar's parts worked out once
+    if (!local.isValid() || year < 1000 || year > 9999)
         return local.toString(format);
     const QTime time = local.time();
     QString text = format;
@@ -200,9 +203,9 @@ QString startText(const QDateTime &local)
         for (qsizetype i = at + digits - 1; i >= at; --i, value /= 10)
             out[i] = QChar(u'0' + value % 10);
     };
-    put(0, date.day(), 2);
-    put(3, date.month(), 2);
-    put(6, date.year(), 4);
+    put(0, day, 2);
+    put(3, month, 2);
+    put(6, year, 4);
     put(13, time.hour(), 2);
     put(16, time.minute(), 2);
     return text;
@@ -329,6 +332,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
     const pugi::xml_document &document = page.document;
     std::vector<EpgSearchHit> hits;
     hits.reserve(countSearchEvents(document));
+    FieldText duration;                            // mostly the same from hit to hit
     LocalClock clock(QTimeZone::systemTimeZone()); // the zone's rules looked up once per span, not per hit
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "EPGSearch") || !hasChildNodes(top))
@@ -365,7 +369,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                     } else if (std::strcmp(fieldName, "event_start") == 0) {
                         hit.start = page.text(field);
                     } else if (std::strcmp(fieldName, "event_duration") == 0) {
-                        hit.duration = page.text(field);
+                        hit.duration = duration.read(page, field);
                         hasDuration = true;
                     }
                 }
@@ -374,8 +378,8 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 if (!hasDuration || !ok)
                     continue;
                 const QDateTime local = clock.At(seconds);
-                hit.localStart = startText(local);
                 hit.localDay = local.date();
+                hit.localStart = startText(local, hit.localDay);
                 hits.push_back(std::move(hit));
             }
         }
