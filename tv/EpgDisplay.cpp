@@ -60,10 +60,10 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
 {
     grid.SetRedraw(false);
     grid.Clear();
-    // The grouping columns show as set up (a key column stays hidden) until grouping takes them
-    // into its group rows, and again when it ends; an empty list hid them only for its none row.
+    // Grouping takes its columns into group rows, so the rows are measured with them hidden: the
+    // row text spans the shown columns and is drawn that wide.
     for (int column : groupColumns)
-        grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
+        grid.setColumnHidden(column - 1, true);
     RowBatches batches(grid, int(records.size()), options.yield);
     // Lets window events run; true when they took the grid from the fill.
     const auto stopped = [&] {
@@ -85,12 +85,13 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
         // Grouping and measuring a long list each take a while: events run before each.
         if (stopped())
             return EpgFill::Stopped;
+        // They show as set up (a key column stays hidden) when grouping ends.
+        for (int column : groupColumns)
+            grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
         finish();
         if (stopped())
             return EpgFill::Stopped;
     } else {
-        for (int column : groupColumns)
-            grid.setColumnHidden(column - 1, true);
         const int row = grid.AddRow();
         look.rowText(grid, row, options.noneText);
         setRowTextHeight(grid, row, true);

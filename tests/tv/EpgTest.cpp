@@ -316,6 +316,27 @@ TEST_F(EpgGrids, AfterGroupingTheColumnsShowAsSetUp)
     setUp();
 }
 
+// Grouping hides the date (and channel) column, which narrows the row text drawn across the shown
+// columns: a long wrapped text's row is as tall as the text at the width it is drawn at.
+TEST_F(EpgGrids, LongRowTextsFitTheWidthTheyAreDrawnAt)
+{
+    qputenv("TZ", "UTC");
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QString("word%1 ").arg(i);
+    const auto hits = ReadEpgSearch(searchPage(service("r1", "ZDF", hit("heute", longText, "1797292800"))));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(DisplayNodeSearchEPG(search, *hits, options), EpgFill::Rows);
+    ASSERT_FALSE(search.ColumnVisible(8));
+    EXPECT_EQ(search.RowHeight(1), search.EvaluateTextHeight(1, 5) + 18 + 4);
+
+    const std::vector<EpgEvent> events =
+        ReadChannelEpg(epgPage(event(fields("14.12.2026", "Tagesschau", "News", "100", longText))));
+    ASSERT_EQ(DisplayNodeEPG(epg, events, options), EpgFill::Rows);
+    ASSERT_FALSE(epg.ColumnVisible(8));
+    EXPECT_EQ(epg.RowHeight(1), epg.EvaluateTextHeight(1, 5) + 18 + 4);
+}
+
 TEST_F(EpgGrids, AFillWhoseGridIsClearedMeanwhileStopsQuietly)
 {
     const std::vector<EpgEvent> events = ReadChannelEpg(epgPage(
