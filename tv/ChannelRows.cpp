@@ -1,6 +1,7 @@
 #include "tv/ChannelRows.h"
 
 #include "platform/ui/Grid.h"
+#include "tv/RowBatches.h"
 #include "tv/ZapPage.h"
 
 namespace qhs::tv {
@@ -35,10 +36,9 @@ ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
     const Columns columns(grid);
     grid.SetRedraw(false);
     grid.Clear();
-    const quint64 clears = grid.ClearCount();
     const QStringList refs = pageNumber >= 0 ? ChannelRefs(page, pageNumber) : QStringList();
     const QStringList names = pageNumber >= 0 ? ChannelNames(page, pageNumber) : QStringList();
-    if (refs.size() == names.size()) {
+    if (refs.size() == names.size() && !refs.isEmpty()) {
         QFont font(fontName);
         font.setPointSize(8);
         font.setBold(false);
@@ -47,8 +47,16 @@ ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
             grid.CellLook({ui::TextFlags::SingleLineWordEllipsis, QColor(), QColor(Qt::black), font});
         const int runningLook =
             grid.CellLook({ui::TextFlags::SingleLineWordEllipsis, QColor(), RunningChannelColour, font});
+        RowBatches rows(grid, int(refs.size()), yield);
+        const auto stop = [&] {
+            grid.SetRedraw(true);
+            result.stopped = true;
+            return result;
+        };
         for (qsizetype i = 0; i < refs.size(); ++i) {
-            const int row = grid.AddRow();
+            const int row = rows.NextRow();
+            if (row == 0)
+                return stop();
             const ChannelLabel label = CutChannelName(names[i]);
             const bool running = refs[i] == currentReference;
             const int look = running ? runningLook : plainLook;
@@ -58,15 +66,9 @@ ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
             grid.SetCell(row, columns.time, label.time, look);
             grid.SetCell(row, columns.event, label.event, look);
             grid.SetCell(row, columns.reference, refs[i], look);
-            if (yield) {
-                yield();
-                if (grid.ClearCount() != clears || grid.Rows() != row) {
-                    grid.SetRedraw(true);
-                    result.stopped = true;
-                    return result;
-                }
-            }
         }
+        if (rows.Stopped())
+            return stop();
     }
     grid.SetRedraw(true);
     if (result.currentRow > 0)

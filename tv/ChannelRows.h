@@ -21,9 +21,9 @@ struct ChannelFill
 };
 
 // Empties the grid and writes page bouquet `pageNumber` (-1 writes none), a row per channel in
-// page order, when its name and reference arrays have the same length. `yield` runs after every
-// row; a fill that finds the grid cleared meanwhile stops. Selects the running service's row (a
-// later equal reference wins), else row 1.
+// page order, when its name and reference arrays have the same length. `yield` runs before each
+// batch of rows and after the last; a fill that finds the grid cleared meanwhile stops. Selects
+// the running service's row (a later equal reference wins), else row 1.
 ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
                             const QString &currentReference, const QString &fontName,
                             const std::function<void()> &yield = {});

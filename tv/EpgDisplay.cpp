@@ -1,6 +1,7 @@
 #include "tv/EpgDisplay.h"
 
 #include "platform/ui/Grid.h"
+#include "tv/RowBatches.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,50 +60,38 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
 {
     grid.SetRedraw(false);
     grid.Clear();
-    // The grouping columns show as set up (a key column stays hidden) until grouping takes them
-    // into its group rows, and again when it ends; an empty list hid them only for its none row.
+    // Grouping takes its columns into group rows, so the rows are measured with them hidden: the
+    // row text spans the shown columns and is drawn that wide.
     for (int column : groupColumns)
-        grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
-    const quint64 clears = grid.ClearCount();
-    // Rows go in a batch at a time (one model step each), then are written one by one.
-    constexpr int Batch = 256;
-    const int count = int(records.size());
-    int added = 0;
-    int row = 0;
-    int left = 0; // rows of the batch not yet written
+        grid.setColumnHidden(column - 1, true);
+    RowBatches batches(grid, int(records.size()), options.yield);
     // Lets window events run; true when they took the grid from the fill.
     const auto stopped = [&] {
-        if (!options.yield)
-            return false;
-        options.yield();
-        if (grid.ClearCount() == clears && grid.Rows() == added)
+        if (!batches.Stopped())
             return false;
         grid.SetRedraw(true);
         return true;
     };
     for (const auto &record : records) {
-        // Events run only between batches, so a click never meets a row that is not yet written.
-        if (left == 0) {
-            if (stopped())
-                return EpgFill::Stopped;
-            left = std::min(Batch, count - added);
-            row = grid.AddRows(left);
-            added += left;
+        const int row = batches.NextRow();
+        if (row == 0) {
+            grid.SetRedraw(true);
+            return EpgFill::Stopped;
         }
-        write(row++, record);
-        --left;
+        write(row, record);
     }
     EpgFill result = EpgFill::Rows;
     if (grid.Rows() > 0) {
         // Grouping and measuring a long list each take a while: events run before each.
         if (stopped())
             return EpgFill::Stopped;
+        // They show as set up (a key column stays hidden) when grouping ends.
+        for (int column : groupColumns)
+            grid.setColumnHidden(column - 1, !grid.ColumnVisibleAsAdded(column));
         finish();
         if (stopped())
             return EpgFill::Stopped;
     } else {
-        for (int column : groupColumns)
-            grid.setColumnHidden(column - 1, true);
         const int row = grid.AddRow();
         look.rowText(grid, row, options.noneText);
         setRowTextHeight(grid, row, true);

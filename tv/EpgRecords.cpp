@@ -92,6 +92,10 @@ QString rawText(const pugi::xml_node &node)
             ++begin;
         while (end > begin && isAsciiSpace(end[-1]))
             --end;
+        // Ends in plain ASCII leave nothing more to trim.
+        const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+        if (begin != end && ascii(*begin) && ascii(end[-1]))
+            return QString::fromUtf8(begin, end - begin);
         return QString::fromUtf8(begin, end - begin).trimmed();
     }
     QByteArray bytes;
@@ -107,17 +111,18 @@ QString rawText(const pugi::xml_node &node)
 // A parsed page, and whether NULs in it had to be marked.
 struct Page
 {
+    QByteArray bytes; // parsed in place: the document's texts point into it
     pugi::xml_document document;
     bool marked = false;
 
     bool load(const QString &byteText)
     {
-        QByteArray bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
+        bytes = EscapeBareAmpersands(ByteText::ToBytes(byteText));
         marked = bytes.contains('\0');
         if (marked)
             bytes.replace(QByteArray(1, '\0'), NulMarkBytes);
-        const pugi::xml_parse_result result = document.load_buffer(
-            bytes.constData(), std::size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+        const pugi::xml_parse_result result = document.load_buffer_inplace(
+            bytes.data(), std::size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
         return bool(result);
     }
 
@@ -180,11 +185,50 @@ QDate readDate(const QString &text)
     return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
 }
 
+// `local` (on `date`) as "dd.MM.yyyy - HH:mm", written digit by digit: the general date formatter
+// took much of the time of reading a long search page. Other than four-digit years go to it.
+QString startText(const QDateTime &local, const QDate &date)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy - HH:mm");
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day); // the calendar's parts worked out once
+    if (!local.isValid() || year < 1000 || year > 9999)
+        return local.toString(format);
+    const QTime time = local.time();
+    QString text = format;
+    QChar *out = text.data();
+    const auto put = [&](qsizetype at, int value, int digits) {
+        for (qsizetype i = at + digits - 1; i >= at; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+    };
+    put(0, day, 2);
+    put(3, month, 2);
+    put(6, year, 4);
+    put(13, time.hour(), 2);
+    put(16, time.minute(), 2);
+    return text;
+}
+
 bool isNumber(const QString &text)
 {
     bool ok = false;
     text.toLongLong(&ok);
     return ok;
+}
+
+// The event elements of a search document's services: room for its hits, made once.
+std::size_t countSearchEvents(const pugi::xml_document &document)
+{
+    std::size_t count = 0;
+    for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
+        if (!named(top, "EPGSearch"))
+            continue;
+        for (pugi::xml_node service = top.first_child(); service; service = service.next_sibling())
+            count += std::size_t(std::distance(service.begin(), service.end()));
+    }
+    return count;
 }
 
 } // namespace
@@ -287,6 +331,8 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
         return std::nullopt;
     const pugi::xml_document &document = page.document;
     std::vector<EpgSearchHit> hits;
+    hits.reserve(countSearchEvents(document));
+    FieldText duration;                            // mostly the same from hit to hit
     LocalClock clock(QTimeZone::systemTimeZone()); // the zone's rules looked up once per span, not per hit
     for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
         if (!named(top, "EPGSearch") || !hasChildNodes(top))
@@ -323,7 +369,7 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                     } else if (std::strcmp(fieldName, "event_start") == 0) {
                         hit.start = page.text(field);
                     } else if (std::strcmp(fieldName, "event_duration") == 0) {
-                        hit.duration = page.text(field);
+                        hit.duration = duration.read(page, field);
                         hasDuration = true;
                     }
                 }
@@ -332,8 +378,8 @@ std::optional<std::vector<EpgSearchHit>> ReadEpgSearch(const QString &byteText)
                 if (!hasDuration || !ok)
                     continue;
                 const QDateTime local = clock.At(seconds);
-                hit.localStart = local.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
                 hit.localDay = local.date();
+                hit.localStart = startText(local, hit.localDay);
                 hits.push_back(std::move(hit));
             }
         }

@@ -2,6 +2,8 @@
 
 #include "core/helpers/mdUTF8.h"
 
+#include <algorithm>
+
 namespace qhs::tv {
 
 namespace {
@@ -92,8 +94,14 @@ QStringList ChannelRefs(const QString &page, int number)
 QStringList ChannelNames(const QString &page, int number)
 {
     QStringList names = ArrayPieces(GetJsArray(page, channelKey("channels[", number)));
-    for (QString &name : names)
-        name = mdUTF8::DecodeUTF8(name);
+    // Plain ASCII reads the same as UTF-8: most names need no round through bytes.
+    const auto plain = [](const QString &name) {
+        return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() - 1u < 0x7Fu; });
+    };
+    for (QString &name : names) {
+        if (name.isEmpty() || !plain(name))
+            name = mdUTF8::DecodeUTF8(name);
+    }
     return names;
 }
 

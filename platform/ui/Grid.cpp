@@ -191,12 +191,25 @@ void Grid::SetDefaultRowHeight(int height)
 
 int Grid::RowHeight(int row) const
 {
-    return verticalHeader()->sectionSize(checkRow(row));
+    const int r = checkRow(row);
+    const int pending = m_model->pendingHeight(r);
+    return pending > 0 ? pending : verticalHeader()->sectionSize(r);
 }
 
 void Grid::SetRowHeight(int row, int height)
 {
-    verticalHeader()->resizeSection(checkRow(row), std::max(1, height));
+    const int r = checkRow(row);
+    if (m_redraw)
+        verticalHeader()->resizeSection(r, std::max(1, height));
+    else
+        m_model->setPendingHeight(r, std::max(1, height));
+}
+
+void Grid::applyPendingHeights()
+{
+    QHeaderView *header = verticalHeader();
+    for (const auto &[r, height] : m_model->takePendingHeights())
+        header->resizeSection(r, height);
 }
 
 int Grid::AddRow(int row)

@@ -90,7 +90,8 @@ public:
     int Rows() const;
     int Columns() const;
 
-    // Row heights in pixels; rows start at the default height.
+    // Row heights in pixels; rows start at the default height. While painting is suspended a set
+    // height is kept with its row and reaches the view when painting resumes.
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int height);
     int RowHeight(int row) const;
@@ -236,6 +237,8 @@ private:
     // Puts model row order[i] at place i, row heights and hidden rows following their rows.
     void reorderModelRows(const std::vector<int> &order);
     void showGroupColumns();
+    // Hands the row heights set while painting was suspended to the view.
+    void applyPendingHeights();
     void showGroupedRows(int fromRow0, int toRow0);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

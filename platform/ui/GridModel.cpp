@@ -131,6 +131,7 @@ void GridModel::clearRows()
     m_rows.clear();
     m_changed.clear();
     m_changedCount = 0;
+    m_heights.clear();
     endRemoveRows();
 }
 
@@ -156,6 +157,8 @@ void GridModel::insertEmptyRow(int r)
     beginInsertRows({}, r, r);
     m_rows.insert(m_rows.begin() + r, Row());
     m_changed.insert(m_changed.begin() + r, 0);
+    if (!m_heights.empty())
+        m_heights.insert(m_heights.begin() + r, 0);
     endInsertRows();
 }
 
@@ -169,6 +172,8 @@ void GridModel::appendEmptyRows(int count)
     for (int i = 0; i < count; ++i)
         m_rows.emplace_back(m_columns.size());
     m_changed.resize(m_rows.size(), 0);
+    if (!m_heights.empty())
+        m_heights.resize(m_rows.size(), 0);
     endInsertRows();
 }
 
@@ -182,6 +187,8 @@ void GridModel::removeLastRows(int count)
     m_changedCount -= std::size_t(std::count_if(m_changed.begin() + first, m_changed.end(),
                                                 [](quint64 columns) { return columns != 0; }));
     m_changed.erase(m_changed.begin() + first, m_changed.end());
+    if (!m_heights.empty())
+        m_heights.erase(m_heights.begin() + first, m_heights.end());
     endRemoveRows();
 }
 
@@ -191,6 +198,8 @@ void GridModel::removeRowAt(int r)
     m_rows.erase(m_rows.begin() + r);
     m_changedCount -= m_changed[std::size_t(r)] != 0 ? 1 : 0;
     m_changed.erase(m_changed.begin() + r);
+    if (!m_heights.empty())
+        m_heights.erase(m_heights.begin() + r);
     endRemoveRows();
 }
 
@@ -225,6 +234,24 @@ std::vector<GridChangedRow> GridModel::takeChangedRows(int most)
     std::fill(m_changed.begin(), m_changed.end(), 0);
     m_changedCount = 0;
     return rows;
+}
+
+void GridModel::setPendingHeight(int r, int height)
+{
+    if (m_heights.empty())
+        m_heights.assign(m_rows.size(), 0);
+    m_heights[std::size_t(r)] = height;
+}
+
+std::vector<std::pair<int, int>> GridModel::takePendingHeights()
+{
+    std::vector<std::pair<int, int>> heights;
+    for (std::size_t r = 0; r < m_heights.size(); ++r) {
+        if (m_heights[r] > 0)
+            heights.emplace_back(int(r), m_heights[r]);
+    }
+    m_heights.clear();
+    return heights;
 }
 
 void GridModel::cellChanged(int r, int c)
@@ -323,6 +350,12 @@ void GridModel::reorderRows(const std::vector<int> &order)
     }
     m_rows = std::move(sorted);
     m_changed = std::move(changed);
+    if (!m_heights.empty()) {
+        std::vector<int> heights(n);
+        for (std::size_t i = 0; i < n; ++i)
+            heights[i] = m_heights[std::size_t(order[i])];
+        m_heights = std::move(heights);
+    }
     // Selection and current cell follow their rows.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qhs::ui {
@@ -56,6 +57,14 @@ public:
     std::vector<GridChangedRow> takeChangedRows(int most);
     static quint64 columnBit(int c) { return quint64(1) << std::min(c, 63); }
 
+    // Row heights set while painting is suspended, kept with their rows (0: none) and handed to the
+    // header in one go when it resumes: a fill that groups or sorts its rows then moves no header
+    // sections of its own height.
+    int pendingHeight(int r) const { return m_heights.empty() ? 0 : m_heights[std::size_t(r)]; }
+    void setPendingHeight(int r, int height);
+    // The rows with a pending height and their heights; the pending heights are cleared.
+    std::vector<std::pair<int, int>> takePendingHeights();
+
     // While painting is suspended no change notifications for cell contents go out; the view
     // repaints everything when painting resumes.
     void setNotifyCellChanges(bool on) { m_notifyCells = on; }
@@ -75,6 +84,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<quint64> m_changed; // per row: the columns written since takeChangedRows
     std::size_t m_changedCount = 0;
+    std::vector<int> m_heights; // per row: pending height, 0 none; empty while none is pending
     std::vector<GridCellLook> m_looks{GridCellLook()};
     int m_lastLook = 0; // cells are mostly written row by row with the looks of the row before
     QList<QIcon> m_icons;

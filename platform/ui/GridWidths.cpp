@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qhs::ui {
@@ -96,23 +97,28 @@ int Grid::EvaluateTextHeight(int row, int column) const
 
 namespace {
 
-// An upper bound of a text's width from the widths of its characters alone, so that a text which
-// cannot widen a column is not shaped: each character is given a pixel more for kerning and
-// rounding. None (-1) for control characters and characters whose widths don't add up.
-class TextWidthBound
+// A text's width as shaping gives it, worked out from the advances of its characters and the
+// kerning of each neighbouring pair, each measured once: both are whole 1/64 pixels as the font
+// engine gives them, so their sum is exact. None (-1) for control characters and characters whose
+// widths don't add up.
+class TextWidthEstimate
 {
 public:
-    explicit TextWidthBound(const QFont &font) : m_metrics(font) { m_advance.fill(-1); }
+    explicit TextWidthEstimate(const QFont &font) : m_metrics(font) { m_advance.fill(-1); }
     int operator()(const QString &text)
     {
         qreal sum = 0;
+        char16_t previous = 0;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if (!WrappedTextHeight::addsUp(u))
                 return -1;
-            sum += advance(u) + 1;
+            sum += advance(u);
+            if (previous)
+                sum += kerning(previous, u);
+            previous = u;
         }
-        return int(std::ceil(sum));
+        return int(std::floor(sum + 0.5)); // rounded as the metrics round
     }
 
 private:
@@ -128,26 +134,47 @@ private:
             return *found;
         return *m_others.insert(u, m_metrics.horizontalAdvance(QChar(u)));
     }
+    qreal kerning(char16_t a, char16_t b)
+    {
+        const quint32 key = quint32(a) << 16 | b;
+        const auto found = m_pairs.constFind(key);
+        if (found != m_pairs.cend())
+            return *found;
+        const QChar pair[] = {QChar(a), QChar(b)};
+        return *m_pairs.insert(key, m_metrics.horizontalAdvance(QString(pair, 2)) - advance(a) - advance(b));
+    }
 
     QFontMetricsF m_metrics;
     std::array<qreal, 0x590> m_advance;
     QHash<char16_t, qreal> m_others; // punctuation and signs past the table
+    QHash<quint32, qreal> m_pairs;
 };
 
 } // namespace
 
 // The width the texts written in `rows` take in a column, with the margins and icon the cell draws, or
-// `needed` when that is wider. Cells mostly share one look and many repeat a text (a date, a
-// genre): each is measured once, and only when it might be wider than what is needed so far.
+// `needed` when that is wider. Shaping a text is what costs: only texts whose estimate beats what is
+// needed are measured, the highest first, so that most are ruled out by a measured width before
+// their turn. Repeated texts (a date, a genre) are measured once.
 int Grid::contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const
 {
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     const int iconWidth = (iconSize().isValid() ? iconSize().width() : 16) + 4;
+    const auto fontOf = [&](int look) {
+        const GridCellLook &cellLook = m_model->look(look);
+        return cellLook.font ? *cellLook.font : this->font();
+    };
+    struct Candidate
+    {
+        int most; // the estimate with margins and icon
+        int extra;
+        int look;
+        QString text;
+    };
+    std::vector<Candidate> candidates;
     int lookShown = -1;
     QFont font;
-    std::optional<QFontMetrics> metrics;
-    std::optional<TextWidthBound> bound;
-    QSet<QString> measured;
+    std::optional<TextWidthEstimate> estimate;
     const quint64 bit = GridModel::columnBit(column);
     for (const GridChangedRow &changed : rows) {
         if (!(changed.columns & bit) || groupAtViewRow(changed.row) >= 0)
@@ -155,26 +182,43 @@ int Grid::contentWidth(int column, const std::vector<GridChangedRow> &rows, int 
         const GridCellData &cell = m_model->cell(changed.row, column);
         if (cell.value.isNull())
             continue;
-        const QString text = GridModel::displayText(cell.value);
+        QString text = GridModel::displayText(cell.value);
         if (text.isEmpty())
             continue;
         if (cell.look != lookShown) {
-            const GridCellLook &look = m_model->look(cell.look);
-            if (const QFont wanted = look.font ? *look.font : this->font(); !metrics || wanted != font) {
+            if (const QFont wanted = fontOf(cell.look); !estimate || wanted != font) {
                 font = wanted;
-                metrics.emplace(font);
-                bound.emplace(font);
-                measured.clear();
+                estimate.emplace(font);
             }
             lookShown = cell.look;
         }
         const int extra = margin + (cell.icon >= 0 ? iconWidth : 0);
-        if (const int most = (*bound)(text); most >= 0 && most + extra <= needed)
+        const int most = (*estimate)(text);
+        if (most >= 0 && most + extra <= needed)
             continue;
-        if (extra == margin && measured.contains(text))
+        candidates.push_back(
+            {most >= 0 ? most + extra : std::numeric_limits<int>::max(), extra, cell.look, std::move(text)});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.most > b.most; });
+    std::optional<QFontMetrics> metrics;
+    QSet<QString> measured;
+    lookShown = -1;
+    for (const Candidate &candidate : candidates) {
+        if (candidate.most <= needed)
+            break;
+        if (candidate.look != lookShown) {
+            if (const QFont wanted = fontOf(candidate.look); !metrics || wanted != font) {
+                font = wanted;
+                metrics.emplace(font);
+                measured.clear();
+            }
+            lookShown = candidate.look;
+        }
+        if (candidate.extra == margin && measured.contains(candidate.text))
             continue;
-        measured.insert(text);
-        needed = std::max(needed, metrics->horizontalAdvance(text) + extra);
+        measured.insert(candidate.text);
+        needed = std::max(needed, metrics->horizontalAdvance(candidate.text) + candidate.extra);
     }
     return needed;
 }
@@ -184,6 +228,8 @@ void Grid::SetRedraw(bool redraw)
     if (redraw == m_redraw)
         return;
     m_redraw = redraw;
+    if (redraw)
+        applyPendingHeights(); // while still unpainted
     m_model->setNotifyCellChanges(redraw);
     setUpdatesEnabled(redraw);
     if (redraw) {

@@ -1,6 +1,7 @@
 // The two EPG documents read into records and shown in their grids.
 #include "tv/EpgDisplay.h"
 
+#include "core/helpers/LocalClock.h"
 #include "core/helpers/mdUTF8.h"
 #include "platform/ui/Grid.h"
 
@@ -194,6 +195,26 @@ TEST(EpgRecords, SearchHitsCarryTheirServiceAndLocalStart)
     EXPECT_TRUE(ReadEpgSearch(searchPage(""))->empty());
 }
 
+// The local start is written as the date formatter writes it, around the years of four digits too.
+TEST(EpgRecords, SearchStartsReadAsTheDateFormatterWritesThem)
+{
+    qputenv("TZ", "Europe/Berlin");
+    const qint64 starts[] = {
+        0, 1200000000, 1782000000, 1798761599, -30610224000, 253402297199, -62135596800, -86400};
+    QString events;
+    for (qint64 start : starts)
+        events += hit("t", "", QString::number(start));
+    const auto hits = ReadEpgSearch(searchPage(service("1%3a0", "ARD", events)));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->size(), std::size(starts));
+    qhs::LocalClock clock(QTimeZone::systemTimeZone());
+    for (std::size_t i = 0; i < std::size(starts); ++i) {
+        const QDateTime local = clock.At(starts[i]);
+        EXPECT_EQ((*hits)[i].localStart, local.toString("dd.MM.yyyy - HH:mm")) << starts[i];
+        EXPECT_EQ((*hits)[i].localDay, local.date()) << starts[i];
+    }
+}
+
 TEST_F(EpgGrids, EventsFillEightColumnsGroupedByDate)
 {
     const std::vector<EpgEvent> events = ReadChannelEpg(
@@ -293,6 +314,27 @@ TEST_F(EpgGrids, AfterGroupingTheColumnsShowAsSetUp)
     ASSERT_EQ(DisplayNodeSearchEPG(search, *hits, options), EpgFill::Rows);
     search.Clear();
     setUp();
+}
+
+// Grouping hides the date (and channel) column, which narrows the row text drawn across the shown
+// columns: a long wrapped text's row is as tall as the text at the width it is drawn at.
+TEST_F(EpgGrids, LongRowTextsFitTheWidthTheyAreDrawnAt)
+{
+    qputenv("TZ", "UTC");
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += QString("word%1 ").arg(i);
+    const auto hits = ReadEpgSearch(searchPage(service("r1", "ZDF", hit("heute", longText, "1797292800"))));
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(DisplayNodeSearchEPG(search, *hits, options), EpgFill::Rows);
+    ASSERT_FALSE(search.ColumnVisible(8));
+    EXPECT_EQ(search.RowHeight(1), search.EvaluateTextHeight(1, 5) + 18 + 4);
+
+    const std::vector<EpgEvent> events =
+        ReadChannelEpg(epgPage(event(fields("14.12.2026", "Tagesschau", "News", "100", longText))));
+    ASSERT_EQ(DisplayNodeEPG(epg, events, options), EpgFill::Rows);
+    ASSERT_FALSE(epg.ColumnVisible(8));
+    EXPECT_EQ(epg.RowHeight(1), epg.EvaluateTextHeight(1, 5) + 18 + 4);
 }
 
 TEST_F(EpgGrids, AFillWhoseGridIsClearedMeanwhileStopsQuietly)

@@ -229,6 +229,46 @@ TEST_F(SearchGrid, RowHeightsSelectionAndHiddenRowsFollowTheirRowsThroughEveryRe
     }
 }
 
+// A fill sets heights while painting is suspended: they read back at once, move with their rows
+// through grouping and sorting, and are the view's when painting resumes; a clear drops them.
+TEST_F(SearchGrid, HeightsSetWhilePaintingIsSuspendedFollowTheirRowsIntoTheView)
+{
+    const QMap<QString, int> heights{{"a", 30}, {"b", 18}, {"c", 44}, {"d", 25}};
+    const auto rowOf = [&](const QString &title) { return int(titles().indexOf(title)) + 1; };
+    const auto expectHeights = [&](const char *step) {
+        for (const QString &title : heights.keys())
+            EXPECT_EQ(grid.RowHeight(rowOf(title)), heights[title]) << step << " " << title.toStdString();
+    };
+    grid.SetRedraw(false);
+    add("d", Tue, "ARD");
+    add("a", Mon, "ARD");
+    add("c", Tue, "ARD");
+    add("b", Mon, "ARD");
+    for (int r = 1; r <= grid.Rows(); ++r)
+        grid.SetRowHeight(r, heights[grid.CellValue(r, 1).toString()]);
+    expectHeights("set");
+    grid.SetGroupColumns({2});
+    expectHeights("grouped");
+    grid.ClearSortKeys();
+    grid.SetSortKey(1, 1, SortDescending, SortText);
+    grid.Sort();
+    EXPECT_EQ(titles(), QStringList({"b", "a", "d", "c"}));
+    expectHeights("sorted");
+    grid.SetRedraw(true);
+    expectHeights("shown");
+    // The view's own sections: group row, b, a, group row, d, c.
+    const int viewHeights[] = {grid.DefaultRowHeight(), 18, 30, grid.DefaultRowHeight(), 25, 44};
+    for (int row0 = 0; row0 < int(std::size(viewHeights)); ++row0)
+        EXPECT_EQ(grid.verticalHeader()->sectionSize(row0), viewHeights[row0]) << row0;
+
+    grid.SetRedraw(false);
+    grid.SetRowHeight(1, 60);
+    grid.Clear();
+    add("e", Mon, "ARD");
+    grid.SetRedraw(true);
+    EXPECT_EQ(grid.RowHeight(1), grid.DefaultRowHeight());
+}
+
 TEST_F(SearchGrid, GroupedColumnsShowInTheGroupRowsOnly)
 {
     add("a", Mon, "ARD");

@@ -322,6 +322,43 @@ TEST_F(MovieGrid, AFillMeasuresOnlyTheCellsItWrote)
     EXPECT_LT(grid.ColumnWidth("Moviename"), metrics.horizontalAdvance(longName));
 }
 
+// Widening measures few texts, yet picks the same width as measuring every text would: the width
+// of the widest text as the font metrics measure it, kerned, joined or drawn by a fallback font.
+TEST(GridWidening, AColumnWidensToItsWidestTextAsMeasured)
+{
+    QStringList numbered;
+    for (int i = 0; i < 1000; ++i)
+        numbered << QString("Channel %1 - %2:%3").arg(i).arg(i % 24, 2, 10, QChar('0')).arg(i % 60);
+    const std::vector<QStringList> cases = {
+        {"Channel 100", "Channel 99", "WWW", "iiiiiiiiiiiiii", "Mm"},
+        {QString::fromUtf8("Größe Übersicht"), "Grosse Ubersicht!", QString::fromUtf8("ÄÖÜäöüß ÀÉÎõ")},
+        {"AVAVAVAVAV", "AVAVAVAVA", "XXXXXXXXX", "To Yo Wa Ty Te", "LT LY P. F, r."},
+        {"office affluent", "offiice afflu", "ffi ffl fff fi fl", "Th fj ft"},
+        {QString::fromUtf8("中文频道中文"), QString::fromUtf8("テレビ東京"), QString::fromUtf8("ＡＢＣ"),
+         "abcdefgh"},
+        {"Tab\tText", "A & B & C", "&&&&&&", QString::fromUtf8("“Quoted” – dash…")},
+        numbered,
+    };
+    const auto widened = [](const QStringList &texts) {
+        Grid grid;
+        grid.AddColumn("name", "", AlignLeft, -1, 10);
+        grid.SetRedraw(false);
+        for (const QString &text : texts)
+            grid.SetCellValue(grid.AddRow(), 1, text);
+        grid.SetRedraw(true);
+        return grid.ColumnWidth("name");
+    };
+    const QFontMetrics metrics(Grid().font());
+    for (const QStringList &texts : cases) {
+        const QString widest =
+            *std::max_element(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
+                return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+            });
+        EXPECT_EQ(widened(texts), widened({widest})) << texts.join('|').toStdString();
+        EXPECT_GE(widened({widest}), metrics.horizontalAdvance(widest));
+    }
+}
+
 // A width the user chose stays; a widened column is capped, and a cut text shows whole in its
 // tool tip. The width kept for the settings is the chosen one, never the widened one.
 TEST_F(MovieGrid, WideningSparesChosenWidthsAndIsCapped)
