@@ -1,20 +1,34 @@
 #include "mainwindow/FrameWatch.h"
 
 #include <QEvent>
-#include <QMargins>
-#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
-#include <utility>
 
 namespace qhs {
 
 namespace {
 constexpr int kGiveUpMs = 5000;
+constexpr int kPollMs = 50;
+// About a title bar's height.
+constexpr int kTopBand = 24;
 } // namespace
 
-FrameWatch::FrameWatch(QWidget *window, std::function<bool()> step) : QObject(window), m_step(std::move(step))
+void FrameWatch::PlaceOuter(QWidget &window, const QRect &outer)
 {
-    window->installEventFilter(this);
+    // Moved before it is shown, a window is placed by its frame's corner.
+    window.move(outer.topLeft());
+    window.resize(outer.size());
+    new FrameWatch(window, outer);
+}
+
+bool FrameWatch::Reachable(const QRect &outer)
+{
+    const QRect band(outer.topLeft(), QSize(outer.width(), std::min(outer.height(), kTopBand)));
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(band))
+            return true;
+    return false;
 }
 
 QMargins FrameWatch::FrameMargins(const QWidget &window)
@@ -25,23 +39,49 @@ QMargins FrameWatch::FrameMargins(const QWidget &window)
             frame.bottom() - client.bottom()};
 }
 
-bool FrameWatch::eventFilter(QObject *watched, QEvent *event)
+FrameWatch::FrameWatch(QWidget &window, const QRect &outer)
+    : QObject(&window), m_window(window), m_outer(outer)
+{
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &FrameWatch::Check);
+    window.installEventFilter(this);
+}
+
+bool FrameWatch::eventFilter(QObject *, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize)
-        return false;
-    auto *window = static_cast<QWidget *>(watched);
-    if (!window->isVisible())
-        return false;
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+        Check();
+    return false;
+}
+
+void FrameWatch::Check()
+{
+    if (!m_window.isVisible())
+        return;
     if (!m_shown) {
         m_shown = true;
-        QTimer::singleShot(kGiveUpMs, this, [this] { deleteLater(); });
+        m_poll.start();
+        QTimer::singleShot(kGiveUpMs, this, &FrameWatch::Finish);
     }
-    if (m_step()) {
-        window->removeEventFilter(this);
-        deleteLater();
+    // A window the user maximised or minimised meanwhile keeps its state.
+    if (m_window.windowState() != Qt::WindowNoState) {
+        Finish();
+        return;
     }
-    return false;
+    const QMargins margins = FrameMargins(m_window);
+    if (margins.isNull())
+        return;
+    Finish();
+    m_window.resize(m_outer.size().shrunkBy(margins));
+    m_window.move(m_outer.topLeft());
+}
+
+void FrameWatch::Finish()
+{
+    m_poll.stop();
+    m_window.removeEventFilter(this);
+    deleteLater();
 }
 
 } // namespace qhs

@@ -1,12 +1,14 @@
 #pragma once
-// Watches a top-level window until its window manager's frame is known: on X11 the frame comes only
-// after the shown window was framed, with a later move or resize. Each show, move and resize runs
-// the step until it says it is done; a window manager that draws no frame never tells one, so the
-// watch also ends a while after the first show. The watch deletes itself when it ends.
+// Gives a top-level window back its stored outer rectangle, frame included. On X11 the window
+// manager's frame is known only after the shown window was framed, and a frame that keeps the
+// client where it is sends no move: the watch looks at each show, move and resize and every
+// little while until the frame is known, then fits the client inside the rectangle. A window
+// manager that draws no frame never tells one, so the watch also ends a while after the first
+// show. The watch deletes itself when it ends.
 #include <QMargins>
 #include <QObject>
-
-#include <functional>
+#include <QRect>
+#include <QTimer>
 
 class QWidget;
 
@@ -15,8 +17,12 @@ namespace qhs {
 class FrameWatch : public QObject
 {
 public:
-    FrameWatch(QWidget *window, std::function<bool()> step);
-
+    // Places a window that is not shown yet: its frame's corner on the rectangle's corner at once,
+    // its client area the rectangle less the frame once the frame is known.
+    static void PlaceOuter(QWidget &window, const QRect &outer);
+    // Whether a stored outer rectangle can be given back: its top band, where the title bar is,
+    // lies on a screen, so the user can reach the window.
+    static bool Reachable(const QRect &outer);
     // The window's frame around its client area; none while the frame is not known.
     static QMargins FrameMargins(const QWidget &window);
 
@@ -24,7 +30,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<bool()> m_step;
+    FrameWatch(QWidget &window, const QRect &outer);
+    void Check();
+    void Finish();
+
+    QWidget &m_window;
+    QRect m_outer;
+    QTimer m_poll;
     bool m_shown = false;
 };
 

@@ -166,25 +166,12 @@ void frmQuillhavenSuite::Form_Load()
         m_bTVMode = true;
         SetUpScreenShotViewer();
         InitInformationPanel();
-        // The stored outer rectangle comes back as it is, and only where it lies on a screen.
+        // The stored outer rectangle comes back as it is, and only where the user can reach it.
         const auto &stored = UserSettings.FromRect;
         const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
         if (UserSettings.WindowState == 0 && stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
-            stored.Bottom != -9 && rect.isValid() && QGuiApplication::screenAt(rect.center())) {
-            // The frame is known only once shown (on X11 even later): once it is, the frame goes
-            // on the rectangle and the client takes what is inside it.
-            m_storedOuterRect = rect;
-            setGeometry(rect);
-            new FrameWatch(this, [this] {
-                const QMargins margins = FrameWatch::FrameMargins(*this);
-                if (windowState() != Qt::WindowNoState || !m_storedOuterRect.isValid())
-                    return true;
-                if (margins.isNull())
-                    return false;
-                setGeometry(std::exchange(m_storedOuterRect, QRect()).marginsRemoved(margins));
-                return true;
-            });
-        }
+            stored.Bottom != -9 && rect.isValid() && FrameWatch::Reachable(rect))
+            FrameWatch::PlaceOuter(*this, rect);
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });
 }

@@ -388,8 +388,6 @@ private:
     std::shared_ptr<CExceptionHandler> m_eh;
     std::vector<SplitterRow> m_splitterRows;
     bool m_firstShowDone = false;
-    // The outer rectangle from the settings that the load applied, else null.
-    QRect m_storedOuterRect;
     bool m_switching = false;
 
     std::unique_ptr<ChannelsView> m_channels;

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ ccache pkg-config clang-format
   # tests and benchmarks (libxcb1-dev: a test closes the real program's window on Xvfb)
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
+  # a window manager that frames windows, for the test that restarts the real program
+  openbox
   # user interface, event loop, images
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
   # receiver access, XML, live TV, plugin signals, crypto, GIF writing

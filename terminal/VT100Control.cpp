@@ -70,7 +70,9 @@ void VT100Control::FitToCells()
     m_font.setBold(false);
     const QFontMetricsF metrics(m_font);
     m_cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
-    m_cellHeight = metrics.height();
+    // Whole pixels: a scroll moves the picture by one row, and a fraction lost at each scroll
+    // would carry the old lines up until the top row is cut.
+    m_cellHeight = std::ceil(metrics.height());
     const QSize size = sizeHint();
     setFixedSize(size);
     if (m_picture.size() != size) {

@@ -38,6 +38,9 @@ struct ColumnDef
     int textId; // 0: the key is the caption
     int width;
 };
+// The description column is never narrower than this when it gives room to the others.
+constexpr int kDescriptionAtLeast = 120;
+
 constexpr ColumnDef Columns[] = {
     {"Action", 519, 45}, {"Channel", 485, 100},       {"Start", 520, 110},
     {"End", 521, 110},   {"Description", 487, 500},   {"typedata", 0, 0},
@@ -79,9 +82,13 @@ void TimersView::setUpColumns(bool &init)
         tree->setFont(font);
         // A width the user drags keeps its place over the widths the content asks for.
         connect(tree->header(), &QHeaderView::sectionResized, this, [this](int column) {
-            if (!m_fitting && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            if (m_fitting)
+                return;
+            if (QGuiApplication::mouseButtons() & Qt::LeftButton)
                 m_userSized.insert(column);
+            fitDescription();
         });
+        tree->viewport()->installEventFilter(this);
     });
 }
 
@@ -232,6 +239,31 @@ void TimersView::fitColumns(const std::function<bool()> &goOn)
             widget->setColumnWidth(column, before);
         m_fitting = false;
     }
+    fitDescription();
+}
+
+// The description takes the room the other columns leave, so the list needs no sideways scroll
+// (which hid the status images after a click); a width the user chose stays.
+void TimersView::fitDescription()
+{
+    QTreeWidget *widget = m_form.tvwColumns;
+    const int description = tree().ColumnIndex(QStringLiteral("Description"));
+    if (widget->isColumnHidden(description) || m_userSized.contains(description))
+        return;
+    int others = 0;
+    for (int column = 0; column < widget->columnCount(); ++column)
+        if (column != description && !widget->isColumnHidden(column))
+            others += widget->columnWidth(column);
+    m_fitting = true;
+    widget->setColumnWidth(description, std::max(kDescriptionAtLeast, widget->viewport()->width() - others));
+    m_fitting = false;
+}
+
+bool TimersView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_form.tvwColumns->viewport())
+        fitDescription();
+    return QObject::eventFilter(watched, event);
 }
 
 void TimersView::cToolbarTimerManager_ButtonClick(int index)

@@ -63,6 +63,8 @@ private:
     TimerRow rowOf(const QTreeWidgetItem *node);
     QTreeWidgetItem *shownNode(const TimerRow &row);
     void fitColumns(const std::function<bool()> &goOn);
+    void fitDescription();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
     void deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force);

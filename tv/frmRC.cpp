@@ -99,10 +99,11 @@ void frmRC::Form_Load()
     for (int i = 0; i < int(Option1.size()); ++i) {
         QRadioButton *option = Option1[i];
         option->setText(mdLanguage::LoadLanguageString(kOptions[i].caption));
-        // Wide enough for its caption in the font it has, within the window.
-        const int room = width() - option->x();
-        option->resize(std::min(room, std::max(TwipsToPixels(kOptions[i].width), option->sizeHint().width())),
-                       option->height());
+        // Wide enough for its caption in the font it has, within the window: a caption wider than
+        // the room right of its place moves the button left.
+        const int wanted = std::max(TwipsToPixels(kOptions[i].width), option->sizeHint().width());
+        const int left = std::max(0, std::min(TwipsToPixels(kOptionLeft), width() - wanted));
+        option->setGeometry(left, option->y(), std::min(width() - left, wanted), option->height());
     }
 }
 

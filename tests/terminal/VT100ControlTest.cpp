@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +98,26 @@ TEST(VT100Control, DrawsColouredCellsAndRepaintsFromTheBuffers)
     control.vt100_eraseSCREEN();
     EXPECT_EQ(cellColours(1, 1), QSet<QRgb>{0});
     EXPECT_EQ(control.Screen().CursorRow, 1);
+}
+
+// Lines that scrolled up many times lie where a fresh drawing of the screen puts them: a scroll
+// step that differs from the row height by a fraction moved the old lines a little further each
+// time, until the top row was cut.
+TEST(VT100Control, ScrolledLinesLieWhereTheirRowsAre)
+{
+    VT100Control control;
+    for (const int rows : {24, 37}) {
+        SCOPED_TRACE(rows);
+        control.SetRowCount(rows);
+        EXPECT_EQ(control.CellHeight(), std::floor(control.CellHeight()));
+        for (int line = 0; line < 3 * rows; ++line)
+            for (char ch : QByteArray("line ") + QByteArray::number(line) + "\r\n")
+                control.WriteChar(static_cast<uchar>(ch));
+        const QImage scrolled = control.Picture();
+        EXPECT_EQ(scrolled.height(), int(rows * control.CellHeight()));
+        control.Repaint();
+        EXPECT_TRUE(scrolled == control.Picture());
+    }
 }
 
 TEST(TelnetLogin, AnswersOnlyTheReceiversPrompts)

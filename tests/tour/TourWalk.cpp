@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -126,6 +127,7 @@ void TourWalk::run()
     recordingsView();
     downloads();
     screenshotsView();
+    remoteControl();
     telnetView();
     view("Vistrel");
     m_tour.shot(QStringLiteral("tv-again"), QStringLiteral("TV view again after every other view"));
@@ -465,6 +467,22 @@ void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString
                 QStringLiteral("TV view after closing at %1x%2 and starting again")
                     .arg(size.width())
                     .arg(size.height()));
+}
+
+void TourWalk::remoteControl()
+{
+    // The remote control: its own window beside the main one; the same button closes it.
+    click(m_form->cToolbarCorvath, "ShowRC");
+    if (expect(QStringLiteral("remote-control window"),
+               [&] { return m_form->RCWindow && m_form->RCWindow->isVisible(); })) {
+        for (const QRadioButton *option : m_form->RCWindow->findChildren<QRadioButton *>())
+            if (option->width() < option->sizeHint().width() ||
+                !m_form->RCWindow->rect().contains(option->geometry()))
+                m_tour.note(QStringLiteral("remote control: \"%1\" is cut").arg(option->text()));
+        m_tour.dialogShot(m_form->RCWindow, QStringLiteral("remote-control"),
+                          QStringLiteral("Screenshot toolbar: the remote-control window"));
+        click(m_form->cToolbarCorvath, "ShowRC");
+    }
 }
 
 } // namespace tour

@@ -41,6 +41,7 @@ private:
     void recordingsView();
     void downloads();
     void screenshotsView();
+    void remoteControl();
     void telnetView();
     // Closes the window (which stores the bar layouts) and starts again, once closed at 1024x700 in
     // the recordings view and once at 1600x1000 in the TV view.

@@ -9,6 +9,7 @@
 #include "tv/RemoteControlKeys.h"
 #include "tv/frmRC.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -260,15 +261,30 @@ TEST_F(RemoteControlGlueTest, FirstOpeningShowsTheWindowTopmostWithTheActiveProf
 // caption fits its button inside the window.
 TEST_F(RemoteControlGlueTest, FirstOpeningIsPlacedByTheWindowManagerAndTheModesFit)
 {
-    frmRC *window = open();
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->testAttribute(Qt::WA_Moved));
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
-        SCOPED_TRACE(option->text().toStdString());
-        EXPECT_GE(option->width(), option->sizeHint().width());
-        EXPECT_LE(option->geometry().right(), window->width());
+    // The desktop's font as it is, and a larger one as some desktops have.
+    const QFont desktop = QApplication::font();
+    for (const double scale : {1.0, 1.4}) {
+        SCOPED_TRACE(scale);
+        QFont font = desktop;
+        font.setPointSizeF(desktop.pointSizeF() * scale);
+        QApplication::setFont(font);
+        frmRC *window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->testAttribute(Qt::WA_Moved));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        for (QRadioButton *option : window->findChildren<QRadioButton *>()) {
+            SCOPED_TRACE(option->text().toStdString());
+            EXPECT_GE(option->width(), option->sizeHint().width());
+            EXPECT_GE(option->x(), 0);
+            EXPECT_LE(option->geometry().right(), window->width());
+        }
+        window->close();
+        testsupport::waitFor([&] { return remote.isNull(); }, 2000);
+        // Not placed from the rectangle that closing stored: the next one is a first opening again.
+        auto &rect = qhs::UserSettings.RCRect;
+        rect.left = rect.top = rect.right = rect.bottom = -9;
     }
+    QApplication::setFont(desktop);
 }
 
 TEST_F(RemoteControlGlueTest, ShowRCTogglesAndAnUnloadTwiceIsHarmless)

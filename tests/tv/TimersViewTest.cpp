@@ -3,6 +3,7 @@
 #include "tv/TimersView.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
+#include "platform/ui/Toolbar.h"
 #include "tests/tv/TimerWindowFixture.h"
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
@@ -52,7 +55,7 @@ TEST_F(TimersViewTest, ListsTheSeededTimers)
     EXPECT_EQ(repeating->childCount(), 1);
     EXPECT_EQ(widget().headerItem()->text(0), "Status");
     EXPECT_EQ(tree().ColumnWidth("typedata"), 0);
-    EXPECT_EQ(tree().ColumnWidth("Description"), 500);
+    EXPECT_FALSE(widget().isColumnHidden(tree().ColumnIndex("Description")));
 
     // Repeating timers come first in the document: keys follow document order.
     QTreeWidgetItem *heute = node("heute");
@@ -322,7 +325,39 @@ TEST_F(TimersViewTest, ShortColumnsTakeTheWidthTheirCellsNeed)
         widget().resizeColumnToContents(column);
         EXPECT_GE(shown, widget().columnWidth(column)) << key;
     }
-    // The description keeps its width: the short columns take no room from it.
-    EXPECT_EQ(tree().ColumnWidth("Description"), 500);
+    m_window->hide();
+}
+
+// At the window sizes users have, the columns fit the list: no sideways scroll, and a click on a
+// timer's description leaves the status images in sight.
+TEST_F(TimersViewTest, ColumnsFitTheListAndAClickKeepsTheImagesInSight)
+{
+    m_window->resize(1600, 1000);
+    m_window->show();
+    qhs::ui::Toolbar &bar = *m_window->cToolbarHaupt;
+    // The view reads the list when it is shown.
+    bar.ClickButton(bar.ButtonIndex(QStringLiteral("TimerManager")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node("Tatort") != nullptr; }, 20000));
+    QTest::qWait(500);
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        m_window->resize(size);
+        QTest::qWait(300);
+        ASSERT_TRUE(widget().isVisible());
+        int total = 0;
+        for (int column = 0; column < widget().columnCount(); ++column)
+            if (!widget().isColumnHidden(column))
+                total += widget().columnWidth(column);
+        EXPECT_LE(total, widget().viewport()->width());
+        EXPECT_EQ(widget().horizontalScrollBar()->maximum(), 0);
+        QTreeWidgetItem *tatort = node("Tatort");
+        const int description = tree().ColumnIndex("Description");
+        // As a click on the cell: the cell becomes current and the list scrolls to show it.
+        widget().setCurrentItem(tatort, description);
+        QTest::qWait(100);
+        EXPECT_EQ(widget().currentItem(), tatort);
+        EXPECT_EQ(widget().horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(widget().columnViewportPosition(0), 0);
+    }
     m_window->hide();
 }

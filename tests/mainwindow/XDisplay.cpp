@@ -1,0 +1,220 @@
+#include "tests/mainwindow/XDisplay.h"
+
+#include "core/helpers/mdLanguage.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/mdFolder.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+#include <QDir>
+
+#include <QProcessEnvironment>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace mainwindowtest {
+
+namespace {
+
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&free)>;
+
+template <class Reply>
+Owned<Reply> own(Reply *reply)
+{
+    return Owned<Reply>(reply, &free);
+}
+
+// One connection per question, closed with the object.
+class Connection
+{
+public:
+    explicit Connection(const QString &display)
+        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+    }
+    ~Connection() { xcb_disconnect(m_connection); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *get() const { return m_connection; }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        const auto reply = own(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? xcb_atom_t(reply->atom) : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type, uint32_t longs) const
+    {
+        const auto reply = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, longs), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    QList<xcb_window_t> children(xcb_window_t window) const
+    {
+        const auto tree =
+            own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return {};
+        const xcb_window_t *first = xcb_query_tree_children(tree.get());
+        return QList<xcb_window_t>(first, first + xcb_query_tree_children_length(tree.get()));
+    }
+
+    bool viewable(xcb_window_t window) const
+    {
+        const auto attributes = own(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// A window manager frames a client in windows of its own: the clients lie deeper than the root's
+// children.
+void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid,
+             const QByteArray &title, QList<std::uint32_t> &found)
+{
+    for (const xcb_window_t child : x.children(window)) {
+        if (!x.viewable(child))
+            continue;
+        const QByteArray owner = x.property(child, pidAtom, XCB_ATOM_CARDINAL, 1);
+        if (owner.size() == 4) {
+            quint32 windowPid = 0;
+            std::memcpy(&windowPid, owner.constData(), 4);
+            const QByteArray name = x.property(child, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256);
+            if (windowPid == quint32(pid) && name.startsWith(title))
+                found << child;
+            continue;
+        }
+        collect(x, child, pidAtom, pid, title, found);
+    }
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay(const QString &windowManager)
+{
+    m_server.setProgram(QStringLiteral("Xvfb"));
+    // Not reset when the last client leaves: the test's own short connections come and go while
+    // the program connects.
+    m_server.setArguments(
+        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
+    m_server.start();
+    if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(20000))
+        return;
+    m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
+    if (windowManager.isEmpty()) {
+        m_ready = true;
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.start(windowManager, {});
+    m_ready = m_windowManager.waitForStarted(10000) &&
+              testsupport::waitFor([&] { return windowManagerRuns(); }, 30000);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    for (QProcess *process : {&m_windowManager, &m_server}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000))
+            process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
+bool VirtualDisplay::windowManagerRuns() const
+{
+    const Connection x(m_name);
+    return x.ok() && x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).size() == 4;
+}
+
+QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title)
+{
+    const Connection x(display);
+    QList<std::uint32_t> found;
+    if (x.ok())
+        collect(x, x.root(), x.atom("_NET_WM_PID"), pid, title, found);
+    return found;
+}
+
+QRect outerRect(const QString &display, std::uint32_t window)
+{
+    const Connection x(display);
+    if (!x.ok())
+        return {};
+    const auto geometry = own(xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
+    const auto origin = own(xcb_translate_coordinates_reply(
+        x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return {};
+    QRect rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    // left, right, top, bottom
+    const QByteArray extents = x.property(window, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (extents.size() == 16) {
+        quint32 frame[4];
+        std::memcpy(frame, extents.constData(), sizeof frame);
+        rect.adjust(-int(frame[0]), -int(frame[2]), int(frame[1]), int(frame[3]));
+    }
+    return rect;
+}
+
+void useDataFolder(const QString &home)
+{
+    qputenv("XDG_DATA_HOME", QDir(home).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(home).filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + "/languages").toUtf8());
+    QDir().mkpath(qhs::mdFolder::GetProgramDataFolder());
+    qhs::LanguageId = QStringLiteral("Resource.English");
+}
+
+void startProgram(QProcess &program, const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(testsupport::binDir() + "/quillhavensuite", {});
+}
+
+void closeWindows(const QString &display, const QList<std::uint32_t> &windows)
+{
+    const Connection x(display);
+    if (!x.ok())
+        return;
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = x.atom("WM_DELETE_WINDOW");
+    for (const std::uint32_t window : windows) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    }
+    xcb_flush(x.get());
+}
+
+} // namespace mainwindowtest

@@ -1,0 +1,52 @@
+#pragma once
+// The real program's windows on a virtual display of the test's own: an Xvfb, optionally with a
+// window manager, and the program's top-level windows as the X server sees them.
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+namespace mainwindowtest {
+
+class VirtualDisplay
+{
+public:
+    // `windowManager`: a program that frames the windows (started and waited for), or empty.
+    explicit VirtualDisplay(const QString &windowManager = QString());
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // Empty when Xvfb or the window manager did not come up.
+    QString name() const { return m_ready ? m_name : QString(); }
+
+private:
+    bool windowManagerRuns() const;
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_name;
+    bool m_ready = false;
+};
+
+// The viewable top-level client windows of process `pid` whose title begins with `title`, framed
+// or not.
+QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title);
+
+// A client window's outer rectangle on the screen: its area plus the frame its window manager
+// reports (none without one). Invalid when the window is gone.
+QRect outerRect(const QString &display, std::uint32_t window);
+
+// Points this process and the programs it starts at a data folder of their own under `home`, English.
+void useDataFolder(const QString &home);
+
+// Starts the program on `display` (its output goes to the test's).
+void startProgram(QProcess &program, const QString &display);
+
+// Sends WM_DELETE_WINDOW to each of the windows, as a window manager does for the user's close click.
+void closeWindows(const QString &display, const QList<std::uint32_t> &windows);
+
+} // namespace mainwindowtest
