@@ -100,7 +100,7 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
             // itself; the stored rectangle then stays as the last close wrote it.
             bool ended = false;
             for (int click = 0; click < 4 && !ended; ++click) {
-                mainwindowtest::closeWindows(display.name(), windows);
+                mainwindowtest::closeProgramWindows(display.name(), program.processId(), kTitle);
                 ended = program.waitForFinished(15000);
             }
             if (!ended) {

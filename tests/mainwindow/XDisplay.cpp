@@ -103,6 +103,23 @@ void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint6
     }
 }
 
+void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
+{
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = x.atom("WM_DELETE_WINDOW");
+    for (const std::uint32_t window : windows) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    }
+    xcb_flush(x.get());
+}
+
 } // namespace
 
 VirtualDisplay::VirtualDisplay(const QString &windowManager)
@@ -197,24 +214,16 @@ void startProgram(QProcess &program, const QString &display)
     program.start(testsupport::binDir() + "/quillhavensuite", {});
 }
 
-void closeWindows(const QString &display, const QList<std::uint32_t> &windows)
+int closeProgramWindows(const QString &display, qint64 pid, const QByteArray &title)
 {
+    // Found and closed over one connection, as a window manager does.
     const Connection x(display);
     if (!x.ok())
-        return;
-    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = x.atom("WM_DELETE_WINDOW");
-    for (const std::uint32_t window : windows) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = protocols;
-        message.data.data32[0] = deleteWindow;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(x.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    }
-    xcb_flush(x.get());
+        return 0;
+    QList<std::uint32_t> found;
+    collect(x, x.root(), x.atom("_NET_WM_PID"), pid, title, found);
+    sendClose(x, found);
+    return int(found.size());
 }
 
 } // namespace mainwindowtest

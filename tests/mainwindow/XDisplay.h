@@ -46,7 +46,8 @@ void useDataFolder(const QString &home);
 // Starts the program on `display` (its output goes to the test's).
 void startProgram(QProcess &program, const QString &display);
 
-// Sends WM_DELETE_WINDOW to each of the windows, as a window manager does for the user's close click.
-void closeWindows(const QString &display, const QList<std::uint32_t> &windows);
+// Sends WM_DELETE_WINDOW to the program's viewable windows whose title begins with `title`, found
+// over the same connection, as a window manager does for the user's close click; returns how many.
+int closeProgramWindows(const QString &display, qint64 pid, const QByteArray &title);
 
 } // namespace mainwindowtest
