@@ -12,7 +12,7 @@ constexpr int kGiveUpMs = 5000;
 constexpr int kPollMs = 50;
 // About a title bar's height.
 constexpr int kTopBand = 24;
-// A frame's worth: a window closed just over the desktop's size still comes back.
+// A frame's worth of slack on the largest rectangle that comes back.
 constexpr int kFrameSlack = 64;
 } // namespace
 
@@ -26,13 +26,14 @@ void FrameWatch::PlaceOuter(QWidget &window, const QRect &outer)
 
 bool FrameWatch::Reachable(const QRect &outer)
 {
-    // A rectangle larger than the whole desktop is none the user left; the value a new user's
-    // settings read as is such a one.
+    // A rectangle many times the desktop is none the user left (a new user's settings read as one);
+    // one somewhat larger than the screen, left on a smaller screen, still comes back.
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (primary == nullptr)
         return false;
     const QSize desktop = primary->virtualGeometry().size();
-    if (outer.width() > desktop.width() + kFrameSlack || outer.height() > desktop.height() + kFrameSlack)
+    if (outer.width() > 2 * desktop.width() + kFrameSlack ||
+        outer.height() > 2 * desktop.height() + kFrameSlack)
         return false;
     const QRect band(outer.topLeft(), QSize(outer.width(), std::min(outer.height(), kTopBand)));
     for (const QScreen *screen : QGuiApplication::screens())
