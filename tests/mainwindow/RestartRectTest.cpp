@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr char kTitle[] = "QuillhavenSuite Version";
@@ -95,20 +93,13 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
             testsupport::settle(4000);
             placed();
             EXPECT_EQ(text(shown), text(closed));
-            // A close is at times left unanswered under load, whatever the rectangle (the process-exit
-            // test shows it too, reported apart): the test closes again, and at last ends the program
-            // itself; the stored rectangle then stays as the last close wrote it.
-            bool ended = false;
-            for (int click = 0; click < 4 && !ended; ++click) {
-                mainwindowtest::closeProgramWindows(display.name(), program.processId(), kTitle);
-                ended = program.waitForFinished(15000);
-            }
+            ASSERT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(), kTitle), 1);
+            const bool ended = program.waitForFinished(30000);
             if (!ended) {
-                std::fprintf(stderr,
-                             "restart test: the program did not answer the close; ended by the test\n");
                 program.kill();
                 program.waitForFinished(5000);
             }
+            ASSERT_TRUE(ended) << "the program did not answer the close";
             EXPECT_EQ(text(storedRect()), text(closed));
         }
     }

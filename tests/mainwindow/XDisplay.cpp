@@ -117,7 +117,9 @@ void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(x.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
     }
-    xcb_flush(x.get());
+    // A round trip before the connection closes: a busy X server drops what a client sent just
+    // before it left, and the close never reached the program.
+    free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
 }
 
 } // namespace
