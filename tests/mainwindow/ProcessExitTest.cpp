@@ -4,6 +4,7 @@
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
@@ -68,5 +69,6 @@ TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
     }
     ASSERT_TRUE(ended);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_LT(tookMs, 1000);
+    // A second; more under the sanitizers, which slow every step of the way out.
+    EXPECT_LT(tookMs, testsupport::StallProbe::BoundMs());
 }
