@@ -19,9 +19,11 @@
 #include "tv/LiveTVView.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
@@ -113,18 +115,29 @@ void BM_StartUpBesideLibcurlAt5msEachWay(benchmark::State &state)
     QElapsedTimer clock;
     double startMs = 0;
     double libcurlMs = 0;
+    // Where the start's time goes: until the receiver's first request (the window's build and the
+    // TV-list server's start), and from there to the filled lists and EPG (the request chain).
+    double firstRequestMs = 0;
+    double chainMs = 0;
     QStringList targets;
     for (auto _ : state) {
         Receiver->clearRequests();
+        const double wallStart = double(QDateTime::currentMSecsSinceEpoch());
         clock.start();
         std::unique_ptr<frmQuillhavenSuite> window = StartToListsAndEpg();
-        startMs += double(clock.nsecsElapsed()) / 1e6;
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        startMs += elapsed;
         if (!window) {
             state.SkipWithError("the TV view did not fill");
             break;
         }
         state.PauseTiming();
         targets = Receiver->httpTargets();
+        const QList<QJsonObject> requests = Receiver->httpRequests();
+        const double firstRequest =
+            requests.isEmpty() ? elapsed : requests.first().value("time").toDouble() * 1000 - wallStart;
+        firstRequestMs += firstRequest;
+        chainMs += elapsed - firstRequest;
         window.reset();
         state.ResumeTiming();
         clock.start();
@@ -135,6 +148,8 @@ void BM_StartUpBesideLibcurlAt5msEachWay(benchmark::State &state)
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["start_ms"] = startMs / n;
     state.counters["libcurl_ms"] = libcurlMs / n;
+    state.counters["first_request_ms"] = firstRequestMs / n;
+    state.counters["chain_ms"] = chainMs / n;
     state.counters["ratio"] = libcurlMs > 0 ? startMs / libcurlMs : 0;
     state.counters["goal"] = 1.5;
     state.counters["pages"] = double(targets.size());

@@ -133,6 +133,8 @@ private:
     // Empties what the view shows of the receiver before another one (a profile change) answers.
     void forgetReceiver();
     void fillBouquetCombo(const QString &page);
+    // Selects a bouquet in code for a result handler that fills the grid itself afterwards.
+    void selectBouquet(int index);
     qint16 comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const;
     void leaveSearchMode();
 
@@ -156,6 +158,8 @@ private:
     tv::AnswerTicket m_epgAnswer;
     // The TV-list server started with the window for the start's first Initialisieren.
     std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
+    // Set while selectBouquet selects: the combo's click then fills nothing.
+    bool m_bSelectingBouquet = false;
 };
 
 } // namespace qhs

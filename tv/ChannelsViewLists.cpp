@@ -14,6 +14,7 @@
 #include "tv/ZapPage.h"
 
 #include <QComboBox>
+#include <QScopedValueRollback>
 
 namespace qhs {
 
@@ -57,6 +58,12 @@ void ChannelsView::cboChannels_Click()
 {
     if (!m_bListsReady)
         return;
+    // A result handler selecting its bouquet fills the grid itself right after: a fill here too
+    // would fill it twice and ask the first channel's EPG twice. Only the mode is taken.
+    if (m_bSelectingBouquet) {
+        m_form.m_bTVMode = m_form.cboMode->currentIndex() == 0;
+        return;
+    }
     Proc(Module, "cboChannels_Click", [&] {
         frmQuillhavenSuite &f = m_form;
         BusyPointer();
@@ -103,10 +110,16 @@ void ChannelsView::lcGetTVList_GetBouquetsResult(const QString &aString, qint16 
         fillBouquetCombo(aString);
         if (f.cboChannels->count() > 0) {
             iNumBouquet = qint16(std::clamp<int>(iNumBouquet, 0, f.cboChannels->count() - 1));
-            selectItem(f.cboChannels, iNumBouquet);
+            selectBouquet(iNumBouquet);
         }
         lcGetTVList_GetChannelsResult(aString, iNumBouquet);
     });
+}
+
+void ChannelsView::selectBouquet(int index)
+{
+    const QScopedValueRollback selecting(m_bSelectingBouquet, true);
+    selectItem(m_form.cboChannels, index);
 }
 
 qint16 ChannelsView::comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const
@@ -137,7 +150,7 @@ void ChannelsView::lcGetTVList_GetCurrentServiceViewResult(qint16 iNumBouquet, q
         lcGetTVList_Fertig();
         const qint16 comboIndex = comboIndexOfPageBouquet(sInput, iNumBouquet);
         if (f.cboChannels->count() > 0)
-            selectItem(f.cboChannels, std::min<int>(comboIndex, f.cboChannels->count() - 1));
+            selectBouquet(std::min<int>(comboIndex, f.cboChannels->count() - 1));
         lcGetTVList_GetChannelsResult(sInput, comboIndex);
     });
 }

@@ -110,6 +110,50 @@ TEST_F(ChannelsViewTest, TheStartsWindowStartsItsServerWhileItIsBuilt)
     }
 }
 
+// Each list the chain or a mode change fills asks the EPG of its selected channel once: the
+// bouquet's selection in code fills no list of its own, so no second fill asks again. Each fill
+// lets events run once it selected its row, as a long list's fill does, so a request already
+// asked goes out before a later one could take its place in the server.
+TEST_F(ChannelsViewTest, EachFilledListAsksTheEPGOnce)
+{
+    struct Case
+    {
+        const char *name;
+        QString running;
+        bool modeChange; // the user picks the other mode after the chain
+    };
+    const Case cases[] = {
+        {"the start, running service in a TV bouquet", DasErste, false},
+        {"the start, running service in a radio provider", KlassikRadio, false},
+        {"the start, running service in no list", "1:0:1:1:1:1:c00000:0:0:0:", false},
+        {"a mode change", DasErste, true},
+    };
+    open();
+    bool yielding = false;
+    QObject::connect(form().grdThis, &ui::Grid::SelectionChange, &form(), [&] {
+        if (yielding)
+            return;
+        yielding = true;
+        testsupport::settle(300);
+        yielding = false;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setTvlist({{"running", c.running}});
+        runChain();
+        if (c.modeChange) {
+            testsupport::settle(1000);
+            receiver->clearRequests();
+            form().grdThisEPG->Clear();
+            form().cboMode->setCurrentIndex(1 - form().cboMode->currentIndex());
+            ASSERT_TRUE(waitForEpg()) << receiver->httpTargets().join(" ").toStdString();
+        }
+        testsupport::settle(1000);
+        EXPECT_GT(form().grdThis->Rows(), 0);
+        EXPECT_EQ(count("/xml/serviceepg"), 1) << receiver->httpTargets().join(" ").toStdString();
+    }
+}
+
 // Without an update host in system.ini the first EPG asks nobody for updates.
 TEST_F(ChannelsViewTest, WithoutAnUpdateHostNoUpdateCheckIsAsked)
 {
