@@ -28,8 +28,20 @@ void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult, const
 
 void ChannelsView::lcGetTVList_GetChannelEPGCancelled(const QString &sReference)
 {
-    // Another call took the place of the last request before it ran: no answer comes for it.
-    if (sReference != m_sRequestedEPGReference)
+    epgPaneRequestCancelled(EpgPaneRequest::ChannelEPG, sReference);
+}
+
+void ChannelsView::awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked)
+{
+    m_epgPaneRequest = kind;
+    m_sEpgPaneRequestAsked = asked;
+}
+
+void ChannelsView::epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked)
+{
+    // Another call took the place of the request before it ran: no answer comes for it. A later
+    // channel EPG or search sent since keeps the busy state until its own answer.
+    if (kind != m_epgPaneRequest || asked != m_sEpgPaneRequestAsked)
         return;
     stopSpinner(false);
     DefaultPointer();
@@ -64,6 +76,7 @@ void ChannelsView::GetChannelEPG(const QString &reference)
         startSpinner(false);
         const QString entries =
             UserSettings.EPGEntries == -1 ? QString() : QString::number(UserSettings.EPGEntries);
+        awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
         server()->GetChannelEPG(reference, entries);
     });
 }
@@ -78,6 +91,7 @@ void ChannelsView::GetChannelFULLEPG(const QString &reference)
         emptyEpg();
         f.ResizeEPGPane();
         startSpinner(false);
+        awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
         server()->GetChannelEPG(reference, QString());
     });
 }
