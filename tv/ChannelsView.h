@@ -143,6 +143,8 @@ private:
     void awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked);
     // A request the server replaced before it ran: the busy state ends if it was the one waited for.
     void epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked);
+    // The steps of both channel EPG requests: `entries` empty for all, and search mode left or kept.
+    void requestChannelEPG(const QString &reference, const QString &entries, bool leaveSearch);
 
     frmQuillhavenSuite &m_form;
     QStringList m_sAudioRefs;

@@ -66,34 +66,29 @@ void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
 void ChannelsView::GetChannelEPG(const QString &reference)
 {
     Proc(Module, "GetChannelEPG", [&] {
-        frmQuillhavenSuite &f = m_form;
-        if (!server() || noChannelForEPG(reference))
-            return;
-        BusyPointer();
-        leaveSearchMode();
-        emptyEpg();
-        f.ResizeEPGPane();
-        startSpinner(false);
         const QString entries =
             UserSettings.EPGEntries == -1 ? QString() : QString::number(UserSettings.EPGEntries);
-        awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
-        server()->GetChannelEPG(reference, entries);
+        requestChannelEPG(reference, entries, true);
     });
 }
 
 void ChannelsView::GetChannelFULLEPG(const QString &reference)
 {
-    Proc(Module, "GetChannelFULLEPG", [&] {
-        frmQuillhavenSuite &f = m_form;
-        if (!server() || noChannelForEPG(reference))
-            return;
-        BusyPointer();
-        emptyEpg();
-        f.ResizeEPGPane();
-        startSpinner(false);
-        awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
-        server()->GetChannelEPG(reference, QString());
-    });
+    Proc(Module, "GetChannelFULLEPG", [&] { requestChannelEPG(reference, QString(), false); });
+}
+
+void ChannelsView::requestChannelEPG(const QString &reference, const QString &entries, bool leaveSearch)
+{
+    if (!server() || noChannelForEPG(reference))
+        return;
+    BusyPointer();
+    if (leaveSearch)
+        leaveSearchMode();
+    emptyEpg();
+    m_form.ResizeEPGPane();
+    startSpinner(false);
+    awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
+    server()->GetChannelEPG(reference, entries);
 }
 
 void ChannelsView::CreateXMLChannelListEPG(const tv::ChannelEpg &page)
