@@ -134,6 +134,7 @@ void ChannelsView::createServer()
     connect(client, &S::GetWebBouquetDataResult, this, &ChannelsView::lcGetTVList_GetWebBouquetDataResult);
     connect(client, &S::Message, this, &ChannelsView::lcGetTVList_Message);
     connect(client, &S::SearchEPGResult, this, &ChannelsView::lcGetTVList_SearchEPGResult);
+    connect(client, &S::SearchEPGCancelled, this, &ChannelsView::lcGetTVList_SearchEPGCancelled);
     connect(client, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
     connect(client, &S::VersionInfoResult, this, &ChannelsView::lcGetTVList_VersionInfoResult);
     // A server that ends or breaks is a connection failure: the busy state ends.

@@ -57,6 +57,7 @@ public:
     void lcGetTVList_GetChannelEPGCancelled(const QString &sReference);
     void lcGetTVList_SwitchChannelDone(const QString &sReference, bool bAction);
     void lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK);
+    void lcGetTVList_SearchEPGCancelled(const QString &sText);
     void cboAudio_Click();
     void cboSubChannels_Click();
 
@@ -137,6 +138,15 @@ private:
     void selectBouquet(int index);
     qint16 comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const;
     void leaveSearchMode();
+    // The channel EPG and the EPG search share the EPG pane's busy state (spinner and pointer): it
+    // waits for the answer to the last of them sent.
+    enum class EpgPaneRequest { None, ChannelEPG, Search };
+    // Marks the request about to be sent (a reference or a search text) as the one waited for.
+    void awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked);
+    // A request the server replaced before it ran: the busy state ends if it was the one waited for.
+    void epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked);
+    // The steps of both channel EPG requests: `entries` empty for all, and search mode left or kept.
+    void requestChannelEPG(const QString &reference, const QString &entries, bool leaveSearch);
 
     frmQuillhavenSuite &m_form;
     QStringList m_sAudioRefs;
@@ -160,6 +170,8 @@ private:
     std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
     // Set while selectBouquet selects: the combo's click then fills nothing.
     bool m_bSelectingBouquet = false;
+    EpgPaneRequest m_epgPaneRequest = EpgPaneRequest::None;
+    QString m_sEpgPaneRequestAsked;
 };
 
 } // namespace qhs

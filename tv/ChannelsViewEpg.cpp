@@ -28,8 +28,20 @@ void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult, const
 
 void ChannelsView::lcGetTVList_GetChannelEPGCancelled(const QString &sReference)
 {
-    // Another call took the place of the last request before it ran: no answer comes for it.
-    if (sReference != m_sRequestedEPGReference)
+    epgPaneRequestCancelled(EpgPaneRequest::ChannelEPG, sReference);
+}
+
+void ChannelsView::awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked)
+{
+    m_epgPaneRequest = kind;
+    m_sEpgPaneRequestAsked = asked;
+}
+
+void ChannelsView::epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked)
+{
+    // Another call took the place of the request before it ran: no answer comes for it. A later
+    // channel EPG or search sent since keeps the busy state until its own answer.
+    if (kind != m_epgPaneRequest || asked != m_sEpgPaneRequestAsked)
         return;
     stopSpinner(false);
     DefaultPointer();
@@ -54,32 +66,29 @@ void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
 void ChannelsView::GetChannelEPG(const QString &reference)
 {
     Proc(Module, "GetChannelEPG", [&] {
-        frmQuillhavenSuite &f = m_form;
-        if (!server() || noChannelForEPG(reference))
-            return;
-        BusyPointer();
-        leaveSearchMode();
-        emptyEpg();
-        f.ResizeEPGPane();
-        startSpinner(false);
         const QString entries =
             UserSettings.EPGEntries == -1 ? QString() : QString::number(UserSettings.EPGEntries);
-        server()->GetChannelEPG(reference, entries);
+        requestChannelEPG(reference, entries, true);
     });
 }
 
 void ChannelsView::GetChannelFULLEPG(const QString &reference)
 {
-    Proc(Module, "GetChannelFULLEPG", [&] {
-        frmQuillhavenSuite &f = m_form;
-        if (!server() || noChannelForEPG(reference))
-            return;
-        BusyPointer();
-        emptyEpg();
-        f.ResizeEPGPane();
-        startSpinner(false);
-        server()->GetChannelEPG(reference, QString());
-    });
+    Proc(Module, "GetChannelFULLEPG", [&] { requestChannelEPG(reference, QString(), false); });
+}
+
+void ChannelsView::requestChannelEPG(const QString &reference, const QString &entries, bool leaveSearch)
+{
+    if (!server() || noChannelForEPG(reference))
+        return;
+    BusyPointer();
+    if (leaveSearch)
+        leaveSearchMode();
+    emptyEpg();
+    m_form.ResizeEPGPane();
+    startSpinner(false);
+    awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
+    server()->GetChannelEPG(reference, entries);
 }
 
 void ChannelsView::CreateXMLChannelListEPG(const tv::ChannelEpg &page)

@@ -30,6 +30,11 @@ void ChannelsView::lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK)
     QMessageBox::critical(&m_form, QString(), sResult.isEmpty() ? text(2013) : sResult);
 }
 
+void ChannelsView::lcGetTVList_SearchEPGCancelled(const QString &sText)
+{
+    epgPaneRequestCancelled(EpgPaneRequest::Search, sText);
+}
+
 // --- EPG search -----------------------------------------------------------------------------------
 
 void ChannelsView::leaveSearchMode()
@@ -61,6 +66,7 @@ void ChannelsView::SearchEPG(const QString &text)
         emptyGrid(f.grdThisEPGSearch);
         f.ResizeEPGPane();
         startSpinner(false);
+        awaitEpgPaneAnswer(EpgPaneRequest::Search, text);
         server()->SearchEPG(text);
     });
 }

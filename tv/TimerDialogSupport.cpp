@@ -150,6 +150,18 @@ void TimerFields::ShowLayout(bool recurring, int timeLeft)
     }
 }
 
+std::array<QLabel *, 5> TimerFields::CreateCaptions(QWidget *parent, const QStringList &names)
+{
+    std::array<QLabel *, 5> captions{};
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        captions[i] = new QLabel(parent);
+        captions[i]->setObjectName(names.value(int(i)));
+    }
+    captions[0]->setText(QStringLiteral("Start:"));
+    captions[1]->setText(QStringLiteral("Stop:"));
+    return captions;
+}
+
 int TimerFields::Place(int top, int labelLeft, int fieldLeft, int timeLeft,
                        const std::array<QLabel *, 5> &captions)
 {

@@ -4,6 +4,7 @@
 // save of a new timer through /addTimerEvent.
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -62,6 +63,9 @@ struct TimerFields
     // Places the fields in rows from `top` with their captions at `labelLeft`: start, stop, weekdays
     // (when the dialog has a type), action, after-event action, description. Returns the bottom.
     int Place(int top, int labelLeft, int fieldLeft, int timeLeft, const std::array<QLabel *, 5> &captions);
+    // The five captions Place lays out, with the dialog's object names in that order; the start and
+    // stop captions carry their texts.
+    static std::array<QLabel *, 5> CreateCaptions(QWidget *parent, const QStringList &names);
 };
 
 // Checks the fields and sends /addTimerEvent for the channel; answers as the add dialogs report

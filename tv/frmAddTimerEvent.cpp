@@ -31,15 +31,9 @@ frmAddTimerEvent::frmAddTimerEvent(QWidget *parent) : QDialog(parent)
     Text2->setReadOnly(true);
     Text2->setGeometry(120, 10, 200, 24);
     m_fields.Create(background, false);
-    std::array<QLabel *, 5> captions{};
-    const QStringList names{QStringLiteral("Label5"), QStringLiteral("Label6"), QStringLiteral("Label1"),
-                            QStringLiteral("Label2"), QStringLiteral("Label4")};
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        captions[i] = new QLabel(background);
-        captions[i]->setObjectName(names[int(i)]);
-    }
-    captions[0]->setText(QStringLiteral("Start:"));
-    captions[1]->setText(QStringLiteral("Stop:"));
+    const std::array<QLabel *, 5> captions = TimerFields::CreateCaptions(
+        background, {QStringLiteral("Label5"), QStringLiteral("Label6"), QStringLiteral("Label1"),
+                     QStringLiteral("Label2"), QStringLiteral("Label4")});
     m_fields.Place(40, 10, 120, TimeLeft, captions);
     m_fields.ShowLayout(false, TimeLeft);
     Command3 = new QPushButton(this);

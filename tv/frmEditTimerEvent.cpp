@@ -50,15 +50,9 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     Label1->setGeometry(10, 43, 100, 20);
     m_fields.Create(background, true);
     m_fields.cboType->setGeometry(FieldLeft, 40, 200, 24);
-    std::array<QLabel *, 5> captions{};
-    const QStringList names{QStringLiteral("Label4"), QStringLiteral("Label5"), QStringLiteral("Label2"),
-                            QStringLiteral("Label7"), QStringLiteral("Label10")};
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        captions[i] = new QLabel(background);
-        captions[i]->setObjectName(names[int(i)]);
-    }
-    captions[0]->setText(QStringLiteral("Start:"));
-    captions[1]->setText(QStringLiteral("Stop:"));
+    const std::array<QLabel *, 5> captions = TimerFields::CreateCaptions(
+        background, {QStringLiteral("Label4"), QStringLiteral("Label5"), QStringLiteral("Label2"),
+                     QStringLiteral("Label7"), QStringLiteral("Label10")});
     m_fields.Place(70, 10, FieldLeft, TimeLeftOneTime, captions);
     m_fields.txtDescription->resize(DescriptionRight - FieldLeft, m_fields.txtDescription->height());
     Command1 = new QPushButton(this);

@@ -71,13 +71,9 @@ frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
     QWidget *box = TabStripBackground1;
     m_fields.Create(box, true);
     Label1 = named(new QLabel(box), QStringLiteral("Label1"));
-    const QStringList captionNames{QStringLiteral("Label6"), QStringLiteral("Label7"),
-                                   QStringLiteral("Label2"), QStringLiteral("Label3"),
-                                   QStringLiteral("Label5")};
-    for (std::size_t i = 0; i < m_captions.size(); ++i)
-        m_captions[i] = named(new QLabel(box), captionNames[int(i)]);
-    m_captions[0]->setText(QStringLiteral("Start:"));
-    m_captions[1]->setText(QStringLiteral("Stop:"));
+    m_captions = TimerFields::CreateCaptions(box, {QStringLiteral("Label6"), QStringLiteral("Label7"),
+                                                   QStringLiteral("Label2"), QStringLiteral("Label3"),
+                                                   QStringLiteral("Label5")});
     auto *Label4 = named(new QLabel(box), QStringLiteral("Label4"));
     Text2 = named(new QLineEdit(box), QStringLiteral("Text2"));
     Text2->setReadOnly(true);

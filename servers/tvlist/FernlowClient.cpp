@@ -129,6 +129,8 @@ void FernlowClient::handleEvent(const QString &name, const QVariantList &a)
          [](FernlowClient *c, const QVariantList &a) {
              emit c->GetChannelEPGCancelled(a.value(0).toString());
          }},
+        {QStringLiteral("SearchEPGCancelled"),
+         [](FernlowClient *c, const QVariantList &a) { emit c->SearchEPGCancelled(a.value(0).toString()); }},
         {QStringLiteral("SwitchChannelDone"),
          [](FernlowClient *c, const QVariantList &a) {
              emit c->SwitchChannelDone(a.value(0).toString(), a.value(1).toBool());

@@ -52,6 +52,8 @@ signals:
     void ConnectionErrorSearchEPG(const QString &sResult);
     void ConnectionError(const QString &sResult);
     void SearchEPGResult(const QString &sResult, bool bOK);
+    // The search for sText never ran: another call took its place before; no answer comes.
+    void SearchEPGCancelled(const QString &sText);
     // sReference: the reference the request asked for, as the caller sent it.
     void GetChannelEPGResult(const QString &sResult, const QString &sReference);
     // The request for sReference never ran: another call took its place before; no answer comes.

@@ -71,8 +71,18 @@ void frmMain::runAction(qint16 action)
 
 void frmMain::jobReplaced(qint16 action)
 {
-    if (action == 8)
+    // The event names what the replaced request asked for (its fields still hold it): the caller
+    // ends its wait only when it is the request it last sent.
+    switch (action) {
+    case 8:
         raise(QStringLiteral("GetChannelEPGCancelled"), {aReference});
+        break;
+    case 9:
+        raise(QStringLiteral("SearchEPGCancelled"), {sSearchText});
+        break;
+    default:
+        break;
+    }
 }
 
 void frmMain::jobFailed(qint16 action, const QString &error)

@@ -53,7 +53,8 @@ public:
 protected:
     void runAction(qint16 action) override;
     void jobFailed(qint16 action, const QString &error) override;
-    // A channel EPG job that never ran ends its request: the caller's busy state must not wait.
+    // A channel EPG or EPG search job that never ran ends its request: the caller's busy state must
+    // not wait.
     void jobReplaced(qint16 action) override;
 
 private:

@@ -2,6 +2,7 @@
 // demo's path through the view on the receiver's default data.
 #include "tests/tv/ChannelsViewFixture.h"
 
+#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "platform/ui/PopupMenu.h"
 #include "servers/tvlist/FernlowClient.h"
@@ -13,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <functional>
 
 using namespace qhs;
 using namespace channelstest;
@@ -195,6 +198,58 @@ TEST_F(StartedView, AnEPGRequestReplacedBeforeItRanEndsTheBusyState)
     EXPECT_TRUE(form().SpinnowLoad2->isVisible());
     window().lcGetTVList->GetStreamInfo(true);
     EXPECT_TRUE(testsupport::waitFor([&] { return !form().SpinnowLoad2->isVisible(); }, 10000));
+    EXPECT_EQ(count("/xml/serviceepg"), 0);
+    EXPECT_EQ(count("/xml/boxstatus"), 1) << "the running job still waits";
+}
+
+// The channel EPG and the search share the EPG pane's busy state. One replaced at the TV-list server
+// before it ran ends it, unless a channel EPG or search sent since still waits for its answer.
+TEST_F(StartedView, ARequestReplacedBeforeItRanEndsTheBusyStateUnlessALaterOneWaits)
+{
+    // The server's running job waits for a receiver that takes its request and never answers: each
+    // start below stays pending until the next one replaces it.
+    receiver->setData({{"hold", QJsonObject{{"paths", QJsonArray{"/xml/boxstatus"}}, {"seconds", 60}}}});
+    fernlow::FernlowClient *server = window().lcGetTVList.get();
+    server->GetBoxStatus(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/boxstatus") == 1; }, 30000));
+    ASSERT_GT(form().grdThis->SelectedRow(), 0);
+    const QString reference = cell(form().grdThis, form().grdThis->SelectedRow(), 4);
+    QSignalSpy epgCancelled(server, &fernlow::FernlowClient::GetChannelEPGCancelled);
+    QSignalSpy searchCancelled(server, &fernlow::FernlowClient::SearchEPGCancelled);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> start;
+        QSignalSpy *cancelled; // the event for the request it replaces; none for other jobs
+        QString asked;
+        bool busy;
+    };
+    const auto searchFor = [&](const QString &text) { return [&, text] { view().SearchEPG(text); }; };
+    const auto streamInfo = [&] { server->GetStreamInfo(true); };
+    const Step steps[] = {
+        {"a search", searchFor("Tagesschau"), nullptr, {}, true},
+        {"stream information replaces it", streamInfo, &searchCancelled, "Tagesschau", false},
+        {"another search", searchFor("Sport"), nullptr, {}, true},
+        {"the channel EPG replaces it", [&] { view().TimerEPGInfo_Timer(); }, &searchCancelled, "Sport",
+         true},
+        {"a search replaces the channel EPG", searchFor("Krimi"), &epgCancelled, reference, true},
+        {"stream information replaces it", streamInfo, &searchCancelled, "Krimi", false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const qsizetype before = step.cancelled ? step.cancelled->count() : 0;
+        step.start();
+        if (step.cancelled) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return step.cancelled->count() > before; }, 10000));
+            EXPECT_EQ(step.cancelled->last().value(0).toString(), step.asked);
+        }
+        EXPECT_EQ(form().SpinnowLoad2->isVisible(), step.busy);
+        EXPECT_EQ(CurrentScreenPointer(), step.busy ? ScreenPointer::ArrowHourglass : ScreenPointer::Default);
+    }
+    testsupport::settle(200);
+    EXPECT_EQ(epgCancelled.count(), 1);
+    EXPECT_EQ(searchCancelled.count(), 3);
+    EXPECT_EQ(count("/getEPGSearch"), 0);
     EXPECT_EQ(count("/xml/serviceepg"), 0);
     EXPECT_EQ(count("/xml/boxstatus"), 1) << "the running job still waits";
 }

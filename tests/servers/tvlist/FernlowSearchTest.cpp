@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <functional>
 
 using namespace fernlowtest;
 
@@ -176,6 +177,48 @@ TEST_F(FernlowSearch, RefusedAndMissingAnswers)
     EXPECT_EQ(settle(),
               (QStringList{start("x"), "Message(" + noAnswer() + ")",
                            "ConnectionErrorSearchEPG(" + noAnswer() + ")", "SearchEPGResult(, false)"}));
+}
+
+// A channel EPG or search job replaced by another start before it ran never runs; the server names
+// what it asked for, so the caller can end its wait. A start of the same job runs in its place.
+TEST_F(FernlowSearch, AReplacedRequestIsReportedWithWhatItAskedFor)
+{
+    initialise();
+    const QString DasErste = "1:0:1:6dca:44d:1:c00000:0:0:0:";
+    using Start = std::function<void()>;
+    const Start search = [&] { server->SearchEPG("tages"); };
+    const Start epg = [&] { server->GetChannelEPG(DasErste, "3"); };
+    const Start streamInfo = [&] { server->GetStreamInfo(); };
+    struct Case
+    {
+        const char *what;
+        Start first, second;
+        QString cancelled; // the replaced job's event, none when nothing was replaced
+        QString path;      // the one request: the second job's
+    };
+    for (const Case &c : {
+             Case{"search, then stream information", search, streamInfo, "SearchEPGCancelled(tages)",
+                  "/xml/streaminfo"},
+             Case{"search, then channel EPG", search, epg, "SearchEPGCancelled(tages)", "/xml/serviceepg"},
+             Case{"channel EPG, then search", epg, search, "GetChannelEPGCancelled(" + DasErste + ")",
+                  "/getEPGSearch"},
+             Case{"search, then another search", [&] { server->SearchEPG("krimi"); }, search, QString(),
+                  "/getEPGSearch"},
+         }) {
+        SCOPED_TRACE(c.what);
+        receiver().clearRequests();
+        events.clear();
+        // Both in one turn: the first is still pending when the second arrives.
+        c.first();
+        c.second();
+        ASSERT_TRUE(waitForEvent({"GetStreamInfoFertig", "GetChannelEPGResult", "SearchEPGResult"}));
+        QStringList cancelled;
+        for (const QString &event : settle())
+            if (event.contains("Cancelled("))
+                cancelled << event;
+        EXPECT_EQ(cancelled, c.cancelled.isEmpty() ? QStringList() : QStringList{c.cancelled});
+        EXPECT_EQ(receiver().httpPaths(), QStringList{c.path});
+    }
 }
 
 // A receiver without the search page answers 404 before it checks the login, so a wrong password
