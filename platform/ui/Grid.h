@@ -253,6 +253,20 @@ private:
     int checkColumn(int column) const;
     int checkKey(const QString &key) const;
     int contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const;
+    // A column a fill widens: to `wanted`, and at least to `least` (its width before or its header).
+    struct Widening
+    {
+        int column;
+        int least;
+        int wanted;
+    };
+    // The width a column has as the program or the user set it, whether or not it is stretched.
+    int unstretchedWidth(int logical) const;
+    // The width the columns have without a sideways scroll.
+    int columnsRoom() const;
+    // Lets the widenings take only the room the viewport has left past the columns shown whole,
+    // so that those stay in view.
+    void keepColumnsInView(std::vector<Widening> &widenings) const;
 
     GridModel *m_model;
     GridDelegate *m_delegate;
