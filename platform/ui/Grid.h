@@ -144,7 +144,8 @@ public:
     bool Redraw() const { return m_redraw; }
     // Widens each shown column to its header and the texts of the first thousand rows written
     // since the last widening, up to WidenedCharsAtMost average characters. A wider width stays,
-    // and so does a width the user chose.
+    // and so does a width the user chose. In a grid that has a size the columns shown whole stay
+    // in view: the widened ones share the room left.
     void WidenColumnsToContent();
     static constexpr int WidenedCharsAtMost = 50;
 

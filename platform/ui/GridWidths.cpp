@@ -299,13 +299,15 @@ void Grid::keepColumnsInView(std::vector<Widening> &widenings) const
         shownWhole = v;
         free = room - right;
     }
-    // Those columns grow into the free room, each at least to its header; the columns past the
-    // edge push nothing shown and widen as they want.
+    // Those columns grow into the free room, each at least to its header. The columns past the
+    // edge widen only to their headers: wider, they would stay past it in a wider window too.
     std::vector<Widening *> inView;
     std::vector<int> asked;
     for (Widening &widening : widenings) {
-        if (header->visualIndex(widening.column) > shownWhole)
+        if (header->visualIndex(widening.column) > shownWhole) {
+            widening.wanted = widening.least;
             continue;
+        }
         free -= widening.least - std::min(widening.least, unstretchedWidth(widening.column));
         inView.push_back(&widening);
         asked.push_back(widening.wanted - widening.least);

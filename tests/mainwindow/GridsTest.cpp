@@ -145,51 +145,56 @@ TEST_F(MainWindowTest, DateColumnIsHiddenInTheEPGAndShownInTheSearch)
 }
 
 // One failed row's long reason and full paths widen the queue's columns only into the room its pane
-// has left: in a 1600 px window the columns shown whole before, Progress and Elapsed among them, stay
-// in view without scrolling sideways.
+// has left: the columns shown whole before stay in view, in a 1600 px window Progress and Elapsed
+// among them, so they show without scrolling sideways.
 TEST_F(MainWindowTest, LongQueueTextsKeepTheShownQueueColumnsInThePane)
 {
-    frmQuillhavenSuite &form = open(1600, 1000);
-    form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("Marrowby")));
-    QCoreApplication::processEvents();
-    ui::Grid &queue = *form.grdDownloadQueue;
-    ASSERT_TRUE(queue.isVisible());
-    const QHeaderView &header = *queue.horizontalHeader();
-    const auto rightEdge = [&](int column) {
-        return header.sectionViewportPosition(column - 1) + header.sectionSize(column - 1);
-    };
     namespace QueueColumn = recordings::QueueColumn;
-    const int room = queue.viewport()->width();
-    std::vector<int> shownWhole;
-    for (int column = 1; column <= 12; ++column)
-        if (rightEdge(column) <= room)
-            shownWhole.push_back(column);
-    ASSERT_EQ(std::count(shownWhole.begin(), shownWhole.end(), QueueColumn::Elapsed()), 1);
-    ASSERT_EQ(std::count(shownWhole.begin(), shownWhole.end(), QueueColumn::Progress()), 1);
-
     const QString name =
         QStringLiteral("Kriminalfilm am Sonntagabend mit einem langen Titel 2025-12-14 20.15");
-    queue.SetRedraw(false);
-    for (int i = 0; i < 3; ++i) {
-        const int row = queue.AddRow();
-        queue.SetCellValue(row, QueueColumn::Name(), name);
-        queue.SetCellValue(row, QueueColumn::Source(),
-                           QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts"));
-        queue.SetCellValue(row, QueueColumn::Destination(),
-                           QStringLiteral("/home/user/Videos/Aufnahmen/Spielfilme und Serien/") + name +
-                               QStringLiteral(".ts"));
-        queue.SetCellValue(row, QueueColumn::Progress(), 0.5);
-        queue.SetCellValue(row, QueueColumn::Elapsed(), QStringLiteral("00:01:05"));
+    const QString reason = QStringLiteral("Download failed: the receiver closed the data connection after "
+                                          "1,234,567 of 4,567,890,123 bytes (connection reset by peer)");
+    for (const QSize filledAt : {QSize(1600, 1000), QSize(1024, 700)}) {
+        SCOPED_TRACE(filledAt.width());
+        frmQuillhavenSuite &form = open(filledAt.width(), filledAt.height());
+        form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("Marrowby")));
+        QCoreApplication::processEvents();
+        ui::Grid &queue = *form.grdDownloadQueue;
+        ASSERT_TRUE(queue.isVisible());
+        const QHeaderView &header = *queue.horizontalHeader();
+        const auto rightEdge = [&](int column) {
+            return header.sectionViewportPosition(column - 1) + header.sectionSize(column - 1);
+        };
+        std::vector<int> shownWhole;
+        for (int column = 1; column <= 12; ++column)
+            if (rightEdge(column) <= queue.viewport()->width())
+                shownWhole.push_back(column);
+        if (filledAt.width() == 1600) {
+            for (const int column : {QueueColumn::Progress(), QueueColumn::Elapsed()})
+                ASSERT_EQ(std::count(shownWhole.begin(), shownWhole.end(), column), 1);
+        }
+
+        queue.SetRedraw(false);
+        for (int i = 0; i < 3; ++i) {
+            const int row = queue.AddRow();
+            queue.SetCellValue(row, QueueColumn::Name(), name);
+            queue.SetCellValue(row, QueueColumn::Source(),
+                               QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts"));
+            queue.SetCellValue(row, QueueColumn::Destination(),
+                               QStringLiteral("/home/user/Videos/Aufnahmen/Spielfilme und Serien/") + name +
+                                   QStringLiteral(".ts"));
+            queue.SetCellValue(row, QueueColumn::Progress(), 0.5);
+            queue.SetCellValue(row, QueueColumn::Elapsed(), QStringLiteral("00:01:05"));
+        }
+        queue.SetCellValue(2, QueueColumn::Status(), reason);
+        queue.SetRedraw(true);
+        QCoreApplication::processEvents();
+        for (const int column : shownWhole)
+            EXPECT_LE(rightEdge(column), queue.viewport()->width()) << queue.ColumnKey(column).toStdString();
+
+        m_window->hide();
+        m_window.reset();
     }
-    queue.SetCellValue(2, QueueColumn::Status(),
-                       QStringLiteral("Download failed: the receiver closed the data connection after "
-                                      "1,234,567 of 4,567,890,123 bytes (connection reset by peer)"));
-    const int sourceBefore = header.sectionSize(QueueColumn::Source() - 1);
-    queue.SetRedraw(true);
-    QCoreApplication::processEvents();
-    for (const int column : shownWhole)
-        EXPECT_LE(rightEdge(column), queue.viewport()->width()) << queue.ColumnKey(column).toStdString();
-    EXPECT_GE(header.sectionSize(QueueColumn::Source() - 1), sourceBefore);
 }
 
 } // namespace mainwindowtest

@@ -83,7 +83,7 @@ TEST(GridWidening, ColumnsShownWholeStayInViewAndShareTheRoomLeft)
 
         // The room after the fill: rows may have brought a vertical scroll bar.
         const int roomAfter = grid.viewport()->width();
-        EXPECT_EQ(roomAfter < room, c.rows > 20);
+        EXPECT_EQ(roomAfter<room, c.rows> 20);
         int lastWhole = -1;
         while (lastWhole + 1 < columns && rightBefore[lastWhole + 1] <= roomAfter)
             ++lastWhole;
@@ -98,7 +98,7 @@ TEST(GridWidening, ColumnsShownWholeStayInViewAndShareTheRoomLeft)
                 text.isEmpty() || col - 1 == c.userSized ? before[col] : widenedAlone(before[col], text);
             EXPECT_LE(after, wanted);
             if (col > lastWhole) {
-                EXPECT_EQ(after, wanted) << "a column past the edge pushes nothing shown";
+                EXPECT_EQ(after, before[col]) << "a column past the edge keeps its width";
                 continue;
             }
             EXPECT_LE(header.sectionPosition(col) + after, roomAfter)
