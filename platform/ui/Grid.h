@@ -144,7 +144,8 @@ public:
     bool Redraw() const { return m_redraw; }
     // Widens each shown column to its header and the texts of the first thousand rows written
     // since the last widening, up to WidenedCharsAtMost average characters. A wider width stays,
-    // and so does a width the user chose.
+    // and so does a width the user chose. In a grid that has a size the columns shown whole stay
+    // in view: the widened ones share the room left.
     void WidenColumnsToContent();
     static constexpr int WidenedCharsAtMost = 50;
 
@@ -253,6 +254,20 @@ private:
     int checkColumn(int column) const;
     int checkKey(const QString &key) const;
     int contentWidth(int column, const std::vector<GridChangedRow> &rows, int needed) const;
+    // A column a fill widens: to `wanted`, and at least to `least` (its width before or its header).
+    struct Widening
+    {
+        int column;
+        int least;
+        int wanted;
+    };
+    // The width a column has as the program or the user set it, whether or not it is stretched.
+    int unstretchedWidth(int logical) const;
+    // The width the columns have without a sideways scroll.
+    int columnsRoom() const;
+    // Lets the widenings take only the room the viewport has left past the columns shown whole,
+    // so that those stay in view.
+    void keepColumnsInView(std::vector<Widening> &widenings) const;
 
     GridModel *m_model;
     GridDelegate *m_delegate;

@@ -3,12 +3,14 @@
 #include "platform/ui/GridModel.h"
 #include <QHash>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace qhs::ui {
@@ -239,6 +241,82 @@ void Grid::SetRedraw(bool redraw)
     }
 }
 
+namespace {
+
+// Shares `room` out fairly: equal parts, and what one asker needs less of goes to the others.
+std::vector<int> ShareFairly(const std::vector<int> &asked, int room)
+{
+    std::vector<std::size_t> order(asked.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return asked[a] < asked[b]; });
+    std::vector<int> given(asked.size(), 0);
+    int askers = int(order.size());
+    for (const std::size_t i : order) {
+        given[i] = std::clamp(room / askers, 0, asked[i]);
+        room -= given[i];
+        --askers;
+    }
+    return given;
+}
+
+} // namespace
+
+int Grid::unstretchedWidth(int logical) const
+{
+    // A stretched last column gives back what the others take, down to its own width.
+    return stretchedColumn(logical) ? m_model->column(logical).width
+                                    : horizontalHeader()->sectionSize(logical);
+}
+
+int Grid::columnsRoom() const
+{
+    const QSize most = maximumViewportSize();
+    int room = most.width();
+    // The rows of the fill may bring the vertical scroll bar only after this.
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalHeader()->length() > most.height() &&
+        !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar()))
+        room -= verticalScrollBar()->sizeHint().width();
+    return room;
+}
+
+void Grid::keepColumnsInView(std::vector<Widening> &widenings) const
+{
+    // A grid that was never given a size has no viewport to judge yet.
+    if (widenings.empty() || !testAttribute(Qt::WA_Resized))
+        return;
+    const QHeaderView *header = horizontalHeader();
+    const int room = columnsRoom();
+    int shownWhole = -1; // the last visual index whose column lies whole in the viewport
+    int free = room;
+    for (int v = 0, right = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        right += unstretchedWidth(logical);
+        if (right > room)
+            break;
+        shownWhole = v;
+        free = room - right;
+    }
+    // Those columns grow into the free room, each at least to its header. The columns past the
+    // edge widen only to their headers: wider, they would stay past it in a wider window too.
+    std::vector<Widening *> inView;
+    std::vector<int> asked;
+    for (Widening &widening : widenings) {
+        if (header->visualIndex(widening.column) > shownWhole) {
+            widening.wanted = widening.least;
+            continue;
+        }
+        free -= widening.least - std::min(widening.least, unstretchedWidth(widening.column));
+        inView.push_back(&widening);
+        asked.push_back(widening.wanted - widening.least);
+    }
+    const std::vector<int> given = ShareFairly(asked, std::max(0, free));
+    for (std::size_t i = 0; i < inView.size(); ++i)
+        inView[i]->wanted = inView[i]->least + given[i];
+}
+
 void Grid::WidenColumnsToContent()
 {
     // The first thousand rows written are enough to judge a list and cheap for long ones; rows
@@ -253,7 +331,7 @@ void Grid::WidenColumnsToContent()
     m_headersToWiden = false;
     // A widened column stays readable beside the others; its full texts show in tool tips.
     const int cap = fontMetrics().averageCharWidth() * WidenedCharsAtMost;
-    m_settingWidth = true;
+    std::vector<Widening> widenings;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &column = m_model->column(c);
         if (!(written & GridModel::columnBit(c)) || isColumnHidden(c) || c == m_rowTextColumn ||
@@ -262,11 +340,17 @@ void Grid::WidenColumnsToContent()
         const int shown = horizontalHeader()->sectionSize(c);
         if (shown >= cap)
             continue;
-        const int header = horizontalHeader()->sectionSizeHint(c);
-        const int needed = std::min(cap, contentWidth(c, rows, std::max(shown, header)));
+        const int least =
+            std::min(cap, std::max(unstretchedWidth(c), horizontalHeader()->sectionSizeHint(c)));
+        const int needed = std::min(cap, contentWidth(c, rows, least));
         if (shown < needed)
-            horizontalHeader()->resizeSection(c, needed);
+            widenings.push_back({c, least, needed});
     }
+    keepColumnsInView(widenings);
+    m_settingWidth = true;
+    for (const Widening &widening : widenings)
+        if (horizontalHeader()->sectionSize(widening.column) < widening.wanted)
+            horizontalHeader()->resizeSection(widening.column, widening.wanted);
     m_settingWidth = false;
 }
 

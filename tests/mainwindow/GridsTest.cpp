@@ -4,7 +4,9 @@
 #include "core/helpers/mdLanguage.h"
 #include "mainwindow/GridColumnOrder.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Toolbar.h"
 #include "recordings/DownloadsView.h"
+#include "recordings/QueueColumns.h"
 
 #include <QHeaderView>
 #include <algorithm>
@@ -140,6 +142,59 @@ TEST_F(MainWindowTest, DateColumnIsHiddenInTheEPGAndShownInTheSearch)
     EXPECT_EQ(form.grdThisEPGSearch->ColumnKey(9), QStringLiteral("Sender"));
     EXPECT_EQ(form.grdThisEPGSearch->ColumnSortOrder(1), ui::SortAscending);
     EXPECT_EQ(form.grdThisEPG->ColumnSortType(1), ui::SortDate);
+}
+
+// One failed row's long reason and full paths widen the queue's columns only into the room its pane
+// has left: the columns shown whole before stay in view, in a 1600 px window Progress and Elapsed
+// among them, so they show without scrolling sideways.
+TEST_F(MainWindowTest, LongQueueTextsKeepTheShownQueueColumnsInThePane)
+{
+    namespace QueueColumn = recordings::QueueColumn;
+    const QString name =
+        QStringLiteral("Kriminalfilm am Sonntagabend mit einem langen Titel 2025-12-14 20.15");
+    const QString reason = QStringLiteral("Download failed: the receiver closed the data connection after "
+                                          "1,234,567 of 4,567,890,123 bytes (connection reset by peer)");
+    for (const QSize filledAt : {QSize(1600, 1000), QSize(1024, 700)}) {
+        SCOPED_TRACE(filledAt.width());
+        frmQuillhavenSuite &form = open(filledAt.width(), filledAt.height());
+        form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("Marrowby")));
+        QCoreApplication::processEvents();
+        ui::Grid &queue = *form.grdDownloadQueue;
+        ASSERT_TRUE(queue.isVisible());
+        const QHeaderView &header = *queue.horizontalHeader();
+        const auto rightEdge = [&](int column) {
+            return header.sectionViewportPosition(column - 1) + header.sectionSize(column - 1);
+        };
+        std::vector<int> shownWhole;
+        for (int column = 1; column <= 12; ++column)
+            if (rightEdge(column) <= queue.viewport()->width())
+                shownWhole.push_back(column);
+        if (filledAt.width() == 1600) {
+            for (const int column : {QueueColumn::Progress(), QueueColumn::Elapsed()})
+                ASSERT_EQ(std::count(shownWhole.begin(), shownWhole.end(), column), 1);
+        }
+
+        queue.SetRedraw(false);
+        for (int i = 0; i < 3; ++i) {
+            const int row = queue.AddRow();
+            queue.SetCellValue(row, QueueColumn::Name(), name);
+            queue.SetCellValue(row, QueueColumn::Source(),
+                               QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts"));
+            queue.SetCellValue(row, QueueColumn::Destination(),
+                               QStringLiteral("/home/user/Videos/Aufnahmen/Spielfilme und Serien/") + name +
+                                   QStringLiteral(".ts"));
+            queue.SetCellValue(row, QueueColumn::Progress(), 0.5);
+            queue.SetCellValue(row, QueueColumn::Elapsed(), QStringLiteral("00:01:05"));
+        }
+        queue.SetCellValue(2, QueueColumn::Status(), reason);
+        queue.SetRedraw(true);
+        QCoreApplication::processEvents();
+        for (const int column : shownWhole)
+            EXPECT_LE(rightEdge(column), queue.viewport()->width()) << queue.ColumnKey(column).toStdString();
+
+        m_window->hide();
+        m_window.reset();
+    }
 }
 
 } // namespace mainwindowtest

@@ -1,0 +1,146 @@
+// Widening to the content in a grid that has a size: columns shown whole before a fill stay in
+// view, the widened ones share the room the viewport has left.
+#include "platform/ui/Grid.h"
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <numeric>
+
+using namespace qhs::ui;
+
+namespace {
+
+const QString kPath =
+    QStringLiteral("/home/user/Videos/Aufnahmen/Spielfilme/Kriminalfilm am Sonntagabend.ts");
+const QString kReason =
+    QStringLiteral("Download failed: the receiver closed the data connection (reset by peer)");
+
+// The width a column of `width` widens to for `text` when no viewport limits it.
+int widenedAlone(int width, const QString &text)
+{
+    Grid grid;
+    grid.AddColumn("c", "", AlignLeft, -1, width);
+    grid.SetRedraw(false);
+    grid.SetCellValue(grid.AddRow(), 1, text);
+    grid.SetRedraw(true);
+    return grid.ColumnWidth("c");
+}
+
+struct Case
+{
+    const char *name;
+    std::vector<int> widths;    // after a first column that sets the room left
+    std::vector<QString> texts; // written into those columns
+    int free;                   // room the viewport has past the columns; negative: they pass its edge
+    int userSized = -1;         // index into widths
+    int rows = 1;
+};
+
+} // namespace
+
+TEST(GridWidening, ColumnsShownWholeStayInViewAndShareTheRoomLeft)
+{
+    const std::vector<Case> cases = {
+        {"room for every text", {80, 80, 80}, {kPath, "", "Sonntag, 20:15 Uhr"}, 600},
+        {"room shared", {80, 80, 80}, {kPath, kReason, kPath}, 90},
+        {"a small want leaves its share", {80, 80, 80}, {kPath, "Sonntag, 20:15 Uhr", kReason}, 90},
+        {"a chosen width stays", {80, 80, 80}, {kPath, kPath, kReason}, 60, 1},
+        {"past the edge already", {120, 120, 120, 120}, {kPath, "", kPath, kReason}, -150},
+        {"no room at all", {80, 80}, {kPath, kReason}, 0},
+        {"rows bring the scroll bar", {80, 80, 80}, {kPath, "", kReason}, 70, -1, 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        grid.resize(1000, 400);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        const int room = grid.viewport()->width();
+        const int sum = std::accumulate(c.widths.begin(), c.widths.end(), 0);
+        ASSERT_GE(room - c.free - sum, 40);
+        grid.AddColumn("pad", "", AlignLeft, -1, room - c.free - sum);
+        for (std::size_t i = 0; i < c.widths.size(); ++i)
+            grid.AddColumn(QString("c%1").arg(i), "", AlignLeft, -1, c.widths[i]);
+        if (c.userSized >= 0)
+            grid.SetColumnWidth(QString("c%1").arg(c.userSized), c.widths[c.userSized], true);
+        QHeaderView &header = *grid.horizontalHeader();
+        const int columns = header.count();
+        std::vector<int> before, rightBefore;
+        for (int col = 0; col < columns; ++col) {
+            before.push_back(header.sectionSize(col));
+            rightBefore.push_back(header.sectionPosition(col) + before.back());
+        }
+
+        grid.SetRedraw(false);
+        for (int r = 0; r < c.rows; ++r) {
+            const int row = grid.AddRow();
+            for (std::size_t i = 0; i < c.texts.size(); ++i)
+                if (!c.texts[i].isEmpty() && r == 0)
+                    grid.SetCellValue(row, int(i) + 2, c.texts[i]);
+        }
+        grid.SetRedraw(true);
+        QCoreApplication::processEvents();
+
+        // The room after the fill: rows may have brought a vertical scroll bar.
+        const int roomAfter = grid.viewport()->width();
+        EXPECT_EQ(roomAfter<room, c.rows> 20);
+        int lastWhole = -1;
+        while (lastWhole + 1 < columns && rightBefore[lastWhole + 1] <= roomAfter)
+            ++lastWhole;
+        const int freeBefore = roomAfter - (lastWhole >= 0 ? rightBefore[lastWhole] : 0);
+        int wantedInView = 0, grownInView = 0, leastGrowth = std::numeric_limits<int>::max(), mostGrowth = 0;
+        for (int col = 0; col < columns; ++col) {
+            SCOPED_TRACE(col);
+            const int after = header.sectionSize(col);
+            EXPECT_GE(after, before[col]);
+            const QString text = col == 0 ? QString() : c.texts[col - 1];
+            const int wanted =
+                text.isEmpty() || col - 1 == c.userSized ? before[col] : widenedAlone(before[col], text);
+            EXPECT_LE(after, wanted);
+            if (col > lastWhole) {
+                EXPECT_EQ(after, before[col]) << "a column past the edge keeps its width";
+                continue;
+            }
+            EXPECT_LE(header.sectionPosition(col) + after, roomAfter)
+                << "shown whole before, shown whole after";
+            wantedInView += wanted - before[col];
+            grownInView += after - before[col];
+            if (after < wanted)
+                leastGrowth = std::min(leastGrowth, after - before[col]);
+            mostGrowth = std::max(mostGrowth, after - before[col]);
+        }
+        // The room left is used, up to what the texts want, and shared fairly: a column cut short
+        // grew as much as any other.
+        EXPECT_EQ(grownInView, std::min(wantedInView, std::max(0, freeBefore)));
+        if (leastGrowth != std::numeric_limits<int>::max()) {
+            EXPECT_GE(leastGrowth + 1, mostGrowth);
+        }
+        if (c.userSized >= 0) {
+            EXPECT_EQ(header.sectionSize(c.userSized + 1), c.widths[c.userSized]);
+        }
+    }
+}
+
+// A stretched last column gives the others the room it has beyond its own width, and still reaches
+// the edge.
+TEST(GridWidening, AStretchedLastColumnGivesBackItsStretch)
+{
+    Grid grid;
+    grid.resize(700, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.horizontalHeader()->setStretchLastSection(true);
+    const int room = grid.viewport()->width();
+    grid.AddColumn("channel", "", AlignLeft, -1, 160);
+    grid.AddColumn("time", "", AlignLeft, -1, room - 160 - 100 - 60);
+    grid.AddColumn("title", "", AlignLeft, -1, 100);
+    grid.SetRedraw(false);
+    grid.SetCellValue(grid.AddRow(), 1, kPath);
+    grid.SetRedraw(true);
+    QCoreApplication::processEvents();
+    ASSERT_GT(widenedAlone(160, kPath), 160 + 60);
+    EXPECT_EQ(grid.ColumnWidth("channel"), 160 + 60);
+    QHeaderView &header = *grid.horizontalHeader();
+    EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), room);
+    EXPECT_GE(header.sectionSize(2), 100);
+}
