@@ -1,6 +1,5 @@
 // The real program on a virtual display, closed as a window manager closes it while a request waits
 // for a receiver that took it and never answers: the process ends at once.
-#include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -40,11 +39,7 @@ TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
     qhs::UserSettings = {};
     qhs::UserSettings.StartVLCStreamingAfterStarting = 1;
     qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
-    qhs::mdSettings::Properties_Save(0);
-    qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
-    qhs::ProfileList->Add("Receiver", receiver.host(), receiver.user(), receiver.password(), "23",
-                          QString::number(receiver.httpPort()));
-    qhs::ProfileList->SaveProfiles();
+    mainwindowtest::saveProgramData(receiver);
 
     QProcess program;
     mainwindowtest::startProgram(program, display.name());

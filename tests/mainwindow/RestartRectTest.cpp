@@ -1,7 +1,6 @@
 // The real program started three times with one data folder on a virtual display, with a window
 // manager that frames its windows and without one: each start shows the main window exactly where
 // and as large as the last one left it, frame included.
-#include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -69,11 +68,7 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
         qhs::UserSettings.FromRect = {closed.left(), closed.top(), closed.left() + closed.width(),
                                       closed.top() + closed.height()};
         qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000002}");
-        qhs::mdSettings::Properties_Save(0);
-        qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
-        qhs::ProfileList->Add("Receiver", receiver.host(), receiver.user(), receiver.password(), "23",
-                              QString::number(receiver.httpPort()));
-        qhs::ProfileList->SaveProfiles();
+        mainwindowtest::saveProgramData(receiver);
 
         for (int run = 1; run <= 3; ++run) {
             SCOPED_TRACE(run);

@@ -3,6 +3,8 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
+#include "core/settings/mdSettings.h"
+#include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
@@ -203,6 +205,15 @@ void useDataFolder(const QString &home)
     qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + "/languages").toUtf8());
     QDir().mkpath(qhs::mdFolder::GetProgramDataFolder());
     qhs::LanguageId = QStringLiteral("Resource.English");
+}
+
+void saveProgramData(const testsupport::SimulatedReceiver &receiver)
+{
+    qhs::mdSettings::Properties_Save(0);
+    qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
+    qhs::ProfileList->Add("Receiver", receiver.host(), receiver.user(), receiver.password(), "23",
+                          QString::number(receiver.httpPort()));
+    qhs::ProfileList->SaveProfiles();
 }
 
 void startProgram(QProcess &program, const QString &display)

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace testsupport {
+class SimulatedReceiver;
+}
+
 namespace mainwindowtest {
 
 class VirtualDisplay
@@ -42,6 +46,9 @@ QRect outerRect(const QString &display, std::uint32_t window);
 
 // Points this process and the programs it starts at a data folder of their own under `home`, English.
 void useDataFolder(const QString &home);
+
+// Stores qhs::UserSettings as they stand and one profile, for `receiver`, in the data folder.
+void saveProgramData(const testsupport::SimulatedReceiver &receiver);
 
 // Starts the program on `display` (its output goes to the test's).
 void startProgram(QProcess &program, const QString &display);
