@@ -4,7 +4,9 @@
 #include "core/dialogs/WebSiteLogo.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
+#include "mainwindow/LogoAnimation.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
@@ -17,7 +19,6 @@
 #include "tv/VistrelDisplay.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,8 +293,7 @@ void frmQuillhavenSuite::SetPaneBorders()
 
 void frmQuillhavenSuite::LoadBusyIndicators()
 {
-    const QString file =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/indicator_smallwaitanim.gif");
+    const QString file = component::programFolder() + QStringLiteral("/indicator_smallwaitanim.gif");
     for (SpinnowLoad *spinnow : {SpinnowScreenShotDownload, SpinnowLoad1, SpinnowLoad2, Spinnow1}) {
         spinnow->setVisible(false);
         spinnow->LoadFile(file, true);
@@ -302,14 +302,14 @@ void frmQuillhavenSuite::LoadBusyIndicators()
 
 void frmQuillhavenSuite::LoadLogo()
 {
-    auto *movie = new QMovie(QCoreApplication::applicationDirPath() + QStringLiteral("/userbar2.gif"), {},
-                             AnimatedLogo);
+    // Beside the server programs, in the program's own folder.
+    auto *movie = new QMovie(component::programFolder() + QStringLiteral("/userbar2.gif"), {}, AnimatedLogo);
     // The frames are decoded once: without the cache every round of the animation read the file again.
     movie->setCacheMode(QMovie::CacheAll);
     // Each frame covers the whole logo, so a new frame repaints the logo alone, not the bar under it.
     AnimatedLogo->setAttribute(Qt::WA_OpaquePaintEvent);
     AnimatedLogo->setMovie(movie);
-    movie->start();
+    new LogoAnimation(*movie, *this);
     AnimatedLogo->adjustSize();
 }
 

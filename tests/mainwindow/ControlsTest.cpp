@@ -1,6 +1,7 @@
 // The window's controls with their names, the views, and the first state after load.
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include "platform/component/ClassRegistry.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
@@ -12,11 +13,14 @@
 #include "recordings/RecordingsView.h"
 #include "recordings/TSEITDisplay.h"
 #include "terminal/Telnet.h"
+#include "tests/support/TestPaths.h"
 #include "tv/VistrelDisplay.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -127,6 +131,35 @@ TEST_F(MainWindowTest, TheEPGSearchBoxStartsDisabledAndLooksIt)
     EXPECT_FALSE(box->isEnabled());
     EXPECT_NE(box->palette().color(QPalette::Disabled, QPalette::Text),
               box->palette().color(QPalette::Active, QPalette::Text));
+}
+
+// The logo, found beside the program as the program finds it, animates only while the window can be
+// seen: its frames wake the program many times a second.
+TEST_F(MainWindowTest, TheLogoAnimatesOnlyWhileTheWindowCanBeSeen)
+{
+    component::setProgramFolder(testsupport::binDir());
+    const auto restore = qScopeGuard([] { component::setProgramFolder(QString()); });
+    frmQuillhavenSuite &form = load();
+    QMovie *logo = form.AnimatedLogo->movie();
+    ASSERT_TRUE(logo && logo->isValid());
+    const auto settles = [logo](QMovie::MovieState state) {
+        return testsupport::waitFor([&] { return logo->state() == state; }, 5000);
+    };
+    EXPECT_TRUE(settles(QMovie::Paused)) << "animates before the window is shown";
+    open();
+    EXPECT_TRUE(settles(QMovie::Running));
+    form.showMinimized();
+    EXPECT_TRUE(settles(QMovie::Paused)) << "animates while minimised";
+    form.showNormal();
+    EXPECT_TRUE(settles(QMovie::Running));
+    EXPECT_GE(logo->frameCount(), 2);
+    form.hide();
+    EXPECT_TRUE(settles(QMovie::Paused)) << "animates while hidden";
+    const int pausedAt = logo->currentFrameNumber();
+    testsupport::settle(300);
+    EXPECT_EQ(logo->currentFrameNumber(), pausedAt);
+    form.show();
+    EXPECT_TRUE(settles(QMovie::Running));
 }
 
 } // namespace mainwindowtest
