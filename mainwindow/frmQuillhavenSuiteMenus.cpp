@@ -113,7 +113,7 @@ void frmQuillhavenSuite::m_cMenu_Click(int ItemNumber)
     else if (key == QLatin1String("mnuExtras(0)"))
         Options();
     else if (key == QLatin1String("mnuExtras(2)"))
-        Channels().CheckForUpdate();
+        Channels().CheckForUpdate(true);
     else if (key == QLatin1String("mnuExtras(3)"))
         ShowLanguages();
     else if (key == QLatin1String("mnuHelp(0)"))
@@ -140,8 +140,8 @@ void frmQuillhavenSuite::m_cMenuPopUp_Click(int ItemNumber)
             if (grdThisEPG->SelectedRow() != 0)
                 // The channel the EPG was loaded for, not the channel row selected since.
                 Timers().AddToTimerlist(text(grdThisEPG, 2), Channels().EPGChannelName(),
-                                        Channels().EPGChannelReference(),
-                                        text(grdThisEPG, 6), text(grdThisEPG, 7));
+                                        Channels().EPGChannelReference(), text(grdThisEPG, 6),
+                                        text(grdThisEPG, 7));
         } else if (key == QLatin1String("epgPopUp(2)")) {
             if (grdThisEPG->SelectedRow() != 0) {
                 cToolbarEPG->SetButtonPressed(QStringLiteral("SearchEPGList"), true);

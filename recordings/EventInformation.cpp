@@ -64,7 +64,9 @@ void EventInformation::GetVideoInformation()
         };
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this, failed);
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::callFailed, this,
-                [failed](const QString &, const QString &message) { failed(message); });
+                [failed](const QString &, const QString &message) {
+                    failed(servers::QueryServerClient::RefusedCallText(QStringLiteral("kestrine"), message));
+                });
         const cProfiles profile = *CurrentProfile;
         m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
                                  EventFilePath(path), path);

@@ -20,6 +20,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <memory>
 
 namespace qhs::recordings {
 
@@ -60,10 +61,15 @@ RecordingCommands::RecordingCommands(ui::Grid &grdMovies, RecordingsList &list, 
 {
 }
 
-QString RecordingCommands::RenameRequest(const QString &reference, const QString &newName)
+QString RecordingCommands::SentName(const QString &newName)
 {
     // A "/" would put the renamed file into another folder.
-    const QString name = QString(newName).remove(QChar(0)).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return QString(newName).remove(QChar(0)).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString RecordingCommands::RenameRequest(const QString &reference, const QString &newName)
+{
+    const QString name = SentName(newName);
     return QStringLiteral("/cgi-bin/renameMovie?ref=") + TwiceEncoded(reference) + QStringLiteral("&desc=") +
            servers::QueryValue(mdUTF8::EncodeUTF8(name));
 }
@@ -139,9 +145,35 @@ void RecordingCommands::RenameMovie()
     if (answer.isEmpty())
         return;
     long status = 0;
-    Send(RenameRequest(m_grid.CellValue(row, MovieColumn::Reference).toString(), answer), status);
+    const QString reference = m_grid.CellValue(row, MovieColumn::Reference).toString();
+    Send(RenameRequest(reference, answer), status);
     emit StatusText(AnswerText(status, text(543)));
+    SelectAfterReload(reference, SentName(answer));
     m_list.GetMovieList();
+}
+
+void RecordingCommands::SelectAfterReload(const QString &reference, const QString &name)
+{
+    // The reload empties the grid. Once it is filled the renamed recording is selected again, so its
+    // information shows, unless the user chose a row meanwhile. A receiver that renamed the files
+    // gave it a new reference: then it is the row with the new name.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&m_list, &RecordingsList::FetchEnded, this, [this, reference, name, once] {
+        disconnect(*once);
+        if (m_grid.SelectedRow() != 0)
+            return;
+        int byName = 0;
+        for (int row = 1; row <= m_grid.Rows(); ++row) {
+            if (m_grid.CellValue(row, MovieColumn::Reference).toString() == reference) {
+                m_grid.SetSelectedRow(row);
+                return;
+            }
+            if (byName == 0 && m_grid.CellValue(row, NameColumn()).toString() == name)
+                byName = row;
+        }
+        if (byName != 0)
+            m_grid.SetSelectedRow(byName);
+    });
 }
 
 void RecordingCommands::DeleteMovie()

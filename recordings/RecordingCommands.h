@@ -25,6 +25,8 @@ public:
     // The request addresses (after the profile's address), every value encoded; the receiver
     // decodes references twice, so they are encoded twice.
     static QString RenameRequest(const QString &reference, const QString &newName);
+    // The name a rename sends for what the user typed.
+    static QString SentName(const QString &newName);
     static QString DeleteRequest(const QString &reference);
 
     void cToolbarVideoManager_ButtonClick(const QString &key);
@@ -42,6 +44,9 @@ private:
     QString Send(const QString &path, long &status);
     // The status text of a command's answer: `success` for 2xx, else why it failed.
     QString AnswerText(long status, const QString &success) const;
+    // Selects the recording of this reference (else the first of this name) when the running or next
+    // fetch has filled the grid.
+    void SelectAfterReload(const QString &reference, const QString &name);
 
     ui::Grid &m_grid;
     RecordingsList &m_list;

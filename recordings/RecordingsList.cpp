@@ -72,7 +72,9 @@ void RecordingsList::GetMovieList()
         };
         connect(server, &wendmoor::WendmoorClient::serverFailed, this, failed);
         connect(server, &wendmoor::WendmoorClient::callFailed, this,
-                [failed](const QString &, const QString &message) { failed(message); });
+                [failed](const QString &, const QString &message) {
+                    failed(servers::QueryServerClient::RefusedCallText(QStringLiteral("wendmoor"), message));
+                });
         // Started before the call: a call the server refuses ends the fetch inside it.
         emit FetchStarted();
         server->GetMovieList(profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort);

@@ -5,6 +5,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
+#include "platform/ui/cFolderChooser.h"
 #include "recordings/ScreenshotComposer.h"
 #include "recordings/frmSaveScreenShot.h"
 
@@ -161,10 +162,10 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     const QString start = SaveDialogStartName(LastScreenShotFolder, UserSettings.CorvathInitialDir,
                                               UserSettings.EnableCorvathInitialDir);
     const QFileInfo startInfo(start);
-    // The dialog opens in the start folder, made if it is missing; one that can't be made is
-    // left to the dialog, where the user picks another.
-    if (start.contains(QLatin1Char('/')) && mdFolder::MakeFolder(startInfo.path()))
-        dialog->setDirectory(startInfo.path());
+    // The dialog opens in the start folder; one that is missing (a disk not plugged in) opens at its
+    // nearest existing parent, and nothing is made before the user has chosen.
+    if (start.contains(QLatin1Char('/')))
+        dialog->setDirectory(ui::cFolderChooser::NearestExistingFolder(startInfo.path()));
     dialog->selectFile(startInfo.fileName());
 
     dialog->exec();

@@ -101,8 +101,10 @@ void ScreenshotsView::GetScreenShot(qint16 aType)
         // A server that dies or refuses the call ends the request like a failure, not with a
         // busy indicator that turns for ever.
         connect(server, &CorvathClient::serverFailed, this, &ScreenshotsView::lcCorvath_ConnectionError);
-        connect(server, &CorvathClient::callFailed, this,
-                [this](const QString &, const QString &message) { lcCorvath_ConnectionError(message); });
+        connect(server, &CorvathClient::callFailed, this, [this](const QString &, const QString &message) {
+            lcCorvath_ConnectionError(
+                servers::QueryServerClient::RefusedCallText(QStringLiteral("corvath"), message));
+        });
         server->GetScreenShot(aType, CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
                               CurrentProfile->HTTPPort,
                               qint32(std::nearbyint(m_form.pctTopCorvath->width())));

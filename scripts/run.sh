@@ -67,11 +67,12 @@ telnet_port=$(free_port)
 
 # The receiver answers as the real firmware does (no EPG search page: the plugin road, run by the
 # plugin host when it is built). Its recordings are a few MB and its FTP sends 1 MB a second, so a
-# download's progress can be watched.
+# download's progress can be watched. Live TV streams for as long as the demo runs.
 plugin_host=()
 [ -x build/bin/quillhaven-host ] && plugin_host=(--plugin-host "$PWD/build/bin/quillhaven-host")
 /usr/bin/python3 tests/receiver/receiver.py --http-port "$http_port" --ftp-port 0 --telnet-port "$telnet_port" \
-  --user root --password dreambox --root "$demo_dir/receiver" --lifetime 43200 "${plugin_host[@]}" \
+  --user root --password dreambox --root "$demo_dir/receiver" --lifetime 43200 --stream-seconds 0 \
+  "${plugin_host[@]}" \
   --data tests/receiver/demo.json \
   >"$demo_dir/receiver.out" 2>"$demo_dir/receiver.err" &
 receiver_pid=$!
@@ -117,9 +118,14 @@ PY
   UserName1=root Passwort1=dreambox "HTTPPort1=$http_port" "TelnetPort1=$telnet_port")
 # English chosen, so the demo opens straight into the main window instead of the language chooser.
 write_bag "$data_folder/language.dat" Sprache=Resource.English
-# Downloads and screenshots land in the demo's folder, not in the user's own ones.
-mkdir -p "$demo_dir/Downloads" "$demo_dir/Pictures"
+# Downloads, screenshots and the wallpaper picture land in the demo's folder, not in the user's own
+# ones: the settings name the first two, and the demo's own user folders (XDG user dirs, read from the
+# configuration folder) make its Pictures the pictures folder and its Downloads the download folder.
+mkdir -p "$demo_dir/Downloads" "$demo_dir/Pictures" "$demo_dir/config"
 write_bag "$data_folder/user.dat" "MarrowbyInitialDir=$demo_dir/Downloads" "CorvathInitialDir=$demo_dir/Pictures"
+printf 'XDG_DOWNLOAD_DIR="%s"\nXDG_PICTURES_DIR="%s"\n' "$demo_dir/Downloads" "$demo_dir/Pictures" \
+  >"$demo_dir/config/user-dirs.dirs"
+export XDG_CONFIG_HOME="$demo_dir/config"
 
 echo "run.sh: simulated receiver on 127.0.0.1:$http_port (user root, password dreambox); data in $data_folder"
 status=0

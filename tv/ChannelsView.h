@@ -101,8 +101,9 @@ public:
     // The start-up work that waits for the first channel EPG after the start or a profile change.
     void FirstChannelEPGShown();
     // Asks the update host, through the TV-list server, whether a newer package exists; the answer
-    // arrives as lcGetTVList_VersionInfoResult.
-    void CheckForUpdate();
+    // arrives as lcGetTVList_VersionInfoResult. Without an update host nothing is asked, and a check
+    // the user asked for says why.
+    void CheckForUpdate(bool userAsked = false);
     void lcGetTVList_VersionInfoResult(const QString &sText);
 
     // The channel the EPG grid was loaded for (its name and reference), for the timer commands.

@@ -2,6 +2,7 @@
 // live TV.
 #include "tv/ChannelsView.h"
 
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "core/update/mdUpdateCheck.h"
@@ -23,10 +24,15 @@ void ChannelsView::FirstChannelEPGShown()
     }
 }
 
-void ChannelsView::CheckForUpdate()
+void ChannelsView::CheckForUpdate(bool userAsked)
 {
     // Without an update host in system.ini there is nobody to ask.
-    if (server() && mdUpdateCheck::UpdateHostConfigured())
+    if (!mdUpdateCheck::UpdateHostConfigured()) {
+        if (userAsked)
+            m_form.SetStatusText(mdLanguage::LoadLanguageString(3863));
+        return;
+    }
+    if (server())
         server()->GetVersionInfo(UserSettings.GUID);
 }
 

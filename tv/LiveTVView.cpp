@@ -68,17 +68,24 @@ LiveTVView::LiveTVView(frmQuillhavenSuite &form)
 
 void LiveTVView::Bind()
 {
+    m_remoteControl.SetMainWindow(&m_form, m_form.cReBarHaupt);
     // An engine that fails after the start says so in the status bar, not "done".
     for (VLCPlugin *player : {m_form.VLCPlugin1, m_form.VLCPlugin2}) {
         connect(player, &VLCPlugin::EncounteredError, this,
                 [this] { m_form.SetStatusText(mdLanguage::LoadLanguageString(401)); });
         connect(player, &VLCPlugin::StateChanged, this, &LiveTVView::UpdatePlayButtons);
-        // Said once per stream, in the pane and the status bar; the sound plays on.
-        connect(player, &VLCPlugin::NoPicture, this, [this, player] {
-            const QString text = mdLanguage::LoadLanguageString(3834);
+        const auto say = [this, player](qint16 id) {
+            const QString text = mdLanguage::LoadLanguageString(id);
             player->SetNotice(text);
             m_form.SetStatusText(text);
+        };
+        // A stream the receiver ends leaves an empty pane that says so.
+        connect(player, &VLCPlugin::StateChanged, this, [say](player::PlayerState state) {
+            if (state == player::PlayerState::Ended)
+                say(3860);
         });
+        // Said once per stream, in the pane and the status bar; the sound plays on.
+        connect(player, &VLCPlugin::NoPicture, this, [say] { say(3834); });
     }
     connect(m_form.VistrelDisplay1, &VistrelDisplay::RecordingChanged, this, &LiveTVView::UpdatePlayButtons);
     UpdatePlayButtons();

@@ -4,6 +4,9 @@
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
 
+#include <QScreen>
+#include <algorithm>
+
 namespace qhs {
 
 namespace {
@@ -15,6 +18,25 @@ constexpr qint32 kNoStoredEdge = -9;
 RemoteControlGlue::RemoteControlGlue(QPointer<QWidget> &rcWindow, ScreenShotFunction getScreenShot)
     : RCWindow(rcWindow), m_getScreenShot(std::move(getScreenShot))
 {
+}
+
+void RemoteControlGlue::SetMainWindow(QWidget *mainWindow, QWidget *bars)
+{
+    m_mainWindow = mainWindow;
+    m_bars = bars;
+}
+
+QPoint RemoteControlGlue::FirstPlace(const QRect &mainFrame, int barsBottom, const QSize &frame,
+                                     const QRect &screen)
+{
+    QPoint place(mainFrame.right() + 1, mainFrame.top());
+    if (place.x() + frame.width() - 1 > screen.right())
+        place = QPoint(mainFrame.right() + 1 - frame.width(), barsBottom + 1);
+    place.setX(
+        std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+    place.setY(
+        std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+    return place;
 }
 
 void RemoteControlGlue::ShowRC()
@@ -35,6 +57,16 @@ void RemoteControlGlue::ShowRC()
         // by a border first would let the window creep at every opening). The window keeps its
         // fixed size.
         window->move(rect.left, rect.top);
+    } else if (m_mainWindow && m_mainWindow->isVisible()) {
+        // A window manager may put it anywhere, also over the main window's menus.
+        const QRect frame = m_mainWindow->frameGeometry();
+        const int barsBottom = m_bars ? m_bars->mapToGlobal(QPoint(0, m_bars->height() - 1)).y()
+                                      : m_mainWindow->geometry().top();
+        const QScreen *screen = m_mainWindow->screen();
+        // The frame's size before the window manager has framed it: the main window's borders.
+        const QSize borders = frame.size() - m_mainWindow->size();
+        window->move(FirstPlace(frame, barsBottom, window->size() + borders,
+                                screen ? screen->availableGeometry() : frame));
     }
     // Topmost before the first show: set later, it re-creates the window at the place it had before
     // the window manager placed it (0,0, title bar off the screen).

@@ -22,7 +22,13 @@ namespace qhs {
 
 namespace {
 const char *const Module = "frmOptionsTelnetSession";
+
+// The system's telnet client and PuTTY's: the user logs in there.
+bool OutsideClient(int choice)
+{
+    return choice == 0 || choice == 1;
 }
+} // namespace
 
 frmOptionsTelnetSession::frmOptionsTelnetSession(QWidget *parent) : QDialog(parent)
 {
@@ -114,7 +120,7 @@ void frmOptionsTelnetSession::Form_Load()
             txtAppPath->setEnabled(true);
             txtAppPath->setText(UserSettings.TelnetExternalPath);
             cmdPath->setEnabled(true);
-        } else {
+        } else if (!OutsideClient(choice)) {
             LabelCheck[choice]->setEnabled(true);
             CheckTelnet[choice]->setChecked(UserSettings.TelnetAutoLogin != 0);
         }
@@ -122,8 +128,9 @@ void frmOptionsTelnetSession::Form_Load()
         setWindowTitle(mdLanguage::LoadLanguageString(905));
         for (int i = 0; i < 4; ++i)
             LabelOption[i]->setText(mdLanguage::LoadLanguageString(qint16(1200 + i)));
-        LabelCheck[0]->setText(mdLanguage::LoadLanguageString(1204));
-        LabelCheck[1]->setText(mdLanguage::LoadLanguageString(1204));
+        // Nothing types the login into an outside client's window: it opens at the login prompt.
+        LabelCheck[0]->setText(mdLanguage::LoadLanguageString(3864));
+        LabelCheck[1]->setText(mdLanguage::LoadLanguageString(3864));
         LabelCheck[2]->setText(mdLanguage::LoadLanguageString(1205));
         cmdSave->setText(mdLanguage::LoadLanguageString(305));
         cmdClose->setText(mdLanguage::LoadLanguageString(306));
@@ -155,7 +162,11 @@ void frmOptionsTelnetSession::Aktivieren(qint16 clear)
         cmdPath->setEnabled(false);
         for (int i = 0; i < 4; ++i) {
             const bool chosen = OptionTelnet[i]->isChecked();
-            if (i < 3) {
+            if (OutsideClient(i)) {
+                CheckTelnet[i]->setEnabled(false);
+                CheckTelnet[i]->setChecked(false);
+                LabelCheck[i]->setEnabled(false);
+            } else if (i < 3) {
                 CheckTelnet[i]->setEnabled(chosen);
                 if (clear != 0)
                     CheckTelnet[i]->setChecked(false);

@@ -1,7 +1,8 @@
 #pragma once
 // Telnet session options: which client the telnet view uses (the system telnet client, PuTTY's
-// puttytel, the program's own terminal or another program), its automatic login or separate
-// window, and the other program's path. Save writes the settings in memory, Close discards.
+// puttytel, the program's own terminal or another program), the own terminal's separate window, and
+// the other program's path. The outside clients' login boxes stay off and say that the user logs in
+// there. Save writes the settings in memory, Close discards.
 #include <QDialog>
 #include <array>
 

@@ -3,6 +3,7 @@
 #include "platform/component/ClassRegistry.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -255,9 +256,18 @@ void ProcessObject::retireProcess(Retire how)
     if (how == Retire::Kill)
         process->kill();
     // The process outlives this handle until it has been reaped; the application object owns it
-    // so a program that quits meanwhile still waits for it.
-    if (QCoreApplication *app = QCoreApplication::instance())
+    // so a program that quits meanwhile still waits for it: the server gets the rest of its grace
+    // to end before its process object goes with the application's children.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
         process->setParent(app);
+        const QDeadlineTimer grace(ReleaseGraceMs);
+        connect(app, &QObject::destroyed, process, [process, grace] {
+            if (!process->waitForFinished(int(grace.remainingTime()))) {
+                process->kill();
+                process->waitForFinished();
+            }
+        });
+    }
     QTimer::singleShot(ReleaseGraceMs, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();

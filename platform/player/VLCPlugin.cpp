@@ -112,6 +112,13 @@ void VLCPlugin::Connect(VLCBackend &backend)
 void VLCPlugin::OnState(PlayerState state)
 {
     m_state = state;
+    if (state == PlayerState::Ended && m_backend) {
+        // An ended stream leaves its last picture in the engine's window on top of the pane; the
+        // stop takes that window away and the pane draws itself again.
+        m_current = -1;
+        m_backend->stop();
+        update();
+    }
     emit StateChanged(state);
     if (state == PlayerState::Error)
         emit EncounteredError();

@@ -12,7 +12,8 @@
 // runs; variables set in between ("conf::NAME") still become options of that media. State changes
 // of the engine arrive as signals on the widget's thread. On X11 the picture is drawn into the
 // widget; elsewhere nothing is embedded and the engine chooses its own output. When the engine has
-// no picture output for a stream, the stream plays on without video and NoPicture says so once.
+// no picture output for a stream, the stream plays on without video and NoPicture says so once. A
+// stream that ends is stopped, so the pane shows no picture of it (StateChanged reports Ended).
 #include "platform/player/VLCBackend.h"
 
 #include <QList>

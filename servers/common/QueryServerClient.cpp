@@ -18,16 +18,35 @@ QueryServerClient::QueryServerClient(component::ComponentPtr object, QObject *pa
     connect(m_object.get(), &component::ComponentObject::callFailed, this, &QueryServerClient::callFailed);
 }
 
-QString QueryServerClient::FailureText(const component::ComponentObject &object, const QString &message)
+namespace {
+
+QString text(qint16 id)
 {
-    using Failure = component::ComponentObject::Failure;
-    const QString program = object.serverProgram();
+    return mdLanguage::LoadLanguageString(id);
+}
+
+// The server program as the user reads it.
+QString ServerName(const QString &program)
+{
     static const QHash<QString, qint16> names = {
         {QStringLiteral("fernlow"), 3790},  {QStringLiteral("kestrine"), 3791},
         {QStringLiteral("corvath"), 3792},  {QStringLiteral("wendmoor"), 3793},
         {QStringLiteral("tarnwell"), 3794}, {QStringLiteral("brackwater"), 3795}};
-    const auto text = [](qint16 id) { return mdLanguage::LoadLanguageString(id); };
-    const QString name = names.contains(program) ? text(names.value(program)) : text(3796).arg(program);
+    return names.contains(program) ? text(names.value(program)) : text(3796).arg(program);
+}
+
+} // namespace
+
+QString QueryServerClient::RefusedCallText(const QString &program, const QString &detail)
+{
+    return text(3861).arg(ServerName(program)) + detail;
+}
+
+QString QueryServerClient::FailureText(const component::ComponentObject &object, const QString &message)
+{
+    using Failure = component::ComponentObject::Failure;
+    const QString program = object.serverProgram();
+    const QString name = ServerName(program);
     switch (object.failure()) {
     case Failure::Crashed:
         return text(3783).arg(name);

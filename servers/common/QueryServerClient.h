@@ -24,6 +24,9 @@ public:
     // What the user reads about a lost server: which one and what happened, from the language
     // files (the component layer's own message when it gives no reason).
     static QString FailureText(const component::ComponentObject &object, const QString &message);
+    // What the user reads about a call the server program (e.g. "wendmoor") refused: which server,
+    // from the language files, with the server's own detail after it.
+    static QString RefusedCallText(const QString &program, const QString &detail);
 
 signals:
     void serverFailed(const QString &message);

@@ -1,5 +1,7 @@
 #include "servers/common/QueryWorker.h"
 
+#include "core/helpers/mdLanguage.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -33,7 +35,12 @@ void QueryWorker::yield()
 
 void QueryWorker::jobFailed(qint16, const QString &error)
 {
-    raise(QStringLiteral("Message"), {error});
+    raise(QStringLiteral("Message"), {FailedJobText(error)});
+}
+
+QString QueryWorker::FailedJobText(const QString &error)
+{
+    return mdLanguage::LoadLanguageString(3862) + error;
 }
 
 void QueryWorker::TimerAction_Timer()

@@ -38,8 +38,11 @@ signals:
 protected:
     // Runs one job. An exception ends the job (not the process) and goes to jobFailed.
     virtual void runAction(qint16 action) = 0;
-    // Reports a job that ended by an exception; the default raises Message with the error text.
+    // Reports a job that ended by an exception; the default raises Message with FailedJobText.
     virtual void jobFailed(qint16 action, const QString &error);
+    // What the user reads about a job that ended by an exception: the language file's text, then
+    // the exception's own.
+    static QString FailedJobText(const QString &error);
     // Reports a pending job that a start of another job replaced before it ran: it never runs. The
     // job fields still hold its arguments. The default does nothing.
     virtual void jobReplaced(qint16 action);

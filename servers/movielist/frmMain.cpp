@@ -34,7 +34,7 @@ void frmMain::runAction(qint16)
 
 void frmMain::jobFailed(qint16, const QString &error)
 {
-    raise(QStringLiteral("Message"), {QStringLiteral("Error: ") + error + QStringLiteral("...")});
+    raise(QStringLiteral("Message"), {FailedJobText(error)});
     RaiseFailure();
 }
 

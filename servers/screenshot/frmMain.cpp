@@ -21,6 +21,7 @@ constexpr qint16 TextTvDownload = 1904;
 constexpr qint16 TextConversion = 1905;
 constexpr qint16 TextPictureNotFetched = 1907;
 constexpr qint16 TextPictureNotConverted = 1908;
+constexpr qint16 TextPortNoNumber = 810;
 constexpr qint16 TextDone = 2002;
 constexpr qint16 TextLoginRefused = 2004;
 constexpr qint16 TextNoAnswer = 2005;
@@ -43,7 +44,13 @@ frmMain::~frmMain() = default;
 
 void frmMain::runAction(qint16)
 {
-    GetScreenShot();
+    try {
+        GetScreenShot();
+    } catch (const JobError &) {
+        throw; // already in the user's words
+    } catch (const std::exception &error) {
+        throw JobError(FailedJobText(QString::fromStdString(error.what())));
+    }
 }
 
 void frmMain::jobFailed(qint16, const QString &error)
@@ -65,7 +72,7 @@ QString frmMain::fetch(const QString &address, bool *requestSent)
 {
     const std::optional<quint16> number = PortNumber(aPort);
     if (!number)
-        throw JobError(QStringLiteral("The HTTP port %1 is no number from 1 to 65535").arg(aPort.trimmed()));
+        throw JobError(text(TextPortNoNumber) + QStringLiteral(" (%1)").arg(aPort.trimmed()));
     // Ports above 32767 travel in the 16-bit value as its bit pattern.
     const qint16 port = qint16(*number);
     clsPlumweb web;

@@ -99,6 +99,25 @@ TEST_F(AboutBox, ListAndCopyText)
     EXPECT_EQ(about.size(), QSize(563, 371));
 }
 
+// On the components page Copy and Close carry different access keys in every language, so Alt with
+// Close's key closes the box instead of landing on Copy.
+TEST_F(AboutBox, CopyAndCloseHaveAccessKeysOfTheirOwn)
+{
+    for (const char *language : {"Resource.German", "Resource.English"}) {
+        SCOPED_TRACE(language);
+        qhs::LanguageId = QLatin1String(language);
+        qhs::frmAbout about(nullptr, bin(), lib());
+        const auto key = [&about](const char *name) {
+            const QString caption = about.findChild<QPushButton *>(QLatin1String(name))->text();
+            const qsizetype amp = caption.indexOf(u'&');
+            return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toLower() : QChar();
+        };
+        EXPECT_FALSE(key("Command1").isNull());
+        EXPECT_FALSE(key("Command2").isNull());
+        EXPECT_NE(key("Command1"), key("Command2"));
+    }
+}
+
 // The about box of this very build lists its components, each with the version its file carries.
 TEST_F(AboutBox, TheBuildsOwnComponentsAllHaveTheirVersion)
 {

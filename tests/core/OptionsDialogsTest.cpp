@@ -119,7 +119,8 @@ TEST_F(Options, TelnetLoadShowsTheStoredChoice)
         qint32 choice;
         qint16 autoLogin;
         const char *state;
-    } cases[] = {{0, 1, "c---"}, {1, 1, "-c--"}, {1, 0, "-e--"}, {2, 5, "--c-"}, {3, 1, "---p"}};
+    } cases[] = {{0, 1, "----"}, {1, 1, "----"}, {1, 0, "----"},
+                 {2, 5, "--c-"}, {2, 0, "--e-"}, {3, 1, "---p"}};
     for (const auto &c : cases) {
         UserSettings.ExternalTelnet = c.choice;
         UserSettings.TelnetAutoLogin = c.autoLogin;
@@ -129,25 +130,31 @@ TEST_F(Options, TelnetLoadShowsTheStoredChoice)
         EXPECT_TRUE(view.option[c.choice]->isChecked());
         EXPECT_EQ(view.state(), QLatin1String(c.state)) << c.choice;
         EXPECT_EQ(view.path->text(), c.choice == 3 ? QStringLiteral("/usr/bin/x") : QString());
+        // An outside client opens at the login prompt: its box says so instead of offering a login.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(view.checkLabel[i]->text(), qhs::mdLanguage::LoadLanguageString(3864));
     }
 }
 
 TEST_F(Options, TelnetChoosingAnOptionClearsEveryCheckBox)
 {
-    UserSettings.ExternalTelnet = 1;
+    UserSettings.ExternalTelnet = 2;
     UserSettings.TelnetAutoLogin = 1;
     qhs::frmOptionsTelnetSession dialog;
     TelnetView view(&dialog);
+    EXPECT_EQ(view.state(), QStringLiteral("--c-"));
     view.option[0]->click();
-    EXPECT_EQ(view.state(), QStringLiteral("e---"));
-    view.option[1]->click();
-    EXPECT_EQ(view.state(), QStringLiteral("-e--"));
-    clickLabel(view.checkLabel[1]); // toggles the chosen option's box
-    EXPECT_EQ(view.state(), QStringLiteral("-c--"));
-    clickLabel(view.checkLabel[0]); // disabled: no effect
-    EXPECT_EQ(view.state(), QStringLiteral("-c--"));
-    clickLabel(view.optionLabel[1]); // the label of the chosen option clears its box
-    EXPECT_EQ(view.state(), QStringLiteral("-e--"));
+    EXPECT_EQ(view.state(), QStringLiteral("----"));
+    clickLabel(view.checkLabel[0]); // an outside client's box stays off
+    EXPECT_EQ(view.state(), QStringLiteral("----"));
+    view.option[2]->click();
+    EXPECT_EQ(view.state(), QStringLiteral("--e-"));
+    clickLabel(view.checkLabel[2]); // toggles the chosen option's box
+    EXPECT_EQ(view.state(), QStringLiteral("--c-"));
+    clickLabel(view.checkLabel[1]); // disabled: no effect
+    EXPECT_EQ(view.state(), QStringLiteral("--c-"));
+    clickLabel(view.optionLabel[2]); // the label of the chosen option clears its box
+    EXPECT_EQ(view.state(), QStringLiteral("--e-"));
     clickLabel(view.optionLabel[3]);
     EXPECT_TRUE(view.option[3]->isChecked());
     EXPECT_EQ(view.state(), QStringLiteral("---p"));
@@ -189,6 +196,16 @@ TEST_F(Options, TelnetSaveAndClose)
     }
     EXPECT_EQ(UserSettings.ExternalTelnet, 2);
     EXPECT_EQ(UserSettings.TelnetExternalPath, QString());
+    EXPECT_EQ(UserSettings.TelnetAutoLogin, 0);
+    UserSettings.TelnetAutoLogin = 1;
+    {
+        // An outside client is saved without a login of its own.
+        qhs::frmOptionsTelnetSession dialog;
+        TelnetView view(&dialog);
+        view.option[0]->click();
+        child<QPushButton>(&dialog, QStringLiteral("cmdSave"))->click();
+    }
+    EXPECT_EQ(UserSettings.ExternalTelnet, 0);
     EXPECT_EQ(UserSettings.TelnetAutoLogin, 0);
 }
 

@@ -91,6 +91,17 @@ TEST_F(MainWindowTest, MainMenuIsTheMenuBarWithTheExitShortcut)
     clickByKey(form, menu, "mnuHelp");
 }
 
+// Extras -> Check for updates without an update host in system.ini: nobody can be asked, and the
+// status bar says why instead of nothing.
+TEST_F(MainWindowTest, CheckingForUpdatesWithoutAnUpdateHostSaysWhy)
+{
+    frmQuillhavenSuite &form = load();
+    form.SetStatusText(QStringLiteral("before"));
+    clickByKey(form, *form.m_cMenu, "mnuExtras(2)");
+    EXPECT_EQ(form.StatusText(), mdLanguage::LoadLanguageString(3863));
+    EXPECT_FALSE(mdLanguage::LoadLanguageString(3863).isEmpty());
+}
+
 // Every shortcut a menu shows works from the keyboard, before and after its menu was opened.
 TEST_F(MainWindowTest, TheShortcutsTheMenusShowWorkFromTheKeyboard)
 {

@@ -140,10 +140,16 @@ TEST_F(EventInformationTest, NoEventShowsNaAndALostServerFreesTheNextRequest)
 // empties the panel and drops the running request's answer (its row is gone).
 TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThePanel)
 {
+    QStringList statuses;
+    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
     select(2);
     ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
     emit info.lcKestrine()->callFailed(QStringLiteral("GetEITInfo"), QStringLiteral("refused"));
     EXPECT_EQ(info.lcKestrine(), nullptr);
+    // Said in the user's language, with the server's own words after it.
+    using recordingstest::text;
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), text(3861).arg(text(3791)) + QStringLiteral("refused"));
 
     select(3);
     ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));

@@ -16,6 +16,7 @@
 
 using namespace qhs::recordings;
 using qhs::ui::Grid;
+using recordingstest::text;
 
 namespace {
 
@@ -331,7 +332,9 @@ TEST_F(RecordingsListTest, ARefusedCallEndsTheFetch)
     ASSERT_TRUE(testsupport::waitFor([&] { return ended > 0; }, 60000));
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(list.IsBusy());
-    EXPECT_TRUE(texts.contains(QStringLiteral("GetMovieList refused")));
+    // Said in the user's language, with the server's own words after it.
+    EXPECT_TRUE(texts.contains(text(3861).arg(text(3793)) + QStringLiteral("GetMovieList refused")))
+        << texts.join(u'|').toStdString();
 }
 
 // A reference with a line end asks no date and runs no command of its own on the receiver.

@@ -177,6 +177,12 @@ TEST_F(RecordingsViewTest, CommandsSendTheirTargetsAndSayHowTheyWent)
     ASSERT_TRUE(
         testsupport::waitFor([&] { return movieRow(QStringLiteral("50% + Neu-Teil")) > 0; }, kGenerousMs));
     EXPECT_TRUE(QFile::exists(receiver->localPath(QStringLiteral("/hdd/movie/50% + Neu-Teil.ts.002"))));
+    // The renamed recording is selected again once the list is back, and its information shows.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !form.Recordings().List()->IsBusy(); }, kGenerousMs));
+    EXPECT_EQ(movies().SelectedRow(), movieRow(QStringLiteral("50% + Neu-Teil")));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return form.TSEITDisplay1->lblName->text() == "Tatort"; }, kGenerousMs))
+        << form.TSEITDisplay1->lblName->text().toStdString();
 
     receiver->clearRequests();
     texts = commandTexts([&] { remove("Tom & Jerry"); });

@@ -228,6 +228,25 @@ TEST_F(SavingTest, DialogSavesA360By288BitmapAndStartsThereNextTime)
     EXPECT_EQ(answerer.unexpected, 0);
 }
 
+// A start folder that is missing (a disk not plugged in) is not made when the dialog opens: the dialog
+// opens at its nearest existing parent.
+TEST_F(SavingTest, TheDialogMakesNoMissingStartFolder)
+{
+    qhs::UserSettings.CorvathInitialDir = home() + QStringLiteral("/shots/missing");
+    qhs::UserSettings.EnableCorvathInitialDir = 1;
+    ModalAnswerer answerer;
+    QString opened;
+    answerer.then([&](QWidget *dialog) {
+        opened = qobject_cast<SaveAsDialog *>(dialog)->directory().absolutePath();
+        answer(dialog, {QString(), 0, "", "", "", true});
+    });
+    bool automatic = false;
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(home() + QStringLiteral("/shots")));
+    EXPECT_EQ(opened, QDir(home()).absolutePath());
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
 TEST_F(SavingTest, DialogFieldsTypeSwitchAndCancel)
 {
     struct Case

@@ -3,6 +3,7 @@
 // starting the program. What the demo lays out must be what the program reads.
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
+#include "core/settings/mdFolder.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -48,7 +49,12 @@ TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
     writeScript(stubs + QStringLiteral("/xvfb-run"),
                 "#!/bin/sh\n"
                 "printf '%s\\n' \"$@\" > \"$QHS_TEST_SEEN/args\"\n"
-                "cp \"$XDG_DATA_HOME/QuillhavenSuite/\"* \"$QHS_TEST_SEEN/QuillhavenSuite/\"\n");
+                "cp \"$XDG_DATA_HOME/QuillhavenSuite/\"* \"$QHS_TEST_SEEN/QuillhavenSuite/\"\n"
+                "mkdir -p \"$QHS_TEST_SEEN/config\"\n"
+                "cp \"$XDG_CONFIG_HOME/user-dirs.dirs\" \"$QHS_TEST_SEEN/config/\"\n"
+                "test -d \"$(sed -n 's/^XDG_PICTURES_DIR=\"\\(.*\\)\"$/\\1/p' "
+                "\"$XDG_CONFIG_HOME/user-dirs.dirs\")\" && touch \"$QHS_TEST_SEEN/pictures-made\"\n"
+                "ps -o args= --ppid \"$PPID\" > \"$QHS_TEST_SEEN/siblings\"\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -118,4 +124,21 @@ TEST_F(RunScript, DemoWithoutDisplaySaysSoAndOpensInEnglishWithItsProfile)
         << qPrintable(UserSettings.CorvathInitialDir);
     EXPECT_EQ(UserSettings.EnableMarrowbyInitialDir, 1);
     EXPECT_EQ(UserSettings.EnableCorvathInitialDir, 1);
+    // So does the wallpaper picture, which goes to the pictures folder.
+    EXPECT_TRUE(QFile::exists(seen + QStringLiteral("/pictures-made")));
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(seen + QStringLiteral("/config")));
+    const QString pictures = mdFolder::GetMyPicturesFolder();
+    const QString downloads = mdFolder::GetDownloadFolder();
+    configHome.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", configHome);
+    EXPECT_EQ(pictures, UserSettings.CorvathInitialDir);
+    EXPECT_EQ(downloads, UserSettings.MarrowbyInitialDir);
+
+    // Its live TV streams for as long as the demo runs.
+    const QStringList receiverArgs = readText(seen + QStringLiteral("/siblings"))
+                                         .split(QLatin1Char('\n'))
+                                         .filter(QStringLiteral("receiver.py"));
+    ASSERT_EQ(receiverArgs.size(), 1) << qPrintable(readText(seen + QStringLiteral("/siblings")));
+    EXPECT_TRUE(receiverArgs[0].contains(QLatin1String(" --stream-seconds 0 ")))
+        << qPrintable(receiverArgs[0]);
 }

@@ -329,6 +329,28 @@ TEST_F(LiveTVWindowTest, AnErrorOfThePlayerAfterTheStartShowsItsText)
     ASSERT_TRUE(testsupport::waitFor([&] { return form.StatusText() == text(401); }));
 }
 
+// A stream the receiver ends: the engine is stopped (its window would keep the last picture over
+// the pane) and the pane and the status bar say that it ended.
+TEST_F(LiveTVWindowTest, AnEndedStreamLeavesNoPictureAndThePaneSaysSo)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = openRecording();
+    form.LiveTV().StartTV_VLC_Streaming();
+    ASSERT_EQ(form.StatusText(), text(2002));
+    tvEngine->emitState(PlayerState::Playing);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Playing; }));
+    tvEngine->calls.clear();
+    tvEngine->emitState(PlayerState::Ended);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.VLCPlugin1->Notice() == text(3860); }));
+    EXPECT_EQ(tvEngine->calls, QStringList{"stop"});
+    EXPECT_EQ(form.StatusText(), text(3860));
+    qhs::ui::Toolbar &bar = *form.cToolbar1;
+    EXPECT_FALSE(bar.ButtonAction(bar.ButtonIndex(QStringLiteral("StopTV")))->isEnabled());
+    // A new start takes the notice away.
+    form.LiveTV().StartTV_VLC_Streaming();
+    EXPECT_EQ(form.VLCPlugin1->Notice(), QString());
+}
+
 TEST_F(LiveTVWindowTest, WhileTheReceiverRecordsNothingIsSent)
 {
     startReceiver();

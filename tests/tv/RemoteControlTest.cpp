@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -332,6 +333,47 @@ TEST_F(RemoteControlGlueTest, ReopeningPutsTheFrameExactlyOnTheStoredRectangle)
         EXPECT_EQ(qhs::UserSettings.RCRect.right, before.left() + before.width());
         EXPECT_EQ(qhs::UserSettings.RCRect.bottom, before.top() + before.height());
     }
+}
+
+// The first opening (no stored place) goes beside the main window where the screen has room, else
+// inside the window's right edge below its bars: never over its menus, always on the screen.
+TEST(RemoteControlPlace, BesideTheWindowOrBelowItsBars)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize frame(220, 600);
+    const struct
+    {
+        const char *what;
+        QRect main;
+        int barsBottom;
+        QPoint expected;
+    } cases[] = {
+        {"room at the right", QRect(100, 50, 960, 640), 120, QPoint(1060, 50)},
+        {"maximised", QRect(0, 0, 1600, 1000), 80, QPoint(1380, 81)},
+        {"too little room at the right", QRect(500, 300, 1000, 700), 370, QPoint(1280, 371)},
+        {"partly off the screen", QRect(-200, -20, 1900, 900), 40, QPoint(1380, 41)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RemoteControlGlue::FirstPlace(c.main, c.barsBottom, frame, screen), c.expected) << c.what;
+}
+
+TEST_F(RemoteControlGlueTest, FirstOpeningCoversNoneOfTheMainWindowsBars)
+{
+    QWidget main;
+    const QRect screen = main.screen()->availableGeometry();
+    main.setGeometry(screen.left(), screen.top(), screen.width() / 2, screen.height());
+    auto *bars = new QWidget(&main);
+    bars->setGeometry(0, 0, main.width(), 60);
+    main.show();
+    glue.SetMainWindow(&main, bars);
+    frmRC *window = open();
+    ASSERT_NE(window, nullptr);
+    const QRect barsOnScreen(bars->mapToGlobal(QPoint(0, 0)), bars->size());
+    EXPECT_FALSE(window->frameGeometry().intersects(barsOnScreen))
+        << window->frameGeometry().y() << " " << barsOnScreen.bottom();
+    EXPECT_GE(window->frameGeometry().left(), main.frameGeometry().right());
+    EXPECT_LE(window->frameGeometry().right(), screen.right());
+    glue.SetMainWindow(nullptr, nullptr);
 }
 
 } // namespace

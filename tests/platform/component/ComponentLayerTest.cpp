@@ -282,4 +282,37 @@ TEST(ComponentServerProgram, TheSuitesServersSayItAlsoWithoutADisplay)
             expectRefusedByHand(program, arguments, noDisplay);
 }
 
+// A program that ends right after releasing a server (as the program does when its window closes)
+// lets the server end first: no process object goes while its process runs, which Qt reports on the
+// terminal and answers with a kill. The client half runs in a process of its own.
+TEST(ComponentProgramExit, ReleasedServersEndBeforeTheProgramDoes)
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QHS_EXIT_CLIENT", "1");
+    client.setProcessEnvironment(environment);
+    client.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=ComponentProgramExitClient.ReleasesASlowServerAndEnds"});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    const QString output =
+        QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError());
+    ASSERT_EQ(client.exitCode(), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
+    EXPECT_FALSE(output.contains("Destroyed while process")) << qPrintable(output);
+}
+
+TEST(ComponentProgramExitClient, ReleasesASlowServerAndEnds)
+{
+    if (!qEnvironmentVariableIsSet("QHS_EXIT_CLIENT"))
+        GTEST_SKIP() << "the client half of ReleasedServersEndBeforeTheProgramDoes";
+    setProgramFolder(testsupport::binDir());
+    registerServerProgram("QhsTestServer", "qhs-component-testserver");
+    std::unique_ptr<ComponentObject> object = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder recorder(object.get());
+    object->call("EndSlowly", {300});
+    object->call("Echo", {1});
+    ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 10000));
+    object.reset();
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/component/ServerObject.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -13,6 +14,9 @@ namespace qhs::component::testserver {
 class QhsTestServer : public ServerObject
 {
 public:
+    // A server that takes a while to end once released.
+    void clientGone() override { QThread::msleep(m_endDelayMs); }
+
     QVariant call(const QString &method, const QVariantList &args) override
     {
         if (method == "Echo") {
@@ -38,6 +42,8 @@ public:
             }
         } else if (method == "Pid") {
             raise("Pid", {QCoreApplication::applicationPid()});
+        } else if (method == "EndSlowly") {
+            m_endDelayMs = args.value(0).toInt();
         } else if (method == "Crash") {
             std::abort();
         } else {
@@ -45,6 +51,9 @@ public:
         }
         return {};
     }
+
+private:
+    unsigned long m_endDelayMs = 0;
 };
 
 } // namespace qhs::component::testserver

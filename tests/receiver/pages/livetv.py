@@ -11,7 +11,7 @@ long before anything is sent (a receiver that takes the request and does not ans
 The stream service listens on a loopback port of its own (READY "stream_port"). Each connection gets
 the receiver's streaming answer and then a generated MPEG-TS (PAT, PMT, silent MPEG audio and an
 MPEG-1 video test picture on the video PID) at its real pace, until the client leaves or
---stream-seconds have passed. Recorded (proto "stream"):
+--stream-seconds have passed (0: until the client leaves, as the demo streams). Recorded (proto "stream"):
 "path" of each request; (proto "livetv") "event" "m3u stalled" when a playlist request starts its stall.
 """
 
@@ -74,12 +74,12 @@ class StreamSession(socketserver.BaseRequestHandler):
 
         values = _settings(state)
         stream = mpegts.SilentStream(pmt_pid=values["pmt"], audio_pid=values["audio"], video_pid=values["video"])
-        limit = float(getattr(state.args, "stream_seconds", 60) or 60)
+        limit = float(getattr(state.args, "stream_seconds", 60))
         started = time.monotonic()
         sent_seconds = 0.0
         try:
             self.request.sendall(STREAM_HEADER)
-            while time.monotonic() - started < limit:
+            while limit <= 0 or time.monotonic() - started < limit:
                 # Ahead of the clock by a head start, then at the pace of the audio.
                 ahead = sent_seconds - (time.monotonic() - started)
                 if ahead > HEAD_START_SECONDS:
@@ -113,7 +113,7 @@ def start_stream(state):
 
 def add_arguments(parser):
     parser.add_argument("--stream-seconds", type=float, default=60,
-                        help="how long one live-stream connection is served at most")
+                        help="how long one live-stream connection is served at most (0: no limit)")
 
 
 def register(registry):

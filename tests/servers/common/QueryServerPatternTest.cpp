@@ -1,5 +1,6 @@
 // The shared query-server pattern: one pending job, no overlapping jobs, events in order, no worker
 // no start, and the plugin files' lock across processes.
+#include "core/helpers/mdLanguage.h"
 #include "servers/common/PluginFileLock.h"
 #include "servers/common/QueryServer.h"
 #include "servers/common/QueryServerClient.h"
@@ -130,7 +131,8 @@ TEST(QueryServerPattern, AFailingJobEndsWithAMessageAndTheServerGoesOn)
     f.client.Initialisieren();
     f.client.Start(3, "x");
     ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 2; }, 2000));
-    EXPECT_EQ(f.client.log.last(), "Message the receiver said no");
+    EXPECT_EQ(f.client.log.last(),
+              "Message " + qhs::mdLanguage::LoadLanguageString(3862) + "the receiver said no");
     f.client.Start(1, "y");
     ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 4; }, 2000));
     EXPECT_EQ(f.client.log.last(), "Done 1 y");

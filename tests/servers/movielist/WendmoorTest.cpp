@@ -172,8 +172,8 @@ TEST_F(WendmoorTest, RefusedLoginAndBadPort)
 
     auto badPort = run(QStringLiteral("dreambox"), QStringLiteral("eighty"));
     ASSERT_EQ(badPort->messages().size(), 2);
-    EXPECT_TRUE(badPort->messages()[1].startsWith("Error: "));
-    EXPECT_TRUE(badPort->messages()[1].endsWith("..."));
+    EXPECT_TRUE(badPort->messages()[1].startsWith(text(3862))) << badPort->messages()[1].toStdString();
+    EXPECT_TRUE(badPort->messages()[1].contains("eighty"));
     EXPECT_EQ(badPort->last("Fertig")->args, QVariantList({QString(), QString(), true}));
 }
 
