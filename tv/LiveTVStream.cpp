@@ -59,9 +59,14 @@ bool HasBlankOrControl(const QString &text)
 
 } // namespace
 
+QStringList RadioOptions()
+{
+    return {QStringLiteral(":demux=ts")};
+}
+
 QStringList TVOptions(int audioTrackCount, int chosenAudioIndex)
 {
-    QStringList options;
+    QStringList options = RadioOptions();
     if (audioTrackCount > 1)
         options << QStringLiteral(":audio-track=") + QString::number(chosenAudioIndex);
     // No ":input-repeat": a repeat seeks back to the start, and a live stream has none (the engine

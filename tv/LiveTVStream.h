@@ -9,8 +9,15 @@
 
 namespace qhs::LiveTVStream {
 
-// The TV player's options: ":audio-track=" with the chosen list index only when the receiver
-// offers two or more audio tracks, then deinterlacing. Never a repeat: a live stream is not seeked.
+// The radio player's options: the receiver's stream is a transport stream, and naming its
+// demultiplexer spares the engine loading every other one to probe the stream (megabytes of
+// libraries that would stay mapped while the program runs). Files the player opens elsewhere are
+// probed as before.
+QStringList RadioOptions();
+
+// The TV player's options: the radio's, ":audio-track=" with the chosen list index only when the
+// receiver offers two or more audio tracks, then deinterlacing. Never a repeat: a live stream is not
+// seeked.
 QStringList TVOptions(int audioTrackCount, int chosenAudioIndex);
 
 // The player variables (name, value) of a RadioVisual setting, in the order they are set;

@@ -225,7 +225,7 @@ void LiveTVView::StartStream()
     } else {
         m_form.VLCPlugin2->show();
         m_form.VLCPlugin1->hide();
-        PlayOnly(*m_form.VLCPlugin2, stream.address, QVariant());
+        PlayOnly(*m_form.VLCPlugin2, stream.address, LiveTVStream::RadioOptions());
         for (const auto &[name, value] : LiveTVStream::RadioVisualVariables(UserSettings.RadioVisual))
             m_form.VLCPlugin2->setVariable(name, value);
         m_form.VLCPlugin2->play();

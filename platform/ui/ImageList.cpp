@@ -1,4 +1,5 @@
 #include "platform/ui/ImageList.h"
+#include "platform/ui/DeferredIcon.h"
 
 #include <QApplication>
 
@@ -7,12 +8,14 @@ namespace qhs::ui {
 ImageList ImageList::fromTheme(const QString &name, std::initializer_list<Picture> pictures)
 {
     ImageList list(name);
-    for (const Picture &picture : pictures) {
-        QIcon icon = QIcon::fromTheme(QString::fromLatin1(picture.themeName));
-        if (icon.isNull())
-            icon = QApplication::style()->standardIcon(picture.fallback);
-        list.Add(icon);
-    }
+    // Looked up when first drawn: most lists serve views and bars that are not shown at the start.
+    for (const Picture &picture : pictures)
+        list.Add(DeferredIcon([picture] {
+            QIcon icon = QIcon::fromTheme(QString::fromLatin1(picture.themeName));
+            if (icon.isNull())
+                icon = QApplication::style()->standardIcon(picture.fallback);
+            return icon;
+        }));
     return list;
 }
 

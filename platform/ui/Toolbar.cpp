@@ -1,4 +1,5 @@
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/DeferredIcon.h"
 #include "platform/ui/IconContrast.h"
 #include "platform/ui/PopupMenu.h"
 
@@ -76,9 +77,15 @@ void Toolbar::CreateToolbar(int buttonSize, bool, bool, bool)
 
 QIcon Toolbar::buttonIcon(int image) const
 {
-    // The bar fills no background of its own: the pane's colour is behind its pictures.
-    return IconReadableOn(FilledToSize(m_images->Icon(image), iconSize(), devicePixelRatioF()),
-                          palette().color(QPalette::Window), iconSize(), devicePixelRatioF());
+    // The bar fills no background of its own: the pane's colour is behind its pictures. Made when
+    // the button is first drawn: the bars of views not shown need none of their pictures yet.
+    const QIcon icon = m_images->Icon(image);
+    if (icon.isNull())
+        return icon;
+    return DeferredIcon([icon, size = iconSize(), ratio = devicePixelRatioF(),
+                         background = palette().color(QPalette::Window)] {
+        return IconReadableOn(FilledToSize(icon, size, ratio), background, size, ratio);
+    });
 }
 
 void Toolbar::refreshIcons()

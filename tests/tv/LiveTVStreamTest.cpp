@@ -10,11 +10,13 @@ namespace {
 
 TEST(LiveTVStreamTest, TheAudioTrackIsNamedOnlyWhenThereIsAChoice)
 {
+    const QStringList demux{":demux=ts"};
     const QStringList common{":vout-filter=deinterlace", ":deinterlace-mode=bob"};
-    EXPECT_EQ(LiveTVStream::TVOptions(0, -1), common);
-    EXPECT_EQ(LiveTVStream::TVOptions(1, 0), common);
-    EXPECT_EQ(LiveTVStream::TVOptions(2, 1), QStringList{":audio-track=1"} + common);
-    EXPECT_EQ(LiveTVStream::TVOptions(3, 0), QStringList{":audio-track=0"} + common);
+    EXPECT_EQ(LiveTVStream::RadioOptions(), demux);
+    EXPECT_EQ(LiveTVStream::TVOptions(0, -1), demux + common);
+    EXPECT_EQ(LiveTVStream::TVOptions(1, 0), demux + common);
+    EXPECT_EQ(LiveTVStream::TVOptions(2, 1), demux + QStringList{":audio-track=1"} + common);
+    EXPECT_EQ(LiveTVStream::TVOptions(3, 0), demux + QStringList{":audio-track=0"} + common);
 }
 
 TEST(LiveTVStreamTest, RadioVisualTable)

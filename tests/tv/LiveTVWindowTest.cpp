@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -120,6 +121,45 @@ TEST_F(LiveTVWindowTest, StartTVPlaysTheReceiversStreamAndStopTVStopsIt)
         testsupport::waitFor([&] { return form.VLCPlugin1->State() == PlayerState::Stopped; }, kGenerousMs));
 }
 
+namespace {
+// The names of the engine's plugins this process has mapped.
+QSet<QString> mappedPlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QSet<QString> plugins;
+    if (!maps.open(QIODevice::ReadOnly))
+        return plugins;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.endsWith("_plugin.so"))
+            plugins.insert(QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1)));
+    return plugins;
+}
+} // namespace
+
+// TV and radio open the receiver's transport stream with its demultiplexer alone: probing would load
+// every demultiplexer ranked above it, and their libraries stay mapped while the program runs.
+TEST_F(LiveTVWindowTest, LiveStreamsLoadNoOtherDemultiplexer)
+{
+    startReceiver();
+    qhs::frmQuillhavenSuite &form = open();
+    const QSet<QString> before = mappedPlugins();
+    for (VLCPlugin *player : {form.VLCPlugin1, form.VLCPlugin2}) {
+        form.m_bTVMode = player == form.VLCPlugin1;
+        click("StartTV");
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return player->State() == PlayerState::Playing; }, kGenerousMs))
+            << form.StatusText().toStdString();
+        click("StopTV");
+    }
+    const QSet<QString> after = mappedPlugins();
+    EXPECT_TRUE(after.contains(QStringLiteral("libts_plugin.so")));
+    for (const char *other : {"libmp4_plugin.so", "libavi_plugin.so", "libes_plugin.so", "libmkv_plugin.so",
+                              "libogg_plugin.so", "libasf_plugin.so", "libwav_plugin.so"})
+        EXPECT_TRUE(before.contains(QString::fromLatin1(other)) ||
+                    !after.contains(QString::fromLatin1(other)))
+            << other;
+}
+
 TEST_F(LiveTVWindowTest, TheFirstStartLoadsTheEngineWithoutStoppingTheWindow)
 {
     startReceiver();
@@ -188,9 +228,11 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
         int chosen;
         QString options;
     } cases[] = {
-        {{}, -1, ":video-filter=deinterlace :deinterlace-mode=bob"},
-        {{"Deutsch"}, 0, ":video-filter=deinterlace :deinterlace-mode=bob"},
-        {{"Deutsch", "English"}, 1, ":audio-track=1 :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{}, -1, ":demux=ts :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch"}, 0, ":demux=ts :video-filter=deinterlace :deinterlace-mode=bob"},
+        {{"Deutsch", "English"},
+         1,
+         ":demux=ts :audio-track=1 :video-filter=deinterlace :deinterlace-mode=bob"},
     };
     // One stream, one entry: the first start adds it, each later one puts its own in its place.
     QString put = QStringLiteral("insert");
@@ -213,7 +255,7 @@ TEST_F(LiveTVWindowTest, TheTVOptionsNameTheAudioTrackOnlyWhenThereIsAChoice)
     }
 }
 
-TEST_F(LiveTVWindowTest, RadioPlaysWithoutOptionsAndWithTheVisualisationOfTheSetting)
+TEST_F(LiveTVWindowTest, RadioPlaysWithTheDemultiplexerAndTheVisualisationOfTheSetting)
 {
     startReceiver();
     qhs::frmQuillhavenSuite &form = openRecording();
@@ -226,10 +268,10 @@ TEST_F(LiveTVWindowTest, RadioPlaysWithoutOptionsAndWithTheVisualisationOfTheSet
         QString options;
     } cases[] = {
         {0, ""},
-        {1, ":audio-visual=visual :effect-list=spectrum"},
-        {2, ":audio-visual=visual :effect-list=spectrometer"},
-        {3, ":audio-visual=visual :effect-list=scope"},
-        {4, ":audio-visual=goom"},
+        {1, " :audio-visual=visual :effect-list=spectrum"},
+        {2, " :audio-visual=visual :effect-list=spectrometer"},
+        {3, " :audio-visual=visual :effect-list=scope"},
+        {4, " :audio-visual=goom"},
         {5, ""},
     };
     QString put = QStringLiteral("insert");
@@ -237,9 +279,9 @@ TEST_F(LiveTVWindowTest, RadioPlaysWithoutOptionsAndWithTheVisualisationOfTheSet
         qhs::UserSettings.RadioVisual = c.setting;
         radioEngine->calls.clear();
         form.LiveTV().StartTV_VLC_Streaming();
-        QStringList expected{"stop", QStringLiteral("%1 0 %2 | ").arg(put, address)};
+        QStringList expected{"stop", QStringLiteral("%1 0 %2 | :demux=ts").arg(put, address)};
         if (!c.options.isEmpty())
-            expected << QStringLiteral("replace 0 %1 | %2").arg(address, c.options);
+            expected << QStringLiteral("replace 0 %1 | :demux=ts%2").arg(address, c.options);
         expected << QStringLiteral("playItem 0");
         EXPECT_EQ(radioEngine->calls.mid(0, expected.size()), expected) << c.setting;
         EXPECT_EQ(form.VLCPlugin2->Playlist().size(), 1);

@@ -6,10 +6,15 @@
 #include "platform/ui/PopupMenu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -148,6 +153,88 @@ TEST(Toolbar, PicturesFillTheButtonSizeOfTheBar)
     const QImage shown = icon.pixmap(QSize(32, 32), 1.0).toImage();
     // The square (3..12 of 16) now spans about twice as many pixels.
     EXPECT_GT(qAlpha(shown.pixel(22, 22)), 200);
+}
+
+namespace {
+// Counts the style's pictures asked for, and the times a picture is measured or drawn.
+class CountingStyle : public QProxyStyle
+{
+public:
+    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        ++asked;
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+    mutable int asked = 0;
+};
+class CountingEngine : public QIconEngine
+{
+public:
+    explicit CountingEngine(int *uses) : m_uses(uses) {}
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        ++*m_uses;
+        painter->fillRect(rect, QColor(40, 40, 40));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        ++*m_uses;
+        QPixmap picture(size);
+        picture.fill(QColor(40, 40, 40));
+        return picture;
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        ++*m_uses;
+        return size;
+    }
+    QIconEngine *clone() const override { return new CountingEngine(m_uses); }
+
+private:
+    int *m_uses;
+};
+} // namespace
+
+// Building bars and lists decodes no picture: a theme list asks the style for its fallbacks, and a
+// bar makes its buttons' pictures, only when one is drawn, and then they look as made at once.
+TEST(Toolbar, PicturesAreMadeWhenFirstDrawn)
+{
+    const QString styleBefore = QApplication::style()->name();
+    auto *style = new CountingStyle;
+    QApplication::setStyle(style);
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
+    const ImageList themed =
+        ImageList::fromTheme(QStringLiteral("themed"), {{"qhs-no-such-picture-1", QStyle::SP_MediaPlay},
+                                                        {"qhs-no-such-picture-2", QStyle::SP_TrashIcon}});
+    EXPECT_EQ(style->asked, 0);
+    const QImage drawn = themed.Icon(1).pixmap(QSize(16, 16), 1.0).toImage();
+    EXPECT_EQ(style->asked, 1);
+    EXPECT_EQ(drawn,
+              QApplication::style()->standardIcon(QStyle::SP_TrashIcon).pixmap(QSize(16, 16), 1.0).toImage());
+
+    int uses = 0;
+    ImageList images(QStringLiteral("counted"));
+    images.Add(QIcon(new CountingEngine(&uses)));
+    for (const QColor back : {QColor(Qt::black), QColor(Qt::white)}) {
+        SCOPED_TRACE(back.name().toStdString());
+        uses = 0;
+        PictureBox pane;
+        pane.SetBackColor(back);
+        Toolbar bar(&pane);
+        bar.SetImageList(&images);
+        bar.CreateToolbar(32, false, true, true);
+        bar.AddButton({}, 0, {}, 0, {}, ButtonAutoSize, QStringLiteral("first"));
+        bar.AddButton({}, 0, {}, 0, {}, ButtonCheck, QStringLiteral("second"));
+        bar.resize(bar.sizeHint());
+        EXPECT_EQ(uses, 0);
+        pane.resize(200, 60);
+        pane.grab();
+        EXPECT_GT(uses, 0);
+        // Drawn on black the dark picture is lightened, on white it stays as made.
+        EXPECT_EQ(lightness(bar.ButtonAction(0)) > 128, back == Qt::black);
+    }
 }
 
 TEST(Toolbar, ConsecutiveGroupButtonsAreExclusiveAndStayDown)
