@@ -326,6 +326,9 @@ TEST_F(InetTest, CallsEndAtOnceWhenTheEventLoopsAreToldToEnd)
     writeLocal(receiver.localPath("/tmp/held"), pattern(100000));
     FtpSession ftp;
     connect(ftp);
+    // The read is what must end: the close comes once the file is open, not while it opens (a slow
+    // machine can take the RETR long before the open returns).
+    bool opened = false;
     struct Case
     {
         const char *name;
@@ -344,10 +347,11 @@ TEST_F(InetTest, CallsEndAtOnceWhenTheEventLoopsAreToldToEnd)
          [&] {
              std::unique_ptr<FtpFile> in =
                  ftp.openFile("/tmp/held", FtpSession::OpenMode::Read, FtpTransferType::Binary);
+             opened = in != nullptr;
              QByteArray block;
              return in && !in->read(block, 100000);
          },
-         [&] { return !receiver.ftpCommands().filter(QRegularExpression("^RETR")).isEmpty(); }},
+         [&] { return opened; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
