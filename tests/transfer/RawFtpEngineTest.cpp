@@ -282,7 +282,8 @@ TEST_F(RawFtpEngineTransfer, ReceivesAPartAndAppendsTheNextOne)
     EXPECT_EQ(engine.gstrPercent, QStringLiteral("100"));
     EXPECT_EQ(engine.gstrBytes, RawFtpEngine::FormatByteSize(105000) + QStringLiteral("T472 ") +
                                     RawFtpEngine::FormatByteSize(105000));
-    EXPECT_EQ(engine.messages.mid(1), (QStringList{QStringLiteral("M:T2303 "), QStringLiteral("M:T2303 ")}));
+    // Whether the whole file arrived is for the owner to say, not each part.
+    EXPECT_EQ(engine.messages.mid(1), QStringList());
 }
 
 TEST_F(RawFtpEngineTransfer, MissingRemoteFileIsNoErrorAndLeavesTheLocalFile)

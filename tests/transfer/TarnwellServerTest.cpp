@@ -8,6 +8,7 @@
 #include "platform/component/Wire.h"
 #include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
+#include "transfer/engine/RawFtpEngine.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace transfertest;
 using qhs::component::ComponentObject;
@@ -29,14 +31,16 @@ QString text(int number)
 }
 
 // A file the scripted receiver serves: its content, how much of it is sent before the data
-// connection is closed (with "226" all the same), whether the session is lost at its RETR, and
-// whether the data connection stays open after the bytes sent until the client goes.
+// connection is closed (with "226" all the same), whether the session is lost at its RETR, whether
+// the data connection stays open after the bytes sent until the client goes, and the answer to SIZE
+// (empty: "213" and the content's size).
 struct Served
 {
     QByteArray content;
     qsizetype sent = -1;
     bool loseSessionAtRetr = false;
     bool hold = false;
+    QByteArray sizeAnswer = {};
 };
 
 // Answers as the receiver's FTP daemon does, for the files given by remote path.
@@ -63,8 +67,11 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files)
             port = argument;
             peer.send("200 PORT command successful\r\n");
         } else if (verb == "SIZE") {
-            peer.send(known ? "213 " + QByteArray::number(file->content.size()) + "\r\n"
-                            : QByteArray("550 No such file\r\n"));
+            const QByteArray answer = !known ? QByteArray("550 No such file")
+                                      : file->sizeAnswer.isEmpty()
+                                          ? "213 " + QByteArray::number(file->content.size())
+                                          : file->sizeAnswer;
+            peer.send(answer + "\r\n");
         } else if (verb == "RETR" && !known) {
             peer.send("550 No such file\r\n");
         } else if (verb == "RETR") {
@@ -115,9 +122,12 @@ protected:
         return {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
                 QString::number(port), 16000};
     }
-    QVariantList downloadArgs(qint64 bytes, int count) const
+    QVariantList downloadArgs(qint64 bytes, int count, const QVariantList &partBytes = {}) const
     {
-        return {QStringLiteral("/hdd/movie/x.ts"), destination(), double(bytes), count, 1};
+        QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), double(bytes), count, 1};
+        if (!partBytes.isEmpty())
+            args.append(QVariant(partBytes));
+        return args;
     }
     void putCopies(const QByteArray &copy)
     {
@@ -129,7 +139,7 @@ protected:
     }
 
     // Runs one job in the server program and returns its events up to Fertig.
-    QList<Event> download(quint16 port, qint64 bytes, int count)
+    QList<Event> download(quint16 port, qint64 bytes, int count, const QVariantList &partBytes = {})
     {
         ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
         QList<Event> events;
@@ -143,14 +153,29 @@ protected:
         QObject::connect(object.get(), &ComponentObject::failed, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object->call(QStringLiteral("Connect"), connectArgs(port));
-        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count));
+        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes));
         loop.exec();
         return events;
+    }
+
+    // The text of the last event of that name.
+    static QString lastText(const QList<Event> &events, const QString &name)
+    {
+        QString found;
+        for (const Event &e : events)
+            if (e.name == name)
+                found = e.args[0].toString();
+        return found;
     }
 
     QTemporaryDir dataHome;
     QTemporaryDir folder;
 };
+
+// Answers of a receiver that gives no number for SIZE.
+const QByteArray kNoSizeAnswers[] = {
+    "500 Unknown command",     "502 Command not implemented", "550 Not a plain file", "213 lots", "213 -1",
+    "213 99999999999999999999"};
 
 } // namespace
 
@@ -207,10 +232,7 @@ TEST_F(TarnwellServerTest, APartCutShortWithA226AnswerIsNeverMovedOverTheUsersFi
         ASSERT_FALSE(events.isEmpty());
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_EQ(events.last().args[4].toBool(), c.error);
-        QString lastError;
-        for (const Event &e : events)
-            if (e.name == QLatin1String("ErrorMessage"))
-                lastError = e.args[0].toString();
+        const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
         EXPECT_TRUE(lastError.startsWith(c.reason)) << lastError.toStdString();
         EXPECT_EQ(readAll(destination()), c.recording);
         EXPECT_EQ(readAll(eventFile()), c.eventFile);
@@ -267,4 +289,113 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
         EXPECT_EQ(readAll(eventFile()), copy);
         peer.finish();
     }
+}
+
+// Without a number from SIZE the listing's total is what the recording must reach: a slice whose data
+// connection closes early with 226 fails the job, the user's files stay byte for byte and no part
+// file is left. A whole recording arrives as before.
+TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTheUsersFile)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray slices[] = {pattern(500000, 'a'), pattern(40000, 'b')};
+    for (const QByteArray &answer : kNoSizeAnswers) {
+        for (const qsizetype cut : {qsizetype(200000), qsizetype(-1)}) {
+            SCOPED_TRACE(answer.toStdString() + (cut < 0 ? ", whole" : ", first slice cut"));
+            putCopies(copy);
+            const QMap<QByteArray, Served> files{
+                {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = answer}},
+                {"/hdd/movie/x.ts", {.content = slices[0], .sent = cut, .sizeAnswer = answer}},
+                {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
+            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+            const QList<Event> events = download(peer.port(), 540000, 2);
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_EQ(events.last().args[4].toBool(), cut >= 0);
+            if (cut >= 0) {
+                using qhs::transfer::RawFtpEngine;
+                const QString reason = text(3113) + QStringLiteral("x.ts (") +
+                                       RawFtpEngine::FormatByteSize(240000) + text(472) +
+                                       RawFtpEngine::FormatByteSize(540000) + QStringLiteral(") ");
+                EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage")).startsWith(reason))
+                    << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+                EXPECT_EQ(readAll(destination()), copy);
+                EXPECT_EQ(readAll(eventFile()), copy);
+            } else {
+                EXPECT_EQ(readAll(destination()), slices[0] + slices[1]);
+                EXPECT_EQ(readAll(eventFile()), eit);
+            }
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
+// A recording still being recorded sends more than SIZE or the listing said: all of it is received,
+// with or without a SIZE answer. The files are made with the user's umask, as any program's, and
+// "File received." is said once, when the whole recording is in place.
+TEST_F(TarnwellServerTest, APartLongerThanItsSizeIsReceivedWholeWithTheUsersFileMode)
+{
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray slices[] = {pattern(300000, 'a'), pattern(90000, 'b')};
+    const mode_t before = ::umask(002);
+    for (const QByteArray &answer : {QByteArray("213 30000"), QByteArray("502 Command not implemented")}) {
+        SCOPED_TRACE(answer.toStdString());
+        QFile::remove(destination());
+        QFile::remove(eventFile());
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = "213 200"}},
+            {"/hdd/movie/x.ts", {.content = slices[0]}},
+            {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        // The listing was read when the last slice had 30,000 bytes.
+        const QList<Event> events = download(peer.port(), 330000, 2);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_FALSE(events.last().args[4].toBool())
+            << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+        EXPECT_EQ(readAll(destination()), slices[0] + slices[1]);
+        EXPECT_EQ(readAll(eventFile()), eit);
+        for (const QString &path : {destination(), eventFile()})
+            EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup |
+                                                    QFile::ReadOther);
+        QStringList messages;
+        for (const Event &e : events)
+            if (e.name == QLatin1String("Message"))
+                messages.append(e.args[0].toString());
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.count(text(2303)), 1);
+        EXPECT_EQ(messages.last(), text(2303));
+    }
+    ::umask(before);
+}
+
+// Where the listing's size of each slice came with the job, a slice cut short fails even when a later
+// one grew past what the total misses.
+TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    const QByteArray first = pattern(500000, 'a');
+    const QByteArray grown = pattern(400000, 'b'); // listed with 40,000 bytes
+    putCopies(copy);
+    const QByteArray answer("502 Command not implemented");
+    const QMap<QByteArray, Served> files{
+        {"/hdd/movie/x.ts", {.content = first, .sent = 200000, .sizeAnswer = answer}},
+        {"/hdd/movie/x.ts.001", {.content = grown, .sizeAnswer = answer}}};
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+    const QList<Event> events = download(peer.port(), 540000, 2, {500000.0, 40000.0});
+    peer.finish();
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_TRUE(events.last().args[4].toBool());
+    using qhs::transfer::RawFtpEngine;
+    EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage"))
+                    .startsWith(text(3113) + QStringLiteral("x.ts (") + RawFtpEngine::FormatByteSize(200000) +
+                                text(472) + RawFtpEngine::FormatByteSize(500000) + QStringLiteral(") ")))
+        << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+    EXPECT_EQ(readAll(destination()), copy);
+    EXPECT_EQ(readAll(eventFile()), copy);
+    EXPECT_TRUE(partFiles().isEmpty());
 }

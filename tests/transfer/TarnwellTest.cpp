@@ -142,10 +142,10 @@ TEST_F(TarnwellTest, RecordingOfThreePartsWithItsEventFile)
     EXPECT_EQ(readAll(destination()), parts[0] + parts[1] + parts[2]);
 
     const QList<Event> messages = named(events, QStringLiteral("Message"));
-    ASSERT_EQ(messages.size(), 5);
+    // "Received" once, for the whole recording.
+    ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].args[0].toString(), text(2300) + QStringLiteral("127.0.0.1..."));
-    for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(messages[i].args[0].toString(), text(2303));
+    EXPECT_EQ(messages[1].args[0].toString(), text(2303));
     EXPECT_FALSE(named(events, QStringLiteral("LogMessage")).isEmpty());
     for (const Event &log : named(events, QStringLiteral("LogMessage")))
         EXPECT_FALSE(log.args[0].toString().contains(QLatin1String("\r\n")));

@@ -385,19 +385,18 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         gboolFTPError = true;
         emit ErrorMessage(text(2302));
     }
-    // A data connection that closed early is no whole part, even when the server confirms it.
-    if (result && !gBoolFTPCancel && partSize >= 0 && m_partBytes != partSize) {
+    // A data connection that closed early is no whole part, even when the server confirms it. A
+    // file still being written (a running recording) has grown since: all of it is taken.
+    if (result && !gBoolFTPCancel && partSize >= 0 && m_partBytes < partSize) {
         result = false;
         gboolFTPError = true;
         m_partShort = true;
     }
-    // "Received" only once the server's final reply has confirmed the part.
+    // Whether the file was received the owner says, once it is whole; a part only tells its end.
     if (gboolFTPError)
         emit Message(text(2305));
     else if (gBoolFTPCancel)
         emit Message(text(2304));
-    else
-        emit Message(text(2303));
     return result;
 }
 

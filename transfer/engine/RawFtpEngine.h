@@ -74,7 +74,8 @@ public:
     // Receives strRemoteFile into fWriteHandle (opened by OpenLocalFileHook when the data starts,
     // if it is not open). False when the file was not received
     // whole: gboolFTPError tells a failure from a file the server does not have (no error).
-    // With a partSize (>= 0, the server's size of the file), a part of another length fails.
+    // With a partSize (>= 0, the server's size of the file), a shorter part fails; a longer one
+    // (a file that grew meanwhile) is received whole.
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
                     qint64 dblByteToDownload, int iCount, qint64 partSize = -1);
     void FtpCancel();

@@ -59,9 +59,10 @@ bool PartFile::create()
     createErrno = 0;
     for (int attempt = 0; attempt < kPartNameAttempts; ++attempt) {
         const QString path = PartFileName(m_target, attempt);
-        // A new file only: nothing that is there, and no link, is ever opened for writing.
+        // A new file only: nothing that is there, and no link, is ever opened for writing. Its mode
+        // is the user's (0666 less the umask), as any program's new file.
         const int fd =
-            ::open(bytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            ::open(bytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             createErrno = errno;
             if (errno == EEXIST)

@@ -89,9 +89,12 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
     }
     if (method == QLatin1String("DownLoadFile")) {
         needArgs(args, 5, method);
+        QList<qint64> partBytes;
+        for (const QVariant &size : args.value(5).toList())
+            partBytes.append(toInteger(size, "aPartBytes", 0, std::numeric_limits<qint64>::max()));
         DownLoadFile(args[0].toString(), args[1].toString(),
                      toInteger(args[2], "aBytes", 0, std::numeric_limits<qint64>::max()),
-                     toInt16(args[3], "aCount"), toInt16(args[4], "iRow"));
+                     toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes);
         return {};
     }
     throw ComponentError(QStringLiteral("cTarnwell has no method ") + method);
@@ -161,7 +164,7 @@ void cTarnwell::CancelFTP()
 }
 
 void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
-                             qint64 aBytes, qint16 aCount, qint16 iRow)
+                             qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes)
 {
     formMain &w = worker("DownLoadFile");
     if (w.isRunning() || w.Timer1.isActive())
@@ -170,6 +173,7 @@ void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDes
     w.aDestinationFileName = aDestinationFileName;
     w.aSourceFileName = aSourceFileName;
     w.aBytes = aBytes;
+    w.aPartBytes = aPartBytes;
     w.aCount = aCount;
     w.iRow = iRow;
     w.Timer1.start();

@@ -5,7 +5,8 @@
 //
 // Methods (arguments as variants): Connect(aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE) -> false,
 // GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
-// DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow).
+// DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes]); aPartBytes,
+// where given, is the list of the listing's sizes of the parts (the recording's first).
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
 // aTimeElapsed, iRow). aBytes is a 64-bit count.
@@ -34,7 +35,7 @@ public:
     void CancelFTP();
     void DisConnect() {}
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
-                      qint16 aCount, qint16 iRow);
+                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {});
 
     // Time-outs of the worker's connections (tests shorten them).
     int controlTimeoutMs = 60000;

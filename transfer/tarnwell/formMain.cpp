@@ -119,6 +119,8 @@ bool formMain::OpenLocalFileHook(QFile &file)
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
     // The receiver's own size of the part: what has to arrive before the part counts as received.
+    // A receiver that does not know SIZE, or answers it with no number, leaves the listing's size
+    // of the part, else the listing's total as the measure of the whole recording.
     qint64 expected = -1;
     QString sizeReply;
     if (FtpCommandEx(QStringLiteral("SIZE ") + remote, sizeReply) == 213) {
@@ -127,11 +129,25 @@ bool formMain::receivePart(PartFile &part, const QString &remote, int n)
         if (!ok || expected < 0)
             expected = -1;
     }
+    if (expected < 0 && n != PartEventFile) {
+        if (n - 1 < aPartBytes.size())
+            expected = aPartBytes.at(n - 1);
+        else
+            m_unsizedPart = true;
+    }
     m_partSize = expected;
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, expected);
     m_opening = nullptr;
+    if (n != PartEventFile)
+        m_recordingBytes += lastPartBytes();
     return received;
+}
+
+QString formMain::shortReason(const QString &name, qint64 received, qint64 expected) const
+{
+    return text(3113) + name + QStringLiteral(" (") + FormatByteSize(received) + text(472) +
+           FormatByteSize(expected) + QLatin1Char(')');
 }
 
 QString formMain::partFailure(const PartFile &part, const QString &remote) const
@@ -142,8 +158,7 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
         return fileFailure(part.writeErrno, part.target());
     const QString name = shownName(remote);
     if (lastPartShort())
-        return text(3113) + name + QStringLiteral(" (") + FormatByteSize(lastPartBytes()) + text(472) +
-               FormatByteSize(m_partSize) + QLatin1Char(')');
+        return shortReason(name, lastPartBytes(), m_partSize);
     // No answer to RETR at all: the session is gone, the part may well be there.
     if (lastRetrCode() == 0 && !gboolFTPError)
         return text(3112) + name;
@@ -152,6 +167,16 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
     if (!sockCmd.isConnected())
         return text(3112) + name;
     return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') + name;
+}
+
+bool formMain::recordingShort()
+{
+    // Only parts without a size of their own need the listing's total: the others were measured.
+    // A recording that grew meanwhile is longer, never shorter.
+    if (!m_unsizedPart || aCount < PartMainFile || m_recordingBytes >= aBytes)
+        return false;
+    m_reason = shortReason(shownName(aSourceFileName), m_recordingBytes, aBytes);
+    return true;
 }
 
 QString formMain::discard(std::initializer_list<PartFile *> parts)
@@ -212,6 +237,8 @@ void formMain::DownLoadFile()
     m_running = true;
     gdblBytesTotal = aBytes;
     m_reason.clear();
+    m_recordingBytes = 0;
+    m_unsizedPart = false;
     PartFile eventPart(localEventFile(aDestinationFileName));
     PartFile recording(aDestinationFileName);
     m_parts = {&eventPart, &recording};
@@ -254,6 +281,8 @@ void formMain::DownLoadFile()
             failed = true;
             m_reason = partFailure(part, remote);
         }
+        if (!failed && !gBoolFTPCancel && recordingShort())
+            failed = true;
         eventPart.close();
         recording.close();
     }
@@ -269,6 +298,9 @@ void formMain::DownLoadFile()
         if (failed) {
             const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);
+        } else {
+            // Said once the whole recording is in place, not after each of its parts.
+            emit Message(text(2303));
         }
     }
     m_parts.clear();

@@ -21,6 +21,8 @@ public:
     QString aSourceFileName;
     QString aDestinationFileName;
     qint64 aBytes = 0;
+    // The listing's size of each part of the recording (part 1 first), where the caller has it.
+    QList<qint64> aPartBytes;
     qint16 aCount = 0;
     qint16 iRow = 0;
 
@@ -60,6 +62,11 @@ private:
     bool OpenLocalFileHook(QFile &file) override;
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
+    // The reason of a part or recording that ended before all its bytes had come.
+    QString shortReason(const QString &name, qint64 received, qint64 expected) const;
+    // True (with the reason) when parts without a size from the receiver left the recording
+    // shorter than the listing's total.
+    bool recordingShort();
     void finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived);
     void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed);
     QString discard(std::initializer_list<PartFile *> parts);
@@ -72,6 +79,10 @@ private:
     PartFile *m_opening = nullptr;
     // The receiver's size of the part in hand, -1 when it gave none.
     qint64 m_partSize = -1;
+    // The recording's bytes received so far, and whether a part of it came without a size from
+    // the receiver or the listing (the listing's total is then what the whole must reach).
+    qint64 m_recordingBytes = 0;
+    bool m_unsizedPart = false;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
     QString m_reason;
     QString m_lastMessage;
