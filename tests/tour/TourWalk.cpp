@@ -217,7 +217,8 @@ void TourWalk::tvView()
     click(m_form->cToolbar1, "StartTV");
     expect(QStringLiteral("live TV playing"),
            [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; });
-    ScreenTour::settle(2000);
+    // The first pictures take a few seconds to come.
+    ScreenTour::settle(6000);
     m_tour.shot(QStringLiteral("live-tv"),
                 QStringLiteral("TV view: live TV playing, the player's picture in its pane (headless, where "
                                "the player has no window to draw into, the pane stays empty)"));
