@@ -66,10 +66,12 @@ set(QHS_SANITIZER_ENVIRONMENT
 #   One GoogleTest executable registered as one CTest test. QT gives it a QApplication main
 #   (offscreen unless a display is asked for).
 function(qhs_test name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;OWN_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(ARG_QT)
+  if(ARG_OWN_MAIN)
+    # The test's sources hold its main.
+  elseif(ARG_QT)
     target_link_libraries(${name} PRIVATE qhs_test_main_qt)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

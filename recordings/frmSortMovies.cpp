@@ -59,6 +59,7 @@ frmSortMovies::frmSortMovies(QWidget *parent) : QDialog(parent)
     Command7 = MakeButton(TabStripBackGroundMain, "Command7", 706, 338, 81, 37);
     Command4 = MakeButton(this, "Command4", 632, 412, 81, 23);
     Command1 = MakeButton(this, "Command1", 724, 412, 81, 23);
+    Command4->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frmSortMovies::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSortMovies::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmSortMovies::Command3_Click);

@@ -15,7 +15,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimeEdit>
 
 namespace qhs::tv {
@@ -30,14 +29,6 @@ QMessageBox::StandardButton MsgBox(QWidget *parent, const QString &text, QMessag
 {
     QMessageBox box(icon, QStringLiteral("QuillhavenSuite"), text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
-}
-
-void NoDefaultButtons(QWidget *dialog)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
 }
 
 qint16 ProfileHttpPort()

@@ -23,9 +23,6 @@ QString Text(int id);
 QMessageBox::StandardButton MsgBox(QWidget *parent, const QString &text, QMessageBox::Icon icon,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// No button of the dialog takes the Enter key: Enter belongs to the text boxes.
-void NoDefaultButtons(QWidget *dialog);
-
 // The active profile's HTTP port as the requests use it; throws RunTimeError when it is no
 // port number.
 qint16 ProfileHttpPort();

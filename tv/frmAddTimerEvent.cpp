@@ -44,7 +44,8 @@ frmAddTimerEvent::frmAddTimerEvent(QWidget *parent) : QDialog(parent)
     Command2->setGeometry(320, 252, 100, 28);
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    NoDefaultButtons(this);
+    // Enter in a field saves.
+    Command3->setDefault(true);
     Form_Load();
 }
 

@@ -64,7 +64,8 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     connect(m_fields.cboType, &QComboBox::currentIndexChanged, this, [this] { cboType_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    NoDefaultButtons(this);
+    // Enter in a field saves.
+    Command1->setDefault(true);
     Form_Load();
     m_fields.ShowLayout(false, TimeLeftOneTime);
 }

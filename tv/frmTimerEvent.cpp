@@ -4,6 +4,7 @@
 #include "components/tabstrip/cTabStrip.h"
 #include "core/errors/ErrorPattern.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "platform/ui/TabStripBackground.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr int TimeLeftOneTime = 516; // 7740 twips
 constexpr int TabStripHeight = 506;  // 7585 twips
 constexpr int FieldsHeight = 152;    // 2280 twips
+// Below the tab strip: the fields, the buttons and the margins.
+constexpr int BelowTabStrip = FieldsHeight + 60;
+// On a small screen the tab strip gives up height, down to this.
+constexpr int LeastTabStripHeight = 260;
 
 template <class W>
 W *named(W *widget, const QString &name)
@@ -36,8 +41,8 @@ W *named(W *widget, const QString &name)
 frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTimerEvent"));
-    resize(900, TabStripHeight + FieldsHeight + 60);
-    setMinimumSize(900, TabStripHeight + FieldsHeight + 60);
+    resize(900, TabStripHeight + BelowTabStrip);
+    setMinimumSize(900, LeastTabStripHeight + BelowTabStrip);
 
     TabStrip1 = named(new ui::TabStrip(this), QStringLiteral("TabStrip1"));
     TabStrip1->AddTab(QString());
@@ -116,7 +121,8 @@ frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-    NoDefaultButtons(this);
+    // Enter in a timer field saves; in the search box it searches (eventFilter).
+    Command3->setDefault(true);
     Form_Load();
     m_fields.ShowLayout(false, TimeLeftOneTime);
 }
@@ -155,6 +161,14 @@ void frmTimerEvent::Form_Load()
     });
 }
 
+void frmTimerEvent::setVisible(bool visible)
+{
+    // Sized before Qt places it, so that it is placed whole on the screen.
+    if (visible && !isVisible())
+        ui::FitToScreen(*this);
+    QDialog::setVisible(visible);
+}
+
 void frmTimerEvent::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
@@ -165,7 +179,7 @@ void frmTimerEvent::Form_Resize()
 {
     // Not on the call trail; a step that fails is skipped.
     const int w = width();
-    TabStrip1->setGeometry(6, 6, w - 10, TabStripHeight);
+    TabStrip1->setGeometry(6, 6, w - 10, qMax(LeastTabStripHeight, height() - BelowTabStrip));
     TabStripBackGroundMain1->setGeometry(6, TabStrip1->y() + TabStrip1->height() + 7, w - 10, FieldsHeight);
     TabStripBackground1->setGeometry(2, 2, TabStripBackGroundMain1->width() - 6,
                                      TabStripBackGroundMain1->height() - 6);
@@ -301,8 +315,11 @@ bool frmTimerEvent::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter here searches and does not also press the default button.
             Text1_KeyPress(13);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -39,6 +39,8 @@ public:
     // How long a zap waits for the receiver; tests shorten it.
     void setZapWaitMs(int ms) { m_zapWaitMs = ms; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

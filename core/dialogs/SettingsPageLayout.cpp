@@ -37,6 +37,8 @@ void FrameSettingsPage(QDialog *dialog, QWidget *page, QGridLayout *grid, int co
         buttons->addWidget(button);
     }
     grid->addLayout(buttons, gapRow + 1, 0, 1, columns);
+    // Enter in a field saves.
+    save->setDefault(true);
     FramePage(dialog, page, grid);
 }
 

@@ -96,6 +96,7 @@ frmAbout::frmAbout(QWidget *parent, const QString &programFolder, const QString 
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(445, 336, 110, 25);
+    Command2->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frmAbout::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmAbout::Command2_Click);
     Form_Load();

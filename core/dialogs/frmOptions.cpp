@@ -118,6 +118,7 @@ frmOptions::frmOptions(QWidget *parent, const QList<QIcon> &titleIcons)
     Command2 = new QPushButton(QStringLiteral("&Close"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(352, 384, 110, 25);
+    Command2->setDefault(true);
 
     connect(TabStrip1, &ui::TabStrip::currentChanged, this, &frmOptions::TabStrip1_Click);
     connect(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);

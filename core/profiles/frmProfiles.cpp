@@ -38,6 +38,7 @@ frmProfiles::frmProfiles(QWidget *parent) : QDialog(parent)
     Command4 = button("Command4", "&Bearbeiten");
     Command3 = button("Command3", "&Delete");
     Command2 = button("Command2", "&Close");
+    Command2->setDefault(true);
 
     auto *grid = new QGridLayout(TabStripBackGroundMain1);
     grid->addWidget(Label1, 0, 0, 1, 3);

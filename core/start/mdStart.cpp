@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWindow>
 
 namespace qhs::mdStart {
 
@@ -132,18 +133,18 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
 void AlwaysOnTop(QWidget *form, bool onTop)
 {
     Proc("mdStart", "AlwaysOnTop", [&] {
-        if (form->testAttribute(Qt::WA_WState_Hidden) || !form->isVisible()) {
+        QWindow *window = form->windowHandle();
+        if (!window) {
             form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
             return;
         }
-        // Changing the flag re-creates the native window; show it again where it was, unactivated.
-        const QRect geometry = form->geometry();
-        const bool noActivate = form->testAttribute(Qt::WA_ShowWithoutActivating);
-        form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        form->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        form->setGeometry(geometry);
-        form->show();
-        form->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+        // Told to the window system on the window as it stands: setting the widget's flag would
+        // re-create the native window, and its native panes then no longer show where the
+        // layout has them.
+        const Qt::WindowFlags flags = onTop ? form->windowFlags() | Qt::WindowStaysOnTopHint
+                                            : form->windowFlags() & ~Qt::WindowStaysOnTopHint;
+        form->overrideWindowFlags(flags);
+        window->setFlags(flags);
     });
 }
 

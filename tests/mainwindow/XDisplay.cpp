@@ -164,7 +164,12 @@ VirtualDisplay::~VirtualDisplay()
 
 bool VirtualDisplay::windowManagerRuns() const
 {
-    const Connection x(m_name);
+    return mainwindowtest::windowManagerRuns(m_name);
+}
+
+bool windowManagerRuns(const QString &display)
+{
+    const Connection x(display);
     return x.ok() && x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).size() == 4;
 }
 
@@ -196,6 +201,33 @@ QRect outerRect(const QString &display, std::uint32_t window)
         rect.adjust(-int(frame[0]), -int(frame[2]), int(frame[1]), int(frame[3]));
     }
     return rect;
+}
+
+NativeWindow nativeWindow(const QString &display, std::uint32_t window)
+{
+    const Connection x(display);
+    if (!x.ok())
+        return {};
+    const auto geometry = own(xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
+    if (!geometry)
+        return {};
+    return {x.viewable(window), QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
+}
+
+bool hasWindowState(const QString &display, std::uint32_t window, const char *name)
+{
+    const Connection x(display);
+    if (!x.ok())
+        return false;
+    const QByteArray states = x.property(window, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32);
+    const xcb_atom_t wanted = x.atom(name);
+    for (int at = 0; at + 4 <= states.size(); at += 4) {
+        xcb_atom_t state = 0;
+        std::memcpy(&state, states.constData() + at, 4);
+        if (state == wanted)
+            return true;
+    }
+    return false;
 }
 
 void useDataFolder(const QString &home)

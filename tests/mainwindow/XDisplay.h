@@ -36,6 +36,9 @@ private:
     bool m_ready = false;
 };
 
+// True once a window manager runs on `display`.
+bool windowManagerRuns(const QString &display);
+
 // The viewable top-level client windows of process `pid` whose title begins with `title`, framed
 // or not.
 QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title);
@@ -43,6 +46,18 @@ QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QB
 // A client window's outer rectangle on the screen: its area plus the frame its window manager
 // reports (none without one). Invalid when the window is gone.
 QRect outerRect(const QString &display, std::uint32_t window);
+
+// A native window as the X server has it: mapped with all its ancestors, and its rectangle in its
+// X parent.
+struct NativeWindow
+{
+    bool viewable = false;
+    QRect geometry;
+};
+NativeWindow nativeWindow(const QString &display, std::uint32_t window);
+
+// True when the client window's _NET_WM_STATE holds the state `name` (e.g. "_NET_WM_STATE_ABOVE").
+bool hasWindowState(const QString &display, std::uint32_t window, const char *name);
 
 // Points this process and the programs it starts at a data folder of their own under `home`, English.
 void useDataFolder(const QString &home);

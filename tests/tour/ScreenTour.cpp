@@ -2,13 +2,20 @@
 
 #include "tests/support/WaitFor.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -37,8 +44,60 @@ QString ScreenTour::save(QWidget *widget, const QString &file)
     return file;
 }
 
+bool ScreenTour::saveScreen(const QString &file)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !m_window)
+        return false;
+    const QPixmap picture = m_window->screen()->grabWindow(0);
+    if (picture.isNull() || !picture.save(QDir(m_folder).filePath(file)))
+        note(QStringLiteral("%1: no picture").arg(file));
+    std::printf("tour: %s\n", qPrintable(file));
+    std::fflush(stdout);
+    return true;
+}
+
+void ScreenTour::checkFits(QWidget *dialog, const QString &name)
+{
+    const QRect screen = dialog->screen()->geometry();
+    const QRect outer = dialog->frameGeometry();
+    if (!screen.contains(outer))
+        note(QStringLiteral("%1: the dialog (%2,%3 %4x%5 with its frame) lies past the screen's edge")
+                 .arg(name)
+                 .arg(outer.x())
+                 .arg(outer.y())
+                 .arg(outer.width())
+                 .arg(outer.height()));
+    const QRect inside(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    for (QWidget *part : dialog->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(part) || qobject_cast<QLineEdit *>(part) ||
+                             qobject_cast<QComboBox *>(part) || qobject_cast<QAbstractSpinBox *>(part) ||
+                             qobject_cast<QTextEdit *>(part) || qobject_cast<QAbstractItemView *>(part);
+        if (!control || !part->isVisible() || part->window() != dialog)
+            continue;
+        const QRect at(part->mapToGlobal(QPoint(0, 0)), part->size());
+        if (!inside.contains(at) || !screen.contains(at))
+            note(QStringLiteral("%1: \"%2\" (%3) lies outside %4")
+                     .arg(name,
+                          part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                       : part->objectName(),
+                          qobject_cast<QAbstractButton *>(part)
+                              ? qobject_cast<QAbstractButton *>(part)->text()
+                              : QString(),
+                          inside.contains(at) ? QStringLiteral("the screen") : QStringLiteral("its dialog")));
+    }
+}
+
 void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
 {
+    // On an X display the screen has the tour's one size and is pictured as the user sees it.
+    if (m_window && m_sizes.size() == 1 && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        settle();
+        const QSize size = m_sizes.first();
+        const QString file = QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+        saveScreen(file);
+        entry.files << file;
+        return;
+    }
     for (const QSize &size : m_sizes) {
         m_window->showNormal();
         m_window->resize(size);
@@ -132,6 +191,8 @@ bool ScreenTour::dialog(const QString &name, const QString &caption, const std::
         open,
         [&](QWidget *shown) {
             QPointer<QWidget> guard(shown);
+            if (!qobject_cast<QMenu *>(shown))
+                checkFits(shown, name);
             Entry entry{name, caption, {save(shown, name + QStringLiteral("-dialog.png"))}};
             if (m_window && !qobject_cast<QMenu *>(shown))
                 windowShots(entry, name, shown);
@@ -179,7 +240,10 @@ QString ScreenTour::writeIndex() const
             html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"%1\" title=\"%1\"></a>\n").arg(file);
     }
     html += QStringLiteral("</body></html>\n");
-    const QString path = QDir(m_folder).filePath(QStringLiteral("index.html"));
+    const QString path = QDir(m_folder).filePath(
+        m_sizes.size() == 1
+            ? QStringLiteral("index-%1x%2.html").arg(m_sizes.first().width()).arg(m_sizes.first().height())
+            : QStringLiteral("index.html"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(html.toUtf8());

@@ -1,7 +1,9 @@
 #pragma once
-// Takes the pictures of the screen tour: the main window at each size (QWidget::grab of the top-level
-// window), a modal dialog or pop-up menu opened by a command drawn over the window where it comes
-// up (centred on it), and an index page that shows them all with what each state is.
+// Takes the pictures of the screen tour: the main window maximised on the screen (on an X display the
+// screen as it shows, the live-TV player's picture and the dialogs where they came up included;
+// elsewhere QWidget::grab, with a dialog drawn over the window centred), and an index page that shows
+// them all with what each state is. Notes each dialog that lies past the screen's edge and each
+// button or field that lies outside its dialog or the screen.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -19,7 +21,7 @@ public:
     ScreenTour(const QString &folder, const QList<QSize> &sizes);
 
     void setWindow(QWidget *window) { m_window = window; }
-    // The window at each size: <name>-<w>x<h>.png.
+    // The window at each size: <name>-<w>x<h>.png. On an X display the one size is the screen's.
     void shot(const QString &name, const QString &caption);
     // Runs open, which blocks while the dialog (or pop-up menu) it opens is shown. Once the dialog is
     // up: the dialog over the window at each size and the dialog (<name>-dialog.png), then inside (more
@@ -35,7 +37,7 @@ public:
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
-    // Writes index.html; returns its path.
+    // Writes index.html (index-<w>x<h>.html on an X display, one run per screen size); returns its path.
     QString writeIndex() const;
 
     // Lets the event loop run for the layout and the paint to settle.
@@ -51,6 +53,10 @@ private:
         QStringList files;
     };
     QString save(QWidget *widget, const QString &file);
+    // On an X display: the screen as it shows; false elsewhere.
+    bool saveScreen(const QString &file);
+    // Notes the parts of a dialog that lie outside it or the screen.
+    void checkFits(QWidget *dialog, const QString &name);
     // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
     bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
     // The window at each size, with a dialog drawn over it centred as it comes up.

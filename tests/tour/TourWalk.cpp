@@ -15,6 +15,7 @@
 #include "recordings/DownloadsView.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
+#include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tour/ScreenTour.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -65,6 +68,13 @@ bool TourWalk::start()
         return false;
     m_tour.setWindow(m_form);
     expect(QStringLiteral("first activation"), [] { return !FirstActivatePending; });
+    // On a desktop the user maximises the first window; later starts come back as it was closed.
+    if (!m_started && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_form->showMaximized();
+        expect(QStringLiteral("the window maximised"), [&] { return m_form->isMaximized(); });
+        ScreenTour::settle(1000);
+    }
+    m_started = true;
     return true;
 }
 
@@ -117,6 +127,51 @@ void TourWalk::checkLayout(const QString &state)
             ++audioBoxes;
     if (audioBoxes > 1)
         m_tour.note(QStringLiteral("%1: %2 audio boxes shown").arg(state).arg(audioBoxes));
+    checkPanes(state);
+}
+
+void TourWalk::checkPanes(const QString &state)
+{
+    // Every view shows its own panes and only those, over the window's whole client area.
+    for (qint32 v = 1; v <= 5; ++v)
+        if (m_form->ViewContainer(v)->isVisible() != (v == m_form->CurrentView))
+            m_tour.note(
+                QStringLiteral("%1: the panes of view %2 %3")
+                    .arg(state)
+                    .arg(v)
+                    .arg(v == m_form->CurrentView ? QStringLiteral("are hidden") : QStringLiteral("show")));
+    const QWidget *main = m_form->pctMain;
+    const QWidget *container = m_form->ViewContainer(m_form->CurrentView);
+    if (main->width() != m_form->width() || container->width() != main->width() ||
+        container->y() + container->height() != main->height())
+        m_tour.note(QStringLiteral("%1: the panes are laid out %2x%3 in a window of %4x%5")
+                        .arg(state)
+                        .arg(container->width())
+                        .arg(container->y() + container->height())
+                        .arg(m_form->width())
+                        .arg(main->height()));
+    for (const QWidget *pane :
+         {static_cast<const QWidget *>(m_form->pctTV), static_cast<const QWidget *>(m_form->pctMainRight)})
+        if (!pane->isVisible() || pane->width() < 20 || pane->height() < 20 || pane->window() != m_form ||
+            !container->isAncestorOf(pane))
+            m_tour.note(QStringLiteral("%1: %2 is not shown in this view").arg(state, pane->objectName()));
+    if (m_form->CurrentView == 2) {
+        const ui::Grid *list = m_form->grdMovies;
+        if (!list->isVisible() || !list->horizontalHeader()->isVisible() || list->viewport()->height() < 20)
+            m_tour.note(QStringLiteral("%1: the recordings list shows no header or rows").arg(state));
+    }
+    // The layout follows the window's real size on the screen.
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && m_form->isVisible()) {
+        const QRect real = mainwindowtest::outerRect(display, std::uint32_t(m_form->winId()));
+        if (real.isValid() && real.size() != m_form->frameGeometry().size())
+            m_tour.note(QStringLiteral("%1: the window is %2x%3 on the screen, laid out for %4x%5")
+                            .arg(state)
+                            .arg(real.width())
+                            .arg(real.height())
+                            .arg(m_form->frameGeometry().width())
+                            .arg(m_form->frameGeometry().height()));
+    }
 }
 
 void TourWalk::run()
@@ -162,10 +217,12 @@ void TourWalk::tvView()
     click(m_form->cToolbar1, "StartTV");
     expect(QStringLiteral("live TV playing"),
            [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; });
-    ScreenTour::settle(2000);
+    // The first pictures take a few seconds to come.
+    ScreenTour::settle(6000);
     m_tour.shot(QStringLiteral("live-tv"),
-                QStringLiteral("TV view: live TV playing (the player draws into its own window, which a grab "
-                               "does not show)"));
+                QStringLiteral("TV view: live TV playing, the player's picture in its pane (headless, where "
+                               "the player has no window to draw into, the pane stays empty)"));
+    alwaysOnTop();
     m_tour.dialog(QStringLiteral("record-dropdown"), QStringLiteral("Live TV toolbar: the record drop-down"),
                   [&] { click(m_form->cToolbar1, "RecordStream"); });
     click(m_form->cToolbar1, "StopTV");
@@ -175,8 +232,31 @@ void TourWalk::tvView()
                 QStringLiteral("TV view: live TV stopped (Stop looks disabled, Play enabled)"));
 }
 
+void TourWalk::alwaysOnTop()
+{
+    // The toggle re-creates the native window: afterwards the panes follow the window's size and
+    // each view shows its own.
+    click(m_form->cToolbar1, "AOT");
+    ScreenTour::settle(1500);
+    checkLayout(QStringLiteral("always on top"));
+    m_tour.shot(QStringLiteral("always-on-top-on"), QStringLiteral("Live TV toolbar: \"Always on top\" on"));
+    click(m_form->cToolbar1, "AOT");
+    ScreenTour::settle(1500);
+    checkLayout(QStringLiteral("always on top off"));
+    m_tour.shot(QStringLiteral("always-on-top-off"),
+                QStringLiteral("Live TV toolbar: \"Always on top\" on, then off again"));
+    view("Marrowby");
+    m_tour.shot(QStringLiteral("always-on-top-recordings"),
+                QStringLiteral("Recordings view after \"Always on top\" on and off"));
+    view("Vistrel");
+    m_tour.shot(QStringLiteral("always-on-top-tv"),
+                QStringLiteral("TV view again after \"Always on top\" on and off and the recordings view"));
+}
+
 void TourWalk::menusAndOptions()
 {
+    m_tour.dialog(QStringLiteral("languages"), QStringLiteral("Extras, languages"),
+                  [&] { m_form->ShowLanguages(); });
     m_tour.dialog(QStringLiteral("about"), QStringLiteral("Help, about"), [&] { m_form->ShowAbout(); });
     m_tour.dialog(
         QStringLiteral("options"), QStringLiteral("Extras, options"), [&] { m_form->Options(); },
@@ -315,6 +395,14 @@ void TourWalk::downloads()
     ScreenTour::settle(1500);
     m_tour.shot(QStringLiteral("downloads"),
                 QStringLiteral("Recordings view: a failed download row and a download running at 40 %"));
+    // What a running download needs to show lies in the pane without scrolling sideways.
+    for (const int column : {recordings::QueueColumn::Status(), recordings::QueueColumn::Progress()}) {
+        const QHeaderView *header = queue->horizontalHeader();
+        if (header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) >
+            queue->viewport()->width())
+            m_tour.note(QStringLiteral("download queue: the column \"%1\" lies past the pane's right edge")
+                            .arg(queue->ColumnKey(column)));
+    }
     // The running one cancelled through the queue's button: the queue says why each row ended.
     answerYes([&] { click(m_form->cToolbarDownloadMovie, "CancelCurrentDownload"); });
     expect(
@@ -415,9 +503,17 @@ void TourWalk::restart()
 {
     // Closed where the live-TV pane is narrower, then where it is wider: each restores the bar
     // layouts the other size stored. The data folder is kept; a third start from the telnet view.
-    restartFrom("Marrowby", QSize(1024, 700), QString());
-    restartFrom("Vistrel", QSize(1600, 1000), QStringLiteral("-wide"));
-    restartFrom("Telnet", QSize(1024, 700), QStringLiteral("-third"));
+    // On an X display both lie on the screen, its title bar included.
+    QSize narrow(1024, 700);
+    QSize wide(1600, 1000);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QSize room = m_form->screen()->availableSize() - QSize(40, 80);
+        narrow = QSize(900, 600).boundedTo(room);
+        wide = room;
+    }
+    restartFrom("Marrowby", narrow, QString());
+    restartFrom("Vistrel", wide, QStringLiteral("-wide"));
+    restartFrom("Telnet", narrow, QStringLiteral("-third"));
 }
 
 void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString &suffix)

@@ -50,6 +50,10 @@ private:
     // Notes what the picture of a state should not show: an information panel without its event, the
     // live-TV bar over the information panel, bands of one bar on each other.
     void checkLayout(const QString &state);
+    // Notes a view that does not show its own panes over the window's client area.
+    void checkPanes(const QString &state);
+    // "Always on top" on and off, pictured after each, then the recordings and TV views.
+    void alwaysOnTop();
 
     void view(const char *key);
     // Queues the recording of a row of the recordings list into the download folder.
@@ -68,6 +72,7 @@ private:
     QString m_downloadFolder;
     std::unique_ptr<qhs::cMainWindowBase> m_window;
     qhs::frmQuillhavenSuite *m_form = nullptr;
+    bool m_started = false;
 };
 
 } // namespace tour

@@ -1,7 +1,9 @@
 // The screen tour: the main program against the simulated receiver with the demo data, walked
-// through every view, dialog and state that matters, one picture each at 1600x1000 and 1024x700,
-// and an index page. Not a test: scripts/tour.sh builds it and runs it headless, then the pictures
-// are looked at.
+// through every view, dialog and state that matters, one picture each, and an index page. Not a
+// test: scripts/tour.sh builds it and runs it once per screen size on a virtual X display (where the
+// live-TV player draws its picture, as on a user's desktop), then the pictures are looked at. On
+// an X display it starts a window manager and takes the screen's size; headless (offscreen) it
+// pictures the window at 1600x1000 and 1024x700.
 //
 //     qhs-screen-tour FOLDER      (QHS_BIN_DIR, QHS_LIB_DIR, QHS_SOURCE_DIR set as for the tests)
 #include "core/helpers/mdLanguage.h"
@@ -12,14 +14,18 @@
 #include "core/settings/mdSettings.h"
 #include "platform/component/ClassRegistry.h"
 #include "servers/http/clsPlumweb.h"
+#include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 #include "tests/tour/ScreenTour.h"
 #include "tests/tour/TourWalk.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <exception>
@@ -69,7 +75,19 @@ int runTour(const QString &folder)
     qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
     prepareDataFolder(receiver);
 
-    tour::ScreenTour tour(folder, {QSize(1600, 1000), QSize(1024, 700)});
+    // On an X display a window manager frames, places and maximises the windows, as on a desktop.
+    QProcess windowManager;
+    QList<QSize> sizes{QSize(1600, 1000), QSize(1024, 700)};
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {});
+        const QString display = qEnvironmentVariable("DISPLAY");
+        if (!windowManager.waitForStarted(10000) ||
+            !testsupport::waitFor([&] { return mainwindowtest::windowManagerRuns(display); }, 30000))
+            throw std::runtime_error("the window manager (openbox) did not start");
+        sizes = {QGuiApplication::primaryScreen()->size()};
+    }
+    tour::ScreenTour tour(folder, sizes);
     tour::TourWalk walk(tour, receiver, downloads);
     if (!walk.start()) {
         std::fprintf(stderr, "tour: the program did not start\n");
@@ -77,6 +95,8 @@ int runTour(const QString &folder)
     }
     walk.run();
     std::printf("tour: %s\n", qPrintable(tour.writeIndex()));
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
     return 0;
 }
 

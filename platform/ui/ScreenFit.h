@@ -1,0 +1,18 @@
+#pragma once
+// A window sized to lie whole on the screen it opens on: a dialog taller or wider than the screen's
+// free area (its title bar included) would put its buttons past the screen's edge.
+#include <QMargins>
+
+class QWidget;
+
+namespace qhs::ui {
+
+// The frame the window manager draws around `window` (none before it is shown or without one).
+QMargins FrameMargins(const QWidget &window);
+
+// Shrinks `window`, not below its minimum size, so that it and its frame fit the free area of the
+// screen it opens on: its owner's screen, else its own. Before the first show the frame is taken
+// from the owner's or another shown window's, as a dialog gets the same title bar.
+void FitToScreen(QWidget &window);
+
+} // namespace qhs::ui

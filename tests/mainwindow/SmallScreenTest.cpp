@@ -1,0 +1,257 @@
+// The main window and the program's dialogs on a 1024x700 virtual display with a window manager
+// that frames and maximises them, as a small laptop shows them. Runs itself under xvfb-run.
+#include "core/dialogs/frmAbout.h"
+#include "core/dialogs/frmLanguages.h"
+#include "core/dialogs/frmOptions.h"
+#include "core/dialogs/frmOptionsCorvath.h"
+#include "core/dialogs/frmOptionsMarrowby.h"
+#include "core/dialogs/frmOptionsTelnetSession.h"
+#include "core/dialogs/frmOptionsVistrel.h"
+#include "core/errors/frmError.h"
+#include "core/profiles/frmNewProfiles.h"
+#include "core/profiles/frmProfiles.h"
+#include "core/update/frmUpdateMain.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/Toolbar.h"
+#include "recordings/frmSortMovies.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/mainwindow/XDisplay.h"
+#include "tv/frmAddTimerEvent.h"
+#include "tv/frmEditTimerEvent.h"
+#include "tv/frmTimerEvent.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace qhs;
+
+namespace {
+
+constexpr QSize kScreen(1024, 700);
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class SmallScreen : public mainwindowtest::MainWindowTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_windowManager = new QProcess;
+        s_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s_windowManager->start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(s_windowManager->waitForStarted(10000));
+        ASSERT_TRUE(testsupport::waitFor(
+            [] { return mainwindowtest::windowManagerRuns(qEnvironmentVariable("DISPLAY")); }, 30000));
+    }
+    static void TearDownTestSuite()
+    {
+        s_windowManager->terminate();
+        if (!s_windowManager->waitForFinished(5000))
+            s_windowManager->kill();
+        delete s_windowManager;
+        s_windowManager = nullptr;
+    }
+    static QProcess *s_windowManager;
+};
+QProcess *SmallScreen::s_windowManager = nullptr;
+
+} // namespace
+
+// Opens the main window maximised, as a user of a small screen has it.
+frmQuillhavenSuite &maximised(std::unique_ptr<frmQuillhavenSuite> &window)
+{
+    window = std::make_unique<frmQuillhavenSuite>();
+    window->showMaximized();
+    window->Form_Activate();
+    testsupport::waitFor([&] { return window->isMaximized() && window->frameGeometry().height() > 600; },
+                         10000);
+    testsupport::settle(500);
+    return *window;
+}
+
+// The parts a user reads or presses.
+bool isControl(const QWidget *part)
+{
+    return qobject_cast<const QAbstractButton *>(part) || qobject_cast<const QLineEdit *>(part) ||
+           qobject_cast<const QComboBox *>(part) || qobject_cast<const QAbstractSpinBox *>(part) ||
+           qobject_cast<const QAbstractItemView *>(part);
+}
+
+TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_EQ(form.screen()->size(), kScreen);
+    using Make = std::function<QDialog *(QWidget *)>;
+    const std::pair<const char *, Make> dialogs[] = {
+        {"add timer", [](QWidget *o) { return new tv::frmTimerEvent(o); }},
+        {"add from the EPG", [](QWidget *o) { return new tv::frmAddTimerEvent(o); }},
+        {"edit timer", [](QWidget *o) { return new tv::frmEditTimerEvent(o); }},
+        {"order recordings", [](QWidget *o) { return new recordings::frmSortMovies(o); }},
+        {"profiles", [](QWidget *o) { return new frmProfiles(o); }},
+        {"new profile", [](QWidget *o) { return new frmNewProfiles(o); }},
+        {"options", [](QWidget *o) { return new frmOptions(o); }},
+        {"live-TV options", [](QWidget *o) { return new frmOptionsVistrel(o); }},
+        {"telnet options", [](QWidget *o) { return new frmOptionsTelnetSession(o); }},
+        {"recordings folder", [](QWidget *o) { return new frmOptionsMarrowby(o); }},
+        {"screenshots folder", [](QWidget *o) { return new frmOptionsCorvath(o); }},
+        {"about", [](QWidget *o) { return new frmAbout(o); }},
+        {"languages", [](QWidget *o) { return new frmLanguages(o); }},
+        {"error", [](QWidget *o) { return new frmError(o); }},
+        {"update", [](QWidget *o) { return new frmUpdateMain(o); }},
+    };
+    for (const auto &[name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog(make(&form));
+        dialog->show();
+        // Framed by the window manager: the frame is known once it reported it.
+        testsupport::waitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 5000);
+        testsupport::settle(200);
+        EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+            << rectText(dialog->frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
+        const QRect inside(dialog->mapToGlobal(QPoint()), dialog->size());
+        for (const QWidget *part : dialog->findChildren<QWidget *>())
+            if (isControl(part) && part->isVisible() && part->window() == dialog.get()) {
+                EXPECT_TRUE(inside.contains(QRect(part->mapToGlobal(QPoint()), part->size())))
+                    << part->objectName().toStdString() << " at "
+                    << rectText(QRect(part->mapToGlobal(QPoint()), part->size())).toStdString() << " in "
+                    << rectText(inside).toStdString();
+            }
+        dialog->hide();
+    }
+}
+
+// Enter in a field presses the dialog's default button (the search box of the add-timer dialog
+// searches instead, as its own test shows).
+TEST_F(SmallScreen, EnterInAFieldPressesTheDefaultButton)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    using Make = std::function<QDialog *(QWidget *)>;
+    struct Case
+    {
+        const char *name;
+        Make make;
+        const char *field;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"add timer", [](QWidget *o) { return new tv::frmTimerEvent(o); }, "txtDescription", "Command3"},
+        {"add from the EPG", [](QWidget *o) { return new tv::frmAddTimerEvent(o); }, "txtDescription",
+         "Command3"},
+        {"edit timer", [](QWidget *o) { return new tv::frmEditTimerEvent(o); }, "txtDescription", "Command1"},
+        {"new profile", [](QWidget *o) { return new frmNewProfiles(o); }, "txtName", "cmdSave"},
+        {"live-TV options", [](QWidget *o) { return new frmOptionsVistrel(o); }, "Text1", "cmdSave"},
+        {"telnet options", [](QWidget *o) { return new frmOptionsTelnetSession(o); }, "txtAppPath",
+         "cmdSave"},
+        {"recordings folder", [](QWidget *o) { return new frmOptionsMarrowby(o); }, "Text1", "cmdSave"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog(c.make(&form));
+        // Each button only counts its presses: no save, no dialog of its own.
+        QStringList pressed;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+            QObject::connect(button, &QPushButton::clicked,
+                             [&pressed, button] { pressed << button->objectName(); });
+        }
+        dialog->show();
+        testsupport::settle(200);
+        auto *field = dialog->findChild<QLineEdit *>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(pressed, QStringList{QString::fromLatin1(c.button)});
+        dialog->hide();
+    }
+}
+
+// What the screen shows of the window: every native window of a shown widget mapped where the
+// widget lies, and the window laid out for its real size.
+void expectShownAsLaidOut(frmQuillhavenSuite &form, const char *state)
+{
+    SCOPED_TRACE(state);
+    testsupport::settle(1500);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QRect real = mainwindowtest::outerRect(display, std::uint32_t(form.winId()));
+    EXPECT_EQ(real.size(), form.frameGeometry().size()) << rectText(real).toStdString();
+    EXPECT_EQ(form.pctMain->width(), form.width());
+    const QWidget *container = form.ViewContainer(form.CurrentView);
+    EXPECT_EQ(container->width(), form.pctMain->width());
+    EXPECT_EQ(container->y() + container->height(), form.pctMain->height());
+    int native = 0;
+    for (QWidget *widget : form.findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->internalWinId() || widget->window() != &form)
+            continue;
+        ++native;
+        const mainwindowtest::NativeWindow shown =
+            mainwindowtest::nativeWindow(display, std::uint32_t(widget->internalWinId()));
+        const QRect laidOut(widget->mapTo(widget->nativeParentWidget(), QPoint()), widget->size());
+        EXPECT_TRUE(shown.viewable) << widget->objectName().toStdString();
+        EXPECT_TRUE(shown.geometry == laidOut)
+            << widget->objectName().toStdString() << " shown at " << rectText(shown.geometry).toStdString()
+            << ", laid out at " << rectText(laidOut).toStdString();
+    }
+    EXPECT_GT(native, 0);
+}
+
+// "Always on top" on and off in a maximised window, then the recordings view and the TV view
+// again: each time the screen shows the panes of the view as the window lays them out.
+TEST_F(SmallScreen, AlwaysOnTopKeepsEveryViewShownAsLaidOut)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const auto click = [](ui::Toolbar *bar, const char *key) {
+        bar->ClickButton(bar->ButtonIndex(QString::fromLatin1(key)));
+    };
+    expectShownAsLaidOut(form, "maximised");
+    click(form.cToolbar1, "AOT");
+    ASSERT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    expectShownAsLaidOut(form, "on top");
+    EXPECT_TRUE(form.isMaximized());
+    const QString display = qEnvironmentVariable("DISPLAY");
+    EXPECT_TRUE(mainwindowtest::hasWindowState(display, std::uint32_t(form.winId()), "_NET_WM_STATE_ABOVE"));
+    click(form.cToolbar1, "AOT");
+    ASSERT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    expectShownAsLaidOut(form, "on top and off again");
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_FALSE(mainwindowtest::hasWindowState(display, std::uint32_t(form.winId()), "_NET_WM_STATE_ABOVE"));
+    click(form.cToolbarHaupt, "Marrowby");
+    expectShownAsLaidOut(form, "recordings view");
+    click(form.cToolbarHaupt, "Vistrel");
+    expectShownAsLaidOut(form, "TV view");
+}
+
+int main(int argc, char **argv)
+{
+    // Started again on a virtual display of its own.
+    if (qEnvironmentVariableIsEmpty("QHS_SMALL_SCREEN")) {
+        qputenv("QHS_SMALL_SCREEN", "1");
+        const QByteArray screen = QByteArray("-screen 0 ") + QByteArray::number(kScreen.width()) + 'x' +
+                                  QByteArray::number(kScreen.height()) + "x24 -nolisten tcp";
+        std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                 const_cast<char *>("-s"), const_cast<char *>(screen.constData())};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
