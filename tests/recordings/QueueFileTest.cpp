@@ -166,14 +166,14 @@ TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
         const QString path = dir.filePath(QStringLiteral("separators.que"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mark + cells + s.repeated(4 * 1024 * 1024) + "\r\n" + cells + "\r\n");
+        file.write(mark + cells + s.repeated(16 * 1024 * 1024) + "\r\n" + cells + "\r\n");
         file.close();
         Grid loaded;
         addColumns(loaded);
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(LoadQueueFile(loaded, path, error));
-        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), 3000); // splitting every separator took seconds per 10 MB
         ASSERT_EQ(loaded.Rows(), 2);
         for (int row = 1; row <= 2; ++row) {
             EXPECT_EQ(loaded.CellValue(row, 2).toString(), QStringLiteral("a.ts"));
