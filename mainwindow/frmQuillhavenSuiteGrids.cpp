@@ -148,6 +148,8 @@ void frmQuillhavenSuite::GridVorbereiten()
                              false, false, {}, true, {}, false, ui::SortNumber);
         grdMovies->AddColumn(QStringLiteral("DatePlain"), QStringLiteral("DatePlain"), ui::AlignLeft, -1, -1,
                              false, false, {}, true, {}, false, ui::SortNumber);
+        grdMovies->AddColumn(QStringLiteral("PartSizes"), QStringLiteral("PartSizes"), ui::AlignLeft, -1, -1,
+                             false);
         grdMovies->SetDefaultRowHeight(18);
         listSwitches(grdMovies);
         grdMovies->setSelectionMode(QAbstractItemView::ExtendedSelection);

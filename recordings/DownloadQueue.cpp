@@ -9,6 +9,7 @@
 #include "core/settings/mdSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/cFolderChooser.h"
 #include "platform/ui/mdIconErkennen.h"
 #include "recordings/MovieColumns.h"
@@ -128,23 +129,23 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         int files;
         QString name, sizeText, reference;
         qint64 bytes;
+        QString partSizes;
     };
     const auto recording = [&](int row) {
         return Recording{grdMovies.CellValue(row, FilesCountColumn()).toInt(),
                          ProposedFileName(grdMovies.CellValue(row, NameColumn()).toString()),
                          grdMovies.CellValue(row, SizeColumn()).toString(),
                          grdMovies.CellValue(row, MovieColumn::Reference).toString(),
-                         ByteCount(grdMovies.CellValue(row, MovieColumn::SizePlain))};
+                         ByteCount(grdMovies.CellValue(row, MovieColumn::SizePlain)),
+                         grdMovies.CellValue(row, MovieColumn::PartSizes).toString()};
     };
 
     if (!fromDrag && n == 1) {
         const Recording r = recording(grdMovies.SelectedRowByIndex(1));
         if (r.files == 0)
             return;
-        QFileDialog dialog(m_window);
+        ui::SaveFileDialog dialog(m_window);
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        ui::PrepareFileDialog(dialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
         dialog.setDirectory(startFolder);
         // The name alone: the dialog's directory gives the folder (a whole path in the name box
@@ -154,7 +155,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
             return;
         const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         LastDownloadFolder = Verzeichnisname(chosen);
-        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes))
+        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes, r.partSizes))
             Critical(text(1775));
         return;
     }
@@ -176,7 +177,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         if (r.files == 0)
             continue;
         if (!AddDownloadQueue(r.name, r.sizeText, r.reference, withSlash(folder) + r.name, qint16(r.files),
-                              r.bytes)) {
+                              r.bytes, r.partSizes)) {
             Critical(text(1775));
             return;
         }
@@ -207,7 +208,8 @@ void DownloadQueue::SetText(int row, int column, const QVariant &value)
 }
 
 bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
-                                     const QString &destination, qint16 filesCount, qint64 bytes)
+                                     const QString &destination, qint16 filesCount, qint64 bytes,
+                                     const QString &partSizes)
 {
     bool added = false;
     Proc("frmQuillhavenSuite", "AddDownloadQueue", [&] {
@@ -232,6 +234,7 @@ bool DownloadQueue::AddDownloadQueue(const QString &name, const QString &sizeTex
         SetText(row, QueueColumn::Port, QStringLiteral("21"));
         SetText(row, QueueColumn::FTPBUFFERZIFE, QStringLiteral("0"));
         SetText(row, QueueColumn::Ref, reference);
+        m_grid.SetCellValue(row, QueueColumn::PartSizes, partSizes);
         m_grid.SetCellValue(row, QueueColumn::Action, QStringLiteral("0"));
         m_grid.SetRedraw(true);
         added = true;
@@ -292,8 +295,13 @@ void DownloadQueue::StartMovieDownload(int fromRow)
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
+            QList<qint64> partBytes;
+            for (const QString &size :
+                 m_grid.CellValue(i, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts))
+                partBytes.append(size.toLongLong());
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
-                                 qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i));
+                                 qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
+                                 partBytes);
             SetRowState(i, QueueAction::Running, QString(), QueueIcon::Running);
             return;
         }
@@ -332,13 +340,18 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
             m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
             const QFileInfo local(m_grid.CellValue(iRow, QueueColumn::Destination()).toString());
             const qint64 expected = ByteCount(m_grid.CellValue(iRow, QueueColumn::Bytes));
-            if (local.isFile() && local.size() == expected)
-                SetRowState(iRow, QueueAction::Complete,
-                            WithReason(text(471) + FormatFileSize(local.size()) + text(472) +
-                                       FormatFileSize(expected) + QLatin1Char('.')),
-                            QueueIcon::Complete);
-            else
-                SetRowState(iRow, QueueAction::Failed, text(473), QueueIcon::Failed);
+            const qint64 size = local.isFile() ? local.size() : 0;
+            // A recording still being recorded is longer at the end than the listing said.
+            if (local.isFile() && size >= expected) {
+                QString state = text(471) + FormatFileSize(size) + text(472) + FormatFileSize(expected) +
+                                QLatin1Char('.');
+                if (size > expected)
+                    state += QLatin1Char(' ') + text(3130);
+                SetRowState(iRow, QueueAction::Complete, WithReason(state), QueueIcon::Complete);
+            } else {
+                SetRowState(iRow, QueueAction::Failed,
+                            text(473).arg(FormatFileSize(size), FormatFileSize(expected)), QueueIcon::Failed);
+            }
         }
         StartMovieDownload(iRow + 1);
     });
@@ -402,8 +415,14 @@ bool DownloadQueue::MayReplace(int row, const QString &destination)
     // A row from a queue file replaces a file only with the user's word, as the save dialog asks.
     if (m_grid.CellValue(row, QueueColumn::FromFile).toString() != QLatin1String("1"))
         return true;
-    if (Lexists(destination) &&
-        !Ask(text(3120) + QDir::toNativeSeparators(destination) + QLatin1Char('\r') + text(3121)))
+    // The event file beside it is the user's too, also where the recording itself is not there.
+    QStringList existing;
+    for (const QString &path : {destination, tarnwell::formMain::localEventFile(destination)})
+        if (Lexists(path))
+            existing.append(QDir::toNativeSeparators(path));
+    if (!existing.isEmpty() &&
+        !Ask(text(existing.size() == 1 ? 3120 : 3131) + existing.join(QStringLiteral(", ")) +
+             QLatin1Char('\r') + text(existing.size() == 1 ? 3121 : 3132)))
         return false;
     m_grid.SetCellValue(row, QueueColumn::FromFile, QString());
     return true;

@@ -41,9 +41,11 @@ public:
     static void grdMovies_MouseDown(ui::Grid &grdMovies, int button);
     // A drop of the recordings grid queues its selection into a chosen folder; others are ignored.
     void grdDownloadQueue_DragDrop(QObject *source, const ui::Grid &grdMovies);
-    // False when the queue is full (32,767 rows).
+    // False when the queue is full (32,767 rows). partSizes: the listed size of each file, as
+    // PartSizes gives them.
     bool AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
-                          const QString &destination, qint16 filesCount, qint64 bytes);
+                          const QString &destination, qint16 filesCount, qint64 bytes,
+                          const QString &partSizes = {});
     void StartMovieDownload(int fromRow);
     void CancelCurrentDownload();
     void DeleteMovieFromQueue();

@@ -53,9 +53,12 @@ void EventInformation::GetVideoInformation()
         m_panel.SetNowDescription(QString());
         m_panel.SetAC3(false, true);
         m_panel.SetFormat(false, true);
+        m_reason.clear();
         m_lcKestrine = CreateServer();
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::Fertig, this,
                 &EventInformation::lcKestrine_Fertig);
+        connect(m_lcKestrine.get(), &kestrine::KestrineClient::Message, this,
+                [this](const QString &reason) { m_reason = reason; });
         // A server that dies, never logs in or refuses the call empties the panel like an empty
         // answer, so the next request can run; the status says what happened.
         const auto failed = [this](const QString &message) {
@@ -86,7 +89,7 @@ void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QStrin
         m_panel.SetAC3(false, true);
         m_panel.SetFormat(false, true);
     }
-    emit StatusText(mdLanguage::LoadLanguageString(2002));
+    emit StatusText(m_reason.isEmpty() ? mdLanguage::LoadLanguageString(2002) : m_reason);
     SetScreenPointer(ScreenPointer::Default);
     ReleaseServer();
 }

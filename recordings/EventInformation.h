@@ -62,6 +62,8 @@ private:
     ui::Grid &m_grid;
     RecordingInfoPanel &m_panel;
     std::unique_ptr<kestrine::KestrineClient> m_lcKestrine;
+    // Why the running request found no information, as its server said; empty when it did not say.
+    QString m_reason;
 };
 
 } // namespace qhs::recordings

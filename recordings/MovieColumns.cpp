@@ -69,6 +69,7 @@ void AddMovieColumns(ui::Grid &grid)
                    false, {}, true, {}, false, ui::SortNumber);
     grid.AddColumn(QStringLiteral("DatePlain"), QStringLiteral("DatePlain"), ui::AlignLeft, -1, -1, false,
                    false, {}, true, {}, false, ui::SortNumber);
+    grid.AddColumn(QStringLiteral("PartSizes"), QStringLiteral("PartSizes"), ui::AlignLeft, -1, -1, false);
 }
 
 void SortByColumn(ui::Grid &grid, int column)

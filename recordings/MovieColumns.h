@@ -1,7 +1,7 @@
 #pragma once
-// The seven columns that every recordings grid has (the recordings view's and the order dialog's):
+// The eight columns that every recordings grid has (the recordings view's and the order dialog's):
 // name, size, file count and date at the indexes of their position settings, then the hidden
-// "Reference", "SizePlain" and "DatePlain" at 5, 6 and 7. And the column sort both grids share.
+// "Reference", "SizePlain", "DatePlain" and "PartSizes" at 5 to 8. And the column sort both grids share.
 #include <QString>
 
 namespace qhs::ui {
@@ -14,7 +14,9 @@ namespace MovieColumn {
 constexpr int Reference = 5;
 constexpr int SizePlain = 6;
 constexpr int DatePlain = 7;
-constexpr int Count = 7;
+// The listed size of each file of the recording (PartSizes), for the download.
+constexpr int PartSizes = 8;
+constexpr int Count = 8;
 } // namespace MovieColumn
 
 // The indexes of the four shown columns, from the settings.
@@ -23,7 +25,7 @@ int SizeColumn();
 int FilesCountColumn();
 int DateColumn();
 
-// Adds the seven columns (headers from the language texts, widths from the settings).
+// Adds the eight columns (headers from the language texts, widths from the settings).
 void AddMovieColumns(ui::Grid &grid);
 
 // Sorts by the clicked column: size and date by their hidden plain columns; ascending first, then

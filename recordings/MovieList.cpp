@@ -227,6 +227,8 @@ DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory)
         if (!recording)
             continue;
         DirectorySizes::Sum &sum = sizes.byRecording[*recording];
+        sum.slices.insert(*recording == entry.name ? 0 : entry.name.mid(recording->size() + 1).toLongLong(),
+                          entry.size);
         // Sizes are never negative (ReadSize); a sum past the largest number is no size at all.
         if (sum.bytes > std::numeric_limits<qint64>::max() - entry.size)
             sum.overflow = true;
@@ -237,16 +239,38 @@ DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory)
     return sizes;
 }
 
-QString addMovies(const QString &reference, const DirectorySizes &directory, int &count)
+namespace {
+
+// The listing's files of the recording `reference`, or null.
+const DirectorySizes::Sum *FilesOf(const QString &reference, const DirectorySizes &directory)
 {
-    count = 0;
     const QString fileName = GetFilename(reference);
     const QLatin1StringView ts(".ts");
     const qsizetype cut = fileName.endsWith(ts) ? fileName.size() - ts.size() : fileName.indexOf(ts);
     if (cut < 0)
-        return QStringLiteral("0");
+        return nullptr;
     const auto sum = directory.byRecording.constFind(fileName.left(cut) + ts);
-    if (sum == directory.byRecording.cend())
+    return sum == directory.byRecording.cend() ? nullptr : &*sum;
+}
+
+} // namespace
+
+QString PartSizes(const QString &reference, const DirectorySizes &directory)
+{
+    const DirectorySizes::Sum *sum = FilesOf(reference, directory);
+    if (!sum || sum->slices.size() != sum->count || sum->slices.lastKey() != sum->count - 1)
+        return {};
+    QStringList sizes;
+    for (const qint64 size : sum->slices)
+        sizes.append(QString::number(size));
+    return sizes.join(QLatin1Char(' '));
+}
+
+QString addMovies(const QString &reference, const DirectorySizes &directory, int &count)
+{
+    count = 0;
+    const DirectorySizes::Sum *sum = FilesOf(reference, directory);
+    if (!sum)
         return QStringLiteral("0");
     count = sum->count;
     return sum->overflow ? QString() : QString::number(sum->bytes);

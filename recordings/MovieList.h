@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QMap>
 #include <QString>
 #include <QTimeZone>
 #include <QVariant>
@@ -55,6 +56,8 @@ struct DirectorySizes
         qint64 bytes = 0;
         int count = 0;
         bool overflow = false; // the total does not fit: the size is unreadable
+        // Each file's size by its number: 0 for name.ts, 1 for name.ts.001, ...
+        QMap<qint64, qint64> slices;
     };
     QHash<QString, Sum> byRecording;
 };
@@ -66,6 +69,10 @@ DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory);
 // when the total is out of range.
 QString addMovies(const QString &reference, const DirectorySizes &directory, int &count);
 QString addMovies(const QString &reference, const QList<DirectoryEntry> &directory, int &count);
+// The listed size of each file of the recording `reference`, in the order a download asks for them
+// (name.ts, name.ts.001, ...), as numbers joined by blanks; empty unless they are numbered without a
+// gap.
+QString PartSizes(const QString &reference, const DirectorySizes &directory);
 
 // "1,023.00 Bytes", "1.00 KB", ... with the separators of `locale`; "" gives "".
 QString FormatFileSize(const QString &bytes, const QLocale &locale = QLocale());

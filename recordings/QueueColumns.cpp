@@ -113,8 +113,8 @@ void AddQueueColumns(ui::Grid &grid)
 
 void AddHiddenQueueColumns(ui::Grid &grid)
 {
-    for (const char *key :
-         {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action", "SourcePath", "FromFile"})
+    for (const char *key : {"Bytes", "User", "Password", "Port", "FTPBUFFERZIFE", "Ref", "Action",
+                            "SourcePath", "FromFile", "PartSizes"})
         grid.AddColumn(QLatin1String(key), QLatin1String(key), ui::AlignLeft, -1, -1, false);
 }
 

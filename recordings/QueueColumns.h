@@ -39,6 +39,9 @@ constexpr int SourcePath = 20;
 // "1" for a row read from a queue file until the user has agreed that it replaces its destination.
 // Kept in the grid only.
 constexpr int FromFile = 21;
+// The listed size of each file of the recording (numbers joined by blanks), for the download to
+// measure each part by when the receiver gives no size. Kept in the grid only.
+constexpr int PartSizes = 22;
 } // namespace QueueColumn
 
 // Row states in the Action cell.
@@ -64,9 +67,9 @@ int StatusIcon(const QVariant &action);
 // Row indexes travel to the download server as 16-bit numbers.
 constexpr int kMaxQueueRows = 32767;
 
-// Adds the twelve shown columns in the order of their position settings, then the nine hidden.
+// Adds the twelve shown columns in the order of their position settings, then the ten hidden.
 void AddQueueColumns(ui::Grid &grid);
-// Adds the nine hidden columns (Bytes to FromFile), after the shown ones.
+// Adds the ten hidden columns (Bytes to PartSizes), after the shown ones.
 void AddHiddenQueueColumns(ui::Grid &grid);
 
 // A row whose Source cell holds the receiver path (byte text): the bytes go into SourcePath and the

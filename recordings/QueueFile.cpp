@@ -75,6 +75,20 @@ QString UnescapeCell(const QString &field)
     return cell;
 }
 
+// The part of a line that holds the cells of a row: what follows them (a line may hold megabytes of
+// separators) is never decoded or split. The separator's bytes are the same in every encoding read.
+QByteArray RowCells(const QByteArray &line)
+{
+    const QByteArray separator = QByteArray(kSeparator.data(), kSeparator.size());
+    qsizetype end = -separator.size();
+    for (int k = 0; k < QueueColumn::Count; ++k) {
+        end = line.indexOf(separator, end + separator.size());
+        if (end < 0)
+            return line;
+    }
+    return line.left(end);
+}
+
 QString DecodeLine(const QByteArray &line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -149,7 +163,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
             ok = false;
             break;
         }
-        QStringList fields = DecodeLine(line).split(kSeparator);
+        QStringList fields = DecodeLine(RowCells(line)).split(kSeparator);
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);

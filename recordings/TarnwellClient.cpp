@@ -28,10 +28,17 @@ void TarnwellClient::Connect(const QString &aIP, const QString &aLogin, const QS
 }
 
 void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
-                                  qint64 aBytes, qint16 aCount, qint16 iRow)
+                                  qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes)
 {
     m_row = iRow;
-    call(QStringLiteral("DownLoadFile"), {aSourceFileName, aDestinationFileName, aBytes, aCount, iRow});
+    QVariantList args{aSourceFileName, aDestinationFileName, aBytes, aCount, iRow};
+    if (!aPartBytes.isEmpty()) {
+        QVariantList sizes;
+        for (const qint64 size : aPartBytes)
+            sizes.append(size);
+        args.append(QVariant(sizes));
+    }
+    call(QStringLiteral("DownLoadFile"), args);
 }
 
 void TarnwellClient::CancelFTP()

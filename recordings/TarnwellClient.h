@@ -26,8 +26,9 @@ public:
 
     void Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
                  qint16 aFTPBUFFERZIFE);
+    // aPartBytes: the listing's size of each file of the recording, where known.
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
-                      qint16 aCount, qint16 iRow);
+                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {});
     void CancelFTP();
     qint16 GetCurrentRow() const { return m_row; }
     void SetCurrentRow(qint16 iRow);

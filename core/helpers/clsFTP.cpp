@@ -293,6 +293,7 @@ QString clsFTP::FTPDownloadTextFile(const QString &sRemote)
         return QString();
     }
     m_downloadText.clear();
+    m_textTooLarge = false;
     bool sinkFailed = false;
     // Texts travel in binary type and to the end of the transfer: the server's line-end
     // conversion in ASCII type would change their length and their bytes.
@@ -306,6 +307,7 @@ QString clsFTP::FTPDownloadTextFile(const QString &sRemote)
             return true;
         },
         sinkFailed);
+    m_textTooLarge = sinkFailed;
     if (sinkFailed) {
         // The reason alone is what the user reads.
         const QString reason = mdLanguage::LoadLanguageString(3782).arg(inet::MaxAnswerBytes / (1024 * 1024));

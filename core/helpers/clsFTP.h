@@ -32,6 +32,9 @@ public:
     ~clsFTP() override;
 
     QString GetLastErrorMessage() const { return m_lastError; }
+    // True when the last FTPDownloadTextFile stopped because the text grew past the largest answer
+    // taken in (GetLastErrorMessage says so in the user's words).
+    bool TextTooLarge() const { return m_textTooLarge; }
     // True when the last OpenConnection failed because the server refused the login.
     bool LoginRefused() const { return m_loginRefused; }
 
@@ -87,6 +90,7 @@ private:
     QString m_downloadText;
     QString m_lastError;
     bool m_loginRefused = false;
+    bool m_textTooLarge = false;
     bool m_abort = false;
     // After each block: a requested abort ends the transfer and the connection.
     bool aborted(std::unique_ptr<inet::FtpFile> &remoteFile);

@@ -151,6 +151,9 @@ void frmMain::ReadEitFile()
         return;
     }
     const QString text = ftp.FTPDownloadTextFile(sEIT);
+    // An event file too large to be one is no information, and the user is told why.
+    if (ftp.TextTooLarge())
+        raise(QStringLiteral("Message"), {ftp.GetLastErrorMessage()});
     const EitInfo info = ParseEitFile(ByteText::ToBytes(text), lengthCaption());
     RaiseFertig(info.sMovieText, info.sMovieDescription, info.sMovieName, info.bDolby, info.bFormat);
 }

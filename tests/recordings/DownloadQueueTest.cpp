@@ -50,13 +50,16 @@ public:
     QVariant call(const QString &method, const QVariantList &args) override
     {
         calls.append(method + QLatin1Char(' ') + args.value(0).toString());
-        if (method == QLatin1String("DownLoadFile"))
+        if (method == QLatin1String("DownLoadFile")) {
             row = args.value(4).toInt();
+            partBytes = args.value(5).toList();
+        }
         return {};
     }
     void fire(const QString &event, const QVariantList &args) { raise(event, args); }
     QStringList calls;
     int row = 0;
+    QVariantList partBytes;
 };
 
 class DownloadQueueTest : public ::testing::Test
@@ -185,7 +188,7 @@ TEST_F(DownloadQueueTest, RowsRunInTurnAndEndByTheLocalSize)
     finish();
     ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 3; }));
     EXPECT_EQ(actions(), (QStringList{"4", "3", "1"}));
-    EXPECT_EQ(status(2), text(473));
+    EXPECT_EQ(status(2), text(473).arg(QStringLiteral("19.00 Bytes"), QStringLiteral("20.00 Bytes")));
     EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), 1);
 
     finish(true);
@@ -196,6 +199,41 @@ TEST_F(DownloadQueueTest, RowsRunInTurnAndEndByTheLocalSize)
     queue->StartMovieDownload(1);
     ASSERT_EQ(scripted.size(), 4);
     EXPECT_EQ(server().calls.last(), QStringLiteral("DownLoadFile /hdd/movie/B.ts"));
+}
+
+// A recording still being recorded is longer at the end than the listing said: received, and the
+// row says it grew. Only a shorter file fails, and says so with both sizes.
+TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 local;
+        const char *action;
+        QString status;
+    };
+    const Case cases[] = {
+        {"as listed", 1000, "4",
+         text(471) + QStringLiteral("1,000.00 Bytes") + text(472) + QStringLiteral("1,000.00 Bytes.")},
+        {"grew", 1500, "4",
+         text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("1,000.00 Bytes. ") + text(3130)},
+        {"short", 999, "3", text(473).arg(QStringLiteral("999.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
+        {"missing", -1, "3", text(473).arg(QStringLiteral("0.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name).remove(QLatin1Char(' '));
+        add(name, 1000);
+        const int row = grid.Rows();
+        queue->StartMovieDownload(row);
+        ASSERT_EQ(action(row), QStringLiteral("1"));
+        if (c.local >= 0)
+            writeSized(folder.filePath(name + QStringLiteral(".ts")), c.local);
+        finish();
+        ASSERT_TRUE(testsupport::waitFor([&] { return action(row) != QLatin1String("1"); }));
+        EXPECT_EQ(action(row), QLatin1String(c.action));
+        EXPECT_EQ(status(row), c.status);
+    }
 }
 
 TEST_F(DownloadQueueTest, FinishedRowAbove4GiBMatchesItsBytes)
@@ -359,6 +397,7 @@ TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
                                 QStringLiteral(".ts"));
         movies.SetCellValue(row, MovieColumn::SizePlain, QStringLiteral("6442450944"));
     }
+    movies.SetCellValue(2, MovieColumn::PartSizes, QStringLiteral("4294967296 2147483648"));
     movies.setSelectionMode(QAbstractItemView::MultiSelection);
     movies.SetSelectedRow(1);
     movies.selectRow(1);
@@ -396,6 +435,50 @@ TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("News.ts"));
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Destination()).toString(),
               folder.filePath(QStringLiteral("typed.ts")));
+
+    // Each row's download gets the listed size of each of its files, where the list had them.
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 1);
+    EXPECT_EQ(server().partBytes, QVariantList());
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(server().partBytes, (QVariantList{Q_INT64_C(4294967296), Q_INT64_C(2147483648)}));
+}
+
+// A wildcard typed in the Save-As is a filter, not a name: the list shows what matches (in the
+// pattern's folder), the dialog stays open and no file "*" is queued; a name then is taken.
+TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("News")});
+    const QString sub = folder.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    struct Typed
+    {
+        QString text, filter, folder;
+    };
+    const Typed patterns[] = {{QStringLiteral("*"), QStringLiteral("*"), folder.path()},
+                              {sub + QStringLiteral("/Tat?rt*.ts"), QStringLiteral("Tat?rt*.ts"), sub}};
+    dialogtest::DialogScript script;
+    script.then([&](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        auto *box = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        save->setDirectory(folder.path());
+        for (const Typed &typed : patterns) {
+            SCOPED_TRACE(typed.text.toStdString());
+            box->setText(typed.text);
+            QMetaObject::invokeMethod(save, "accept");
+            EXPECT_TRUE(save->isVisible());
+            EXPECT_EQ(save->nameFilters(), QStringList{typed.filter});
+            EXPECT_EQ(save->directory().absolutePath(), QDir(typed.folder).absolutePath());
+            EXPECT_TRUE(box->text().isEmpty());
+        }
+        box->setText(QStringLiteral("x.ts"));
+        QMetaObject::invokeMethod(save, "accept");
+    });
+    queue->DownloadMovie(movies, false);
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), sub + QStringLiteral("/x.ts"));
 }
 
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
@@ -590,7 +673,7 @@ TEST_F(DownloadQueueTest, AFailedOrCancelledRowShowsWhy)
     writeSized(folder.filePath(QStringLiteral("C.ts")), 5);
     finish();
     ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("3"); }));
-    EXPECT_EQ(status(3), text(473));
+    EXPECT_EQ(status(3), text(473).arg(QStringLiteral("5.00 Bytes"), QStringLiteral("10.00 Bytes")));
 }
 
 // The cancel question acts on what runs when the answer comes: nothing, if that download ended
@@ -782,4 +865,51 @@ TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
     queue->StartMovieDownload(1);
     EXPECT_EQ(script.seen.size(), asked);
     EXPECT_EQ(scripted.size(), 2);
+}
+
+// A row from a queue file asks before it replaces the recording or the event file beside it, also
+// where only the event file is there; "No" keeps both.
+TEST_F(DownloadQueueTest, ARowFromAQueueFileAsksBeforeItReplacesTheEventFile)
+{
+    const QString recording = folder.filePath(QStringLiteral("y.ts"));
+    const QString eventFile = folder.filePath(QStringLiteral("y.eit"));
+    struct Case
+    {
+        const char *name;
+        QStringList existing;
+        QString question;
+    };
+    const Case cases[] = {
+        {"event file only", {eventFile}, text(3120) + eventFile + QLatin1Char('\r') + text(3121)},
+        {"both",
+         {recording, eventFile},
+         text(3131) + recording + QStringLiteral(", ") + eventFile + QLatin1Char('\r') + text(3132)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &path : c.existing) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's file");
+        }
+        add(QStringLiteral("y"), 10, 1, recording);
+        const int row = grid.Rows();
+        grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
+        dialogtest::DialogScript script;
+        QString question;
+        script.then([&](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+        });
+        queue->StartMovieDownload(row);
+        EXPECT_EQ(question, c.question);
+        EXPECT_TRUE(scripted.isEmpty());
+        EXPECT_EQ(action(row), QStringLiteral("3"));
+        EXPECT_EQ(status(row), text(3122));
+        for (const QString &path : c.existing) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+        }
+    }
 }

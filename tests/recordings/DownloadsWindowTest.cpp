@@ -3,6 +3,7 @@
 // match, a killed server, a queue file refused while a download runs and a recording above 4 GiB.
 #include "tests/recordings/RecordingsWindowTest.h"
 
+#include "recordings/MovieList.h"
 #include "recordings/TarnwellClient.h"
 
 #include <QMessageBox>
@@ -148,19 +149,25 @@ TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
     EXPECT_EQ(script.unexpected, 0);
 }
 
-// A file that changed on the receiver after the list was read ends with a size that doesn't match:
-// the row fails, the queue goes on.
-TEST_F(DownloadsWindowTest, ASizeThatDoesNotMatchFailsTheRow)
+// Files that changed on the receiver after the list was read: one that grew (a recording still
+// being recorded) is received whole and its row says so; one that shrank fails its row with both
+// sizes, and the queue goes on.
+TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
 {
     startThree();
     QFile grown(receiver->localPath(QStringLiteral("/hdd/movie/Zwei.ts")));
     ASSERT_TRUE(grown.open(QIODevice::Append));
     grown.write(QByteArray(500, 'x'));
     grown.close();
+    ASSERT_TRUE(QFile(receiver->localPath(QStringLiteral("/hdd/movie/Drei.ts"))).resize(9000));
     queueInto({"Zwei", "Drei"}, m_downloads.path());
     clickQueue(QStringLiteral("StartDownload"));
-    ASSERT_TRUE(waitForActions({"3", "4"})) << actions().join(u',').toStdString();
-    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(473));
+    ASSERT_TRUE(waitForActions({"4", "3"})) << actions().join(u',').toStdString();
+    EXPECT_EQ(localSize(destination("Zwei")), 20500);
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()).endsWith(text(3130)))
+        << queueText(1, QueueColumn::Status()).toStdString();
+    EXPECT_EQ(queueText(2, QueueColumn::Status()),
+              text(473).arg(qhs::recordings::FormatFileSize(9000), qhs::recordings::FormatFileSize(10000)));
 }
 
 TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)

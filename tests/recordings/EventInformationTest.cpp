@@ -29,6 +29,7 @@ public:
         m_requests->append(args);
         return {};
     }
+    void tell(const QString &reason) { raise(QStringLiteral("Message"), {reason}); }
     void answer(const QString &name, bool dolby)
     {
         raise(QStringLiteral("Fertig"),
@@ -134,6 +135,28 @@ TEST_F(EventInformationTest, NoEventShowsNaAndALostServerFreesTheNextRequest)
     select(0);
     testsupport::settle(700);
     EXPECT_EQ(requests.size(), 3);
+}
+
+// No information with a reason from the server (an event file too large to be one): the status bar
+// says why instead of "Done."; the next request's answer is done again.
+TEST_F(EventInformationTest, TheServersReasonForNoInformationReachesTheStatusBar)
+{
+    QStringList statuses;
+    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
+    select(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    servers.last()->tell(QStringLiteral("too large"));
+    servers.last()->answer(QString(), false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name n/a")));
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), QStringLiteral("too large"));
+
+    select(3);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    servers.last()->answer(QStringLiteral("Tatort"), false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    EXPECT_EQ(statuses.last(), recordingstest::text(2002));
 }
 
 // A call the server refuses frees the next request like a lost server; a reload of the list

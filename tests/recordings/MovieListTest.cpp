@@ -118,33 +118,45 @@ TEST(ReadDirectory, NamesAreTakenUnescapedAndOddOnesReadByLine)
     EXPECT_EQ(byLine[1].name, QStringLiteral("plain.ts"));
 }
 
+// The size and count of a recording, and each file's size in the order a download asks for them
+// (none where a number is missing in between).
 TEST(AddMovies, CountsTheFileAndItsNumberedSlicesOnly)
 {
     const auto file = [](const char *name, qint64 size) {
         return DirectoryEntry{QStringLiteral("file"), QLatin1String(name), size};
     };
     const QList<DirectoryEntry> dir = {
-        file("News.ts", 1000),     file("News.ts.001", Q_INT64_C(4294967296)),
-        file("News.ts.002", 5),    file("News.ts.indexmarks", 77),
-        file("News.eit", 300),     file("news.ts.003", 9),
-        file("News extra.ts", 11), {QStringLiteral("directory"), QStringLiteral("News.ts.004"), 0},
+        file("News.ts.001", Q_INT64_C(4294967296)),
+        file("News.ts", 1000),
+        file("News.ts.002", 5),
+        file("News.ts.indexmarks", 77),
+        file("News.eit", 300),
+        file("news.ts.003", 9),
+        file("News extra.ts", 11),
+        {QStringLiteral("directory"), QStringLiteral("News.ts.004"), 0},
         file("Other.ts", 13),
+        file("Gap.ts", 1),
+        file("Gap.ts.002", 2),
     };
     struct Case
     {
         const char *reference;
         const char *size;
         int count;
+        const char *partSizes;
     } cases[] = {
-        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/News.ts", "4294968301", 3},
-        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/Other.ts", "13", 1},
-        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/Gone.ts", "0", 0},
-        {"no path at all", "0", 0},
+        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/News.ts", "4294968301", 3, "1000 4294967296 5"},
+        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/Other.ts", "13", 1, "13"},
+        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/Gap.ts", "3", 2, ""},
+        {"1:0:1:0:0:0:0:0:0:0:/hdd/movie/Gone.ts", "0", 0, ""},
+        {"no path at all", "0", 0, ""},
     };
+    const DirectorySizes sizes = IndexDirectory(dir);
     for (const Case &c : cases) {
         int count = -1;
         EXPECT_EQ(addMovies(QLatin1String(c.reference), dir, count), QLatin1String(c.size)) << c.reference;
         EXPECT_EQ(count, c.count) << c.reference;
+        EXPECT_EQ(PartSizes(QLatin1String(c.reference), sizes), QLatin1String(c.partSizes)) << c.reference;
     }
 }
 

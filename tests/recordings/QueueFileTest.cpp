@@ -5,6 +5,7 @@
 #include "tests/recordings/RecordingsTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -151,6 +152,36 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
     EXPECT_EQ(grid.CellValue(2, 2).toString(), QStringLiteral("short"));
     EXPECT_FALSE(grid.CellValue(2, QueueColumn::Action).isValid());
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Action).toString(), QStringLiteral("f"));
+}
+
+// Only a row's cells are read: megabytes of separators after them (a file from anywhere) cost the
+// window no time and change nothing, with the mark and without.
+TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
+{
+    const QByteArray s("\\\\\\");
+    const QByteArray cells =
+        s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0";
+    for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
+        const QString path = dir.filePath(QStringLiteral("separators.que"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mark + cells + s.repeated(16 * 1024 * 1024) + "\r\n" + cells + "\r\n");
+        file.close();
+        Grid loaded;
+        addColumns(loaded);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(LoadQueueFile(loaded, path, error));
+        EXPECT_LT(clock.elapsed(), 3000); // splitting every separator took seconds per 10 MB
+        ASSERT_EQ(loaded.Rows(), 2);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(loaded.CellValue(row, 2).toString(), QStringLiteral("a.ts"));
+            EXPECT_EQ(loaded.CellValue(row, QueueColumn::Destination()).toString(),
+                      QStringLiteral("/home/u/a.ts"));
+            EXPECT_EQ(loaded.CellValue(row, QueueColumn::Action).toString(), QStringLiteral("0"));
+        }
+    }
 }
 
 TEST_F(QueueFileTest, FailuresAreReported)

@@ -144,6 +144,19 @@ TEST_F(KestrineTest, RawPathFailures)
     }
 }
 
+// A file past the largest answer taken in is no event file: no information, and the reason is told
+// before the answer.
+TEST_F(KestrineTest, AnEventFileTooLargeToBeOneSaysWhy)
+{
+    setReceiverData(receiver->httpPort(), R"j({"video_info": {"mode": "401"}})j");
+    writeEit(EitWriter().shortEvent("Name", "Text").bytes() + QByteArray(33 * 1024 * 1024, '\0'));
+    auto log = run();
+    EXPECT_EQ(log->names(), QStringList({"Message", "Fertig"}));
+    ASSERT_NE(log->last("Message"), nullptr);
+    EXPECT_EQ(log->last("Message")->args, QVariantList({text(3782).arg(32)}));
+    EXPECT_EQ(log->last("Fertig")->args, failureAnswer());
+}
+
 TEST_F(KestrineTest, RealLoginRefusedAndFtpRefusedToo)
 {
     // The wrong password: the page says "Error 401" and the FTP server refuses the same login.
