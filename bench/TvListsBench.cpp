@@ -124,7 +124,7 @@ void epgColumns(ui::Grid &grid, bool search)
 }
 
 // What the window does between rows: let pending events run (at most every 20 ms).
-const std::function<void()> yield = tv::EventYield();
+const tv::FillYield yield = tv::EventYield();
 
 void BM_ZapBouquetToGrid(benchmark::State &state)
 {

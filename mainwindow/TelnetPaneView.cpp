@@ -10,6 +10,7 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/socket/CSocket.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Toolbar.h"
 #include "servers/common/QueryServerClient.h"
 #include "terminal/Telnet.h"
@@ -102,7 +103,8 @@ void TelnetPaneView::StartTelnetWindow()
                 if (method == QLatin1String("Initialisieren"))
                     m_form.SetStatusText(NoAnswerText(ip));
             });
-    QCoreApplication::processEvents();
+    if (!ui::DoEvents())
+        return;
     if (m_form.lcBrackwater.get() == window && window->isAlive()) {
         *asked = true;
         window->call(QStringLiteral("Initialisieren"), {profile.ProfileName, profile.IP, profile.UserName,

@@ -14,6 +14,7 @@
 #include "mainwindow/FrameWatch.h"
 #include "mainwindow/TelnetPaneView.h"
 #include "mainwindow/cSplitter.h"
+#include "platform/component/ReleaseClient.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
@@ -312,11 +313,12 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
     // Requests that wait for a receiver end now, whatever it does: nothing keeps the program.
     step([&] { Timers().Close(); });
     step([&] { LiveTV().CancelStart(); });
-    step([&] { lcCorvath.reset(); });
+    // The close may come inside a server's own event handler: the clients go once it returned.
+    step([&] { component::ReleaseClient(lcCorvath, &Screenshots()); });
     step([&] {
         if (lcGetTVList)
             lcGetTVList->Destroy();
-        lcGetTVList.reset();
+        component::ReleaseClient(lcGetTVList, &Channels());
     });
     step([&] { LiveTV().UnloadRCForm(); });
     // 8: the in-window terminal's connection closes (the object stays for the pane's handlers).

@@ -6,6 +6,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/MovieColumns.h"
@@ -194,7 +195,8 @@ void RecordingCommands::DeleteMovie()
         if (!Ask(m_window, text(n == 1 ? 545 : 546) + QLatin1Char('\r') + names.join(QLatin1Char('\r')) +
                                QLatin1Char('?')))
             return;
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         // The references were read before the question: the grid may change while it is open.
         for (const QString &reference : references)
             DeleteMovieOnBox(reference);
@@ -217,7 +219,8 @@ void RecordingCommands::RecoverMovies()
     Proc("frmQuillhavenSuite", "RecoverMovies", [&] {
         if (!Ask(m_window, text(549)))
             return;
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         long status = 0;
         const QString answer = Send(QStringLiteral("/cgi-bin/recoverRecordings"), status);
         if (answer.contains(QLatin1String("Movies recovered successfully.")))
@@ -239,6 +242,9 @@ void RecordingCommands::SortMovies()
             dialog.Initialisieren(m_grid);
             dialog.exec();
         }
+        // A close during the dialog starts no new fetch.
+        if (!ui::DoEvents())
+            return;
         m_list.GetMovieList();
     });
 }

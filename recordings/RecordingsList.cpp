@@ -7,6 +7,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdReceiverFtpPort.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "transfer/stovey/cStovey.h"
@@ -192,9 +193,8 @@ void RecordingsList::DisplayNode(const ServicesDocument &nodes)
         m_grid.SetRedraw(false);
         const auto redraw = qScopeGuard([this] { m_grid.SetRedraw(true); });
         for (const ServiceEntry &entry : nodes.entries) {
-            QCoreApplication::processEvents();
             // The events may have abandoned this fill (profile change, closing).
-            if (fetch != m_fetch || m_grid.ClearCount() != m_gridClears)
+            if (!ui::DoEvents() || fetch != m_fetch || m_grid.ClearCount() != m_gridClears)
                 return;
             step = 1;
             const int row = m_grid.AddRow();

@@ -7,6 +7,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdReceiverFtpPort.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "recordings/MovieColumns.h"
@@ -193,7 +194,8 @@ bool frmSortMovies::UploadRecordingsList(clsFTP &ftp, const QList<EplRow> &rows)
 void frmSortMovies::Command4_Click()
 {
     Proc("frmSortMovies", "Command4_Click", [&] {
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         // The hourglass while the save talks to the receiver, also when it fails with an error.
         std::optional<ScreenPointerScope> cursor(std::in_place, ScreenPointer::Hourglass);
         QList<EplRow> rows;

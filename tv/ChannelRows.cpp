@@ -29,8 +29,7 @@ void writeCell(ui::Grid &grid, int row, int column, const QString &text, const Q
 } // namespace
 
 ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
-                            const QString &currentReference, const QString &fontName,
-                            const std::function<void()> &yield)
+                            const QString &currentReference, const QString &fontName, const FillYield &yield)
 {
     ChannelFill result;
     const Columns columns(grid);

@@ -2,6 +2,8 @@
 // Writes the channels of one bouquet of the zap page into the channel grid (columns "sender",
 // "uhrzeit", "beschreibung", "BouquetsRefs"), the running service's row in orange; and rewrites
 // the time and event cells of a filled grid from a fresh page.
+#include "tv/RowBatches.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -26,7 +28,7 @@ struct ChannelFill
 // the running service's row (a later equal reference wins), else row 1.
 ChannelFill FillChannelRows(ui::Grid &grid, const QString &page, int pageNumber,
                             const QString &currentReference, const QString &fontName,
-                            const std::function<void()> &yield = {});
+                            const FillYield &yield = {});
 
 // Rewrites "uhrzeit" and "beschreibung" of each row whose reference is still at its place in page
 // bouquet `pageNumber`; rows, channel texts and the selection stay. Returns the rows rewritten.

@@ -79,8 +79,9 @@ bool ChannelsView::Initialisieren()
         step = 4;
         if (f.lcGetTVList) {
             step = 5;
+            // A profile change may come inside one of this server's own handlers.
             f.lcGetTVList->Destroy();
-            f.lcGetTVList.reset();
+            component::ReleaseClient(f.lcGetTVList, this);
         }
         step = 6;
         createServer();
@@ -184,7 +185,8 @@ void ChannelsView::lcGetTVList_ConnectionErrorSearchEPG(const QString &sResult)
 
 void ChannelsView::lcGetTVList_Message(const QString &sText)
 {
-    DoEvents();
+    if (!DoEvents())
+        return;
     m_form.SetStatusText(sText);
 }
 
@@ -248,17 +250,21 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
             f.cboSubChannels->setEnabled(false);
             bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("SubChannelsBar")), false);
         }
-        DoEvents();
+        if (!DoEvents())
+            return;
         f.VistrelDisplay1->SetAC3(m_bAC3);
         bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("Audiobar")), f.cboAudio->count() >= 2);
         f.Form_Resize();
+        fernlow::FernlowClient *client = server();
+        if (!client)
+            return;
         if (bSwitching) {
             DefaultPointer();
         } else {
-            server()->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
-                                qint16(f.cboChannels->currentIndex()));
+            client->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode,
+                              qint16(f.cboChannels->currentIndex()));
         }
-        server()->SetSwitchFlag(false);
+        client->SetSwitchFlag(false);
         DoEvents();
     });
 }
@@ -276,7 +282,9 @@ void ChannelsView::lcGetTVList_SwitchChannelDone(const QString &, bool bAction)
     server()->SetSwitchFlag(!bAction);
     if (UserSettings.StartVLCStreamingAfterSwitching == 1)
         m_form.LiveTV().StartTV_VLC_Streaming();
-    server()->GetBoxStatus(false);
+    // The start waits for the receiver: a close meanwhile released the server.
+    if (fernlow::FernlowClient *client = server())
+        client->GetBoxStatus(false);
 }
 
 void ChannelsView::cboAudio_Click()

@@ -29,7 +29,8 @@ void ChannelsView::cboMode_Click()
     Proc(Module, "cboMode_Click", [&] {
         BusyPointer();
         m_bListsReady = false;
-        DoEvents();
+        if (!DoEvents())
+            return;
         cboBouquetMode_Click();
     });
 }
@@ -43,12 +44,14 @@ void ChannelsView::cboBouquetMode_Click()
         BusyPointer();
         m_sBouquetPageText.clear();
         m_bListsReady = false;
-        DoEvents();
+        if (!DoEvents())
+            return;
         emptyGrid(f.grdThis);
         f.m_bTVMode = f.cboMode->currentIndex() == 0;
         f.pctChannels_Resize();
         startSpinner(true);
-        DoEvents();
+        if (!DoEvents())
+            return;
         if (server())
             server()->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode, 0);
     });
@@ -67,7 +70,8 @@ void ChannelsView::cboChannels_Click()
     Proc(Module, "cboChannels_Click", [&] {
         frmQuillhavenSuite &f = m_form;
         BusyPointer();
-        DoEvents();
+        if (!DoEvents())
+            return;
         emptyGrid(f.grdThis);
         m_bListsReady = false;
         f.m_bTVMode = f.cboMode->currentIndex() == 0;
@@ -101,9 +105,11 @@ void ChannelsView::lcGetTVList_GetBouquetsResult(const QString &aString, qint16 
         if (iNumBouquet == -1) {
             BusyPointer();
             f.SetStatusText(QStringLiteral("Searching for current Bouquet..."));
-            DoEvents();
+            if (!DoEvents())
+                return;
             startSpinner(true);
-            server()->GetCurrentServiceView(aString);
+            if (server())
+                server()->GetCurrentServiceView(aString);
             return;
         }
         m_sBouquetPageText = aString;
@@ -137,7 +143,8 @@ void ChannelsView::lcGetTVList_GetCurrentServiceViewResult(qint16 iNumBouquet, q
         frmQuillhavenSuite &f = m_form;
         if (iNumBouquet == -1) {
             m_bListsReady = false;
-            DoEvents();
+            if (!DoEvents())
+                return;
             cboBouquetMode_Click();
             return;
         }

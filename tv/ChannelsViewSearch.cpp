@@ -97,7 +97,8 @@ void ChannelsView::cToolbarEPG_ButtonClick(int index)
 {
     Proc(Module, "cToolbarEPG_ButtonClick", [&] {
         frmQuillhavenSuite &f = m_form;
-        DoEvents();
+        if (!DoEvents())
+            return;
         const QString key = f.cToolbarEPG->ButtonKey(index);
         if (key == QLatin1String("EPGList")) {
             f.cToolbarEPG->SetButtonPressed(QStringLiteral("SearchEPGList"), false);

@@ -3,20 +3,18 @@
 // choice made in code.
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QString>
 
 namespace qhs::tv::channels {
 
 inline constexpr const char *Module = "frmQuillhavenSuite";
 
-inline void DoEvents()
-{
-    QCoreApplication::processEvents();
-}
+// False when the program is ending: the handler that yielded stops there.
+using ui::DoEvents;
 
 // The screen's mouse pointer: the arrow with hourglass while work runs, else the default.
 inline void BusyPointer()

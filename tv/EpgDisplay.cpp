@@ -1,9 +1,9 @@
 #include "tv/EpgDisplay.h"
 
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "tv/RowBatches.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringBuilder>
 #include <algorithm>
@@ -103,15 +103,16 @@ EpgFill fill(Grid &grid, const Records &records, const EpgDisplayOptions &option
 
 } // namespace
 
-std::function<void()> EventYield(int intervalMs)
+FillYield EventYield(int intervalMs)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     return [clock, intervalMs] {
         if (clock->elapsed() < intervalMs)
-            return;
-        QCoreApplication::processEvents();
+            return true;
+        const bool goOn = ui::DoEvents();
         clock->restart();
+        return goOn;
     };
 }
 

@@ -7,6 +7,7 @@
 //   search: 1 "uhrzeit", 2 "sendung", 3 "channel", 4 "ref", 5 "beschreibung" (row text), 6 "start",
 //           7 "duration", 8 "datum", 9 "Sender"
 #include "tv/EpgRecords.h"
+#include "tv/RowBatches.h"
 
 #include <QColor>
 #include <QString>
@@ -24,7 +25,7 @@ struct EpgDisplayOptions
     QString noneText; // shown as the grid's only row when there is nothing to show
     // Called once per record before it is written, to let pending window events run. A fill that
     // finds its grid cleared meanwhile (another fill started, or the grid was emptied) stops.
-    std::function<void()> yield;
+    FillYield yield;
 };
 
 enum class EpgFill {
@@ -41,8 +42,9 @@ EpgFill DisplayNodeSearchEPG(ui::Grid &grid, const std::vector<EpgSearchHit> &hi
                              const EpgDisplayOptions &options);
 
 // A yield for the fills: lets pending window events run, at most once per `intervalMs`, so a long
-// list keeps the window answering without paying for an event round per row.
-std::function<void()> EventYield(int intervalMs = 20);
+// list keeps the window answering without paying for an event round per row. False once the
+// program is ending: the close ends the fill with the event loop.
+FillYield EventYield(int intervalMs = 20);
 
 // The blue of the row text (the event's details).
 inline const QColor EpgDetailsColour(0, 0, 191);

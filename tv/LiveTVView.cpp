@@ -9,6 +9,7 @@
 #include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/player/VLCPlugin.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/ScreenshotsView.h"
@@ -252,7 +253,8 @@ void LiveTVView::StopTV()
 void LiveTVView::cToolbar1_ButtonClick(int index)
 {
     Proc("frmQuillhavenSuite", "cToolbar1_ButtonClick", [&] {
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         const QString key = m_form.cToolbar1->ButtonKey(index);
         const bool pressed = m_form.cToolbar1->ButtonPressed(index);
         if (key == QLatin1String("StartTV"))

@@ -9,23 +9,28 @@
 
 namespace qhs::tv {
 
+// Lets pending window events run between batches; false when the program is ending, which stops
+// the fill as a cleared grid does.
+using FillYield = std::function<bool()>;
+
 class RowBatches
 {
 public:
     static constexpr int Batch = 256;
 
     // Made after the grid was emptied for the fill; `count` rows are to come.
-    RowBatches(ui::Grid &grid, int count, const std::function<void()> &yield)
+    RowBatches(ui::Grid &grid, int count, const FillYield &yield)
         : m_grid(grid), m_count(count), m_yield(yield), m_clears(grid.ClearCount())
     {
     }
 
-    // Lets pending events run; true when they took the grid from the fill.
+    // Lets pending events run; true when they took the grid from the fill or the program is ending.
     bool Stopped()
     {
         if (!m_yield)
             return false;
-        m_yield();
+        if (!m_yield())
+            return true;
         return m_grid.ClearCount() != m_clears || m_grid.Rows() != m_added;
     }
 
@@ -46,7 +51,7 @@ public:
 private:
     ui::Grid &m_grid;
     const int m_count;
-    const std::function<void()> &m_yield;
+    const FillYield &m_yield;
     const quint64 m_clears;
     int m_added = 0;
     int m_left = 0; // rows of the batch not yet handed out

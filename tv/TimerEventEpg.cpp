@@ -1,11 +1,10 @@
 #include "tv/TimerEventEpg.h"
 
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "tv/EpgDisplay.h"
 #include "tv/EpgRecords.h"
 #include "tv/TimerDialogSupport.h"
-
-#include <QCoreApplication>
 
 namespace qhs::tv::TimerEventEpg {
 
@@ -13,7 +12,7 @@ namespace {
 
 EpgDisplayOptions options(const QString &fontName, int noneTextId)
 {
-    return {fontName, Text(noneTextId), [] { QCoreApplication::processEvents(); }};
+    return {fontName, Text(noneTextId), [] { return ui::DoEvents(); }};
 }
 
 } // namespace

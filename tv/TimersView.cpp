@@ -6,6 +6,7 @@
 #include "core/settings/ProgramState.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Toolbar.h"
 #include "tv/EpgDisplay.h"
 #include "tv/TimerDialogSupport.h"
@@ -148,9 +149,8 @@ void TimersView::GetTimerList()
         m_TimerCount = 0;
         m_SingleTimerNode = addTop(Text(524));
         m_RepeatingTimerNode = addTop(Text(525));
-        QCoreApplication::processEvents();
-        if (!m_list.Holds(ticket))
-            return; // a newer reading took the tree meanwhile
+        if (!ui::DoEvents() || !m_list.Holds(ticket))
+            return; // a newer reading took the tree meanwhile, or the program is ending
         status(525);
         const tv::TimerListSource source{CurrentProfile->IP, CurrentProfile->UserName,
                                          CurrentProfile->Passwort, tv::ProfileHttpPort(),
@@ -184,11 +184,11 @@ void TimersView::DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, c
     Proc("frmQuillhavenSuite", "DisplayTimerListNode", [&] {
         QTreeWidgetItem *single = m_SingleTimerNode;
         QTreeWidgetItem *repeating = m_RepeatingTimerNode;
-        const std::function<void()> yield = tv::EventYield();
+        const tv::FillYield yield = tv::EventYield();
         for (const tv::TimerListEntry &entry : timers) {
-            yield();
-            if (!m_list.Holds(ticket))
-                return; // the tree belongs to a newer reading now
+            // The tree belongs to a newer reading now, or the program is ending.
+            if (!yield() || !m_list.Holds(ticket))
+                return;
             const tv::TimerRecord &timer = entry.record;
             QTreeWidgetItem *node =
                 addTimerHeader(timer.type == QLatin1String("SINGLE") ? single : repeating, timer.status);
@@ -207,15 +207,11 @@ void TimersView::DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, c
             tree().SetNodeTag(node, timer.reference);
         }
         // The steps after the rows each take milliseconds on a long list: events run before each.
-        yield();
-        if (!m_list.Holds(ticket))
+        if (!yield() || !m_list.Holds(ticket))
             return;
         single->setExpanded(true);
         repeating->setExpanded(true);
-        fitColumns([&] {
-            yield();
-            return m_list.Holds(ticket);
-        });
+        fitColumns([&] { return yield() && m_list.Holds(ticket); });
     });
 }
 

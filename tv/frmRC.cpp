@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -129,9 +130,16 @@ void frmRC::imgAction_Click(int index)
         web.setPort(port);
         web.setURLPath(QStringLiteral("/cgi-bin/rc?") + QString::number(index));
         // The receiver's answer tells nothing useful; the screenshot shows the effect.
+        const QPointer<frmRC> self(this);
         web.GetUrlText();
+        // Closed while the key was sent: the window is gone, and no screenshot is asked for it.
+        if (!self)
+            return;
     }
-    m_mainWindow.GetScreenShotRC(m_ScreenshotMode);
+    // The screenshot waits for the receiver too, and the window may close meanwhile: it gets the
+    // mode, not a reference into the window.
+    qint16 mode = m_ScreenshotMode;
+    m_mainWindow.GetScreenShotRC(mode);
 }
 
 void frmRC::Option1_Click(int index)

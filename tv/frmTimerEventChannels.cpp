@@ -2,6 +2,7 @@
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/ScreenPointer.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "servers/common/QueryValue.h"
 #include "tv/TimerListXml.h"
@@ -36,7 +37,8 @@ void frmTimerEvent::GetChannels(const QString &ip, const QString &userName, cons
 {
     Proc("frmTimerEvent", "GetChannels", [&] {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         const QString answer = ReceiverRequest(ip, QStringLiteral("/xml/services?mode=0&submode=4"), userName,
                                                passwort, ProfileHttpPort());
         if (answer.isEmpty())
@@ -160,7 +162,8 @@ void frmTimerEvent::Command4_Click()
 void frmTimerEvent::Command5_Click()
 {
     Proc("frmTimerEvent", "Command5_Click", [&] {
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         const int row = grdThis->SelectedRow();
         if (row <= 0) {
             MsgBox(this, Text(309), QMessageBox::Critical);

@@ -4,6 +4,7 @@
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/TabStrip.h"
 #include "servers/common/PluginCommand.h"
@@ -59,7 +60,8 @@ void frmTimerEvent::GetChannelEPG(const QString &ip, const QString &userName, co
 {
     Proc("frmTimerEvent", "GetChannelEPG", [&] {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         const QString answer =
             ReceiverRequest(ip, QStringLiteral("/xml/serviceepg?ref=") + TimerRequests::Value(reference),
                             userName, passwort, ProfileHttpPort());
@@ -77,7 +79,8 @@ void frmTimerEvent::SearchEPG(const QString &ip, const QString &userName, const 
 {
     Proc("frmTimerEvent", "SearchEPG", [&] {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
-        QCoreApplication::processEvents();
+        if (!ui::DoEvents())
+            return;
         const QString encoded = TimerRequests::Value(searchText);
         QString answer = ReceiverRequest(ip, QStringLiteral("/getEPGSearch?text=") + encoded, userName,
                                          passwort, ProfileHttpPort());

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace qhs::component {
 
@@ -15,6 +16,8 @@ namespace {
 constexpr int StallLimitMs = 1000;
 // How long a released server may take to end before it is killed.
 constexpr int ReleaseGraceMs = 1000;
+// At most this much of it is waited for when the program ends meanwhile.
+constexpr int ExitGraceMs = 500;
 
 const QString AutomationKey = QStringLiteral("qhs.automation");
 
@@ -256,11 +259,22 @@ void ProcessObject::retireProcess(Retire how)
     if (how == Retire::Kill)
         process->kill();
     // The process outlives this handle until it has been reaped; the application object owns it
-    // so a program that quits meanwhile still waits for it: the server gets the rest of its grace
-    // to end before its process object goes with the application's children.
+    // so a program that quits meanwhile still waits for it.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         process->setParent(app);
         const QDeadlineTimer grace(ReleaseGraceMs);
+        // The frames still buffered (the release, a cancel before it) are written by the event
+        // loop; when the program ends first, they are written before it ends, and the server has
+        // the rest of its grace to end by itself (cleaning up) before it is killed.
+        if (how == Retire::Release) {
+            connect(app, &QCoreApplication::aboutToQuit, process, [process, grace] {
+                const QDeadlineTimer wait = std::min(grace, QDeadlineTimer(ExitGraceMs));
+                if (process->bytesToWrite() > 0)
+                    process->waitForBytesWritten(int(wait.remainingTime()));
+                process->waitForFinished(int(wait.remainingTime()));
+            });
+        }
+        // The process object goes with the application's children: the server ends first.
         connect(app, &QObject::destroyed, process, [process, grace] {
             if (!process->waitForFinished(int(grace.remainingTime()))) {
                 process->kill();

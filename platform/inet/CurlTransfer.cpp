@@ -1,7 +1,7 @@
 #include "platform/inet/CurlTransfer.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "platform/ui/DoEvents.h"
+
 #include <curl/curl.h>
 #include <mutex>
 
@@ -140,15 +140,7 @@ void CurlTransfer::dropConnections()
 
 bool CurlTransfer::yieldToEventLoop()
 {
-    if (QCoreApplication::instance() == nullptr) {
-        return true;
-    }
-    // One pass of a loop of its own instead of processEvents: once the thread's loops were told to
-    // end, Qt returns from every new loop at once (-1), which no other call shows.
-    QEventLoop pass;
-    QMetaObject::invokeMethod(
-        &pass, [&pass] { pass.exit(1); }, Qt::QueuedConnection);
-    return pass.exec() == 1;
+    return ui::DoEvents();
 }
 
 InetError makeError(const CurlTransfer &transfer, int code)

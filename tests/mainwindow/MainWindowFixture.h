@@ -7,6 +7,9 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace mainwindowtest {
@@ -46,6 +49,35 @@ protected:
         return window;
     }
     qhs::frmQuillhavenSuite &window() { return *m_window; }
+    // Runs `act` in the program's event loop and closes the window from a zero-delay timer once
+    // `inside` holds, as a user's click while a handler waits would; returns once the loop ended
+    // (at the latest after `giveUpMs`), true when the close was made.
+    bool closeWhen(const std::function<bool()> &inside, const std::function<void()> &act,
+                   int giveUpMs = 60000)
+    {
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!closed && inside()) {
+                closed = true;
+                m_window->close();
+            }
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
+        guard.start(giveUpMs);
+        QTimer::singleShot(0, [&] {
+            watch.start();
+            act();
+        });
+        QCoreApplication::exec();
+        // The automatic quit after the last window closed is still posted: handled by a later
+        // test's wait, it would end every loop of that test.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+        return closed;
+    }
     // Shows one view's container (the others hidden) and lays the window out.
     void showView(qint32 view)
     {

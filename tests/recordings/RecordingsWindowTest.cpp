@@ -16,6 +16,7 @@
 #include "recordings/RecordingCommands.h"
 #include "recordings/TSEITDisplay.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,23 @@ TEST_F(RecordingsViewTest, SortMoviesWaitsForTheFill)
     EXPECT_TRUE(script.seen.isEmpty());
     ASSERT_TRUE(testsupport::waitFor([&] { return ended.count() > 0; }, kGenerousMs));
     EXPECT_EQ(script.unexpected, 0);
+}
+
+// The window closed from a zero-delay timer while the order dialog is open: the sort starts no new
+// fetch (list server, file-date session) while the program ends.
+TEST_F(RecordingsViewTest, ClosingDuringTheSortDialogStartsNoFetch)
+{
+    startFixture();
+    qhs::frmQuillhavenSuite &form = openView();
+    fill();
+    const auto sortDialogOpen = [] {
+        const QWidget *modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("frmSortMovies");
+    };
+    EXPECT_TRUE(closeWhen(sortDialogOpen, [&] { clickVideo(QStringLiteral("SortMovies")); }));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Recordings().List()->IsBusy());
+    EXPECT_FALSE(form.m_bFileDateBusy);
 }
 
 // A receiver whose FTP port accepts but never answers: the window keeps answering while the list

@@ -94,6 +94,7 @@ TEST_F(ChannelGrid, AFillClearedUnderItStops)
     const ChannelFill fill = FillChannelRows(grid, page(Names, Refs), 0, "", "Sans", [&] {
         if (++calls == 2)
             FillChannelRows(grid, page({"Other"}, {"x"}), 0, "", "Sans");
+        return true;
     });
     EXPECT_TRUE(fill.stopped);
     ASSERT_EQ(grid.Rows(), 1);

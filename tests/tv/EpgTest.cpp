@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qhs::tv;
@@ -350,6 +351,7 @@ TEST_F(EpgGrids, AFillWhoseGridIsClearedMeanwhileStopsQuietly)
             inner.yield = nullptr;
             DisplayNodeEPG(epg, {events[2]}, inner);
         }
+        return true;
     };
     EXPECT_EQ(DisplayNodeEPG(epg, events, options), EpgFill::Stopped);
     ASSERT_EQ(epg.Rows(), 1);
@@ -361,7 +363,29 @@ TEST_F(EpgGrids, AFillWhoseGridIsClearedMeanwhileStopsQuietly)
     options.yield = [&] {
         if (++calls == 3)
             epg.Clear();
+        return true;
     };
     EXPECT_EQ(DisplayNodeEPG(epg, events, options), EpgFill::Stopped);
     EXPECT_EQ(epg.Rows(), 0);
+}
+
+// The window closes while a long EPG is written: the fill ends with the event loop instead of
+// keeping it running to the last row.
+TEST_F(EpgGrids, AFillEndsWithTheEventLoop)
+{
+    QString page;
+    for (int i = 0; i < 20000; ++i)
+        page += event(fields("14.12.2026", QString::number(i), "", QString::number(i), ""));
+    const std::vector<EpgEvent> events = ReadChannelEpg(epgPage(page));
+    ASSERT_EQ(events.size(), 20000U);
+    options.yield = EventYield(0);
+    EpgFill result = EpgFill::None;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        result = DisplayNodeEPG(epg, events, options);
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(result, EpgFill::Stopped);
+    EXPECT_LT(epg.Rows(), 20000);
+    EXPECT_TRUE(epg.Redraw());
 }

@@ -10,12 +10,15 @@
 #include "tv/frmRC.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using qhs::frmRC;
@@ -312,6 +315,27 @@ TEST_F(RemoteControlGlueTest, ClosingTheWindowItselfClearsTheMainWindowsReferenc
     ASSERT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
     // Opening again works at once.
     EXPECT_NE(open(), nullptr);
+}
+
+// Closed from a zero-delay timer while its key waits for the receiver: the request's loop deletes
+// the window, and the key's handler ends without it and asks no screenshot for it.
+TEST_F(RemoteControlGlueTest, ClosingTheWindowWhileAKeyIsSentEndsTheKeyWithoutTheWindow)
+{
+    receiver.setData({{"hold", QJsonObject{{"paths", QJsonArray{"/cgi-bin/rc"}}, {"seconds", 1}}}});
+    QPointer<frmRC> window = open();
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QJsonObject &entry : receiver.httpRequests())
+            if (window && entry.value("event").toString() == QLatin1String("held"))
+                window->close();
+    });
+    watch.start();
+    window->imgAction_Click(352);
+    watch.stop();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(RCWindow.isNull());
+    EXPECT_EQ(screenshotTypes, QList<qint16>());
 }
 
 TEST_F(RemoteControlGlueTest, ReopeningPutsTheFrameExactlyOnTheStoredRectangle)

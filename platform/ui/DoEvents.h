@@ -1,0 +1,23 @@
+#pragma once
+// The yield to the message loop ("DoEvents") that a handler may use between steps of its work.
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace qhs::ui {
+
+// Lets pending events run once. False when the program is ending: the main window closed and the
+// thread's loops were told to end (Qt then returns from every new loop at once, which no other call
+// shows). A handler that yielded goes on only while this is true; what the close released (a
+// server, a window) is gone for it.
+inline bool DoEvents()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return true;
+    // One pass of a loop of its own instead of processEvents, which runs on after the quit.
+    QEventLoop pass;
+    QMetaObject::invokeMethod(
+        &pass, [&pass] { pass.exit(1); }, Qt::QueuedConnection);
+    return pass.exec() == 1;
+}
+
+} // namespace qhs::ui
