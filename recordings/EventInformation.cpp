@@ -66,6 +66,7 @@ void EventInformation::GetVideoInformation()
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::callFailed, this,
                 [failed](const QString &, const QString &message) { failed(message); });
         const cProfiles profile = *CurrentProfile;
+        m_asked = tv::ShownContent::ReceiverNow();
         m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
                                  EventFilePath(path), path);
     });
@@ -74,6 +75,12 @@ void EventInformation::GetVideoInformation()
 void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QString &sMovieDescription,
                                          const QString &sMovieName, bool bDolby, bool bFormat)
 {
+    // Asked of the receiver of another profile: the panel, emptied by the request, stays so.
+    if (!tv::ShownContent::SameReceiver(m_asked)) {
+        SetScreenPointer(ScreenPointer::Default);
+        ReleaseServer();
+        return;
+    }
     m_panel.SetName(sMovieName.isEmpty() ? QStringLiteral("n/a") : sMovieName);
     m_panel.SetCurrentName(sMovieDescription);
     m_panel.SetNowDescription(sMovieText);
