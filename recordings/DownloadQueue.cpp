@@ -253,6 +253,19 @@ void DownloadQueue::SetRowState(int row, int action, const QString &status, int 
 
 void DownloadQueue::StartMovieDownload(int fromRow)
 {
+    if (!m_lcTarnwell)
+        m_run = tv::CommandReceiver();
+    StartNextDownload(fromRow);
+}
+
+void DownloadQueue::StartNextDownload(int fromRow)
+{
+    const auto stopped = [this] {
+        if (m_run.StillActive())
+            return false;
+        emit StatusText(m_run.StoppedText());
+        return true;
+    };
     Proc("frmQuillhavenSuite", "StartMovieDownload", [&] {
         if (m_grid.Rows() < fromRow || m_lcTarnwell)
             return;
@@ -271,14 +284,17 @@ void DownloadQueue::StartMovieDownload(int fromRow)
                 SetRowState(i, QueueAction::Failed, text(3123), QueueIcon::Failed);
                 continue;
             }
+            // No row of the run is read from another receiver than the one it began with.
+            if (stopped())
+                return;
             if (!MayReplace(i, destination)) {
                 SetRowState(i, QueueAction::Failed, text(3122), QueueIcon::Failed);
                 continue;
             }
             // A start made while the question was open has taken over.
-            if (m_lcTarnwell)
+            if (m_lcTarnwell || stopped())
                 return;
-            const cProfiles profile = *CurrentProfile;
+            const cProfiles &profile = m_run.Profile();
             m_reason.clear();
             NoteParts(destination);
             ++m_serverSerial;
@@ -353,7 +369,7 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
                             text(473).arg(FormatFileSize(size), FormatFileSize(expected)), QueueIcon::Failed);
             }
         }
-        StartMovieDownload(iRow + 1);
+        StartNextDownload(iRow + 1);
     });
 }
 
@@ -498,7 +514,7 @@ void DownloadQueue::DeleteMovieFromQueue()
                 m_grid.SetRedraw(false);
                 m_grid.RemoveRow(selected);
                 m_grid.SetRedraw(true);
-                StartMovieDownload(selected);
+                StartNextDownload(selected);
                 return;
             }
         }

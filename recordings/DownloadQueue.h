@@ -3,6 +3,7 @@
 // the receiver by the recording download server, a new server per row, the next row starting by
 // itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
 #include "recordings/TarnwellClient.h"
+#include "tv/RequestGate.h"
 
 #include <QObject>
 #include <QSet>
@@ -46,6 +47,8 @@ public:
     bool AddDownloadQueue(const QString &name, const QString &sizeText, const QString &reference,
                           const QString &destination, qint16 filesCount, qint64 bytes,
                           const QString &partSizes = {});
+    // The user's start: the rows it runs, one after another, are read from the receiver of the
+    // profile active now; after a profile change the run stops before its next row, saying so.
     void StartMovieDownload(int fromRow);
     void CancelCurrentDownload();
     void DeleteMovieFromQueue();
@@ -75,6 +78,8 @@ private:
                            const QString &aTimeElapsed, bool aError, qint16 iRow);
     void lcTarnwell_ErrorMessage(const QString &sText);
     void lcTarnwell_serverFailed(const QString &message);
+    // Starts the first row from `fromRow` on that is not complete, for the running run's receiver.
+    void StartNextDownload(int fromRow);
     // A final state text followed by the running row's reason, if it has one.
     QString WithReason(const QString &state) const;
 
@@ -94,6 +99,8 @@ private:
     ui::Grid &m_grid;
     QWidget *m_window;
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
+    // The receiver the run of rows began with.
+    tv::CommandReceiver m_run;
     // Counts the servers started: tells whether the download a question was about still runs.
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.

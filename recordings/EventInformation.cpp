@@ -71,6 +71,7 @@ void EventInformation::GetVideoInformation()
                     failed(servers::QueryServerClient::RefusedCallText(QStringLiteral("kestrine"), message));
                 });
         const cProfiles profile = *CurrentProfile;
+        m_asked = tv::ShownContent::ReceiverNow();
         m_lcKestrine->GetEITInfo(0, profile.IP, profile.UserName, profile.Passwort, profile.HTTPPort,
                                  EventFilePath(path), path);
     });
@@ -79,6 +80,12 @@ void EventInformation::GetVideoInformation()
 void EventInformation::lcKestrine_Fertig(const QString &sMovieText, const QString &sMovieDescription,
                                          const QString &sMovieName, bool bDolby, bool bFormat)
 {
+    // Asked of the receiver of another profile: the panel, emptied by the request, stays so.
+    if (!tv::ShownContent::SameReceiver(m_asked)) {
+        SetScreenPointer(ScreenPointer::Default);
+        ReleaseServer();
+        return;
+    }
     m_panel.SetName(sMovieName.isEmpty() ? QStringLiteral("n/a") : sMovieName);
     m_panel.SetCurrentName(sMovieDescription);
     m_panel.SetNowDescription(sMovieText);

@@ -1,8 +1,10 @@
 #pragma once
 // The event information of the current recording in the recordings view: 500 ms after the last
 // selection change of grdMovies, the event-information server reads the recording's event file and
-// the answer fills the information panel. One request at a time.
+// the answer fills the information panel. One request at a time; its answer shows only while the
+// receiver it asked is still the profile's.
 #include "servers/eventinfo/KestrineClient.h"
+#include "tv/RequestGate.h"
 
 #include <QObject>
 #include <QTimer>
@@ -64,6 +66,8 @@ private:
     std::unique_ptr<kestrine::KestrineClient> m_lcKestrine;
     // Why the running request found no information, as its server said; empty when it did not say.
     QString m_reason;
+    // The receiver the running request asked.
+    tv::AnswerTicket m_asked;
 };
 
 } // namespace qhs::recordings

@@ -98,9 +98,8 @@ void RecordingCommands::cToolbarVideoManager_ButtonClick(const QString &key)
     });
 }
 
-QString RecordingCommands::Send(const QString &path, long &status)
+QString RecordingCommands::Send(const cProfiles &profile, const QString &path, long &status)
 {
-    const cProfiles profile = *CurrentProfile;
     clsPlumweb web;
     web.setIP(profile.IP + path);
     web.setPort(HttpPortValue(profile.HTTPPort));
@@ -114,15 +113,23 @@ QString RecordingCommands::Send(const QString &path, long &status)
     return answer;
 }
 
-QString RecordingCommands::AnswerText(long status, const QString &success) const
+QString RecordingCommands::AnswerText(const cProfiles &profile, long status, const QString &success) const
 {
     if (status >= 200 && status < 300)
         return success;
     if (status == 401)
         return text(2004);
     if (status == 0)
-        return text(2005) + CurrentProfile->IP + QStringLiteral("...");
+        return text(2005) + profile.IP + QStringLiteral("...");
     return text(1770);
+}
+
+bool RecordingCommands::Stopped(const tv::CommandReceiver &receiver) const
+{
+    if (receiver.StillActive())
+        return false;
+    QMessageBox(QMessageBox::Information, kTitle, receiver.StoppedText(), QMessageBox::Ok, m_window).exec();
+    return true;
 }
 
 void RecordingCommands::RenameMovie()
@@ -133,8 +140,11 @@ void RecordingCommands::RenameMovie()
         QMessageBox::information(m_window, kTitle, text(544));
         return;
     }
+    const tv::CommandReceiver receiver;
     const int row = m_grid.SelectedRow();
     const QString current = m_grid.CellValue(row, NameColumn()).toString().remove(QChar(0));
+    // Read before the dialog: the grid may change while it is open.
+    const QString reference = m_grid.CellValue(row, MovieColumn::Reference).toString();
     QInputDialog dialog(m_window);
     dialog.setWindowTitle(text(542));
     dialog.setLabelText(text(541));
@@ -143,12 +153,11 @@ void RecordingCommands::RenameMovie()
     if (auto *field = dialog.findChild<QLineEdit *>())
         field->setMinimumWidth(TitleWidth(dialog.windowTitle()));
     const QString answer = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-    if (answer.isEmpty())
+    if (answer.isEmpty() || Stopped(receiver))
         return;
     long status = 0;
-    const QString reference = m_grid.CellValue(row, MovieColumn::Reference).toString();
-    Send(RenameRequest(reference, answer), status);
-    emit StatusText(AnswerText(status, text(543)));
+    Send(receiver.Profile(), RenameRequest(reference, answer), status);
+    emit StatusText(AnswerText(receiver.Profile(), status, text(543)));
     SelectAfterReload(reference, SentName(answer));
     m_list.GetMovieList();
 }
@@ -184,6 +193,7 @@ void RecordingCommands::DeleteMovie()
             QMessageBox(QMessageBox::NoIcon, kTitle, text(547), QMessageBox::Ok, m_window).exec();
             return;
         }
+        const tv::CommandReceiver receiver;
         const int n = m_grid.SelectedRowCount();
         QStringList names;
         QStringList references;
@@ -197,36 +207,43 @@ void RecordingCommands::DeleteMovie()
             return;
         if (!ui::DoEvents())
             return;
-        // The references were read before the question: the grid may change while it is open.
-        for (const QString &reference : references)
-            DeleteMovieOnBox(reference);
+        // The references were read before the question: the grid may change while it is open. Each
+        // request serves window events while it waits; after a profile change none goes to the new
+        // receiver, whose recordings may bear the same names (its list is loaded by the change).
+        for (const QString &reference : references) {
+            if (Stopped(receiver))
+                return;
+            DeleteMovieOnBox(reference, receiver.Profile());
+        }
         m_list.GetMovieList();
     });
 }
 
-void RecordingCommands::DeleteMovieOnBox(const QString &reference)
+void RecordingCommands::DeleteMovieOnBox(const QString &reference, const cProfiles &profile)
 {
     Proc("frmQuillhavenSuite", "DeleteMovieOnBox", [&] {
         const QString file = GetFilename(reference);
         long status = 0;
-        Send(DeleteRequest(reference), status);
-        emit StatusText(AnswerText(status, file + text(548)));
+        Send(profile, DeleteRequest(reference), status);
+        emit StatusText(AnswerText(profile, status, file + text(548)));
     });
 }
 
 void RecordingCommands::RecoverMovies()
 {
     Proc("frmQuillhavenSuite", "RecoverMovies", [&] {
+        const tv::CommandReceiver receiver;
         if (!Ask(m_window, text(549)))
             return;
-        if (!ui::DoEvents())
+        if (!ui::DoEvents() || Stopped(receiver))
             return;
         long status = 0;
-        const QString answer = Send(QStringLiteral("/cgi-bin/recoverRecordings"), status);
+        const QString answer = Send(receiver.Profile(), QStringLiteral("/cgi-bin/recoverRecordings"), status);
         if (answer.contains(QLatin1String("Movies recovered successfully.")))
             emit StatusText(text(550));
         else
-            emit StatusText(status == 401 || status == 0 ? AnswerText(status, QString()) : text(551));
+            emit StatusText(status == 401 || status == 0 ? AnswerText(receiver.Profile(), status, QString())
+                                                         : text(551));
         m_list.GetMovieList();
     });
 }
@@ -237,13 +254,15 @@ void RecordingCommands::SortMovies()
         // A half-filled grid would be written as the receiver's whole list.
         if (m_grid.Rows() == 0 || m_list.IsBusy())
             return;
+        // The dialog saves the order to the receiver whose list it shows.
+        const tv::CommandReceiver receiver;
         {
             frmSortMovies dialog(m_window);
-            dialog.Initialisieren(m_grid);
+            dialog.Initialisieren(m_grid, receiver);
             dialog.exec();
         }
-        // A close during the dialog starts no new fetch.
-        if (!ui::DoEvents())
+        // A close during the dialog starts no new fetch, nor does a change of receiver.
+        if (!ui::DoEvents() || !receiver.StillActive())
             return;
         m_list.GetMovieList();
     });

@@ -1,7 +1,10 @@
 #pragma once
 // The recordings toolbar's commands: reload, rename, delete, recover, queue for download and the
 // order dialog. Rename, delete and recover are single requests to the receiver's web interface at
-// the profile's HTTP port; the list is fetched again after each.
+// the profile's HTTP port; the list is fetched again after each. A command sends to the receiver
+// it began with and stops, saying so, once the user has chosen another profile.
+#include "tv/RequestGate.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,7 +35,7 @@ public:
     void cToolbarVideoManager_ButtonClick(const QString &key);
     void RenameMovie();
     void DeleteMovie();
-    void DeleteMovieOnBox(const QString &reference);
+    void DeleteMovieOnBox(const QString &reference, const cProfiles &profile);
     void RecoverMovies();
     void SortMovies();
 
@@ -41,12 +44,14 @@ signals:
 
 private:
     // One GET at the profile's HTTP port. Returns the body; `status` the HTTP status (0: no answer).
-    QString Send(const QString &path, long &status);
+    QString Send(const cProfiles &profile, const QString &path, long &status);
     // The status text of a command's answer: `success` for 2xx, else why it failed.
-    QString AnswerText(long status, const QString &success) const;
+    QString AnswerText(const cProfiles &profile, long status, const QString &success) const;
     // Selects the recording of this reference (else the first of this name) when the running or next
     // fetch has filled the grid.
     void SelectAfterReload(const QString &reference, const QString &name);
+    // True (and the user told) when another receiver is active than the command began with.
+    bool Stopped(const tv::CommandReceiver &receiver) const;
 
     ui::Grid &m_grid;
     RecordingsList &m_list;

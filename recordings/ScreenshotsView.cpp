@@ -105,6 +105,7 @@ void ScreenshotsView::GetScreenShot(qint16 aType)
             lcCorvath_ConnectionError(
                 servers::QueryServerClient::RefusedCallText(QStringLiteral("corvath"), message));
         });
+        m_asked = tv::ShownContent::ReceiverNow();
         server->GetScreenShot(aType, CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
                               CurrentProfile->HTTPPort,
                               qint32(std::nearbyint(m_form.pctTopCorvath->width())));
@@ -122,8 +123,24 @@ void ScreenshotsView::StopBusyIndicator()
     m_form.SpinnowScreenShotDownload->StopAnimate(true, true);
 }
 
+bool ScreenshotsView::Abandoned()
+{
+    if (tv::ShownContent::SameReceiver(m_asked))
+        return false;
+    m_form.pctTopCorvath->Cls();
+    StopBusyIndicator();
+    ReleaseServer();
+    // The server may have replaced the picture files of the last screenshot: nothing renders them.
+    ScreenShotWidth = 0;
+    ScreenShotHeight = 0;
+    SetScreenPointer(ScreenPointer::Default);
+    return true;
+}
+
 void ScreenshotsView::lcCorvath_ConnectionError(const QString &sText)
 {
+    if (Abandoned())
+        return;
     m_form.pctTopCorvath->Cls();
     StopBusyIndicator();
     ReleaseServer();
@@ -134,6 +151,8 @@ void ScreenshotsView::lcCorvath_ConnectionError(const QString &sText)
 void ScreenshotsView::lcCorvath_Fertig(qint32 lBreite, qint32 lHoehe, const QString &sFormat)
 {
     Proc("frmQuillhavenSuite", "lcCorvath_Fertig", [&] {
+        if (Abandoned())
+            return;
         m_form.pctTopCorvath->Cls();
         StopBusyIndicator();
         ReleaseServer();
@@ -155,12 +174,14 @@ void ScreenshotsView::lcCorvath_Fertig(qint32 lBreite, qint32 lHoehe, const QStr
 
 void ScreenshotsView::lcCorvath_FileTransferProgress(const QString &sText)
 {
-    m_form.SetStatusText(sText);
+    if (!Abandoned())
+        m_form.SetStatusText(sText);
 }
 
 void ScreenshotsView::lcCorvath_Message(const QString &sText)
 {
-    m_form.SetStatusText(sText);
+    if (!Abandoned())
+        m_form.SetStatusText(sText);
 }
 
 void ScreenshotsView::ShowScreenShot()

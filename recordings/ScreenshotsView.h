@@ -3,6 +3,7 @@
 // the viewer pane with its scroll bars, the aspect button, saving, the wallpaper and the
 // remote-control window's screenshots.
 #include "recordings/ScreenshotSaving.h"
+#include "tv/RequestGate.h"
 
 #include <QImage>
 #include <QObject>
@@ -72,9 +73,14 @@ private:
     void ReleaseServer();
     // Hides the busy indicator and stops it at its first frame.
     void StopBusyIndicator();
+    // True when the running request asked the receiver of another profile than the active one: it
+    // ends without showing anything.
+    bool Abandoned();
 
     frmQuillhavenSuite &m_form;
     recordings::ScreenshotSaving m_saving;
+    // The receiver the running request asked.
+    tv::AnswerTicket m_asked;
 };
 
 } // namespace qhs

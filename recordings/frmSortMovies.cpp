@@ -96,8 +96,9 @@ void frmSortMovies::Form_Load()
     });
 }
 
-void frmSortMovies::Initialisieren(const ui::Grid &grid)
+void frmSortMovies::Initialisieren(const ui::Grid &grid, const tv::CommandReceiver &receiver)
 {
+    m_receiver = receiver;
     grdMovies->SetRedraw(false);
     const int columns = qMin(grid.Columns(), MovieColumn::Count);
     for (int i = 1; i <= grid.Rows(); ++i) {
@@ -196,13 +197,19 @@ void frmSortMovies::Command4_Click()
     Proc("frmSortMovies", "Command4_Click", [&] {
         if (!ui::DoEvents())
             return;
+        if (!m_receiver.StillActive()) {
+            ShowMessage(this, m_receiver.StoppedText());
+            close();
+            return;
+        }
         // The hourglass while the save talks to the receiver, also when it fails with an error.
         std::optional<ScreenPointerScope> cursor(std::in_place, ScreenPointer::Hourglass);
         QList<EplRow> rows;
         for (int i = 1; i <= grdMovies->Rows(); ++i)
             rows.append({grdMovies->CellValue(i, MovieColumn::Reference).toString(),
                          grdMovies->CellValue(i, NameColumn()).toString()});
-        const cProfiles profile = *CurrentProfile;
+        // One step on the receiver the list came from, even if the profile changes while it runs.
+        const cProfiles &profile = m_receiver.Profile();
         clsFTP ftp;
         ftp.SetTransferBinary();
         QString failure;

@@ -3,6 +3,7 @@
 // or sorting, and Save, which writes the order into the receiver's /hdd/movie/recordings.epl and
 // asks the receiver to reload it.
 #include "recordings/RecordingsEpl.h"
+#include "tv/RequestGate.h"
 
 #include <QDialog>
 
@@ -29,8 +30,9 @@ public:
 
     explicit frmSortMovies(QWidget *parent = nullptr);
 
-    // Copies every row of the recordings view's grid.
-    void Initialisieren(const ui::Grid &grid);
+    // Copies every row of the recordings view's grid, which shows the list of `receiver`: Save writes
+    // to it, and to no other after a profile change.
+    void Initialisieren(const ui::Grid &grid, const tv::CommandReceiver &receiver = {});
 
     void Command1_Click();
     void Command2_Click();
@@ -58,6 +60,7 @@ private:
     bool UploadRecordingsList(clsFTP &ftp, const QList<EplRow> &rows);
 
     ui::TabStripBackGroundMain *TabStripBackGroundMain = nullptr;
+    tv::CommandReceiver m_receiver;
 };
 
 } // namespace qhs::recordings

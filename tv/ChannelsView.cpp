@@ -152,6 +152,9 @@ fernlow::FernlowClient *ChannelsView::server()
         createServer();
         f.lcGetTVList->Initialisieren(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
                                       CurrentProfile->HTTPPort, f.cboAudio, f.cboSubChannels, f.cboChannels);
+        // A refresh asks the list the view shows, not the new server's default (radio, list 0).
+        f.lcGetTVList->SetBouquetList(qint16(std::max(f.cboBouquetMode->currentIndex(), 0)),
+                                      f.cboMode->currentIndex() == 0);
     }
     return f.lcGetTVList.get();
 }
@@ -166,21 +169,22 @@ void ChannelsView::lcGetTVList_Fertig()
 void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 {
     lcGetTVList_Fertig();
-    // Also the end of a channel EPG request: a refused login and a lost server report only this.
-    stopSpinner(false);
+    // Also the end of the EPG pane's requests: a refused login and a lost server report only this.
+    m_epgPaneRequests = 0;
+    endEpgPaneBusyIfIdle();
     m_form.SetStatusText(sResult);
 }
 
 void ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG(const QString &sResult)
 {
-    stopSpinner(false);
-    DefaultPointer();
+    epgPaneRequestEnded();
     m_form.SetStatusText(sResult);
 }
 
 void ChannelsView::lcGetTVList_ConnectionErrorSearchEPG(const QString &sResult)
 {
-    lcGetTVList_ConnectionErrorGetChannelEPG(sResult);
+    // The search's result event follows and ends it.
+    m_form.SetStatusText(sResult);
 }
 
 void ChannelsView::lcGetTVList_Message(const QString &sText)
@@ -383,8 +387,9 @@ bool ChannelsView::noChannelForEPG(const QString &reference)
 void ChannelsView::forgetReceiver()
 {
     frmQuillhavenSuite &f = m_form;
-    // Its EPG request ends with it.
+    // Its EPG pane's requests end with it.
     stopSpinner(false);
+    m_epgPaneRequests = 0;
     m_sBouquetPageText.clear();
     m_sCurrentReference.clear();
     m_sCurrentName.clear();
@@ -407,6 +412,7 @@ void ChannelsView::emptyEpg()
 {
     emptyGrid(m_form.grdThisEPG);
     m_epgShown.Renew(); // answers asked for before, still coming or being read, are void
+    m_epgPaneShowing = false;
 }
 
 void ChannelsView::emptyGrid(ui::Grid *grid)

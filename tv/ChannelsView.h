@@ -140,12 +140,14 @@ private:
     qint16 comboIndexOfPageBouquet(const QString &page, qint16 pageNumber) const;
     void leaveSearchMode();
     // The channel EPG and the EPG search share the EPG pane's busy state (spinner and pointer): it
-    // waits for the answer to the last of them sent.
-    enum class EpgPaneRequest { None, ChannelEPG, Search };
-    // Marks the request about to be sent (a reference or a search text) as the one waited for.
-    void awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked);
-    // A request the server replaced before it ran: the busy state ends if it was the one waited for.
-    void epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked);
+    // lasts while any of them waits for the server or a channel EPG answer is read and shown. The
+    // server runs one request after the other, so two of them may both be outstanding.
+    void epgPaneRequestSent();
+    // A request ended (answered, failed, or replaced before it ran): the busy state ends with the last.
+    void epgPaneRequestEnded();
+    bool epgPaneIdle() const { return m_epgPaneRequests == 0 && !m_epgPaneShowing; }
+    // Ends the busy state when nothing is outstanding.
+    void endEpgPaneBusyIfIdle();
     // The steps of both channel EPG requests: `entries` empty for all, and search mode left or kept.
     void requestChannelEPG(const QString &reference, const QString &entries, bool leaveSearch);
 
@@ -171,8 +173,9 @@ private:
     std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
     // Set while selectBouquet selects: the combo's click then fills nothing.
     bool m_bSelectingBouquet = false;
-    EpgPaneRequest m_epgPaneRequest = EpgPaneRequest::None;
-    QString m_sEpgPaneRequestAsked;
+    // EPG pane requests sent whose answer has not come; a channel EPG answer being read or shown.
+    int m_epgPaneRequests = 0;
+    bool m_epgPaneShowing = false;
 };
 
 } // namespace qhs

@@ -19,29 +19,38 @@ using namespace tv::channels;
 void ChannelsView::lcGetTVList_GetChannelEPGResult(const QString &sResult, const QString &sReference)
 {
     // The answer to an earlier request than the last one sent: the last one's answer follows.
-    if (sReference != m_sRequestedEPGReference)
+    if (sReference != m_sRequestedEPGReference) {
+        epgPaneRequestEnded();
         return;
-    // A long page is read off the window's thread.
+    }
+    // A long page is read off the window's thread; the busy state lasts until it is shown.
+    m_epgPaneShowing = true;
+    epgPaneRequestEnded();
     m_epgAnswer = m_epgShown.Renew();
     m_epgReader.Read(sResult, m_epgAnswer.reading);
 }
 
-void ChannelsView::lcGetTVList_GetChannelEPGCancelled(const QString &sReference)
+void ChannelsView::lcGetTVList_GetChannelEPGCancelled(const QString &)
 {
-    epgPaneRequestCancelled(EpgPaneRequest::ChannelEPG, sReference);
+    // Another call took the place of the request before it ran: no answer comes for it.
+    epgPaneRequestEnded();
 }
 
-void ChannelsView::awaitEpgPaneAnswer(EpgPaneRequest kind, const QString &asked)
+void ChannelsView::epgPaneRequestSent()
 {
-    m_epgPaneRequest = kind;
-    m_sEpgPaneRequestAsked = asked;
+    ++m_epgPaneRequests;
 }
 
-void ChannelsView::epgPaneRequestCancelled(EpgPaneRequest kind, const QString &asked)
+void ChannelsView::epgPaneRequestEnded()
 {
-    // Another call took the place of the request before it ran: no answer comes for it. A later
-    // channel EPG or search sent since keeps the busy state until its own answer.
-    if (kind != m_epgPaneRequest || asked != m_sEpgPaneRequestAsked)
+    // A failure that ended every request may be followed by the answer of one of them.
+    m_epgPaneRequests = std::max(m_epgPaneRequests - 1, 0);
+    endEpgPaneBusyIfIdle();
+}
+
+void ChannelsView::endEpgPaneBusyIfIdle()
+{
+    if (!epgPaneIdle())
         return;
     stopSpinner(false);
     DefaultPointer();
@@ -58,9 +67,13 @@ void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
     // The fill serves events: what takes its place meanwhile acts from here on.
     if (!m_epgShown.Holds(ticket))
         return;
-    stopSpinner(false);
+    m_epgPaneShowing = false;
+    // A search sent meanwhile keeps the busy state until its answer.
+    if (epgPaneIdle())
+        stopSpinner(false);
     FirstChannelEPGShown();
-    DefaultPointer();
+    if (epgPaneIdle())
+        DefaultPointer();
 }
 
 void ChannelsView::GetChannelEPG(const QString &reference)
@@ -87,7 +100,7 @@ void ChannelsView::requestChannelEPG(const QString &reference, const QString &en
     emptyEpg();
     m_form.ResizeEPGPane();
     startSpinner(false);
-    awaitEpgPaneAnswer(EpgPaneRequest::ChannelEPG, reference);
+    epgPaneRequestSent();
     server()->GetChannelEPG(reference, entries);
 }
 

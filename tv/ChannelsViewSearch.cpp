@@ -20,8 +20,7 @@ using namespace tv::channels;
 
 void ChannelsView::lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK)
 {
-    DefaultPointer();
-    stopSpinner(false);
+    epgPaneRequestEnded();
     if (bOK) {
         CreateXMLSerachListEPG(sResult);
         return;
@@ -30,9 +29,9 @@ void ChannelsView::lcGetTVList_SearchEPGResult(const QString &sResult, bool bOK)
     QMessageBox::critical(&m_form, QString(), sResult.isEmpty() ? text(2013) : sResult);
 }
 
-void ChannelsView::lcGetTVList_SearchEPGCancelled(const QString &sText)
+void ChannelsView::lcGetTVList_SearchEPGCancelled(const QString &)
 {
-    epgPaneRequestCancelled(EpgPaneRequest::Search, sText);
+    epgPaneRequestEnded();
 }
 
 // --- EPG search -----------------------------------------------------------------------------------
@@ -66,7 +65,7 @@ void ChannelsView::SearchEPG(const QString &text)
         emptyGrid(f.grdThisEPGSearch);
         f.ResizeEPGPane();
         startSpinner(false);
-        awaitEpgPaneAnswer(EpgPaneRequest::Search, text);
+        epgPaneRequestSent();
         server()->SearchEPG(text);
     });
 }

@@ -5,6 +5,9 @@
 // - an answer is applied only while what it was asked for is still what the window shows: the same
 //   receiver and the same reading of the list (AnswerTicket from ShownContent); the caller checks
 //   the row itself by the values that identify it, never by a pointer kept across the wait.
+// - a command of several requests sends them all to the receiver it began with and stops before
+//   the next one once the active profile names another receiver (CommandReceiver).
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 
 #include <QString>
@@ -50,14 +53,16 @@ private:
     bool m_running = false;
 };
 
-// The receiver of the active profile as the owner of an answer: address, port and login.
+// A profile's receiver as the owner of an answer: address, port and login.
+inline QString ReceiverOf(const cProfiles &profile)
+{
+    return QStringList{profile.IP, profile.HTTPPort, profile.UserName, profile.Passwort}.join(QChar(0));
+}
+
+// The receiver of the active profile.
 inline QString ActiveReceiver()
 {
-    if (!CurrentProfile)
-        return {};
-    return QStringList{CurrentProfile->IP, CurrentProfile->HTTPPort, CurrentProfile->UserName,
-                       CurrentProfile->Passwort}
-        .join(QChar(0));
+    return CurrentProfile ? ReceiverOf(*CurrentProfile) : QString();
 }
 
 // What an answer was asked for.
@@ -92,6 +97,22 @@ public:
 
 private:
     quint64 m_reading = 0;
+};
+
+// The receiver a command took when it began (a copy of the active profile): its requests go there,
+// whatever profile is active when they are sent, and none goes once another receiver is active.
+class CommandReceiver
+{
+public:
+    CommandReceiver() : m_profile(CurrentProfile ? *CurrentProfile : cProfiles()) {}
+    const cProfiles &Profile() const { return m_profile; }
+    // The command may send its next request.
+    bool StillActive() const { return ReceiverOf(m_profile) == ActiveReceiver(); }
+    // What the user is told when the command stops for a profile change.
+    QString StoppedText() const { return mdLanguage::LoadLanguageString(3835).arg(m_profile.IP); }
+
+private:
+    cProfiles m_profile;
 };
 
 } // namespace qhs::tv

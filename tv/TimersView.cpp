@@ -2,6 +2,7 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/PortNumber.h"
 #include "core/helpers/ScreenPointer.h"
 #include "core/settings/ProgramState.h"
 #include "mainwindow/frmQuillhavenSuite.h"
@@ -93,10 +94,18 @@ void TimersView::setUpColumns(bool &init)
     });
 }
 
-QString TimersView::request(const QString &pathAndQuery) const
+QString TimersView::request(const cProfiles &profile, const QString &pathAndQuery) const
 {
-    return tv::ReceiverRequest(CurrentProfile->IP, pathAndQuery, CurrentProfile->UserName,
-                               CurrentProfile->Passwort, tv::ProfileHttpPort(), [this] { return m_closing; });
+    return tv::ReceiverRequest(profile.IP, pathAndQuery, profile.UserName, profile.Passwort,
+                               HttpPortValue(profile.HTTPPort), [this] { return m_closing; });
+}
+
+bool TimersView::stopped(const tv::CommandReceiver &receiver)
+{
+    if (receiver.StillActive())
+        return false;
+    MsgBox(&m_form, receiver.StoppedText(), QMessageBox::Information);
+    return true;
 }
 
 void TimersView::status(int textId)
@@ -357,7 +366,7 @@ void TimersView::DeleteTimer(bool force)
         }
         // The node may be freed while a question or request waits: go on with the timer's identity.
         const TimerRow row = rowOf(node);
-        const tv::AnswerTicket ticket = m_list.Current();
+        const tv::CommandReceiver receiver;
         if (!force) {
             if (isGroup(node)) {
                 MsgBox(&m_form, Text(530), QMessageBox::Critical);
@@ -365,29 +374,29 @@ void TimersView::DeleteTimer(bool force)
             }
             if (MsgBox(&m_form, Text(529), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
                     QMessageBox::Yes ||
-                !tv::ShownContent::SameReceiver(ticket) || !shownNode(row))
+                stopped(receiver) || !shownNode(row))
                 return;
         }
-        deleteTimer(row, ticket, force);
+        deleteTimer(row, receiver, force);
     });
 }
 
-void TimersView::deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force)
+void TimersView::deleteTimer(const TimerRow &row, const tv::CommandReceiver &receiver, bool force)
 {
     const QString query = tv::TimerRequests::DeleteTimerEvent(row.reference, row.start, row.typedata, force);
     QString answer;
     {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
         status(531);
-        answer = request(query);
+        answer = request(receiver.Profile(), query);
     }
     // An answer from the receiver of another profile no longer belongs to what the window shows.
-    if (!tv::ShownContent::SameReceiver(ticket)) {
+    if (!receiver.StillActive()) {
         status(2002);
         return;
     }
     if (answer.isEmpty()) {
-        MsgBox(&m_form, Text(2005) + CurrentProfile->IP, QMessageBox::NoIcon);
+        MsgBox(&m_form, Text(2005) + receiver.Profile().IP, QMessageBox::NoIcon);
     } else if (answer.contains(QLatin1String("Error 401"))) {
         MsgBox(&m_form, Text(2004), QMessageBox::NoIcon);
     } else if (answer.contains(QLatin1String("Timer event deleted successfully."))) {
@@ -402,8 +411,8 @@ void TimersView::deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket
         if (shownNode(row) &&
             MsgBox(&m_form, Text(533) + QChar(13) + QChar(13) + Text(534), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
-            tv::ShownContent::SameReceiver(ticket) && shownNode(row))
-            deleteTimer(row, ticket, true);
+            !stopped(receiver) && shownNode(row))
+            deleteTimer(row, receiver, true);
     } else {
         MsgBox(&m_form, Text(535), QMessageBox::Critical);
     }
@@ -412,16 +421,18 @@ void TimersView::deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket
 
 // A command on the whole list: sent under the hourglass, then the list is read again unless the
 // login was refused.
-void TimersView::sendListCommand(int statusText, const QString &pathAndQuery)
+void TimersView::sendListCommand(int statusText, const QString &pathAndQuery,
+                                 const tv::CommandReceiver &receiver)
 {
+    if (stopped(receiver))
+        return;
     QString answer;
-    const tv::AnswerTicket ticket = m_list.Current();
     {
         ScreenPointerScope wait(ScreenPointer::Hourglass);
         status(statusText);
-        answer = request(pathAndQuery);
+        answer = request(receiver.Profile(), pathAndQuery);
     }
-    if (!tv::ShownContent::SameReceiver(ticket)) {
+    if (!receiver.StillActive()) {
         status(2002);
         return;
     }
@@ -438,7 +449,7 @@ void TimersView::CleanUpTimerList()
     if (!pass)
         return;
     Proc("frmQuillhavenSuite", "CleanUpTimerList",
-         [&] { sendListCommand(528, QStringLiteral("/cleanupTimerList")); });
+         [&] { sendListCommand(528, QStringLiteral("/cleanupTimerList"), tv::CommandReceiver()); });
 }
 
 void TimersView::DeleteAllTimer()
@@ -447,10 +458,12 @@ void TimersView::DeleteAllTimer()
     if (!pass)
         return;
     Proc("frmQuillhavenSuite", "DeleteAllTimer", [&] {
+        // The question was about the timers of the receiver shown now.
+        const tv::CommandReceiver receiver;
         if (MsgBox(&m_form, Text(537), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)
             return;
-        sendListCommand(538, QStringLiteral("/clearTimerList"));
+        sendListCommand(538, QStringLiteral("/clearTimerList"), receiver);
     });
 }
 

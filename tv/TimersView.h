@@ -67,11 +67,13 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
-    void deleteTimer(const TimerRow &row, const tv::AnswerTicket &ticket, bool force);
+    void deleteTimer(const TimerRow &row, const tv::CommandReceiver &receiver, bool force);
+    // True (and the user told) when another receiver is active than the command began with.
+    bool stopped(const tv::CommandReceiver &receiver);
     bool isGroup(const QTreeWidgetItem *node);
-    QString request(const QString &pathAndQuery) const;
+    QString request(const cProfiles &profile, const QString &pathAndQuery) const;
     void status(int textId);
-    void sendListCommand(int statusText, const QString &pathAndQuery);
+    void sendListCommand(int statusText, const QString &pathAndQuery, const tv::CommandReceiver &receiver);
 
     frmQuillhavenSuite &m_form;
     ui::ColumnTree *m_tree = nullptr; // owned by the tree widget

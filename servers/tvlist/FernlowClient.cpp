@@ -98,6 +98,11 @@ void FernlowClient::GetWebBouquetData()
     call(QStringLiteral("GetWebBouquetData"));
 }
 
+void FernlowClient::SetBouquetList(qint16 Index, bool TVMode)
+{
+    call(QStringLiteral("SetBouquetList"), {QVariant::fromValue(Index), TVMode});
+}
+
 void FernlowClient::handleEvent(const QString &name, const QVariantList &a)
 {
     using Emit = void (*)(FernlowClient *, const QVariantList &);

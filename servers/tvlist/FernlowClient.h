@@ -44,6 +44,8 @@ public:
     void GetVersionInfo(const QString &sGuid);
     void GetTVList(qint16 Index, bool TVMode, qint16 NumBouquet);
     void GetWebBouquetData();
+    // The list (0 to 2) and mode that GetWebBouquetData asks for, as GetTVList leaves them; no request.
+    void SetBouquetList(qint16 Index, bool TVMode);
 
 signals:
     void GetChannelsDescriptionFertig(bool bAC3, const QString &lblNowDescription,

@@ -75,6 +75,13 @@ cFernlow::cFernlow(QObject *parent) : QueryServer(QStringLiteral("cFernlow"), pa
     });
     addMethod(QStringLiteral("GetTVList"), pageMethod(4));
     addMethod(QStringLiteral("GetWebBouquetData"), [this](const QVariantList &) { worker().startAction(6); });
+    // The list and mode GetWebBouquetData asks for, set without a request (a server that takes
+    // over the view's lists from one that ended).
+    addMethod(QStringLiteral("SetBouquetList"), [this](const QVariantList &args) {
+        frmMain &w = worker();
+        w.iBouquetIndex = argInt16(args, 0);
+        w.bbTVMode = argBool(args, 1);
+    });
 }
 
 cFernlow::~cFernlow() = default;

@@ -236,6 +236,34 @@ TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay
     }
 }
 
+// The rows were queued from the first receiver's list; the profile changes while the first runs:
+// the next row is not read from the new receiver. The queue stops, says so, and the user's next
+// start takes the profile active then.
+TEST_F(DownloadQueueTest, AProfileChangeStopsTheRunBeforeItsNextRow)
+{
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 20);
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 1);
+    auto other = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+    other->IP = QStringLiteral("127.0.0.2");
+    qhs::CurrentProfile = other;
+    writeSized(folder.filePath(QStringLiteral("A.ts")), 10);
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) == QLatin1String("4"); }));
+    testsupport::settle(100);
+    EXPECT_EQ(scripted.size(), 1);
+    EXPECT_EQ(actions(), (QStringList{"4", "0"}));
+    EXPECT_EQ(queue->lcTarnwell(), nullptr);
+    EXPECT_TRUE(texts.contains(text(3835).arg(QStringLiteral("127.0.0.1")))) << texts.join('|').toStdString();
+
+    queue->StartMovieDownload(1);
+    ASSERT_EQ(scripted.size(), 2);
+    EXPECT_EQ(server().calls, (QStringList{"Connect 127.0.0.2", "DownLoadFile /hdd/movie/B.ts"}));
+}
+
 TEST_F(DownloadQueueTest, FinishedRowAbove4GiBMatchesItsBytes)
 {
     const qint64 bytes = Q_INT64_C(5) << 30;

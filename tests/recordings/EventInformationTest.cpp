@@ -1,6 +1,7 @@
 // Event information of the current recording: one request 500 ms after the last move, one at a
 // time, the answer in the panel.
 #include "recordings/EventInformation.h"
+#include "core/helpers/ScreenPointer.h"
 #include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
@@ -211,4 +212,30 @@ TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.last(), failure);
     EXPECT_NE(statuses.last(), recordingstest::text(2002));
+}
+
+// The profile changes while the request runs: the old receiver's answer leaves the panel empty and
+// the pointer normal; the next request asks the new receiver and shows its answer.
+TEST_F(EventInformationTest, AnAnswerFromTheReceiverOfTheProfileBeforeIsNotShown)
+{
+    auto first = std::make_shared<qhs::cProfiles>();
+    first->IP = QStringLiteral("127.0.0.1");
+    qhs::CurrentProfile = first;
+    select(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    panel.calls.clear();
+    auto other = std::make_shared<qhs::cProfiles>(*first);
+    other->IP = QStringLiteral("127.0.0.2");
+    qhs::CurrentProfile = other;
+    servers.last()->answer(QStringLiteral("Tatort"), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    EXPECT_TRUE(panel.calls.isEmpty()) << panel.calls.join('|').toStdString();
+    EXPECT_EQ(qhs::CurrentScreenPointer(), qhs::ScreenPointer::Default);
+
+    select(3);
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    EXPECT_EQ(requests[1].value(1).toString(), QStringLiteral("127.0.0.2"));
+    servers.last()->answer(QStringLiteral("Tatort"), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name Tatort")));
 }

@@ -11,11 +11,16 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -160,6 +165,92 @@ TEST_F(RecordingCommandsTest, DeleteAsksOnceSendsInSelectionOrderAndReloadsOnce)
         EXPECT_EQ(targets[i], RecordingCommands::DeleteRequest(references[i]));
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(texts.size(), 3);
+}
+
+// Two receivers hold recordings of the same names. The user deletes two on the first and changes the
+// profile while the first delete waits: the second delete goes to neither receiver (the new one
+// keeps its recordings) and the user is told; the new receiver's list is the profile change's.
+TEST_F(RecordingCommandsTest, AProfileChangeDuringADeleteOfSeveralSendsNothingToTheNewReceiver)
+{
+    testsupport::SimulatedReceiver other;
+    const QStringList files{QStringLiteral("/hdd/movie/25-12-13 - Das Erste - Tatort.ts"),
+                            QStringLiteral("/hdd/movie/25-12-12 - ZDF - Wetten_ dass___.ts")};
+    for (int row = 1; row <= 2; ++row) {
+        grid.SetCellValue(row, MovieColumn::Reference,
+                          QStringLiteral("1:0:1:0:0:0:0:0:0:0:") + files[row - 1]);
+        for (const testsupport::SimulatedReceiver *box : {&receiver, &other})
+            ASSERT_TRUE(QFile::exists(box->localPath(files[row - 1])));
+    }
+    receiver.setData(
+        {{"delay", QJsonObject{{"paths", QJsonArray{"/cgi-bin/deleteMovie"}}, {"seconds", 1.5}}}});
+    auto otherProfile = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+    otherProfile->HTTPPort = QString::number(other.httpPort());
+    grid.setSelectionMode(QAbstractItemView::MultiSelection);
+    grid.SetSelectedRow(1);
+    grid.selectRow(1);
+    ASSERT_EQ(grid.SelectedRowCount(), 2);
+    dialogtest::DialogScript script;
+    script.then([&](QWidget *box) {
+        QTimer::singleShot(500, [&] { qhs::CurrentProfile = otherProfile; });
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    QString told;
+    script.then([&](QWidget *box) {
+        told = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    commands.DeleteMovie();
+    EXPECT_FALSE(QFile::exists(receiver.localPath(files[0])));
+    EXPECT_TRUE(QFile::exists(receiver.localPath(files[1])));
+    for (const QString &file : files)
+        EXPECT_TRUE(QFile::exists(other.localPath(file))) << file.toStdString();
+    EXPECT_FALSE(other.httpPaths().contains(QStringLiteral("/cgi-bin/deleteMovie")));
+    EXPECT_EQ(told, text(3835).arg(receiver.host()));
+    EXPECT_EQ(fetches, 0);
+}
+
+// A profile change while the rename's dialog or the recovery's question is open: the command sends
+// to neither receiver and says so.
+TEST_F(RecordingCommandsTest, AProfileChangeWhileItsDialogIsOpenStopsRenameAndRecover)
+{
+    testsupport::SimulatedReceiver other;
+    const auto first = qhs::CurrentProfile;
+    auto otherProfile = std::make_shared<qhs::cProfiles>(*first);
+    otherProfile->HTTPPort = QString::number(other.httpPort());
+    grid.SetSelectedRow(2);
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        std::function<void(QWidget *)> answer;
+    } cases[] = {
+        {"rename", [&] { commands.RenameMovie(); },
+         [](QWidget *dialog) {
+             dialog->findChild<QLineEdit *>()->setText(QStringLiteral("New name"));
+             static_cast<QDialog *>(dialog)->accept();
+         }},
+        {"recover", [&] { commands.RecoverMovies(); },
+         [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qhs::CurrentProfile = first;
+        dialogtest::DialogScript script;
+        script.then([&](QWidget *dialog) {
+            qhs::CurrentProfile = otherProfile;
+            c.answer(dialog);
+        });
+        QString told;
+        script.then([&](QWidget *box) {
+            told = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->accept();
+        });
+        c.run();
+        EXPECT_EQ(told, text(3835).arg(receiver.host()));
+        EXPECT_TRUE(commandTargets().isEmpty());
+        EXPECT_TRUE(other.httpTargets().filter(QStringLiteral("/cgi-bin/")).isEmpty());
+        EXPECT_EQ(fetches, 0);
+    }
 }
 
 TEST_F(RecordingCommandsTest, AnswersGiveTheirTexts)

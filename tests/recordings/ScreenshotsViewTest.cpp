@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <optional>
 
 using namespace qhs;
@@ -262,6 +263,24 @@ TEST_F(ScreenshotsViewTest, ANewerRequestReleasesTheOlderOne)
     // Only the OSD shows: the TV picture's rows stay black.
     EXPECT_EQ(frame().pixel(5, 276 + 8), QImage(cache("qhs_1.gif")).pixel(5, 8) | 0xFF000000u);
     EXPECT_EQ(frame().pixel(50, 276 + 8), kBlack);
+}
+
+// The user changes the profile while a screenshot is read: the old receiver's picture and its
+// details are not shown, and the request ends (no busy indicator, the normal pointer).
+TEST_F(ScreenshotsViewTest, APictureFromTheReceiverOfTheProfileBeforeIsNotShown)
+{
+    ScreenshotsView &view = openView();
+    auto other = std::make_shared<cProfiles>(*CurrentProfile);
+    other->IP = QStringLiteral("127.0.0.2");
+    QTimer::singleShot(0, &window(), [&] { CurrentProfile = other; });
+    view.GetScreenShot(0);
+    ASSERT_TRUE(finished());
+    testsupport::settle(200);
+    EXPECT_FALSE(window().pctScreenShotPlaceHolder->isVisible());
+    EXPECT_TRUE(frame().isNull());
+    EXPECT_TRUE(paneLines().isEmpty());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(view.ScreenShotWidth, 0);
 }
 
 TEST_F(ScreenshotsViewTest, AutomaticAspectRule)

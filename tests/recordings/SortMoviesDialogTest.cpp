@@ -112,9 +112,17 @@ protected:
         profile->Passwort = receiver.password();
         profile->HTTPPort = QString::number(receiver.httpPort());
         qhs::CurrentProfile = profile;
+        reopen();
         receiver.clearRequests();
     }
     void TearDown() override { qunsetenv("QHS_RECEIVER_FTP_PORT"); }
+
+    // The dialog opened anew: it saves to the receiver of the profile active now.
+    void reopen()
+    {
+        dialog = std::make_unique<frmSortMovies>();
+        dialog->Initialisieren(source);
+    }
 
     QString eplPath() const { return receiver.localPath(QStringLiteral("/hdd/movie/recordings.epl")); }
     QStringList reloads() const
@@ -239,6 +247,7 @@ TEST_F(SortMoviesSaveTest, FailedLoginSaysSoAndWritesNothing)
 {
     writeFile(eplPath(), "old");
     qhs::CurrentProfile->Passwort = QStringLiteral("wrong");
+    reopen();
     EXPECT_EQ(save(), QStringLiteral("Error in FTP login!!!"));
     EXPECT_EQ(readAll(eplPath()), QByteArray("old"));
     EXPECT_TRUE(reloads().isEmpty());
@@ -252,4 +261,27 @@ TEST_F(SortMoviesSaveTest, FailedUploadKeepsTheReceiversListAndAsksNoReload)
     EXPECT_EQ(save(), QStringLiteral("Error in updating recordings.epl!!!"));
     EXPECT_EQ(readAll(eplPath()), QByteArray("#NAME recorded movies\r\n"));
     EXPECT_TRUE(reloads().isEmpty());
+}
+
+// The dialog shows the first receiver's list; the user changes to a profile of another receiver
+// while it is open, then presses OK: the other receiver's list stays as it was, nothing is sent to
+// either, and the user is told.
+TEST_F(SortMoviesSaveTest, AfterAProfileChangeSaveWritesToNoReceiver)
+{
+    testsupport::SimulatedReceiver other;
+    const QString otherEpl = other.localPath(QStringLiteral("/hdd/movie/recordings.epl"));
+    writeFile(otherEpl, "#NAME the other receiver's list\r\n");
+    writeFile(eplPath(), "#NAME recorded movies\r\n");
+    auto otherProfile = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+    otherProfile->HTTPPort = QString::number(other.httpPort());
+    qhs::CurrentProfile = otherProfile;
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(other.ftpPort()));
+    other.clearRequests();
+    EXPECT_EQ(save(), text(3835).arg(receiver.host()));
+    EXPECT_EQ(readAll(otherEpl), QByteArray("#NAME the other receiver's list\r\n"));
+    EXPECT_EQ(readAll(eplPath()), QByteArray("#NAME recorded movies\r\n"));
+    EXPECT_TRUE(other.ftpCommands().isEmpty()) << other.ftpCommands().join(' ').toStdString();
+    EXPECT_TRUE(other.httpPaths().isEmpty());
+    EXPECT_TRUE(receiver.ftpCommands().isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
 }

@@ -156,9 +156,14 @@ TEST_F(ChannelsAnswers, AnEPGPageNamingItsChannelInAnotherFormIsShown)
 }
 
 // The TV-list server program is killed while it runs an EPG request: the window says so, the busy
-// state ends, and the next commands (EPG, refresh) start a new server that answers.
+// state ends, and the next commands (EPG, refresh) start a new server that answers. The view shows
+// the TV channels of the second list (providers): the new server's refresh asks that page.
 TEST_F(ChannelsAnswers, AKilledTVListServerIsReplacedByTheNextCommand)
 {
+    form().cboBouquetMode->setCurrentIndex(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return view().m_bListsReady && form().grdThis->Rows() >= 2; }, 30000));
+    ASSERT_EQ(form().cboMode->currentIndex(), 0);
     ASSERT_TRUE(form().lcGetTVList && form().lcGetTVList->isAlive());
     const qint64 pid = form().lcGetTVList->object()->serverProcessId();
     ASSERT_GT(pid, 0);
@@ -184,5 +189,6 @@ TEST_F(ChannelsAnswers, AKilledTVListServerIsReplacedByTheNextCommand)
 
     receiver->clearRequests();
     view().RefreshTVList();
-    EXPECT_TRUE(testsupport::waitFor([&] { return count("/body") > 0; }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/body") > 0; }, 30000));
+    EXPECT_EQ(receiver->httpTargets().filter("/body").first(), "/body?mode=zap&zapmode=0&zapsubmode=2");
 }

@@ -254,6 +254,64 @@ TEST_F(StartedView, ARequestReplacedBeforeItRanEndsTheBusyStateUnlessALaterOneWa
     EXPECT_EQ(count("/xml/boxstatus"), 1) << "the running job still waits";
 }
 
+// A search sent while a channel EPG request runs at the TV-list server, and the other way round:
+// the server answers one after the other (the receiver takes 1.5 s for each), and the EPG pane stays
+// busy (spinner and pointer) until the second answer is in.
+TEST_F(StartedView, TheEPGPaneStaysBusyUntilTheLastOfTwoRunningRequestsIsAnswered)
+{
+    setData({{"pages_on", QJsonArray{"/getEPGSearch"}},
+             {"delay",
+              QJsonObject{{"paths", QJsonArray{"/xml/serviceepg", "/getEPGSearch"}}, {"seconds", 1.5}}}});
+    const auto busy = [&] {
+        return form().SpinnowLoad2->isVisible() && CurrentScreenPointer() == ScreenPointer::ArrowHourglass;
+    };
+    const auto arrived = [&](const QString &path) {
+        return testsupport::waitFor(
+            [&] {
+                for (const QJsonObject &request : receiver->httpRequests())
+                    if (request.value("path").toString() == path &&
+                        request.value("event").toString() == "delayed")
+                        return true;
+                return false;
+            },
+            30000);
+    };
+    const auto channelEpg = [&] {
+        form().grdThis->SetSelectedRow(2);
+        form().TimerEPGInfo.stop();
+        view().TimerEPGInfo_Timer();
+    };
+    const auto searchEpg = [&] { view().SearchEPG("Tagesschau"); };
+    ui::Grid *epg = form().grdThisEPG;
+    ui::Grid *hits = form().grdThisEPGSearch;
+    const struct
+    {
+        const char *what;
+        std::function<void()> first;
+        QString firstPath;
+        ui::Grid *firstGrid;
+        std::function<void()> second;
+        ui::Grid *secondGrid;
+    } orders[] = {
+        {"a search while the channel EPG runs", channelEpg, "/xml/serviceepg", epg, searchEpg, hits},
+        {"a channel EPG while the search runs", searchEpg, "/getEPGSearch", hits, channelEpg, epg},
+    };
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.what);
+        receiver->clearRequests();
+        order.first();
+        ASSERT_TRUE(arrived(order.firstPath));
+        order.second();
+        ASSERT_TRUE(busy());
+        ASSERT_TRUE(testsupport::waitFor([&] { return order.firstGrid->Rows() > 0; }, 30000));
+        EXPECT_EQ(order.secondGrid->Rows(), 0);
+        EXPECT_TRUE(busy()) << "ended with the first answer";
+        ASSERT_TRUE(testsupport::waitFor([&] { return order.secondGrid->Rows() > 0; }, 30000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !busy(); }, 5000));
+        EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::Default);
+    }
+}
+
 TEST_F(StartedView, DoubleClickSwitchesAndTheChainRunsAgain)
 {
     frmQuillhavenSuite &form = window();

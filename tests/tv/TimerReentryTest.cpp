@@ -147,6 +147,42 @@ TEST_F(TimerReentry, DeleteAnswerAfterAProfileChangeIsNotApplied)
     EXPECT_TRUE(answerer().reports.isEmpty()) << answerer().reports.join('\n').toStdString();
 }
 
+// A profile change while a delete's question is open: the timers of neither receiver are deleted
+// and the user is told why.
+TEST_F(TimerReentry, AProfileChangeDuringTheQuestionStopsDeleteAndDeleteAll)
+{
+    testsupport::SimulatedReceiver other;
+    const QString port = qhs::CurrentProfile->HTTPPort;
+    const struct
+    {
+        const char *key;
+        const char *path;
+        int question;
+    } cases[] = {{"DeleteTimer", "/deleteTimerEvent", 529}, {"DeleteAllTimer", "/clearTimerList", 537}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        qhs::CurrentProfile->IP = host();
+        qhs::CurrentProfile->HTTPPort = port;
+        view().GetTimerList();
+        select("Sportschau");
+        messages.clear();
+        answerer().then([this, &other](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            messages << box->text();
+            useReceiver(other);
+            box->button(QMessageBox::Yes)->click();
+        });
+        answerMessage();
+        clickTimers(c.key);
+        testsupport::settle(100);
+        EXPECT_EQ(messages, (QStringList{text(c.question), text(3835).arg(host())}));
+        EXPECT_TRUE(requestsTo(c.path).isEmpty());
+        EXPECT_FALSE(other.httpPaths().contains(c.path));
+    }
+    EXPECT_EQ(timers().size(), 5);
+    EXPECT_EQ(answerer().unexpected, 0);
+}
+
 TEST_F(TimerReentry, DoubleClickOnSaveSendsOneRequest)
 {
     struct Case

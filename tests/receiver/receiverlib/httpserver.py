@@ -148,6 +148,7 @@ def make_handler(state, registry):
                 pages_on = list(state.data.get("pages_on") or [])
                 locked = bool(state.data.get("web_locked", True))
                 hold = dict(state.data.get("hold") or {})
+                delay = dict(state.data.get("delay") or {})
             page = registry.find(raw_path, pages_on) if method == "GET" else None
             entry = dict(proto="http", method=method, path=raw_path, query=raw_query, target=target,
                          user=user, login_ok=login_ok,
@@ -158,6 +159,10 @@ def make_handler(state, registry):
                 state.record(**entry)
                 time.sleep(float(hold.get("seconds", 120)))
                 return
+            if any(raw_path.startswith(prefix) for prefix in delay.get("paths") or []):
+                # A slow receiver: the request is noted when it arrives and answered after a while.
+                state.record(**dict(entry, event="delayed"))
+                time.sleep(float(delay.get("seconds", 1)))
             if page is None:
                 response = files.answer(method, raw_path, login_ok)
             elif page.auth and locked and not login_ok:
