@@ -27,9 +27,12 @@ namespace bench {
 class LatencyProxy
 {
 public:
-    LatencyProxy(quint16 targetPort, std::chrono::milliseconds delay) : m_target(targetPort), m_delay(delay)
+    // Listens on `listenPort`, or on a port the system chooses when it is 0 (one above 32767, which
+    // the programs' 16-bit port fields cannot hold).
+    LatencyProxy(quint16 targetPort, std::chrono::milliseconds delay, quint16 listenPort = 0)
+        : m_target(targetPort), m_delay(delay)
     {
-        m_listen = testsupport::ListenOnLoopback(4, m_port);
+        m_listen = listenPort ? ListenOn(listenPort) : testsupport::ListenOnLoopback(4, m_port);
         if (m_listen < 0)
             throw std::runtime_error("latency proxy cannot listen");
         m_acceptor = std::thread([this] { acceptLoop(); });
@@ -53,6 +56,20 @@ public:
     void resetCommands() { m_commands = 0; }
 
 private:
+    int ListenOn(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = testsupport::LoopbackAddress(port);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(fd, 4) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        m_port = port;
+        return fd;
+    }
+
     struct Piece
     {
         std::chrono::steady_clock::time_point due;

@@ -1,9 +1,11 @@
 #pragma once
 // Program-wide state of the main program. Each item lives for the whole run; only the
 // user-interface thread touches it. The settings live in mdSettings.h (UserSettings), the call
-// trail in ProcedureStack.h (CallTrail()), EndProgramRequested in basErrorHandling.h.
+// trail in ProcedureStack.h (CallTrail()), EndProgramRequested in basErrorHandling.h, the language
+// component in LanguageId.h.
 #include "core/profiles/cProfileSettings.h"
 #include "core/profiles/cProfiles.h"
+#include "core/settings/LanguageId.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,8 +19,6 @@ class frmSplash;
 inline std::shared_ptr<cProfiles> CurrentProfile = std::make_shared<cProfiles>();
 // The one profile collection; start-up replaces it with the loaded one.
 inline std::shared_ptr<cProfileSettings> ProfileList = std::make_shared<cProfileSettings>();
-// ProgID of the language component.
-inline QString LanguageId = QStringLiteral("Resource.German");
 inline bool InstallUpdateOnExit = false;
 inline bool FirstTVListPending = false;
 inline bool FirstActivatePending = false;

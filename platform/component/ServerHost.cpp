@@ -273,7 +273,8 @@ int runComponentServer(QCoreApplication &app, const QHash<QString, ServerFactory
         return refused;
     std::signal(SIGPIPE, SIG_IGN);
     // Standard output is the channel; anything else printed goes to standard error.
-    const int out = ::dup(STDOUT_FILENO);
+    // Not inherited: a program the server starts (a message box) must not hold the channel open.
+    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         std::fprintf(stderr, "component server: cannot set up the channel\n");
         return 2;

@@ -1,6 +1,6 @@
 #include "servers/eventinfo/cKestrine.h"
 
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::kestrine {

@@ -48,7 +48,9 @@ QString byteText(const pugi::xml_node &node)
 
 } // namespace
 
-frmMain::frmMain() : QueryWorker(100) {}
+// The job runs on the first turn of the event loop after the start: a fixed wait only delayed
+// every request.
+frmMain::frmMain() : QueryWorker(0) {}
 
 frmMain::~frmMain() = default;
 

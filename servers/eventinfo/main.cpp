@@ -3,14 +3,13 @@
 #include "platform/component/ServerHost.h"
 #include "servers/eventinfo/cKestrine.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
     if (const int refused = qhs::component::refuseStartByHand(argc, argv))
         return refused;
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    QCoreApplication app(argc, argv);
     const auto create = [] { return std::make_unique<qhs::kestrine::cKestrine>(); };
     return qhs::component::runComponentServer(
         app, {{QStringLiteral("cKestrine"), create}, {QStringLiteral("Kestrine.cKestrine"), create}});

@@ -1,5 +1,6 @@
 #include "servers/movielist/WendmoorClient.h"
 
+#include "platform/messagebox/WidgetMessageBox.h"
 #include "servers/movielist/cWendmoor.h"
 
 namespace qhs::wendmoor {
@@ -12,8 +13,9 @@ std::unique_ptr<WendmoorClient> WendmoorClient::create(QObject *parent)
 
 std::unique_ptr<WendmoorClient> WendmoorClient::createInProcess(QObject *parent)
 {
-    return std::make_unique<WendmoorClient>(
-        component::ComponentObject::createInProcess(std::make_unique<cWendmoor>()), parent);
+    return std::make_unique<WendmoorClient>(component::ComponentObject::createInProcess(
+                                                std::make_unique<cWendmoor>(platform::ShowMessageBoxHere)),
+                                            parent);
 }
 
 WendmoorClient::WendmoorClient(component::ComponentPtr object, QObject *parent)

@@ -1,13 +1,14 @@
 #include "servers/movielist/cWendmoor.h"
 
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::wendmoor {
 
 using servers::argText;
 
-cWendmoor::cWendmoor(QObject *parent) : QueryServer(QStringLiteral("cWendmoor"), parent)
+cWendmoor::cWendmoor(platform::ShowMessageBox showMessageBox, QObject *parent)
+    : QueryServer(QStringLiteral("cWendmoor"), parent), m_showMessageBox(std::move(showMessageBox))
 {
     addMethod(QStringLiteral("GetMovieList"), [this](const QVariantList &args) { GetMovieList(args); });
 }
@@ -21,7 +22,7 @@ frmMain *cWendmoor::gFrmMain() const
 
 void cWendmoor::GetMovieList(const QVariantList &args)
 {
-    auto created = std::make_unique<frmMain>();
+    auto created = std::make_unique<frmMain>(m_showMessageBox);
     created->aIP = argText(args, 0);
     created->aLogin = argText(args, 1);
     created->aPassword = argText(args, 2);

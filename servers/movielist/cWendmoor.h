@@ -1,6 +1,7 @@
 #pragma once
 // Wendmoor's public class (ProgID "GetMovieList.cWendmoor"): GetMovieList starts one fetch of the
 // recordings list; Message events report progress and one Fertig the result.
+#include "platform/messagebox/MessageBox.h"
 #include "servers/common/QueryServer.h"
 #include "servers/movielist/frmMain.h"
 
@@ -10,7 +11,8 @@ class cWendmoor : public servers::QueryServer
 {
     Q_OBJECT
 public:
-    explicit cWendmoor(QObject *parent = nullptr);
+    // The worker shows its message box with showMessageBox.
+    explicit cWendmoor(platform::ShowMessageBox showMessageBox, QObject *parent = nullptr);
     ~cWendmoor() override;
 
     frmMain *gFrmMain() const;
@@ -20,6 +22,8 @@ protected:
 
 private:
     void GetMovieList(const QVariantList &args);
+
+    platform::ShowMessageBox m_showMessageBox;
 };
 
 } // namespace qhs::wendmoor

@@ -3,8 +3,6 @@
 #include "core/helpers/mdLanguage.h"
 #include "servers/common/ReceiverPage.h"
 
-#include <QMessageBox>
-
 namespace qhs::wendmoor {
 
 namespace {
@@ -23,7 +21,12 @@ QString crlf(QString text)
 
 } // namespace
 
-frmMain::frmMain() : QueryWorker(100) {}
+// The job runs on the first turn of the event loop after the start: a fixed wait only delayed
+// every request.
+frmMain::frmMain(platform::ShowMessageBox showMessageBox)
+    : QueryWorker(0), m_showMessageBox(std::move(showMessageBox))
+{
+}
 
 frmMain::~frmMain() = default;
 
@@ -81,7 +84,8 @@ bool frmMain::CheckAnswer(const QString &answer)
     if (answer.contains(QLatin1String("Error 404"), Qt::CaseInsensitive)) {
         raise(QStringLiteral("Message"), {QStringLiteral("Error 404: Not found...")});
         RaiseFailure();
-        QMessageBox::critical(nullptr, QStringLiteral("QuillhavenSuite"), text(TextPageMissing));
+        m_showMessageBox(platform::MessageIcon::Critical, QStringLiteral("QuillhavenSuite"),
+                         text(TextPageMissing));
         return false;
     }
     if (answer.contains(QLatin1String("Error 401"), Qt::CaseInsensitive)) {

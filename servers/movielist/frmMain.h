@@ -1,6 +1,7 @@
 #pragma once
 // Wendmoor's hidden worker: fetches the receiver's recordings (a services document) and the
 // listing of its recordings folder, and hands both texts back unparsed.
+#include "platform/messagebox/MessageBox.h"
 #include "servers/common/QueryWorker.h"
 
 namespace qhs::wendmoor {
@@ -9,7 +10,7 @@ class frmMain : public servers::QueryWorker
 {
     Q_OBJECT
 public:
-    frmMain();
+    explicit frmMain(platform::ShowMessageBox showMessageBox);
     ~frmMain() override;
 
     // Request values, copied from GetMovieList.
@@ -32,6 +33,8 @@ private:
     QString fetch(const QString &urlPath);
     void RaiseFailure();
     QString text(qint16 id) const;
+
+    platform::ShowMessageBox m_showMessageBox;
 };
 
 } // namespace qhs::wendmoor

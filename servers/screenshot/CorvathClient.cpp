@@ -1,5 +1,6 @@
 #include "servers/screenshot/CorvathClient.h"
 
+#include "platform/messagebox/WidgetMessageBox.h"
 #include "servers/screenshot/cCorvath.h"
 
 namespace qhs::corvath {
@@ -13,7 +14,8 @@ std::unique_ptr<CorvathClient> CorvathClient::create(QObject *parent)
 std::unique_ptr<CorvathClient> CorvathClient::createInProcess(QObject *parent)
 {
     return std::make_unique<CorvathClient>(
-        component::ComponentObject::createInProcess(std::make_unique<cCorvath>()), parent);
+        component::ComponentObject::createInProcess(std::make_unique<cCorvath>(platform::ShowMessageBoxHere)),
+        parent);
 }
 
 CorvathClient::CorvathClient(component::ComponentPtr object, QObject *parent)

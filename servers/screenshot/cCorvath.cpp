@@ -1,13 +1,12 @@
 #include "servers/screenshot/cCorvath.h"
 
 #include "core/helpers/mdLanguage.h"
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdLanguageChoice.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QMessageBox>
 
 namespace qhs::corvath {
 
@@ -19,7 +18,8 @@ namespace {
 constexpr qint16 TextProgress = 1906;
 }
 
-cCorvath::cCorvath(QObject *parent) : QueryServer(QStringLiteral("cCorvath"), parent)
+cCorvath::cCorvath(platform::ShowMessageBox showMessageBox, QObject *parent)
+    : QueryServer(QStringLiteral("cCorvath"), parent), m_showMessageBox(std::move(showMessageBox))
 {
     addMethod(QStringLiteral("GetScreenShot"), [this](const QVariantList &args) { GetScreenShot(args); });
 }
@@ -84,7 +84,7 @@ void cCorvath::RelayFertig()
     } catch (const ScreenSizeError &error) {
         const QString message =
             error.description + QStringLiteral("\rInternal Err Number: ") + QString::number(error.stage);
-        QMessageBox::critical(nullptr, QStringLiteral("QuillhavenSuite"), message);
+        m_showMessageBox(platform::MessageIcon::Critical, QStringLiteral("QuillhavenSuite"), message);
         raise(QStringLiteral("ConnectionError"), {message});
     }
 }

@@ -38,7 +38,9 @@ public:
 
 } // namespace
 
-frmMain::frmMain() : QueryWorker(500) {}
+// The job runs on the first turn of the event loop after the start: a fixed wait only delayed
+// every screenshot.
+frmMain::frmMain() : QueryWorker(0) {}
 
 frmMain::~frmMain() = default;
 

@@ -1,5 +1,6 @@
 #include "servers/tvlist/FernlowClient.h"
 
+#include "platform/messagebox/WidgetMessageBox.h"
 #include "servers/tvlist/ComboBoxAutomation.h"
 #include "servers/tvlist/cFernlow.h"
 
@@ -16,7 +17,8 @@ std::unique_ptr<FernlowClient> FernlowClient::create(QObject *parent)
 std::unique_ptr<FernlowClient> FernlowClient::createInProcess(QObject *parent)
 {
     return std::make_unique<FernlowClient>(
-        component::ComponentObject::createInProcess(std::make_unique<cFernlow>()), parent);
+        component::ComponentObject::createInProcess(std::make_unique<cFernlow>(platform::ShowMessageBoxHere)),
+        parent);
 }
 
 FernlowClient::FernlowClient(component::ComponentPtr object, QObject *parent)

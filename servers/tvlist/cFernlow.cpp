@@ -1,6 +1,6 @@
 #include "servers/tvlist/cFernlow.h"
 
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::fernlow {
@@ -9,7 +9,8 @@ using servers::argBool;
 using servers::argInt16;
 using servers::argText;
 
-cFernlow::cFernlow(QObject *parent) : QueryServer(QStringLiteral("cFernlow"), parent)
+cFernlow::cFernlow(platform::ShowMessageBox showMessageBox, QObject *parent)
+    : QueryServer(QStringLiteral("cFernlow"), parent), m_showMessageBox(std::move(showMessageBox))
 {
     addMethod(QStringLiteral("Destroy"), [this](const QVariantList &) { Destroy(); });
     addMethod(QStringLiteral("Initialisieren"), [this](const QVariantList &args) { Initialisieren(args); });
@@ -99,7 +100,7 @@ void cFernlow::Destroy()
 void cFernlow::Initialisieren(const QVariantList &args)
 {
     LanguageId = mdLanguage::ReadLanguageChoice();
-    auto created = std::make_unique<frmMain>();
+    auto created = std::make_unique<frmMain>(m_showMessageBox);
     frmMain &w = *created;
     w.bSwitching = false;
     w.aIP = argText(args, 0);

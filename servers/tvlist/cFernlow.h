@@ -1,6 +1,7 @@
 #pragma once
 // The TV-list server's public class: the start methods of the main window and the events of its
 // worker, passed on unchanged and in order.
+#include "platform/messagebox/MessageBox.h"
 #include "servers/common/QueryServer.h"
 #include "servers/tvlist/frmMain.h"
 
@@ -10,7 +11,8 @@ class cFernlow : public servers::QueryServer
 {
     Q_OBJECT
 public:
-    explicit cFernlow(QObject *parent = nullptr);
+    // The worker shows its message boxes with showMessageBox.
+    explicit cFernlow(platform::ShowMessageBox showMessageBox, QObject *parent = nullptr);
     ~cFernlow() override;
 
     // The worker, or null before Initialisieren and after Destroy (tests look inside).
@@ -20,6 +22,8 @@ private:
     void Destroy();
     void Initialisieren(const QVariantList &args);
     frmMain &worker() const { return QueryServer::worker<frmMain>(); }
+
+    platform::ShowMessageBox m_showMessageBox;
 };
 
 } // namespace qhs::fernlow

@@ -4,19 +4,17 @@
 #include "core/helpers/mdLanguage.h"
 #include "servers/tvlist/FernlowTexts.h"
 
-#include <QMessageBox>
 #include <cmath>
 
 namespace qhs::fernlow {
 
 // The job runs on the first turn of the event loop after the start: a fixed wait only delayed
 // every request. Starts the client makes in one turn arrive together, so the last still wins.
-frmMain::frmMain() : servers::QueryWorker(0)
+frmMain::frmMain(platform::ShowMessageBox showMessageBox) : servers::QueryWorker(0)
 {
     setObjectName(QStringLiteral("frmMain"));
-    showError = [](const QString &message) {
-        QMessageBox box(QMessageBox::NoIcon, QString(), message, QMessageBox::Ok);
-        box.exec();
+    showError = [show = std::move(showMessageBox)](const QString &message) {
+        show(platform::MessageIcon::None, QString(), message);
     };
 }
 

@@ -3,6 +3,7 @@
 // and service status; zap pages, switching, channel EPG and the running service's view; EPG
 // search over the web interface or the receiver plugin; the update check).
 #include "platform/component/Automation.h"
+#include "platform/messagebox/MessageBox.h"
 #include "servers/common/QueryWorker.h"
 
 #include <QStringList>
@@ -14,7 +15,7 @@ class frmMain : public servers::QueryWorker
 {
     Q_OBJECT
 public:
-    frmMain();
+    explicit frmMain(platform::ShowMessageBox showMessageBox);
     ~frmMain() override;
 
     // Job fields, written by the start methods of cFernlow.
@@ -44,7 +45,7 @@ public:
     int switchWaitMs = 1500;
     // How long the EPG search waits for another job of the suite to finish with the plugin's files.
     int pluginLockTimeoutMs = 60000;
-    // Shows an error of the server process to the user (a message box unless replaced).
+    // Shows an error of the server process to the user (a message box without icon or title).
     std::function<void(const QString &)> showError;
 
     // The command text of a zap page list (0, 1 or 2) in TV or radio mode.

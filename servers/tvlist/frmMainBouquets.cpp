@@ -4,7 +4,6 @@
 #include "servers/tvlist/ReceiverText.h"
 #include "servers/tvlist/frmMain.h"
 
-#include <QGuiApplication>
 #include <QThread>
 
 namespace qhs::fernlow {
@@ -13,27 +12,6 @@ namespace {
 const QString EpgDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 const QString EpgStylesheet =
     QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"/xml/serviceepg.xsl\"?>");
-
-// Shows the hourglass while the running service's view is searched, and restores the pointer.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_set = false;
-};
 } // namespace
 
 QString frmMain::getPlumweb(const QString &sCommand, bool &ok)
@@ -111,7 +89,7 @@ void frmMain::GetCurrentServiceView(const QString &sInput)
     qint16 mode = 1;
     QString page;
     {
-        WaitCursor hourglass;
+        // No hourglass: the server process has no window for a pointer to show over.
         static constexpr qint16 Lists[] = {0, 2, 1};
         bool found = false;
         for (mode = 1; mode >= 0 && !found; --mode) {

@@ -2,7 +2,7 @@
 // decides: parts cut short while the receiver still answers 226, and the part files when the client
 // releases the server or goes away while it downloads.
 #include "core/helpers/mdLanguage.h"
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/component/Wire.h"

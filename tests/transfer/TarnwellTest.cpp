@@ -1,7 +1,7 @@
 // Tarnwell: recording downloads from pyftpdlib, in-process and through the server program.
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "tests/transfer/FtpPeer.h"

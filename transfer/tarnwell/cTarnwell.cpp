@@ -1,7 +1,7 @@
 #include "transfer/tarnwell/cTarnwell.h"
 
 #include "core/helpers/mdLanguage.h"
-#include "core/settings/ProgramState.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "transfer/tarnwell/formMain.h"
 

@@ -2,13 +2,13 @@
 #include "platform/component/ServerHost.h"
 #include "transfer/tarnwell/cTarnwell.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
     if (const int refused = qhs::component::refuseStartByHand(argc, argv))
         return refused;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return qhs::component::runComponentServer(
         app, {{QStringLiteral("cTarnwell"), [] { return std::make_unique<qhs::tarnwell::cTarnwell>(); }},
               {QStringLiteral("Tarnwell.cTarnwell"),

@@ -84,6 +84,18 @@ protected:
 
 SimulatedReceiver *KestrineTest::receiver = nullptr;
 
+TEST_F(KestrineTest, AStartRunsItsJobOnTheNextTurnOfTheEventLoop)
+{
+    client = KestrineClient::createInProcess();
+    EventLog log(client->object());
+    client->GetEITInfo(0, receiver->host(), receiver->user(), receiver->password(),
+                       QString::number(receiver->httpPort()), EitPath, Reference);
+    // One turn, without waiting: a job that waits for a timer of its own has not begun yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver->httpPaths().value(0), "/getVideoInfo");
+    EXPECT_TRUE(log.waitFor({"Fertig"}));
+}
+
 TEST_F(KestrineTest, ReceiverPageAnswers)
 {
     setReceiverData(receiver->httpPort(), QByteArray(R"j({"video_info": {"mode": "page", "events": {")j") +

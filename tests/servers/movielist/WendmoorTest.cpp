@@ -76,6 +76,18 @@ TEST_F(WendmoorTest, FetchesRecordingsAndListingWithWindowsLineEnds)
               QStringList({"/xml/services?mode=3&submode=4", "/cgi-bin/ls?/hdd/movie"}));
 }
 
+TEST_F(WendmoorTest, AStartRunsItsJobOnTheNextTurnOfTheEventLoop)
+{
+    client = WendmoorClient::createInProcess();
+    EventLog log(client->object());
+    client->GetMovieList(receiver->host(), receiver->user(), receiver->password(),
+                         QString::number(receiver->httpPort()));
+    // One turn, without waiting: a job that waits for a timer of its own has not begun yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver->httpTargets().value(0), "/xml/services?mode=3&submode=4");
+    EXPECT_TRUE(log.waitFor({"Fertig"}));
+}
+
 TEST_F(WendmoorTest, TypedSignalsCarryTheAnswer)
 {
     client = WendmoorClient::createInProcess();

@@ -107,6 +107,18 @@ TEST_F(CorvathTest, TvPictureWithOsd)
     EXPECT_TRUE(ftp.contains("RETR screenshot.bmp"));
 }
 
+TEST_F(CorvathTest, AScreenshotStartsOnTheNextTurnOfTheEventLoop)
+{
+    client = CorvathClient::createInProcess();
+    EventLog log(client->object());
+    client->GetScreenShot(0, receiver->host(), receiver->user(), receiver->password(),
+                          QString::number(receiver->httpPort()), 640);
+    // One turn, without waiting: a job that waits for a timer of its own has not begun yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver->httpTargets().value(0), "/body?mode=controlScreenShot");
+    EXPECT_TRUE(log.waitFor({"Fertig", "ConnectionError"}));
+}
+
 TEST_F(CorvathTest, TvPictureOnlyAndOsdOnly)
 {
     QFile::remove(cache("qhs_1.png"));

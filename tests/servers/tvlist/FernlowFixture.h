@@ -2,7 +2,6 @@
 // A TV-list server (in-process unless asked otherwise) against the simulated receiver, with
 // everything the server reports recorded in order.
 #include "core/helpers/mdLanguage.h"
-#include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/InProcessObject.h"
 #include "servers/http/clsPlumweb.h"
