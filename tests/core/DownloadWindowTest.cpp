@@ -4,6 +4,7 @@
 #include "DialogScript.h"
 
 #include "core/update/frmDownload.h"
+#include "tests/support/StallProbe.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QLabel>
@@ -44,8 +45,11 @@ private:
         requests << QString::fromLatin1(path);
         if (path == "/ok.exe" || path == "/nosig.exe") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n");
+            // Far enough apart that each piece is its own progress report: 30 ms, ten times that
+            // under the sanitizers, where a busy loop would take two pieces at once.
+            const int gapMs = int(testsupport::StallProbe::BoundMs() * 3 / 100);
             for (int piece = 0; piece < 3; ++piece)
-                QTimer::singleShot(30 * (piece + 1), socket, [socket, piece] {
+                QTimer::singleShot(gapMs * (piece + 1), socket, [socket, piece] {
                     socket->write(body().mid(piece * 100, 100));
                     if (piece == 2)
                         socket->disconnectFromHost();
