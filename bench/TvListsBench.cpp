@@ -180,7 +180,10 @@ void BM_EpgPageToGridYieldEveryRow(benchmark::State &state)
     const QString page = epgPage();
     ui::Grid grid;
     epgColumns(grid, false);
-    const tv::EpgDisplayOptions options{"Sans", "No EPG", [] { QCoreApplication::processEvents(); }};
+    const tv::EpgDisplayOptions options{"Sans", "No EPG", [] {
+                                            QCoreApplication::processEvents();
+                                            return true;
+                                        }};
     for (auto _ : state)
         benchmark::DoNotOptimize(tv::DisplayNodeEPG(grid, tv::ReadChannelEpg(page), options));
 }

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitRow{"DeleteRecording", "/cgi-bin/deleteMovie",
                               [](frmQuillhavenSuite &form) {
                                   form.Recordings().Commands()->DeleteMovieOnBox(
-                                      QStringLiteral("1:0:1:6dca:44d:1:c00000:0:0:0:/hdd/movie/a.ts"));
+                                      QStringLiteral("1:0:1:6dca:44d:1:c00000:0:0:0:/hdd/movie/a.ts"),
+                                      *qhs::CurrentProfile);
                               }}),
     [](const ::testing::TestParamInfo<WaitRow> &info) { return std::string(info.param.name); });

@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
     frmQuillhavenSuite &form = load();
     EXPECT_EQ(columnKeys(form.grdMovies),
               (QStringList{"Moviename", "Size", "Files Count", "Record Date & Time", "Reference", "SizePlain",
-                           "DatePlain"}));
+                           "DatePlain", "PartSizes"}));
     EXPECT_EQ(visibleWidths(form.grdMovies), (std::vector<int>{160, 70, 70, 100}));
     EXPECT_EQ(form.grdMovies->ColumnSortType(3), ui::SortNumber);
     EXPECT_EQ(form.grdMovies->ColumnSortType(6), ui::SortNumber);
@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, FirstStartGivesTheDefaultColumns)
                            "Source",     "Destination",   "Status", "Progress",    "Elapsed",
                            "Left",       "Speed",         "Bytes",  "User",        "Password",
                            "Port",       "FTPBUFFERZIFE", "Ref",    "Action",      "SourcePath",
-                           "FromFile"}));
+                           "FromFile",   "PartSizes"}));
     // The defaults, each widened where its header needs more.
     std::vector<int> queueWidths{20, 100, 70, 70, 100, 250, 250, 100, 100, 100, 100, 100};
     for (std::size_t c = 1; c < queueWidths.size(); ++c)
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, StoredPositionsOrderTheRecordingsColumns)
     frmQuillhavenSuite &form = load();
     EXPECT_EQ(columnKeys(form.grdMovies),
               (QStringList{"Size", "Moviename", "Files Count", "Record Date & Time", "Reference", "SizePlain",
-                           "DatePlain"}));
+                           "DatePlain", "PartSizes"}));
     EXPECT_EQ(visibleWidths(form.grdMovies), (std::vector<int>{90, 160, 70, 100}));
 }
 
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, AQueuePositionOutOfRangeKeepsEveryQueueColumn)
     UserSettings.grdDownloadQueue_Name_Position = 3;
     UserSettings.grdDownloadQueue_Size_Position = 2;
     frmQuillhavenSuite &form = load();
-    EXPECT_EQ(form.grdDownloadQueue->Columns(), 21);
+    EXPECT_EQ(form.grdDownloadQueue->Columns(), 22);
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(2), QStringLiteral("Name"));
     EXPECT_EQ(form.grdDownloadQueue->ColumnKey(12), QStringLiteral("Speed"));
 }
@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, EPGDescriptionColumnIsTitlePlusTimeWide)
         EXPECT_EQ(form.grdThisEPG->ColumnWidth(QStringLiteral("beschreibung")), c.width);
         EXPECT_EQ(form.grdThisEPG->RowTextStartColumn(), 2);
         EXPECT_EQ(form.grdThisEPGSearch->Columns(), 9);
-        EXPECT_EQ(form.grdDownloadQueue->Columns(), 21);
+        EXPECT_EQ(form.grdDownloadQueue->Columns(), 22);
         m_window.reset();
     }
 }
