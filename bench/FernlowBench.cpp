@@ -180,11 +180,7 @@ void BM_TvListServerBesideLibcurl(benchmark::State &state)
         }
         serverFirst = !serverFirst;
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["server_ms"] = serverMs / n;
-    state.counters["libcurl_ms"] = libcurlMs / n;
-    state.counters["ratio"] = libcurlMs > 0 ? serverMs / libcurlMs : 0;
-    state.counters["goal"] = 1.5;
+    ReportPairs(state, "server_ms", serverMs, "libcurl_ms", libcurlMs, 1.5);
 }
 BENCHMARK(BM_TvListServerBesideLibcurl)->Unit(benchmark::kMillisecond)->Iterations(40);
 

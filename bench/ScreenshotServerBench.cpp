@@ -106,11 +106,7 @@ void BM_ScreenshotBesideDirectFetchAt5msEachWay(benchmark::State &state)
         }
         serverFirst = !serverFirst;
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["server_ms"] = serverMs / n;
-    state.counters["direct_ms"] = directMs / n;
-    state.counters["ratio"] = directMs > 0 ? serverMs / directMs : 0;
-    state.counters["goal"] = 2;
+    ReportPairs(state, "server_ms", serverMs, "direct_ms", directMs, 2);
 }
 BENCHMARK(BM_ScreenshotBesideDirectFetchAt5msEachWay)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -178,11 +178,7 @@ void BM_StartToFirstRequestBesideMinimalQt(benchmark::State &state)
         }
         serverFirst = !serverFirst;
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["server_ms"] = serverMs / n;
-    state.counters["minimal_qt_ms"] = minimalMs / n;
-    state.counters["ratio"] = minimalMs > 0 ? serverMs / minimalMs : 0;
-    state.counters["goal"] = 2;
+    ReportPairs(state, "server_ms", serverMs, "minimal_qt_ms", minimalMs, 2);
 }
 BENCHMARK(BM_StartToFirstRequestBesideMinimalQt)
     ->DenseRange(0, int(std::size(Servers)) - 1)

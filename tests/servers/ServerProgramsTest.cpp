@@ -7,6 +7,7 @@
 #include "servers/movielist/WendmoorClient.h"
 #include "tests/servers/ServerTestSupport.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,19 +49,6 @@ bool ended(qint64 pid)
         return true;
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
-}
-
-template <class Condition>
-bool waitFor(Condition done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // The arguments of each running child of `parent` whose program is `program`, by process id.
@@ -110,7 +98,7 @@ TEST(ServerPrograms, LoadNoWidgetsAndOnlyTheScreenshotServerLoadsQtGui)
         bool answered = false;
         QObject::connect(object.get(), &ComponentObject::callFailed, [&] { answered = true; });
         object->call(QStringLiteral("NoSuchMethod"));
-        ASSERT_TRUE(waitFor([&] { return answered || !object->isAlive(); }, 20000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return answered || !object->isAlive(); }, 20000));
         ASSERT_TRUE(object->isAlive());
         const QSet<QString> libraries = mappedLibraries(object->serverProcessId());
         ASSERT_TRUE(anyStartsWith(libraries, QStringLiteral("libQt6Core.so")));
@@ -131,14 +119,14 @@ TEST(ServerPrograms, AMessageBoxOfAServerIsShownForItAndGoesWithIt)
     ASSERT_TRUE(log.waitFor({"Fertig", "<failed>"}));
     const qint64 server = client->object()->serverProcessId();
     QMap<qint64, QStringList> boxes;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] { return !(boxes = childCommandLines(server, QStringLiteral("qhs-messagebox"))).isEmpty(); },
         10000));
     EXPECT_EQ(boxes.values(), QList<QStringList>({{"wendmoor", "critical", "QuillhavenSuite",
                                                    qhs::mdLanguage::LoadLanguageString(2010)}}));
 
     client.reset();
-    EXPECT_TRUE(waitFor([&] { return ended(boxes.firstKey()); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return ended(boxes.firstKey()); }, 5000));
 }
 
 } // namespace

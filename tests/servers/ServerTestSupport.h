@@ -3,6 +3,7 @@
 // answerer, and the environment (texts from the source tree, data and cache folders of the test).
 #include "platform/component/ComponentObject.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -84,15 +85,6 @@ public:
 
     std::vector<Event> events;
 };
-
-// Lets the event loop run for a while (to see that nothing more arrives).
-inline void settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Answers every modal message box that opens while it lives, recording its text.
 class ModalAnswerer : public QObject
