@@ -309,7 +309,9 @@ LiveTVView::ViewSplitters LiveTVView::SplittersOf(qint32 view) const
 void LiveTVView::Max(bool pressed)
 {
     PointerGuard hourglass(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    // A close taken in the yield leaves the layout as it is.
+    if (!ui::DoEvents())
+        return;
     m_form.setUpdatesEnabled(false);
     ui::ReBar &bar = *m_form.cReBarHaupt;
     const ViewSplitters splitters = SplittersOf(m_form.CurrentView);
