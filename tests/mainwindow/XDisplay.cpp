@@ -254,10 +254,15 @@ void startProgram(QProcess &program, const QString &display)
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
-    // Mesa's software renderer without its JIT: the JIT registers unwind tables that deadlock the
-    // sanitizer build's full unwinder (libgcc allocates under its own lock, and the allocation
-    // unwinds again), which froze the program at its close while the player stopped.
-    environment.insert("GALLIUM_DRIVER", "softpipe");
+    // On a display the player draws through Mesa, whose JIT registers unwind tables; in the
+    // sanitizer build libgcc then allocates under its own lock, the allocation takes its stack with
+    // the full unwinder, which waits for that lock: the program froze (at its close, while the
+    // player stopped). Its allocation stacks are taken by frame pointers instead; findings still end it.
+    QString sanitizer = environment.value("ASAN_OPTIONS");
+    if (!sanitizer.isEmpty()) {
+        sanitizer.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
+        environment.insert("ASAN_OPTIONS", sanitizer);
+    }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});
