@@ -278,6 +278,19 @@ TEST_F(SmallScreen, TheQueueShowsStatusAndProgressWithoutScrolling)
     }
 }
 
+// A status text wider than the screen (a download's long path) is cut at the window's edge: the
+// maximised window keeps its place and size.
+TEST_F(SmallScreen, ALongStatusTextKeepsTheWindowInItsPlace)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QRect before = form.frameGeometry();
+    ASSERT_TRUE(form.screen()->availableGeometry().contains(before));
+    form.SetStatusText(QStringLiteral("Downloading /hdd/movie/") + QString(300, QLatin1Char('x')));
+    testsupport::settle(1000);
+    EXPECT_EQ(form.frameGeometry(), before) << rectText(form.frameGeometry()).toStdString();
+    EXPECT_TRUE(form.isMaximized());
+}
+
 int main(int argc, char **argv)
 {
     // Started again on a virtual display of its own.
