@@ -120,6 +120,36 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
     }
 }
 
+// The channel pane's combos keep their places and sizes across a switch: emptied while the new
+// receiver's lists come, and filled again.
+TEST_F(ProfileSwitchTest, TheChannelCombosKeepTheirLayoutAcrossASwitch)
+{
+    frmQuillhavenSuite &form = open(1000, 700);
+    const auto loaded = [&] { return form.grdThis->Rows() > 0 && form.cboChannels->count() > 0; };
+    choose(1);
+    ASSERT_TRUE(testsupport::waitFor(loaded, 30000));
+    testsupport::settle(300);
+    const QList<QComboBox *> combos{form.cboMode, form.cboBouquetMode, form.cboChannels};
+    const auto places = [&] {
+        QStringList shown;
+        for (QComboBox *combo : combos)
+            shown << QStringLiteral("%1 %2,%3 %4x%5")
+                         .arg(combo->objectName())
+                         .arg(combo->mapTo(&form, QPoint()).x())
+                         .arg(combo->mapTo(&form, QPoint()).y())
+                         .arg(combo->width())
+                         .arg(combo->height());
+        return shown.join(QStringLiteral("; ")).toStdString();
+    };
+    const std::string before = places();
+    choose(0);
+    QCoreApplication::processEvents(); // the bars lay the emptied boxes out
+    EXPECT_EQ(places(), before) << "while the lists come";
+    ASSERT_TRUE(testsupport::waitFor(loaded, 30000));
+    testsupport::settle(300);
+    EXPECT_EQ(places(), before) << "filled again";
+}
+
 TEST_F(ProfileSwitchTest, AnActiveNumberOutsideTheListSelectsTheFirstProfile)
 {
     for (const qint16 active : {qint16(0), qint16(4), qint16(-3)}) {

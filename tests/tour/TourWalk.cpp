@@ -361,9 +361,12 @@ void TourWalk::queueDownload(int row, const QString &fileName)
                           ScreenTour::dismiss(dialog);
                           return;
                       }
+                      // Typed into the name box, as a user does (selectFile leaves a focused box as it
+                      // is).
                       files->setDirectory(m_downloadFolder);
-                      files->selectFile(QDir(m_downloadFolder).filePath(fileName));
-                      static_cast<QDialog *>(files)->accept();
+                      if (auto *box = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                          box->setText(fileName);
+                      files->accept();
                   });
 }
 
