@@ -366,7 +366,7 @@ void TourWalk::queueDownload(int row, const QString &fileName)
                       files->setDirectory(m_downloadFolder);
                       if (auto *box = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                           box->setText(fileName);
-                      files->accept();
+                      static_cast<QDialog *>(files)->accept();
                   });
 }
 
