@@ -59,6 +59,35 @@ TEST(ReBar, RowsAreLaidOutAtOnceAndHiddenRowsTakeNoHeight)
     EXPECT_EQ(f.bar.RebarHeight(), 0);
 }
 
+// A band too wide for the room beside the ones before it goes on a line below, and comes back when
+// the bar is wide enough; the layout text keeps it in its row.
+TEST(ReBar, ABandThatDoesNotFitWrapsBelowAndTheLayoutKeepsItsRow)
+{
+    Bar f;
+    f.addThree(false, true);
+    f.bar.SetBandChildMinWidth(1, 300);
+    f.bar.SetBandChildIdealWidth(1, 300);
+    f.bar.RebarSize();
+    EXPECT_EQ(f.bar.RowCount(), 3);
+    EXPECT_EQ(f.bar.RebarHeight(), 20 + ReBar::Margin + 24 + ReBar::Margin + 30);
+    EXPECT_EQ(f.bar.BandRect(0).right() + 1, 400 - ReBar::Margin) << "alone on its line, it fills it";
+    EXPECT_EQ(f.bar.BandRect(1), QRect(ReBar::Margin, 20 + ReBar::Margin, 400 - 2 * ReBar::Margin, 24));
+    EXPECT_EQ(f.b.geometry().top(), f.bar.BandRect(1).top());
+    EXPECT_EQ(f.bar.BandRect(2).top(), 20 + ReBar::Margin + 24 + ReBar::Margin);
+    EXPECT_TRUE(f.bar.GetLayout().contains(QStringLiteral("data=\"B\" left=\"2\" top=\"0\" ")))
+        << f.bar.GetLayout().toStdString();
+    const std::optional<ReBar::Layout> layout = ReBar::ParseLayout(f.bar.GetLayout());
+    ASSERT_TRUE(layout);
+    Bar again;
+    again.bar.RestoreLayout(*layout, {"A", "B", "C"}, {&again.a, &again.b, &again.c});
+    EXPECT_FALSE(again.bar.BandNewRow(1));
+    f.parent.resize(800, 300);
+    f.bar.RebarSize();
+    EXPECT_EQ(f.bar.RowCount(), 2);
+    EXPECT_EQ(f.bar.BandRect(1).top(), 0);
+    EXPECT_EQ(f.bar.BandRect(1).left(), f.bar.BandRect(0).right() + 1 + ReBar::Gap);
+}
+
 TEST(ReBar, LayoutTextListsEveryBandInOrderWithItsRectangle)
 {
     Bar f;
@@ -122,6 +151,7 @@ TEST(ReBar, ClassicDefaultTextWithTwoBandsAtTheSameLeftReadsAsOneRow)
     f.bar.RestoreLayout(
         *layout, {QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"), QStringLiteral("Toolbar1")},
         {&f.a, &f.b, &f.c});
+    f.parent.resize(800, 300); // room for the three bands on one line
     f.bar.RebarSize();
     EXPECT_EQ(f.bar.RowCount(), 1);
     EXPECT_EQ(f.bar.BandKey(1), QStringLiteral("Toolbar1"));
