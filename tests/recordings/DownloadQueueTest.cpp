@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -497,7 +498,11 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
             box->setText(typed.text);
             QMetaObject::invokeMethod(save, "accept");
             EXPECT_TRUE(save->isVisible());
-            EXPECT_EQ(save->nameFilters(), QStringList{typed.filter});
+            EXPECT_EQ(
+                save->findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"))->nameFilters(),
+                QStringList{typed.filter});
+            EXPECT_EQ(save->nameFilters(), QStringList{QStringLiteral("TS Files (*.ts)")})
+                << "the type stays";
             EXPECT_EQ(save->directory().absolutePath(), QDir(typed.folder).absolutePath());
             EXPECT_TRUE(box->text().isEmpty());
         }
