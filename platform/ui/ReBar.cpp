@@ -376,6 +376,17 @@ int ReBar::bandAt(const QPoint &pos) const
     return -1;
 }
 
+bool ReBar::event(QEvent *event)
+{
+    // A child asks for another size (a box that follows its items resizes itself): the bands keep
+    // it where they lay it out.
+    if (event->type() == QEvent::LayoutRequest) {
+        RebarSize();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ReBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -2,6 +2,7 @@
 // and grip drags.
 #include "platform/ui/ReBar.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -86,6 +87,31 @@ TEST(ReBar, ABandThatDoesNotFitWrapsBelowAndTheLayoutKeepsItsRow)
     EXPECT_EQ(f.bar.RowCount(), 2);
     EXPECT_EQ(f.bar.BandRect(1).top(), 0);
     EXPECT_EQ(f.bar.BandRect(1).left(), f.bar.BandRect(0).right() + 1 + ReBar::Gap);
+}
+
+// A box that sizes itself to its items (emptied for another receiver, filled again) stays as its
+// band lays it out.
+TEST(ReBar, AChildThatResizesItselfIsPutBackInItsBand)
+{
+    QWidget parent;
+    parent.resize(400, 100);
+    ReBar bar(&parent);
+    QComboBox box;
+    box.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box.addItem(QStringLiteral("Favourites (TV)"));
+    bar.SetBandChildMinWidth(bar.AddBand(&box, QStringLiteral("Audio"), true, false, QStringLiteral("A")),
+                             150);
+    bar.RebarSize();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    const QRect laidOut = box.geometry();
+    ASSERT_GT(laidOut.width(), 250);
+    box.clear();
+    QTest::qWait(100);
+    EXPECT_EQ(box.geometry(), laidOut) << "emptied";
+    box.addItem(QStringLiteral("Deutsch"));
+    QTest::qWait(100);
+    EXPECT_EQ(box.geometry(), laidOut) << "filled again";
 }
 
 TEST(ReBar, LayoutTextListsEveryBandInOrderWithItsRectangle)
