@@ -16,7 +16,6 @@
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -110,7 +109,7 @@ void TelnetPaneView::StartTelnetWindow()
         window->call(QStringLiteral("Initialisieren"), {profile.ProfileName, profile.IP, profile.UserName,
                                                         profile.Passwort, profile.TelnetPort});
     }
-    QCoreApplication::processEvents();
+    ui::DoEvents();
 }
 
 void TelnetPaneView::ConnectTerminal()

@@ -9,6 +9,7 @@
 #include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/player/VLCPlugin.h"
+#include "platform/ui/DoEvents.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
@@ -17,7 +18,6 @@
 #include "terminal/VT100Control.h"
 #include "tv/VistrelDisplay.h"
 
-#include <QCoreApplication>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -87,7 +87,11 @@ void frmQuillhavenSuite::Form_Resize()
 {
     if (!cReBarHaupt)
         return;
-    attempt([] { QCoreApplication::processEvents(); });
+    // Once the program ends during the yield, the window is left as it stands.
+    bool goOn = true;
+    attempt([&] { goOn = ui::DoEvents(); });
+    if (!goOn)
+        return;
     attempt([&] { cReBarHaupt->RebarSize(); });
     if (FirstActivatePending)
         return;

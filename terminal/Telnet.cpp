@@ -1,10 +1,9 @@
 #include "terminal/Telnet.h"
 
 #include "core/helpers/ByteText.h"
+#include "platform/ui/DoEvents.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -104,7 +103,8 @@ bool Telnet::Connect(const QString &host, qint32 port, int giveUpMs)
     if (Socket->State != CSocket::StateClosed) {
         Socket->Disconnect();
         while (self && Socket->State != CSocket::StateClosed)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (!qhs::ui::WaitForEvents())
+                return false;
     }
     if (!self)
         return false;
@@ -114,8 +114,14 @@ bool Telnet::Connect(const QString &host, qint32 port, int giveUpMs)
     if (giveUpMs > 0)
         giveUp.start(giveUpMs);
     Socket->Connect(host, port);
-    while (self && Socket->State == CSocket::StateConnecting)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (self && Socket->State == CSocket::StateConnecting) {
+        // The program ending drops the connection under way instead of waiting it out.
+        if (!qhs::ui::WaitForEvents()) {
+            if (self)
+                Socket->Disconnect();
+            return false;
+        }
+    }
     return self && Socket->State == CSocket::StateConnected;
 }
 

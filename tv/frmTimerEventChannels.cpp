@@ -9,7 +9,6 @@
 #include "tv/TimerRequests.h"
 #include "tv/frmTimerEvent.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -63,16 +62,21 @@ void frmTimerEvent::CreateXMLChannelList(const QString &answer, qint16 bouquetNu
         grdThis->Clear();
         const QFont font(this->font().family(), 8);
         int bouquets = 0;
-        for (pugi::xml_node list = document.first_child(); list; list = list.next_sibling()) {
+        // The window's events run between entries; once the program ends, the fill stops.
+        bool goOn = true;
+        for (pugi::xml_node list = document.first_child(); goOn && list; list = list.next_sibling()) {
             if (!named(list, "bouquets") || !list.first_child())
                 continue;
-            for (pugi::xml_node bouquet = list.first_child(); bouquet; bouquet = bouquet.next_sibling()) {
+            for (pugi::xml_node bouquet = list.first_child(); goOn && bouquet;
+                 bouquet = bouquet.next_sibling()) {
                 if (!named(bouquet, "bouquet") || !bouquet.first_child())
                     continue;
                 // Each bouquet and each service starts from empty values.
                 QString bouquetRef;
                 for (pugi::xml_node child = bouquet.first_child(); child; child = child.next_sibling()) {
-                    QCoreApplication::processEvents();
+                    goOn = ui::DoEvents();
+                    if (!goOn)
+                        break;
                     if (named(child, "reference")) {
                         bouquetRef = text(child);
                     } else if (named(child, "name")) {
@@ -102,7 +106,7 @@ void frmTimerEvent::CreateXMLChannelList(const QString &answer, qint16 bouquetNu
                 }
             }
         }
-        if (grdThis->Rows() > 0) {
+        if (goOn && grdThis->Rows() > 0) {
             grdThis->blockSignals(true);
             grdThis->SetSelectedRow(1);
             grdThis->blockSignals(false);
@@ -180,6 +184,8 @@ void frmTimerEvent::Command5_Click()
         QTimer::singleShot(m_zapWaitMs, &wait7s, &QEventLoop::quit);
         wait7s.exec(QEventLoop::ExcludeUserInputEvents);
         setEnabled(true);
+        if (!ui::DoEvents())
+            return;
         GetChannelEPG(m_IP, m_UserName, m_Passwort, reference);
         SetTimerData();
     });

@@ -4,8 +4,8 @@
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "platform/inet/FtpFile.h"
+#include "platform/ui/DoEvents.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <cmath>
 #include <curl/curl.h>
@@ -21,13 +21,6 @@ constexpr quint16 kDefaultFtpPort = 21;
 QByteArray remoteBytes(const QString &path)
 {
     return ByteText::ToBytes(path);
-}
-
-void yieldToMessageLoop()
-{
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
 }
 
 // The port text as a 16-bit signed number, rounded half to even as the conversion of the
@@ -121,10 +114,22 @@ bool clsFTP::aborted(std::unique_ptr<inet::FtpFile> &remoteFile)
         return false;
     }
     m_abort = false;
+    return endTransfer(remoteFile, QStringLiteral("The transfer was cancelled"));
+}
+
+bool clsFTP::endTransfer(std::unique_ptr<inet::FtpFile> &remoteFile, const QString &reason)
+{
     remoteFile.reset();
     CloseConnection();
-    localError(QStringLiteral("Transfer"), QStringLiteral("The transfer was cancelled"));
+    localError(QStringLiteral("Transfer"), reason);
     return true;
+}
+
+bool clsFTP::programEnding(std::unique_ptr<inet::FtpFile> &remoteFile)
+{
+    // Between blocks the window's events run; once the program ends, the transfer ends with it.
+    return !ui::DoEvents() &&
+           endTransfer(remoteFile, QStringLiteral("The transfer was stopped: the program is ending"));
 }
 
 bool clsFTP::FTPUploadFile(const QString &sLocal, const QString &sRemote)
@@ -169,7 +174,9 @@ bool clsFTP::FTPUploadFile(const QString &sLocal, const QString &sRemote)
         }
         sent += size;
         if (block < blocks) {
-            yieldToMessageLoop();
+            if (programEnding(remoteFile)) {
+                return false;
+            }
             emit FileTransferProgress(double(sent), double(total));
             if (aborted(remoteFile)) {
                 return false;
@@ -235,7 +242,9 @@ bool clsFTP::downloadBlocks(const QString &sRemote, inet::FtpTransferType type, 
         }
         received += data.size();
         const bool last = toEnd ? data.size() < size : block >= blocks;
-        yieldToMessageLoop();
+        if (programEnding(remoteFile)) {
+            return false;
+        }
         emit FileTransferProgress(double(received), last ? double(received) : double(qMax(total, received)));
         if (aborted(remoteFile)) {
             return false;

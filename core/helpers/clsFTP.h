@@ -94,6 +94,11 @@ private:
     bool m_abort = false;
     // After each block: a requested abort ends the transfer and the connection.
     bool aborted(std::unique_ptr<inet::FtpFile> &remoteFile);
+    // Yields to the window's events; true (the transfer and the connection closed) once the program
+    // is ending.
+    bool programEnding(std::unique_ptr<inet::FtpFile> &remoteFile);
+    // Closes the remote file and the connection and keeps the reason; true.
+    bool endTransfer(std::unique_ptr<inet::FtpFile> &remoteFile, const QString &reason);
 };
 
 } // namespace qhs

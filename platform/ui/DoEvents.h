@@ -20,4 +20,15 @@ inline bool DoEvents()
     return pass.exec() == 1;
 }
 
+// DoEvents for a wait on what only an event brings (a connection coming up, a timer): when nothing
+// is pending it sleeps until the next event instead of spinning. False when the program is ending,
+// also when the end came with that event.
+inline bool WaitForEvents()
+{
+    if (!DoEvents())
+        return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return DoEvents();
+}
+
 } // namespace qhs::ui

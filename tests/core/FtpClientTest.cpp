@@ -5,9 +5,12 @@
 #include "core/helpers/mdLanguage.h"
 #include "tests/support/SimulatedReceiver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using qhs::clsFTP;
@@ -133,6 +136,43 @@ TEST_F(FtpClientTest, UploadsInBlocksWithProgress)
     EXPECT_EQ(readLocal(receiver.localPath("/tmp/keep")), QByteArray("old"));
     EXPECT_TRUE(receiver.ftpCommands().isEmpty());
     EXPECT_TRUE(events.isEmpty());
+}
+
+// The program ends during a transfer (the quit is asked with the first block's progress and taken
+// at the next yield): the transfer stops a block later instead of moving the rest, and says why.
+TEST_F(FtpClientTest, TheProgramsEndStopsATransferBetweenBlocks)
+{
+    const QByteArray data = pattern(5 * clsFTP::kBlockSize);
+    writeLocal(at("up"), data);
+    writeLocal(receiver.localPath("/hdd/movie/down.ts"), data);
+    QObject::connect(&ftp, &clsFTP::FileTransferProgress, [this] {
+        if (events.size() == 1)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    const struct Case
+    {
+        const char *name;
+        std::function<bool()> transfer;
+    } cases[] = {
+        {"upload", [&] { return ftp.FTPUploadFile(at("up"), QStringLiteral("/tmp/up")); }},
+        {"download", [&] { return ftp.FTPDownloadFile(at("down"), QStringLiteral("/hdd/movie/down.ts")); }},
+        {"text", [&] { return !ftp.FTPDownloadTextFile(QStringLiteral("/hdd/movie/down.ts")).isEmpty(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        ASSERT_TRUE(ftp.OpenConnection(receiver.host(), receiver.user(), receiver.password(),
+                                       QString::number(receiver.ftpPort())));
+        bool done = true;
+        QTimer::singleShot(0, [&] { done = c.transfer(); });
+        QCoreApplication::exec();
+        EXPECT_FALSE(done);
+        EXPECT_LE(events.size(), 2) << "of 5";
+        EXPECT_TRUE(ftp.GetLastErrorMessage().contains(QStringLiteral("the program is ending")))
+            << ftp.GetLastErrorMessage().toStdString();
+    }
+    EXPECT_LT(readLocal(receiver.localPath("/tmp/up")).size(), data.size());
+    EXPECT_LT(readLocal(at("down")).size(), data.size());
 }
 
 TEST_F(FtpClientTest, ALocalWriteFailureFailsTheDownload)

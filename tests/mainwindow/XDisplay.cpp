@@ -254,6 +254,10 @@ void startProgram(QProcess &program, const QString &display)
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
+    // Mesa's software renderer without its JIT: the JIT registers unwind tables that deadlock the
+    // sanitizer build's full unwinder (libgcc allocates under its own lock, and the allocation
+    // unwinds again), which froze the program at its close while the player stopped.
+    environment.insert("GALLIUM_DRIVER", "softpipe");
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});

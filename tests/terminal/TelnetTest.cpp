@@ -1,16 +1,19 @@
 // The telnet client against a loopback peer: the negotiation byte for byte, data stripping,
 // sending and the connection's life.
 #include "terminal/Telnet.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +228,34 @@ TEST(Telnet, FailedConnectionsReturnFalse)
     EXPECT_EQ(closed.count(), 1);
     telnet.SendData(QStringLiteral("ignored")); // not connected: nothing happens
     EXPECT_FALSE(telnet.IsConnected());
+}
+
+// The program ends while a connection to a receiver that does not answer is under way: the wait
+// ends with the event loop instead of running on to its give-up, and nothing is left connecting.
+TEST(Telnet, TheProgramsEndEndsTheConnectWait)
+{
+    testsupport::FullListener silent;
+    ASSERT_NE(silent.port, 0);
+    Telnet telnet;
+    bool connected = true;
+    qint64 afterQuit = -1;
+    QElapsedTimer sinceQuit;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(300, [&] {
+            sinceQuit.start();
+            QCoreApplication::quit();
+        });
+        connected = telnet.Connect(QStringLiteral("127.0.0.1"), silent.port, 60000);
+        afterQuit = sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(connected);
+    EXPECT_GE(afterQuit, 0) << "the connect ended before the quit";
+    EXPECT_LT(afterQuit, 5000);
+    EXPECT_FALSE(telnet.IsConnected());
+    // A later connect, with the program's loop gone, still works.
+    Peer peer;
+    EXPECT_TRUE(telnet.Connect(QStringLiteral("127.0.0.1"), peer.Port()));
 }
 
 TEST(Telnet, DisconnectAndPeerCloseRaiseClosed)

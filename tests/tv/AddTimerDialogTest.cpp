@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 using namespace timertest;
 using qhs::tv::frmTimerEvent;
@@ -86,6 +87,27 @@ TEST_F(AddTimerDialog, OpensOnTheFirstBouquetAndSavesItsFirstEvent)
     EXPECT_EQ(added->duration, "5400");
     EXPECT_EQ(added->name, "Das Erste");
     EXPECT_EQ(added->reference, DasErste);
+}
+
+// The program ends while the dialog fills its channels (the quit is asked with the first row and
+// taken at the next yield): the fill stops instead of running on through the list.
+TEST_F(AddTimerDialog, TheProgramsEndStopsTheChannelFill)
+{
+    std::unique_ptr<frmTimerEvent> dialog;
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        dialog = std::make_unique<frmTimerEvent>();
+        dialog->show();
+        auto *channels = child<Grid>(*dialog, "grdThis");
+        QObject::connect(channels->model(), &QAbstractItemModel::rowsInserted, [] {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+        dialog->Intitialize(host(), user(), password(), true, 1);
+        rows = channels->Rows();
+    });
+    QCoreApplication::exec();
+    EXPECT_LE(rows, 2) << "the whole bouquet has 3";
+    EXPECT_EQ(answerer().unexpected, 0) << "no message at the end";
 }
 
 TEST_F(AddTimerDialog, OnlyTheExactSuccessTextCloses)
