@@ -9,6 +9,7 @@
 #include "core/start/mdStart.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/SpareProcesses.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
@@ -122,6 +123,9 @@ void BM_StartUpBesideLibcurlAt5msEachWay(benchmark::State &state)
     QStringList targets;
     for (auto _ : state) {
         Receiver->clearRequests();
+        // Every start finds what a new program finds: no spare process left by the one before.
+        component::keepSpareProcesses(false);
+        component::keepSpareProcesses(true);
         const double wallStart = double(QDateTime::currentMSecsSinceEpoch());
         clock.start();
         std::unique_ptr<frmQuillhavenSuite> window = StartToListsAndEpg();

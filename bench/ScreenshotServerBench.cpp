@@ -1,8 +1,9 @@
-// A screenshot (TV picture with OSD) through the screenshot server program, a new process each time
-// as the window starts it, beside libcurl asking the receiver for the same two pages and fetching
-// the same two files, both with the receiver 5 ms away each way (the web interface and the FTP
-// control connection; the data connections go straight to it), taken in turns: each one's mean,
-// their ratio and the goal for the ratio.
+// A screenshot (TV picture with OSD) through the screenshot server program, a new server object each
+// time as the window creates it (in the program's waiting spare process once there is one), beside
+// libcurl asking the receiver for the same two pages and fetching the same two files, both with the
+// receiver 5 ms away each way (the web interface and the FTP control connection; the data
+// connections go straight to it), taken in turns: each one's mean, their ratio and the goal for the
+// ratio.
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "platform/component/ClassRegistry.h"
@@ -105,6 +106,9 @@ void BM_ScreenshotBesideDirectFetchAt5msEachWay(benchmark::State &state)
             }
         }
         serverFirst = !serverFirst;
+        // A user's screenshots are seconds apart: the program settles between pairs, outside the
+        // figures (the servers of the pair end, the screenshot server's spare process starts).
+        testsupport::settle(1500);
     }
     ReportPairs(state, "server_ms", serverMs, "direct_ms", directMs, 2);
 }

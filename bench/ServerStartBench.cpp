@@ -1,10 +1,12 @@
 // Each server program from its start to its first request (process start, loading, the component
 // channel, the start method, the job's first connection), beside a minimal Qt program that starts
 // and ends, taken in turns (the order swaps every iteration): each one's mean, their ratio and the
-// goal for the ratio.
+// goal for the ratio. The telnet window server, which shows a window, also beside a minimal Qt
+// Widgets program that shows one.
 #include "bench/QtBenchMain.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/component/SpareProcesses.h"
 #include "tests/support/LoopbackListen.h"
 
 #include <QElapsedTimer>
@@ -147,44 +149,60 @@ double StartToFirstRequest(const Server &server, const QString &folder)
     return std::chrono::duration<double, std::milli>(receiver.at() - begin).count();
 }
 
-// Milliseconds from the minimal Qt program's start to its end; -1 when it failed.
-double MinimalQtProgram()
+// Milliseconds from the start of a reference program beside this one to its end; -1 when it failed.
+double ReferenceProgram(const char *name)
 {
     QProcess program;
     QElapsedTimer clock;
     clock.start();
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_qt_start_reference"), {});
+    program.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name), {});
     if (!program.waitForFinished(10000) || program.exitCode() != 0)
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void BM_StartToFirstRequestBesideMinimalQt(benchmark::State &state)
+// The server beside the reference program, taken in turns.
+void ServerBesideReference(benchmark::State &state, const Server &server, const char *reference,
+                           const char *referenceName)
 {
-    const Server &server = Servers[state.range(0)];
     state.SetLabel(server.classId);
     QTemporaryDir folder;
     double serverMs = 0;
-    double minimalMs = 0;
+    double referenceMs = 0;
     bool serverFirst = true;
     for (auto _ : state) {
         for (const bool theServer : {serverFirst, !serverFirst}) {
-            const double ms = theServer ? StartToFirstRequest(server, folder.path()) : MinimalQtProgram();
+            const double ms =
+                theServer ? StartToFirstRequest(server, folder.path()) : ReferenceProgram(reference);
             if (ms < 0) {
-                state.SkipWithError(theServer ? "no request came" : "the minimal Qt program failed");
+                state.SkipWithError(theServer ? "no request came" : "the reference program failed");
                 return;
             }
-            (theServer ? serverMs : minimalMs) += ms;
+            (theServer ? serverMs : referenceMs) += ms;
         }
         serverFirst = !serverFirst;
     }
-    ReportPairs(state, "server_ms", serverMs, "minimal_qt_ms", minimalMs, 2);
+    ReportPairs(state, "server_ms", serverMs, referenceName, referenceMs, 2);
+}
+
+void BM_StartToFirstRequestBesideMinimalQt(benchmark::State &state)
+{
+    ServerBesideReference(state, Servers[state.range(0)], "bench_qt_start_reference", "minimal_qt_ms");
 }
 BENCHMARK(BM_StartToFirstRequestBesideMinimalQt)
     ->DenseRange(0, int(std::size(Servers)) - 1)
     ->ArgName("server")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// The telnet window server loads Qt Widgets to show its window: beside a program that does the same.
+void BM_WindowServerBesideMinimalQtWidgets(benchmark::State &state)
+{
+    for (const Server &server : Servers)
+        if (qstrcmp(server.classId, "cBrackwater") == 0)
+            ServerBesideReference(state, server, "bench_qt_widgets_start_reference", "minimal_qt_widgets_ms");
+}
+BENCHMARK(BM_WindowServerBesideMinimalQtWidgets)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -194,5 +212,7 @@ int main(int argc, char **argv)
         // The programs of this build, or of the build in QHS_BIN_DIR (another version's figures).
         qhs::component::setProgramFolder(qEnvironmentVariable(
             "QHS_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")));
+        // Each figure is a program's own start, not a waiting spare process of it taken.
+        qhs::component::keepSpareProcesses(false);
     });
 }

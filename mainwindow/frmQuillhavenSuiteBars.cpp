@@ -132,6 +132,9 @@ void frmQuillhavenSuite::BuildChannelToolbars()
     cToolbarChannels2->AddControl(cboBouquetMode);
     setUpToolbar(cToolbarChannels3, &ilsTitleIcons, 16, {});
     cToolbarChannels3->AddControl(cboChannels);
+    // Each box fills its band: emptied for another receiver and filled again, it keeps its place.
+    for (QComboBox *box : {cboMode, cboBouquetMode, cboChannels})
+        box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
 }
 
 void frmQuillhavenSuite::BuildChannelRebar()

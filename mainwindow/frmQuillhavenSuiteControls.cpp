@@ -92,6 +92,8 @@ void frmQuillhavenSuite::CreateControls()
     setCentralWidget(pctMain);
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1Panel1 = named(new QLabel(StatusBar1), "StatusBar1Panel1");
+    // A long text is cut at the window's edge; it never widens the window past the screen.
+    StatusBar1Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusBar1Panel1, 1);
     setStatusBar(StatusBar1);
 

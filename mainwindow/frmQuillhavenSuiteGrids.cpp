@@ -242,6 +242,9 @@ void frmQuillhavenSuite::GridVorbereiten()
                 grdDownloadQueue->SetColumnPosition(column.key, grdDownloadQueue->ColumnIndex(column.key));
         }
         recordings::AddHiddenQueueColumns(*grdDownloadQueue);
+        // A running download's state shows in a narrow pane too; the long paths give the room.
+        grdDownloadQueue->KeepColumnsInView({QStringLiteral("Status"), QStringLiteral("Progress")},
+                                            {QStringLiteral("Source"), QStringLiteral("Destination")});
         grdDownloadQueue->SetOwnerDraw(&Downloads());
         grdDownloadQueue->SetDefaultRowHeight(18);
         queueSwitches(grdDownloadQueue);

@@ -81,10 +81,10 @@ QString DownloadQueue::ProposedFileName(const QString &recordingName)
     QString name = recordingName + QStringLiteral(".ts");
     name.remove(QChar(0));
     // The name comes from the receiver: no line end or other control character may reach a cell,
-    // a queue file or a path.
+    // a queue file or a path, and no wildcard, which the Save-As would take for a filter.
     for (QChar &c : name)
         if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
-            c.category() == QChar::Other_Control)
+            c.category() == QChar::Other_Control || ui::SaveFileDialog::IsPattern(QString(c)))
             c = QLatin1Char('-');
     return name;
 }

@@ -26,13 +26,9 @@ QRect twips(int left, int top, int width, int height)
 
 } // namespace
 
-SaveAsDialog::SaveAsDialog(QWidget *owner) : QFileDialog(owner)
+SaveAsDialog::SaveAsDialog(QWidget *owner) : ui::SaveFileDialog(owner)
 {
     setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-    // The panel goes into the dialog's own layout, which only Qt's dialog has.
-    ui::PrepareFileDialog(*this);
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
 }
 
 void SaveAsDialog::setEventsTo(frmSaveScreenShot *form)
@@ -76,9 +72,11 @@ void SaveAsDialog::showEvent(QShowEvent *event)
 void SaveAsDialog::accept()
 {
     const QString typed = GetDialogFilePath();
-    // An empty name or a folder: the dialog itself opens the folder or waits for a name.
-    if (!m_form || typed.isEmpty() || QFileInfo(typed).isDir()) {
-        QFileDialog::accept();
+    // An empty name, a folder or a pattern: the dialog itself opens the folder, waits for a name or
+    // filters its list.
+    if (!m_form || typed.isEmpty() || QFileInfo(typed).isDir() ||
+        IsPattern(fileNameBox() ? fileNameBox()->text() : QString())) {
+        ui::SaveFileDialog::accept();
         return;
     }
     bool flag = false;
@@ -96,7 +94,7 @@ void SaveAsDialog::accept()
     // (written into the box: selectFile leaves a focused box as it is).
     if (QLineEdit *box = fileNameBox())
         box->setText(fileName);
-    QFileDialog::accept();
+    ui::SaveFileDialog::accept();
     if (result() != QDialog::Accepted)
         m_form->DialogOKWithdrawn();
 }

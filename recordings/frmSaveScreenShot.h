@@ -2,7 +2,8 @@
 // The screenshot save dialog: a Save-As file dialog (JPG, BMP, PNG) with a panel for the target
 // width, height and JPEG quality. The file name follows the chosen type's extension; on OK the
 // choice is kept in the form's results, which the caller reads after the dialog has returned.
-#include <QFileDialog>
+#include "platform/ui/SaveFileDialog.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -16,8 +17,9 @@ namespace qhs::recordings {
 
 class frmSaveScreenShot;
 
-// The common-dialog object: a non-native Save-As dialog that raises its events to the form.
-class SaveAsDialog : public QFileDialog
+// The common-dialog object: the program's Save-As dialog (a typed wildcard filters the list), raising
+// its events to the form.
+class SaveAsDialog : public ui::SaveFileDialog
 {
     Q_OBJECT
 public:

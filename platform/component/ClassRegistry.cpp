@@ -1,6 +1,7 @@
 #include "platform/component/ClassRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -44,6 +45,14 @@ QString serverProgramFor(const QString &classId)
 {
     QMutexLocker lock(&registry().mutex);
     return registry().programs.value(classId);
+}
+
+QString serverProgramPath(const QString &classId)
+{
+    QString program = serverProgramFor(classId);
+    if (program.isEmpty())
+        program = classId;
+    return QDir(programFolder()).filePath(program);
 }
 
 void registerServerProgram(const QString &classId, const QString &program)

@@ -7,6 +7,9 @@ namespace qhs::component {
 
 // The program file name (without folder) that serves the class id or ProgID; empty when unknown.
 QString serverProgramFor(const QString &classId);
+// The full path of the program that serves the class: its registered program (else the class id
+// itself) in programFolder().
+QString serverProgramPath(const QString &classId);
 // Adds or replaces a class id -> program mapping (tests register their own servers).
 void registerServerProgram(const QString &classId, const QString &program);
 // True for classes whose server lives on its own once created (a window the user closes):

@@ -32,8 +32,9 @@ class ComponentObject : public QObject
 public:
     ~ComponentObject() override;
 
-    // Starts the program that serves classId (ClassRegistry) from programFolder() and creates the
-    // object there. Never returns null; a program that cannot start is reported by failed().
+    // Starts the program that serves classId (ClassRegistry) from programFolder(), or takes its
+    // waiting spare (SpareProcesses.h), and creates the object there. Never returns null; a program
+    // that cannot start is reported by failed().
     static std::unique_ptr<ComponentObject> createOutOfProcess(const QString &classId);
     // Hosts the server object in this process.
     static std::unique_ptr<ComponentObject> createInProcess(std::unique_ptr<ServerObject> server);

@@ -1,11 +1,10 @@
 #include "platform/component/ProcessObject.h"
 
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/SpareProcesses.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace qhs::component {
@@ -43,13 +42,19 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
              QStringLiteral("The server of %1 failed: %2").arg(m_classId, error));
     });
 
-    m_process = new QProcess;
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->setReadChannel(QProcess::StandardOutput);
+    // The program's spare when one waits; else its own process, started once connected (a start
+    // that fails at once is reported inside).
+    m_process = takeSpareProcess(classId, programPath);
+    const bool spare = m_process != nullptr;
+    if (!spare)
+        m_process = new QProcess;
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessObject::onReadyRead);
     connect(m_process, &QProcess::finished, this, &ProcessObject::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &ProcessObject::onErrorOccurred);
-    m_process->start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
+    if (!spare)
+        startServerProgram(*m_process, classId, programPath);
+    else if (m_process->bytesAvailable() > 0)
+        onReadyRead(); // what it wrote while it waited
     Message create;
     create.kind = MessageKind::Create;
     create.name = classId;
@@ -290,11 +295,7 @@ void ProcessObject::retireProcess(Retire how)
 
 std::unique_ptr<ComponentObject> ComponentObject::createOutOfProcess(const QString &classId)
 {
-    QString program = serverProgramFor(classId);
-    if (program.isEmpty())
-        program = classId;
-    const QString path = QDir(programFolder()).filePath(program);
-    return std::make_unique<ProcessObject>(classId, path);
+    return std::make_unique<ProcessObject>(classId, serverProgramPath(classId));
 }
 
 } // namespace qhs::component

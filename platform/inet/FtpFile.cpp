@@ -2,6 +2,7 @@
 
 #include "platform/inet/CurlTransfer.h"
 
+#include <QElapsedTimer>
 #include <curl/curl.h>
 
 namespace qhs::inet {
@@ -10,6 +11,8 @@ namespace {
 
 // A reader keeps at most this much ahead of its caller before the transfer waits.
 constexpr qsizetype kReadAhead = 1 << 20;
+// How long a reader that closes at the end it expected waits for the transfer to end.
+constexpr qint64 kEndWaitMs = 1000;
 
 bool transferBegun(const CurlTransfer &transfer)
 {
@@ -167,10 +170,21 @@ bool FtpFile::close()
         }
         return true;
     }
-    if (transfer.done()) {
+    if (!transfer.done() && m_buffer.isEmpty()) {
+        // The caller read what it wanted. A file that ends there ends its transfer moments later
+        // (the server's closing reply), and the session keeps its connection for the next command
+        // instead of logging in again; a longer file, or a server that holds the transfer open, is
+        // cut off.
+        m_wanted = 0;
+        resume();
+        QElapsedTimer waited;
+        waited.start();
+        transfer.pumpUntil([&] { return !m_buffer.isEmpty() || waited.elapsed() > kEndWaitMs; });
+    }
+    if (transfer.done() && transfer.result() == CURLE_OK) {
         transfer.finish();
     } else {
-        transfer.abort(); // the caller read what it wanted
+        transfer.abort();
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/WrappedTextHeight.h"
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 #include <QTableView>
 #include <memory>
 #include <optional>
@@ -148,6 +149,11 @@ public:
     // in view: the widened ones share the room left.
     void WidenColumnsToContent();
     static constexpr int WidenedCharsAtMost = 50;
+    // While the viewport is narrower than the columns up to the last of `kept`, those stay in view:
+    // the columns `givingFirst` narrow first, then the other columns before it, each down to its
+    // header; widths the user chose and columns without a header (an icon's) stay. A wider viewport
+    // gives the room back. The widths set stay the ones to keep in the settings.
+    void KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst);
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
     void ClearSortKeys();
@@ -205,6 +211,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // A drop from a control of this program; drops from other programs are refused earlier.
     void DroppedFrom(QObject *source, const QPoint &pos);
 
@@ -268,6 +275,8 @@ private:
     // Lets the widenings take only the room the viewport has left past the columns shown whole,
     // so that those stay in view.
     void keepColumnsInView(std::vector<Widening> &widenings) const;
+    // Narrows or widens the columns before the last kept one to the viewport (KeepColumnsInView).
+    void fitKeptColumns();
 
     GridModel *m_model;
     GridDelegate *m_delegate;
@@ -279,6 +288,8 @@ private:
     bool m_headersToWiden = false;
     int m_rowTextColumn = -1;
     int m_rowTextStart = 0;
+    QStringList m_keptInView;
+    QStringList m_givingFirst;
     quint64 m_clearCount = 0;
     QColor m_groupBack;
     QColor m_groupFore;

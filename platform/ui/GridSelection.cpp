@@ -52,6 +52,7 @@ void Grid::connectViewSignals()
             GridColumn &column = m_model->column(logical);
             column.width = newSize;
             column.userSized = true;
+            column.widthBeforeFit = 0;
             emit ColumnWidthChanged(logical + 1, newSize);
         }
     });

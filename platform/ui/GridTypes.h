@@ -45,6 +45,7 @@ struct GridColumn
     int sortType = SortText;
     int sortOrder = SortNone;
     bool userSized = false; // the width is the user's: content never widens it
+    int widthBeforeFit = 0; // the shown width before a narrow viewport narrowed it; 0 none
 };
 
 // How a cell looks. A grid has few looks, many cells share each: the model keeps every look once

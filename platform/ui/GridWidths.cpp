@@ -354,4 +354,84 @@ void Grid::WidenColumnsToContent()
     m_settingWidth = false;
 }
 
+void Grid::KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst)
+{
+    m_keptInView = kept;
+    m_givingFirst = givingFirst;
+    fitKeptColumns();
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitKeptColumns();
+}
+
+void Grid::fitKeptColumns()
+{
+    if (m_keptInView.isEmpty() || !testAttribute(Qt::WA_Resized))
+        return;
+    QHeaderView *header = horizontalHeader();
+    int last = -1; // the visual index of the last kept column
+    for (const QString &key : m_keptInView) {
+        const int c = m_model->columnOfKey(key);
+        if (c >= 0 && !isColumnHidden(c))
+            last = std::max(last, header->visualIndex(c));
+    }
+    if (last < 0)
+        return;
+    struct Part
+    {
+        int column;
+        int natural; // the width before any narrowing
+        int least;
+        int order; // 0 stays, 1 gives first, 2 gives next
+        int width = 0;
+    };
+    std::vector<Part> parts;
+    int over = -columnsRoom();
+    for (int v = 0; v <= last; ++v) {
+        const int c = header->logicalIndex(v);
+        if (isColumnHidden(c))
+            continue;
+        const GridColumn &column = m_model->column(c);
+        const bool gives =
+            !column.userSized && !column.fixedWidth && !column.header.isEmpty() && !stretchedColumn(c);
+        const int shown = header->sectionSize(c);
+        const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;
+        const int least =
+            std::min(natural, std::max(header->sectionSizeHint(c), header->minimumSectionSize()));
+        parts.push_back(
+            {c, natural, least, gives ? (m_givingFirst.contains(column.key) ? 1 : 2) : 0, natural});
+        over += natural;
+    }
+    // What the columns pass the edge by comes off the first givers, then the others, each keeping
+    // a fair share of what is left.
+    for (int order = 1; order <= 2 && over > 0; ++order) {
+        std::vector<Part *> giving;
+        std::vector<int> spare;
+        int spareSum = 0;
+        for (Part &part : parts)
+            if (part.order == order) {
+                giving.push_back(&part);
+                spare.push_back(part.natural - part.least);
+                spareSum += spare.back();
+            }
+        const int taken = std::min(over, spareSum);
+        const std::vector<int> left = ShareFairly(spare, spareSum - taken);
+        for (std::size_t i = 0; i < giving.size(); ++i)
+            giving[i]->width = giving[i]->least + left[i];
+        over -= taken;
+    }
+    m_settingWidth = true;
+    for (const Part &part : parts) {
+        if (part.order == 0)
+            continue;
+        m_model->column(part.column).widthBeforeFit = part.width < part.natural ? part.natural : 0;
+        if (header->sectionSize(part.column) != part.width)
+            header->resizeSection(part.column, part.width);
+    }
+    m_settingWidth = false;
+}
+
 } // namespace qhs::ui

@@ -186,45 +186,70 @@ void ReBar::RebarSize()
             rows.emplace_back();
         rows.back().push_back(index);
     }
+    const auto bandWidth = [&](const Band &entry) {
+        const int least = headerWidth(entry) + entry.minWidth;
+        return std::pair(entry.requestedWidth > 0 ? std::max(entry.requestedWidth, least)
+                                                  : headerWidth(entry) + childWidth(entry),
+                         least);
+    };
     int y = 0;
     int visibleRows = 0;
     for (const auto &row : rows) {
-        std::vector<int> shown;
-        int rowHeight = 0;
+        // A band that does not fit beside the ones before it in its row goes on a line below.
+        std::vector<std::vector<int>> lines(1);
+        int lineX = Margin;
+        bool lineHasBand = false;
         for (int index : row) {
             const Band &entry = m_bands[std::size_t(index)];
             if (entry.visible) {
-                shown.push_back(index);
-                rowHeight = std::max(rowHeight, entry.child ? entry.child->sizeHint().height() : 20);
+                const auto [width, least] = bandWidth(entry);
+                if (lineHasBand && lineX + least > available - Margin) {
+                    lines.emplace_back();
+                    lineX = Margin;
+                }
+                lineX += width + Gap;
+                lineHasBand = true;
             }
+            lines.back().push_back(index);
         }
-        int x = Margin;
-        for (int index : row) {
-            Band &entry = m_bands[std::size_t(index)];
-            const int header = headerWidth(entry);
-            const int least = header + entry.minWidth;
-            int width =
-                entry.requestedWidth > 0 ? std::max(entry.requestedWidth, least) : header + childWidth(entry);
-            if (!entry.visible) {
-                // A hidden band keeps its place in its row for the layout text.
-                const int h = entry.laidOut ? entry.rect.height() : rowHeight;
-                entry.rect = QRect(x, y, entry.laidOut ? entry.rect.width() : width, h);
-                continue;
+        const int rowTop = y;
+        for (const auto &line : lines) {
+            std::vector<int> shown;
+            int rowHeight = 0;
+            for (int index : line) {
+                const Band &entry = m_bands[std::size_t(index)];
+                if (entry.visible) {
+                    shown.push_back(index);
+                    rowHeight = std::max(rowHeight, entry.child ? entry.child->sizeHint().height() : 20);
+                }
             }
-            if (index == shown.back())
-                width = std::max(available - Margin - x, least);
-            const int childHeight =
-                entry.child ? std::min(entry.child->sizeHint().height(), rowHeight) : rowHeight;
-            entry.rect = QRect(x, y, width, childHeight);
-            entry.laidOut = true;
-            if (entry.child)
-                entry.child->setGeometry(x + header, y + (rowHeight - childHeight) / 2,
-                                         std::max(width - header, 0), childHeight);
-            x += width + Gap;
-        }
-        if (!shown.empty()) {
-            y += rowHeight + Margin;
-            ++visibleRows;
+            int x = Margin;
+            for (int index : line) {
+                Band &entry = m_bands[std::size_t(index)];
+                const int header = headerWidth(entry);
+                auto [width, least] = bandWidth(entry);
+                entry.rowTop = rowTop;
+                if (!entry.visible) {
+                    // A hidden band keeps its place in its row for the layout text.
+                    const int h = entry.laidOut ? entry.rect.height() : rowHeight;
+                    entry.rect = QRect(x, y, entry.laidOut ? entry.rect.width() : width, h);
+                    continue;
+                }
+                if (index == shown.back())
+                    width = std::max(available - Margin - x, least);
+                const int childHeight =
+                    entry.child ? std::min(entry.child->sizeHint().height(), rowHeight) : rowHeight;
+                entry.rect = QRect(x, y, width, childHeight);
+                entry.laidOut = true;
+                if (entry.child)
+                    entry.child->setGeometry(x + header, y + (rowHeight - childHeight) / 2,
+                                             std::max(width - header, 0), childHeight);
+                x += width + Gap;
+            }
+            if (!shown.empty()) {
+                y += rowHeight + Margin;
+                ++visibleRows;
+            }
         }
     }
     m_rows = visibleRows;
@@ -248,9 +273,9 @@ QString ReBar::GetLayout() const
                 .arg(entry.id)
                 .arg(attribute(entry.key))
                 .arg(entry.rect.left())
-                .arg(entry.rect.top())
+                .arg(entry.rowTop)
                 .arg(entry.rect.left() + entry.rect.width())
-                .arg(entry.rect.top() + entry.rect.height())
+                .arg(entry.rowTop + entry.rect.height())
                 .arg(entry.minWidth)
                 .arg(entry.idealWidth)
                 .arg(attribute(entry.text))
@@ -349,6 +374,17 @@ int ReBar::bandAt(const QPoint &pos) const
             return index;
     }
     return -1;
+}
+
+bool ReBar::event(QEvent *event)
+{
+    // A child asks for another size (a box that follows its items resizes itself): the bands keep
+    // it where they lay it out.
+    if (event->type() == QEvent::LayoutRequest) {
+        RebarSize();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ReBar::paintEvent(QPaintEvent *)

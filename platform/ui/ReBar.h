@@ -2,8 +2,9 @@
 // A rebar: bands in rows, each holding one child control, with an optional caption and a grip
 // that the user drags to move the band. RebarSize lays every band out at once at the parent's
 // width and sets the bar's own height, so the height is right as soon as the call returns (hidden
-// bands and rows without a visible band take no room). The layout text describes the bands in
-// the classic form: a Bands element with count and rowCount and one Band element per band (id,
+// bands and rows without a visible band take no room). A band that does not fit beside the ones
+// before it in its row goes on a line below; the layout text keeps it in its row. The layout text describes
+// the bands in the classic form: a Bands element with count and rowCount and one Band element per band (id,
 // data = key, left, top, right, bottom, bandChildMinWidth, bandChildIdealWidth, chevron, text,
 // fixedBand); hidden bands are written too.
 #include <QList>
@@ -88,6 +89,7 @@ signals:
     void HeightChanged(int height);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -107,6 +109,7 @@ private:
         bool visible = true;
         int requestedWidth = 0; // whole band width asked by a layout text or a drag; 0 none
         QRect rect;
+        int rowTop = 0; // the top of its row's first line: a band wrapped below stays in its row
         bool laidOut = false;
     };
     int headerWidth(const Band &band) const;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 
 namespace qhs::ui {
@@ -28,11 +29,15 @@ void SaveFileDialog::accept()
         QFileDialog::accept();
         return;
     }
-    // The pattern's folder part opens that folder; its last step filters what the list shows.
+    // The pattern's folder part opens that folder; its last step filters what the list shows. The
+    // dialog's file types stay for the name typed next: choosing one shows its files again.
     const QFileInfo pattern(directory(), typed);
     if (typed.contains(QLatin1Char('/')) && QFileInfo(pattern.absolutePath()).isDir())
         setDirectory(pattern.absolutePath());
-    setNameFilter(pattern.fileName());
+    if (auto *list = findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model")))
+        list->setNameFilters({pattern.fileName()});
+    else
+        setNameFilter(pattern.fileName());
     box->clear();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's Save-As file dialog: Qt's own dialog set up as PrepareFileDialog does, in which a
 // typed wildcard pattern ("*", "*.ts", "Tatort?.ts", also after a folder) filters the list, as a
-// file dialog's name box does, instead of naming a file.
+// file dialog's name box does, instead of naming a file; the dialog's file types stay.
 #include <QFileDialog>
 
 namespace qhs::ui {

@@ -130,6 +130,9 @@ void frmMain::GetScreenShot()
         format.formatText.clear();
     }
 
+    // Both pictures come through one FTP session, opened for the first of them.
+    std::optional<clsFTP> ftp;
+
     // 2. The OSD picture.
     const bool osdShot = (aType == 0 && goodTvPage) || aType == 2;
     if (osdShot) {
@@ -143,7 +146,7 @@ void frmMain::GetScreenShot()
         }
         raise(QStringLiteral("Message"), {text(TextOsdDownload)});
         yield();
-        if (!DownloadPicture(RemoteOsdPicture, osdPicture))
+        if (!DownloadPicture(ftp, RemoteOsdPicture, osdPicture))
             return;
     }
 
@@ -151,7 +154,7 @@ void frmMain::GetScreenShot()
     if (withTv && goodTvPage) {
         raise(QStringLiteral("Message"), {text(TextTvDownload)});
         yield();
-        if (!DownloadPicture(RemoteTvPicture, tvPicture))
+        if (!DownloadPicture(ftp, RemoteTvPicture, tvPicture))
             return;
     }
 
@@ -167,20 +170,22 @@ void frmMain::GetScreenShot()
     raise(QStringLiteral("Fertig"));
 }
 
-bool frmMain::DownloadPicture(const QString &remote, const QString &local)
+bool frmMain::DownloadPicture(std::optional<clsFTP> &session, const QString &remote, const QString &local)
 {
-    clsFTP lcFTP;
-    lcFTP.SetTransferBinary();
-    connect(&lcFTP, &clsFTP::FileTransferProgress, this, [this](double current, double total) {
-        raise(QStringLiteral("FileTransferProgress"), {current / 1024.0, total / 1024.0});
-    });
-    if (!lcFTP.OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort())) {
-        ConnectionFailure();
-        return false;
+    if (!session) {
+        session.emplace();
+        session->SetTransferBinary();
+        connect(&*session, &clsFTP::FileTransferProgress, this, [this](double current, double total) {
+            raise(QStringLiteral("FileTransferProgress"), {current / 1024.0, total / 1024.0});
+        });
+        if (!session->OpenConnection(aIP, aLogin, aPassword, mdReceiverFtpPort::ReceiverFtpPort())) {
+            ConnectionFailure();
+            return false;
+        }
     }
-    if (!lcFTP.FTPDownloadFile(local, remote))
+    if (!session->FTPDownloadFile(local, remote))
         throw JobError(text(TextPictureNotFetched) + remote + QStringLiteral(": ") +
-                       lcFTP.GetLastErrorMessage());
+                       session->GetLastErrorMessage());
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Corvath's hidden worker: makes the receiver write its screenshot files, fetches them by FTP into
 // the cache folder, converts the OSD picture to GIF and reads the TV picture's format.
+#include "core/helpers/clsFTP.h"
 #include "servers/common/QueryWorker.h"
 #include "servers/screenshot/ScreenFormat.h"
+
+#include <optional>
 
 namespace qhs::corvath {
 
@@ -38,9 +41,10 @@ protected:
 
 private:
     void GetScreenShot();
-    // Fetches one picture; throws with a description when the file could not be fetched.
-    // Returns false (after ConnectionError) when the FTP connection failed.
-    bool DownloadPicture(const QString &remote, const QString &local);
+    // Fetches one picture through the job's FTP session, logging in when it is not open yet; throws
+    // with a description when the file could not be fetched. Returns false (after ConnectionError)
+    // when the FTP connection failed.
+    bool DownloadPicture(std::optional<clsFTP> &session, const QString &remote, const QString &local);
     QString fetch(const QString &address, bool *requestSent = nullptr);
     void ConnectionFailure();
     QString text(qint16 id) const;

@@ -151,10 +151,11 @@ TEST_F(MainWindowTest, MainBarHoldsItsEightBandsWithTheViewBarsHidden)
     EXPECT_EQ(bar->BandChild(3), form.cboProfiles);
     EXPECT_EQ(bar->BandText(3), mdLanguage::LoadLanguageString(911) + QStringLiteral(":"));
     EXPECT_EQ(bar->BandChildIdealWidth(3), 200);
-    EXPECT_EQ(bar->RowCount(), 2);
     ui::ReBar *epg = form.cReBarEPG;
     EXPECT_EQ(epg->BandKey(1), QStringLiteral("EPGSearch"));
     EXPECT_EQ(epg->BandText(1), mdLanguage::LoadLanguageString(1706) + QStringLiteral(":"));
+    open(); // a window of a user's size holds the bands in their two rows
+    EXPECT_EQ(bar->RowCount(), 2);
 }
 
 TEST_F(MainWindowTest, FirstRunBuildsTheBarsAndClosingWritesBothLayouts)

@@ -12,6 +12,7 @@
 #include "terminal/VT100Control.h"
 #include "tv/VistrelDisplay.h"
 
+#include <QLineEdit>
 #include <QStatusBar>
 
 using namespace qhs;
@@ -69,6 +70,25 @@ TEST_F(MainWindowTest, EveryViewsContainerFillsTheRoomBetweenTheMainBarAndTheSta
         EXPECT_EQ(onWindow.bottom() + 1, form.StatusBar1->geometry().top()) << view;
         EXPECT_EQ(container->width(), form.pctMain->width()) << view;
     }
+}
+
+// At the window's first size the EPG pane's bar and grids lie inside the window: the search band
+// goes below the toolbar's when one row can't hold both.
+TEST_F(MainWindowTest, TheEPGPaneLiesInsideTheWindowAtItsFirstSize)
+{
+    frmQuillhavenSuite &form = open(960, 640);
+    showView(1);
+    ASSERT_EQ(form.width(), 960);
+    const QRect window = form.rect();
+    const QList<QWidget *> parts{form.pctEPG, form.cReBarEPG, form.txtEPGSearch, form.grdThisEPG};
+    for (QWidget *part : parts) {
+        const QRect shown(part->mapTo(&form, QPoint()), part->size());
+        EXPECT_TRUE(window.contains(shown)) << part->objectName().toStdString() << " at " << shown.x() << ","
+                                            << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
+    // The search box and the grid below the bar don't overlap it.
+    const QRect bar(form.cReBarEPG->mapTo(&form, QPoint()), form.cReBarEPG->size());
+    EXPECT_GE(form.grdThisEPG->mapTo(&form, QPoint()).y(), bar.bottom());
 }
 
 TEST_F(MainWindowTest, ChannelPaneCentresItsIndicatorBelowTheBar)

@@ -120,6 +120,45 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
     }
 }
 
+// The channel pane's combos keep their places and sizes across a switch: emptied while the new
+// receiver's lists come, and filled again; at the first start, and at the next one, which restores
+// the bar's stored layout.
+TEST_F(ProfileSwitchTest, TheChannelCombosKeepTheirLayoutAcrossASwitch)
+{
+    for (const char *run : {"first start", "stored layout"}) {
+        SCOPED_TRACE(run);
+        frmQuillhavenSuite &form = open(1000, 700);
+        const auto loaded = [&] { return form.grdThis->Rows() > 0 && form.cboChannels->count() > 0; };
+        choose(1);
+        ASSERT_TRUE(testsupport::waitFor(loaded, 30000));
+        testsupport::settle(300);
+        const QList<QComboBox *> combos{form.cboMode, form.cboBouquetMode, form.cboChannels};
+        const auto places = [&] {
+            QStringList shown;
+            for (QComboBox *combo : combos)
+                shown << QStringLiteral("%1 %2,%3 %4x%5")
+                             .arg(combo->objectName())
+                             .arg(combo->mapTo(&form, QPoint()).x())
+                             .arg(combo->mapTo(&form, QPoint()).y())
+                             .arg(combo->width())
+                             .arg(combo->height());
+            return shown.join(QStringLiteral("; ")).toStdString();
+        };
+        const std::string before = places();
+        choose(0);
+        testsupport::settle(100); // the emptied boxes resize themselves
+        EXPECT_EQ(places(), before) << "while the lists come";
+        ASSERT_TRUE(testsupport::waitFor(loaded, 30000));
+        testsupport::settle(300);
+        EXPECT_EQ(places(), before) << "filled again";
+        // Closing stores the bar's layout for the next start.
+        form.SaveChannelBarLayout();
+        m_window->hide();
+        m_window.reset();
+        FirstActivatePending = true;
+    }
+}
+
 TEST_F(ProfileSwitchTest, AnActiveNumberOutsideTheListSelectsTheFirstProfile)
 {
     for (const qint16 active : {qint16(0), qint16(4), qint16(-3)}) {

@@ -10,8 +10,10 @@
 #include "core/errors/frmError.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/profiles/frmProfiles.h"
+#include "core/settings/mdSettings.h"
 #include "core/update/frmUpdateMain.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/frmSortMovies.h"
 #include "tests/mainwindow/MainWindowFixture.h"
@@ -232,6 +234,61 @@ TEST_F(SmallScreen, AlwaysOnTopKeepsEveryViewShownAsLaidOut)
     expectShownAsLaidOut(form, "recordings view");
     click(form.cToolbarHaupt, "Vistrel");
     expectShownAsLaidOut(form, "TV view");
+}
+
+// The download queue in the recordings view from a first start: the columns a running download
+// needs are in view without scrolling sideways; a width the user set stays, and the widths the
+// program narrowed are no choice of the user's to store.
+TEST_F(SmallScreen, TheQueueShowsStatusAndProgressWithoutScrolling)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 source; // the stored Source width; the default one is no choice of the user's
+    };
+    const Case cases[] = {{"first start", cUserSettings().grdDownloadQueue_Source_Width},
+                          {"a chosen width", 330}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UserSettings.grdDownloadQueue_Source_Width = c.source;
+        frmQuillhavenSuite &form = maximised(m_window);
+        form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("Marrowby")));
+        testsupport::settle(300);
+        ui::Grid &queue = *form.grdDownloadQueue;
+        ASSERT_TRUE(queue.isVisible());
+        const QRect viewport = queue.viewport()->rect();
+        const bool firstStart = c.source == cUserSettings().grdDownloadQueue_Source_Width;
+        for (const char *key : {"Status", "Progress"}) {
+            if (!firstStart)
+                break;
+            const int column = queue.ColumnIndex(QLatin1String(key)) - 1;
+            const QRect shown(queue.columnViewportPosition(column), 0, queue.columnWidth(column), 1);
+            EXPECT_TRUE(viewport.contains(shown)) << key << " at " << rectText(shown).toStdString() << " in "
+                                                  << rectText(viewport).toStdString();
+        }
+        if (!firstStart) {
+            EXPECT_EQ(queue.ColumnWidth(QStringLiteral("Source")), c.source);
+        }
+        // The widths closing stores.
+        EXPECT_EQ(queue.ChosenColumnWidth(QStringLiteral("Source")), c.source);
+        EXPECT_EQ(queue.ChosenColumnWidth(QStringLiteral("Destination")),
+                  cUserSettings().grdDownloadQueue_Destination_Width);
+        m_window->hide();
+        m_window.reset();
+    }
+}
+
+// A status text wider than the screen (a download's long path) is cut at the window's edge: the
+// maximised window keeps its place and size.
+TEST_F(SmallScreen, ALongStatusTextKeepsTheWindowInItsPlace)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QRect before = form.frameGeometry();
+    ASSERT_TRUE(form.screen()->availableGeometry().contains(before));
+    form.SetStatusText(QStringLiteral("Downloading /hdd/movie/") + QString(300, QLatin1Char('x')));
+    testsupport::settle(1000);
+    EXPECT_EQ(form.frameGeometry(), before) << rectText(form.frameGeometry()).toStdString();
+    EXPECT_TRUE(form.isMaximized());
 }
 
 int main(int argc, char **argv)

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -497,7 +498,11 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
             box->setText(typed.text);
             QMetaObject::invokeMethod(save, "accept");
             EXPECT_TRUE(save->isVisible());
-            EXPECT_EQ(save->nameFilters(), QStringList{typed.filter});
+            EXPECT_EQ(
+                save->findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"))->nameFilters(),
+                QStringList{typed.filter});
+            EXPECT_EQ(save->nameFilters(), QStringList{QStringLiteral("TS Files (*.ts)")})
+                << "the type stays";
             EXPECT_EQ(save->directory().absolutePath(), QDir(typed.folder).absolutePath());
             EXPECT_TRUE(box->text().isEmpty());
         }
@@ -507,6 +512,35 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
     queue->DownloadMovie(movies, false);
     ASSERT_EQ(grid.Rows(), 1);
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), sub + QStringLiteral("/x.ts"));
+}
+
+// The name the Save-As proposes is taken as it stands: a recording's "?" or "*" makes no pattern of it.
+TEST_F(DownloadQueueTest, TheProposedNameIsSavedEvenWithAWildcardInTheRecordingsName)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Wetten, dass..?"), QStringLiteral("*Neu* Tatort")});
+    dialogtest::DialogScript script;
+    QStringList leftOpen;
+    const auto acceptAsProposed = [&](QWidget *dialog) {
+        auto *save = qobject_cast<QFileDialog *>(dialog);
+        save->setDirectory(folder.path());
+        QMetaObject::invokeMethod(save, "accept");
+        if (save->isVisible()) {
+            leftOpen << save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            save->reject();
+        }
+    };
+    for (int row = 1; row <= 2; ++row) {
+        movies.SetSelectedRow(row);
+        script.then(acceptAsProposed);
+        queue->DownloadMovie(movies, false);
+    }
+    EXPECT_EQ(leftOpen, QStringList());
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("Wetten, dass..-.ts")));
+    EXPECT_EQ(grid.CellValue(2, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("-Neu- Tatort.ts")));
 }
 
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
@@ -667,6 +701,7 @@ TEST(DownloadQueueNames, ControlCharactersAreReplacedInTheProposedName)
         {QStringLiteral("Tatort\n/home/u/.bashrc"), QStringLiteral("Tatort--home-u-.bashrc.ts")},
         {QStringLiteral("a\r\nb\tc\x7F"), QStringLiteral("a--b-c-.ts")},
         {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), QStringLiteral("abc.ts")},
+        {QStringLiteral("Wetten, dass..? *Live*"), QStringLiteral("Wetten, dass..- -Live-.ts")},
         {QStringLiteral("Kultur f\u00FCr Gro\u00DF: 1/2"),
          QStringLiteral("Kultur f\u00FCr Gro\u00DF- 1-2.ts")},
     };

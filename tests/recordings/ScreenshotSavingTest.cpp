@@ -228,6 +228,35 @@ TEST_F(SavingTest, DialogSavesA360By288BitmapAndStartsThereNextTime)
     EXPECT_EQ(answerer.unexpected, 0);
 }
 
+// A wildcard typed in the Save-As filters the list and names no file: the dialog stays open with its
+// three types, nothing is written, and a name typed then is saved with the chosen type.
+TEST_F(SavingTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
+{
+    ModalAnswerer answerer;
+    QStringList stayedOpen;
+    QStringList typesAfter;
+    answerer.then([&](QWidget *widget) {
+        auto *dialog = qobject_cast<SaveAsDialog *>(widget);
+        ASSERT_NE(dialog, nullptr);
+        for (const QString &typed : {QStringLiteral("*"), QStringLiteral("*.bmp")}) {
+            dialog->fileNameBox()->setText(typed);
+            dialog->accept();
+            if (dialog->isVisible())
+                stayedOpen << typed;
+        }
+        typesAfter = dialog->nameFilters();
+        if (dialog->isVisible())
+            answer(dialog, {QStringLiteral("named"), 2, "", "", ""});
+    });
+    bool automatic = false;
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    EXPECT_EQ(stayedOpen, (QStringList{QStringLiteral("*"), QStringLiteral("*.bmp")}));
+    EXPECT_EQ(typesAfter.size(), 3);
+    const QStringList written = QDir(pictures()).entryList(QDir::Files);
+    EXPECT_EQ(written, QStringList{QStringLiteral("named.png")});
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
 // A start folder that is missing (a disk not plugged in) is not made when the dialog opens: the dialog
 // opens at its nearest existing parent.
 TEST_F(SavingTest, TheDialogMakesNoMissingStartFolder)

@@ -6,6 +6,7 @@
 #include "platform/component/ComponentObject.h"
 #include "servers/movielist/WendmoorClient.h"
 #include "tests/servers/ServerTestSupport.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
@@ -51,33 +52,6 @@ bool ended(qint64 pid)
     return text.mid(text.lastIndexOf(')') + 2).startsWith('Z');
 }
 
-// The arguments of each running child of `parent` whose program is `program`, by process id.
-QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString &program)
-{
-    QMap<qint64, QStringList> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid ...
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() < 2 || rest[1].toLongLong() != parent)
-            continue;
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!command.open(QIODevice::ReadOnly))
-            continue;
-        QStringList arguments;
-        for (const QByteArray &argument : command.readAll().split('\0'))
-            arguments << QString::fromUtf8(argument);
-        if (!arguments.isEmpty() && arguments.last().isEmpty())
-            arguments.removeLast();
-        if (!arguments.isEmpty() && arguments.first().endsWith(QLatin1Char('/') + program))
-            found.insert(entry.toLongLong(), arguments.mid(1));
-    }
-    return found;
-}
-
 TEST(ServerPrograms, LoadNoWidgetsAndOnlyTheScreenshotServerLoadsQtGui)
 {
     qhs::component::setProgramFolder(testsupport::binDir());
@@ -120,7 +94,10 @@ TEST(ServerPrograms, AMessageBoxOfAServerIsShownForItAndGoesWithIt)
     const qint64 server = client->object()->serverProcessId();
     QMap<qint64, QStringList> boxes;
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return !(boxes = childCommandLines(server, QStringLiteral("qhs-messagebox"))).isEmpty(); },
+        [&] {
+            return !(boxes = testsupport::childCommandLines(server, QStringLiteral("qhs-messagebox")))
+                        .isEmpty();
+        },
         10000));
     EXPECT_EQ(boxes.values(), QList<QStringList>({{"wendmoor", "critical", "QuillhavenSuite",
                                                    qhs::mdLanguage::LoadLanguageString(2010)}}));

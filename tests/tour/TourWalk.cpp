@@ -293,6 +293,16 @@ void TourWalk::menusAndOptions()
                     });
             }
         });
+    // Closing the options switches to the active profile anew: the receiver's lists and the
+    // information panel come back, as a user waits for them.
+    const VistrelDisplay *panel = m_form->VistrelDisplay1;
+    expect(
+        QStringLiteral("the lists after the options"),
+        [&] {
+            return m_form->grdThis->Rows() > 0 && !panel->lblCurrentName->text().isEmpty() &&
+                   !panel->lblNowDescription->text().isEmpty();
+        },
+        30000);
 }
 
 void TourWalk::timersView()
@@ -361,8 +371,11 @@ void TourWalk::queueDownload(int row, const QString &fileName)
                           ScreenTour::dismiss(dialog);
                           return;
                       }
+                      // Typed into the name box, as a user does (selectFile leaves a focused box as it
+                      // is).
                       files->setDirectory(m_downloadFolder);
-                      files->selectFile(QDir(m_downloadFolder).filePath(fileName));
+                      if (auto *box = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                          box->setText(fileName);
                       static_cast<QDialog *>(files)->accept();
                   });
 }

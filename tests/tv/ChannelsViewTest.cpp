@@ -4,12 +4,14 @@
 
 #include "core/helpers/mdLanguage.h"
 #include "core/start/mdStart.h"
+#include "platform/component/SpareProcesses.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
@@ -56,9 +58,12 @@ TEST_F(ChannelsViewTest, StartUpRunsTheStatusChainThenTheListsThenTheEPG)
 }
 
 // The TV-list server program of the start's window runs before the window is built to its end, so
-// its start overlaps the build; the start's chain runs on it, and on a new one when it ended.
+// its start overlaps the build; the start's chain runs on it, and on a new one when it ended. The
+// window's own start of it, without the component layer's spare processes.
 TEST_F(ChannelsViewTest, TheStartsWindowStartsItsServerWhileItIsBuilt)
 {
+    qhs::component::keepSpareProcesses(false);
+    const auto keepSpares = qScopeGuard([] { qhs::component::keepSpareProcesses(true); });
     const auto fernlowChildren = [] {
         QList<qint64> pids;
         for (const QString &task :

@@ -290,6 +290,42 @@ TEST_F(InetTest, FtpBlockReadsAndWrites)
     EXPECT_TRUE(ftp.lastError().isError());
 }
 
+// A file read to the size its caller expected and closed leaves the session's connection open, so
+// the next file comes without a second login; a longer file is cut off at once.
+TEST_F(InetTest, FtpFileReadToItsExpectedEndKeepsTheLogin)
+{
+    const QByteArray data = pattern(40000);
+    writeLocal(receiver.localPath("/tmp/a"), data);
+    writeLocal(receiver.localPath("/tmp/b"), data);
+    receiver.clearRequests();
+    FtpSession ftp;
+    connect(ftp, false);
+    for (const QByteArray &path : {QByteArray("/tmp/a"), QByteArray("/tmp/b")}) {
+        std::unique_ptr<FtpFile> in = ftp.openFile(path, FtpSession::OpenMode::Read, FtpTransferType::Binary);
+        ASSERT_TRUE(in);
+        QByteArray back;
+        while (back.size() < data.size())
+            ASSERT_TRUE(in->read(back, qMin<qsizetype>(16384, data.size() - back.size())));
+        EXPECT_EQ(back, data);
+        EXPECT_TRUE(in->close());
+    }
+    const QStringList commands = receiver.ftpCommands();
+    EXPECT_EQ(commands.filter(QRegularExpression("^USER ")).size(), 1) << commands.join(" | ").toStdString();
+
+    writeLocal(receiver.localPath("/tmp/large"), pattern(3 << 20));
+    std::unique_ptr<FtpFile> in =
+        ftp.openFile("/tmp/large", FtpSession::OpenMode::Read, FtpTransferType::Binary);
+    ASSERT_TRUE(in);
+    QByteArray part;
+    ASSERT_TRUE(in->read(part, 40000));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(in->close());
+    EXPECT_LT(clock.elapsed(), 500);
+    in.reset();
+    EXPECT_TRUE(ftp.deleteFile("/tmp/large"));
+}
+
 namespace {
 
 // Runs `call` inside the program's event loop and ends that loop (as closing the main window does)

@@ -144,3 +144,74 @@ TEST(GridWidening, AStretchedLastColumnGivesBackItsStretch)
     EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), room);
     EXPECT_GE(header.sectionSize(2), 100);
 }
+
+// Kept columns in a narrowing and widening viewport: the givers narrow first, then the others, each
+// down to its header; a width the user chose and an icon column stay; a wide viewport gives every
+// width back, and the widths to store never change.
+TEST(GridWidening, KeptColumnsStayInViewAndTheRoomComesBack)
+{
+    Grid grid;
+    grid.horizontalHeader()->setMinimumSectionSize(8); // as the window's grids have it
+    grid.AddColumn("icon", "", AlignLeft, -1, 20);
+    grid.AddColumn("name", "File name", AlignLeft, -1, 100);
+    grid.AddColumn("source", "Source", AlignLeft, -1, 250);
+    grid.AddColumn("destination", "Destination", AlignLeft, -1, 250);
+    grid.AddColumn("status", "Status", AlignLeft, -1, 100);
+    grid.AddColumn("progress", "Progress", AlignLeft, -1, 100);
+    grid.AddColumn("elapsed", "Elapsed", AlignLeft, -1, 100);
+    grid.KeepColumnsInView({"status", "progress"}, {"source", "destination"});
+    const QStringList keys{"icon", "name", "source", "destination", "status", "progress", "elapsed"};
+    const std::vector<int> natural{20, 100, 250, 250, 100, 100, 100};
+    QHeaderView &header = *grid.horizontalHeader();
+    const auto least = [&](const char *key) {
+        return std::max(header.sectionSizeHint(grid.ColumnIndex(key) - 1), header.minimumSectionSize());
+    };
+    struct Case
+    {
+        const char *name;
+        int room;        // the viewport's width
+        bool sourceUser; // the user chose Source's width
+    };
+    const Case cases[] = {
+        {"wide", 1000, false},
+        {"the givers narrow", 700, false},
+        {"the others narrow too", 350, false},
+        {"wide again", 1000, false},
+        {"a chosen width stays", 700, true},
+    };
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sourceUser)
+            grid.SetColumnWidth("source", 250, true);
+        grid.resize(c.room + grid.width() - grid.viewport()->width(), 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->width(), c.room);
+        const int progress = grid.ColumnIndex("progress") - 1;
+        const int right = header.sectionPosition(progress) + header.sectionSize(progress);
+        EXPECT_EQ(right, std::min(c.room, 820));
+        EXPECT_EQ(grid.ColumnWidth("icon"), 20);
+        for (int i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(keys[i].toStdString());
+            EXPECT_EQ(grid.ChosenColumnWidth(keys[i]), natural[std::size_t(i)]);
+            EXPECT_GE(grid.ColumnWidth(keys[i]),
+                      std::min(natural[std::size_t(i)], least(keys[i].toLatin1())));
+        }
+        EXPECT_EQ(grid.ColumnWidth("elapsed"), 100) << "past the kept ones nothing changes";
+        if (c.room >= 820) {
+            for (int i = 0; i < keys.size(); ++i)
+                EXPECT_EQ(grid.ColumnWidth(keys[i]), natural[std::size_t(i)]);
+        } else if (c.sourceUser) {
+            EXPECT_EQ(grid.ColumnWidth("source"), 250);
+        } else if (c.room == 700) {
+            EXPECT_EQ(grid.ColumnWidth("name"), 100) << "the givers had room enough";
+            EXPECT_LE(std::abs(grid.ColumnWidth("source") - grid.ColumnWidth("destination")),
+                      std::abs(least("source") - least("destination")) + 1);
+        } else {
+            EXPECT_EQ(grid.ColumnWidth("source"), least("source"));
+            EXPECT_EQ(grid.ColumnWidth("destination"), least("destination"));
+            EXPECT_LT(grid.ColumnWidth("name"), 100);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // and grip drags.
 #include "platform/ui/ReBar.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,6 +58,60 @@ TEST(ReBar, RowsAreLaidOutAtOnceAndHiddenRowsTakeNoHeight)
     f.bar.SetBandVisible(0, false);
     f.bar.SetBandVisible(1, false);
     EXPECT_EQ(f.bar.RebarHeight(), 0);
+}
+
+// A band too wide for the room beside the ones before it goes on a line below, and comes back when
+// the bar is wide enough; the layout text keeps it in its row.
+TEST(ReBar, ABandThatDoesNotFitWrapsBelowAndTheLayoutKeepsItsRow)
+{
+    Bar f;
+    f.addThree(false, true);
+    f.bar.SetBandChildMinWidth(1, 300);
+    f.bar.SetBandChildIdealWidth(1, 300);
+    f.bar.RebarSize();
+    EXPECT_EQ(f.bar.RowCount(), 3);
+    EXPECT_EQ(f.bar.RebarHeight(), 20 + ReBar::Margin + 24 + ReBar::Margin + 30);
+    EXPECT_EQ(f.bar.BandRect(0).right() + 1, 400 - ReBar::Margin) << "alone on its line, it fills it";
+    EXPECT_EQ(f.bar.BandRect(1), QRect(ReBar::Margin, 20 + ReBar::Margin, 400 - 2 * ReBar::Margin, 24));
+    EXPECT_EQ(f.b.geometry().top(), f.bar.BandRect(1).top());
+    EXPECT_EQ(f.bar.BandRect(2).top(), 20 + ReBar::Margin + 24 + ReBar::Margin);
+    EXPECT_TRUE(f.bar.GetLayout().contains(QStringLiteral("data=\"B\" left=\"2\" top=\"0\" ")))
+        << f.bar.GetLayout().toStdString();
+    const std::optional<ReBar::Layout> layout = ReBar::ParseLayout(f.bar.GetLayout());
+    ASSERT_TRUE(layout);
+    Bar again;
+    again.bar.RestoreLayout(*layout, {"A", "B", "C"}, {&again.a, &again.b, &again.c});
+    EXPECT_FALSE(again.bar.BandNewRow(1));
+    f.parent.resize(800, 300);
+    f.bar.RebarSize();
+    EXPECT_EQ(f.bar.RowCount(), 2);
+    EXPECT_EQ(f.bar.BandRect(1).top(), 0);
+    EXPECT_EQ(f.bar.BandRect(1).left(), f.bar.BandRect(0).right() + 1 + ReBar::Gap);
+}
+
+// A box that sizes itself to its items (emptied for another receiver, filled again) stays as its
+// band lays it out.
+TEST(ReBar, AChildThatResizesItselfIsPutBackInItsBand)
+{
+    QWidget parent;
+    parent.resize(400, 100);
+    ReBar bar(&parent);
+    QComboBox box;
+    box.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box.addItem(QStringLiteral("Favourites (TV)"));
+    bar.SetBandChildMinWidth(bar.AddBand(&box, QStringLiteral("Audio"), true, false, QStringLiteral("A")),
+                             150);
+    bar.RebarSize();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    const QRect laidOut = box.geometry();
+    ASSERT_GT(laidOut.width(), 250);
+    box.clear();
+    QTest::qWait(100);
+    EXPECT_EQ(box.geometry(), laidOut) << "emptied";
+    box.addItem(QStringLiteral("Deutsch"));
+    QTest::qWait(100);
+    EXPECT_EQ(box.geometry(), laidOut) << "filled again";
 }
 
 TEST(ReBar, LayoutTextListsEveryBandInOrderWithItsRectangle)
@@ -122,6 +177,7 @@ TEST(ReBar, ClassicDefaultTextWithTwoBandsAtTheSameLeftReadsAsOneRow)
     f.bar.RestoreLayout(
         *layout, {QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"), QStringLiteral("Toolbar1")},
         {&f.a, &f.b, &f.c});
+    f.parent.resize(800, 300); // room for the three bands on one line
     f.bar.RebarSize();
     EXPECT_EQ(f.bar.RowCount(), 1);
     EXPECT_EQ(f.bar.BandKey(1), QStringLiteral("Toolbar1"));

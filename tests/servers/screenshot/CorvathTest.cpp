@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
 
 using namespace testsupport;
 using qhs::corvath::CorvathClient;
@@ -102,9 +103,11 @@ TEST_F(CorvathTest, TvPictureWithOsd)
 
     EXPECT_EQ(receiver->httpTargets(),
               QStringList({"/body?mode=controlScreenShot", "/cgi-bin/osdshot?display=no"}));
+    // Both pictures in one FTP session, the OSD picture first.
     const QStringList ftp = receiver->ftpCommands();
-    EXPECT_TRUE(ftp.contains("RETR osdshot.png")) << ftp.join(" | ").toStdString();
-    EXPECT_TRUE(ftp.contains("RETR screenshot.bmp"));
+    EXPECT_EQ(ftp.filter(QRegularExpression("^USER ")).size(), 1) << ftp.join(" | ").toStdString();
+    EXPECT_EQ(ftp.filter(QRegularExpression("^RETR ")),
+              QStringList({"RETR osdshot.png", "RETR screenshot.bmp"}));
 }
 
 TEST_F(CorvathTest, AScreenshotStartsOnTheNextTurnOfTheEventLoop)

@@ -1,0 +1,26 @@
+#pragma once
+// Spare server processes: after a server program's first use, one more process of it is started and
+// left idle, so that the next object of that program does not wait for the program to load (most of
+// a server's start is the dynamic loader). A spare runs with its class id on its command line and
+// does nothing until it is taken: the Create message comes with its object.
+//
+// Spares belong to the application object: they end when it begins to quit or goes, and none starts
+// after that. A spare that ended, or that was started for another class, environment or working
+// folder than a new process would get now, is never handed out.
+#include <QProcess>
+
+namespace qhs::component {
+
+// Sets up and starts a server process for the class, as every server process is started.
+void startServerProgram(QProcess &process, const QString &classId, const QString &programPath);
+
+// The running spare of the program for the class, without parent, or null when there is none that
+// fits; the caller then starts its own. Either way a new spare follows a second later. Null as well
+// off the application's thread.
+QProcess *takeSpareProcess(const QString &classId, const QString &programPath);
+
+// Whether spares are kept (the default); false ends those that wait. A figure of a server program's
+// own start turns them off.
+void keepSpareProcesses(bool keep);
+
+} // namespace qhs::component

@@ -1,0 +1,199 @@
+// Spare server processes with the suite's real server programs: the next object of a program gets
+// a process that was already running, a spare that died is never handed out, and no spare outlives
+// the program or starts once it began to quit.
+#include "platform/component/SpareProcesses.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "tests/support/ChildProcesses.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace qhs::component;
+using testsupport::waitFor;
+
+namespace {
+
+// The state letter of a process ('Z': ended, not reaped), or 0 when there is no such process.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1).append('?').at(0);
+}
+
+// The running children of this process that run `program`.
+QSet<qint64> runningChildren(const QString &program)
+{
+    const QList<qint64> children = testsupport::childCommandLines(::getpid(), program).keys();
+    return {children.cbegin(), children.cend()};
+}
+
+// The first running child of `program` that is none of `known`, once there is one; 0 after 20 s.
+qint64 waitForSpare(const QString &program, const QSet<qint64> &known)
+{
+    qint64 spare = 0;
+    waitFor(
+        [&] {
+            const QSet<qint64> others = runningChildren(program) - known;
+            spare = others.isEmpty() ? 0 : *others.begin();
+            return spare != 0;
+        },
+        20000);
+    return spare;
+}
+
+// Whether the object's server answers a call (one it rejects, which any server answers).
+bool answers(ComponentObject &object)
+{
+    bool answered = false;
+    bool failed = false;
+    QObject listening;
+    QObject::connect(&object, &ComponentObject::callFailed, &listening, [&] { answered = true; });
+    QObject::connect(&object, &ComponentObject::failed, &listening, [&] { failed = true; });
+    object.call(QStringLiteral("NoSuchMethod"));
+    waitFor([&] { return answered || failed; }, 20000);
+    return answered && !failed;
+}
+
+const QString Kestrine = QStringLiteral("cKestrine");
+
+class SpareProcesses : public ::testing::Test
+{
+protected:
+    void SetUp() override { setProgramFolder(testsupport::binDir()); }
+};
+
+TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollows)
+{
+    ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
+    ASSERT_TRUE(answers(*first));
+    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    ASSERT_GT(spare, 0);
+
+    ComponentPtr second = ComponentObject::createOutOfProcess(Kestrine);
+    EXPECT_EQ(second->serverProcessId(), spare);
+    EXPECT_TRUE(answers(*second));
+    EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId(), spare}), 0);
+}
+
+// Killed before it is taken, at once before the program's loop could learn of it, or after that:
+// the next object still gets a working server, in the second case the spare that replaced it.
+TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
+{
+    QSet<qint64> seen;
+    for (const bool loopSawIt : {false, true}) {
+        SCOPED_TRACE(loopSawIt ? "after the loop saw it" : "at once");
+        ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
+        ASSERT_TRUE(answers(*first));
+        seen.insert(first->serverProcessId());
+        const qint64 spare = waitForSpare(QStringLiteral("kestrine"), seen);
+        ASSERT_GT(spare, 0);
+        seen.insert(spare);
+        ::kill(pid_t(spare), SIGKILL);
+        qint64 replacement = 0;
+        if (loopSawIt) {
+            replacement = waitForSpare(QStringLiteral("kestrine"), seen);
+            ASSERT_GT(replacement, 0);
+        } else {
+            // Dead, without a turn of the event loop.
+            for (int i = 0; i < 5000 && processState(spare) != 'Z' && processState(spare) != 0; ++i)
+                QThread::msleep(1);
+        }
+
+        ComponentPtr second = ComponentObject::createOutOfProcess(Kestrine);
+        EXPECT_NE(second->serverProcessId(), spare);
+        if (loopSawIt) {
+            EXPECT_EQ(second->serverProcessId(), replacement);
+        }
+        seen.insert(second->serverProcessId());
+        EXPECT_TRUE(answers(*second));
+    }
+}
+
+// No spare outlives the program, whether it ends by quitting or by its application object going,
+// and none starts once it began to quit; Qt reports no process object that went while its process
+// ran. The program is a client half of this test run in a process of its own.
+TEST(SpareProcessesExit, NoSpareOutlivesTheProgram)
+{
+    for (const char *client : {"EndsWhileASpareWaits", "QuitsRightAfterAnObjectIsCreated"}) {
+        SCOPED_TRACE(client);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QHS_SPARE_CLIENT", "1");
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=SpareProcessesClient.%1").arg(client)});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QString output =
+            QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        ASSERT_EQ(program.exitCode(), 0) << qPrintable(output);
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
+        EXPECT_FALSE(output.contains("Destroyed while process")) << qPrintable(output);
+        const auto spares = QRegularExpression("spare (\\d+)").globalMatch(output);
+        ASSERT_TRUE(spares.hasNext()) << qPrintable(output);
+        for (auto it = spares; it.hasNext();) {
+            const qint64 pid = it.next().captured(1).toLongLong();
+            EXPECT_TRUE(waitFor([&] { return processState(pid) == 0; }, 2000)) << pid << " still runs";
+        }
+    }
+}
+
+class SpareProcessesClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("QHS_SPARE_CLIENT"))
+            GTEST_SKIP() << "a client half of SpareProcessesExit.NoSpareOutlivesTheProgram";
+        setProgramFolder(testsupport::binDir());
+    }
+    // An object of the class whose server answers, and the spare that followed it (printed).
+    qint64 objectAndSpare(ComponentPtr &object, const QString &classId, const QString &program)
+    {
+        object = ComponentObject::createOutOfProcess(classId);
+        EXPECT_TRUE(answers(*object));
+        const qint64 spare = waitForSpare(program, {object->serverProcessId()});
+        std::printf("spare %lld\n", static_cast<long long>(spare));
+        std::fflush(stdout);
+        return spare;
+    }
+};
+
+TEST_F(SpareProcessesClient, EndsWhileASpareWaits)
+{
+    ComponentPtr object;
+    ASSERT_GT(objectAndSpare(object, Kestrine, QStringLiteral("kestrine")), 0);
+}
+
+TEST_F(SpareProcessesClient, QuitsRightAfterAnObjectIsCreated)
+{
+    ComponentPtr first;
+    const qint64 spare = objectAndSpare(first, Kestrine, QStringLiteral("kestrine"));
+    ASSERT_GT(spare, 0);
+    // The first object of another program asks for its spare, which would start after the quit.
+    ComponentPtr second;
+    QTimer::singleShot(0, [&] {
+        second = ComponentObject::createOutOfProcess(QStringLiteral("cWendmoor"));
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(waitFor([&] { return processState(spare) == 0; }, 5000)) << "the spare still runs";
+    testsupport::settle(2000);
+    EXPECT_EQ(runningChildren(QStringLiteral("wendmoor")), QSet<qint64>{second->serverProcessId()});
+}
+
+} // namespace
