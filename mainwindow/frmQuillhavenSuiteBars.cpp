@@ -133,8 +133,11 @@ void frmQuillhavenSuite::BuildChannelToolbars()
     setUpToolbar(cToolbarChannels3, &ilsTitleIcons, 16, {});
     cToolbarChannels3->AddControl(cboChannels);
     // Each box fills its band: emptied for another receiver and filled again, it keeps its place.
-    for (QComboBox *box : {cboMode, cboBouquetMode, cboChannels})
+    // One that followed its items would resize itself out of its band a moment after each change.
+    for (QComboBox *box : {cboMode, cboBouquetMode, cboChannels}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
         box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
+    }
 }
 
 void frmQuillhavenSuite::BuildChannelRebar()
