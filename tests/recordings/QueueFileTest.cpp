@@ -3,6 +3,7 @@
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/StallProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -173,7 +174,8 @@ TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(LoadQueueFile(loaded, path, error));
-        EXPECT_LT(clock.elapsed(), 3000); // splitting every separator took seconds per 10 MB
+        // Splitting every separator took seconds per 10 MB; the sanitizers slow every step.
+        EXPECT_LT(clock.elapsed(), 3 * testsupport::StallProbe::BoundMs());
         ASSERT_EQ(loaded.Rows(), 2);
         for (int row = 1; row <= 2; ++row) {
             EXPECT_EQ(loaded.CellValue(row, 2).toString(), QStringLiteral("a.ts"));
