@@ -1,8 +1,11 @@
 #pragma once
-// The running children of a process, read from /proc.
+// The running children of a process, read from /proc, and a test of this program run as a child.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace testsupport {
@@ -33,6 +36,29 @@ inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString 
             found.insert(entry.toLongLong(), arguments.mid(1));
     }
     return found;
+}
+
+// One test of this test program run in a child process with `variable` set, which makes it the
+// client another test watches: whether it ended within a minute, its exit code and all it printed.
+struct OwnTestRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+inline OwnTestRun runOwnTest(const char *variable, const QString &test)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    OwnTestRun run;
+    run.finished = program.waitForFinished(60000);
+    run.exitCode = program.exitCode();
+    run.output = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+    return run;
 }
 
 } // namespace testsupport

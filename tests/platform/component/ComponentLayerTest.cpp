@@ -2,6 +2,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
 #include "tests/platform/component/TestServerObject.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/StallProbe.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -287,16 +288,11 @@ TEST(ComponentServerProgram, TheSuitesServersSayItAlsoWithoutADisplay)
 // terminal and answers with a kill. The client half runs in a process of its own.
 TEST(ComponentProgramExit, ReleasedServersEndBeforeTheProgramDoes)
 {
-    QProcess client;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QHS_EXIT_CLIENT", "1");
-    client.setProcessEnvironment(environment);
-    client.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ComponentProgramExitClient.ReleasesASlowServerAndEnds"});
-    ASSERT_TRUE(client.waitForFinished(60000));
-    const QString output =
-        QString::fromLocal8Bit(client.readAllStandardOutput() + client.readAllStandardError());
-    ASSERT_EQ(client.exitCode(), 0) << qPrintable(output);
+    const testsupport::OwnTestRun client = testsupport::runOwnTest(
+        "QHS_EXIT_CLIENT", QStringLiteral("ComponentProgramExitClient.ReleasesASlowServerAndEnds"));
+    ASSERT_TRUE(client.finished);
+    const QString &output = client.output;
+    ASSERT_EQ(client.exitCode, 0) << qPrintable(output);
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
     EXPECT_FALSE(output.contains("Destroyed while process")) << qPrintable(output);
 }

@@ -131,16 +131,11 @@ TEST(SpareProcessesExit, NoSpareOutlivesTheProgram)
 {
     for (const char *client : {"EndsWhileASpareWaits", "QuitsRightAfterAnObjectIsCreated"}) {
         SCOPED_TRACE(client);
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QHS_SPARE_CLIENT", "1");
-        program.setProcessEnvironment(environment);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=SpareProcessesClient.%1").arg(client)});
-        ASSERT_TRUE(program.waitForFinished(60000));
-        const QString output =
-            QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
-        ASSERT_EQ(program.exitCode(), 0) << qPrintable(output);
+        const testsupport::OwnTestRun program = testsupport::runOwnTest(
+            "QHS_SPARE_CLIENT", QStringLiteral("SpareProcessesClient.%1").arg(client));
+        ASSERT_TRUE(program.finished);
+        const QString &output = program.output;
+        ASSERT_EQ(program.exitCode, 0) << qPrintable(output);
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << qPrintable(output);
         EXPECT_FALSE(output.contains("Destroyed while process")) << qPrintable(output);
         const auto spares = QRegularExpression("spare (\\d+)").globalMatch(output);
