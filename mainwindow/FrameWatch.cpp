@@ -61,14 +61,35 @@ FrameWatch::FrameWatch(QWidget &window, const QRect &outer)
 bool FrameWatch::eventFilter(QObject *, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+        type == QEvent::WindowStateChange)
         Check();
+    return false;
+}
+
+bool FrameWatch::WaitsForNormal()
+{
+    if (!m_maximised)
+        return false;
+    if (m_window.windowState() != Qt::WindowNoState)
+        return true;
+    // The state changes at once; the frame follows when the window manager has put it back.
+    if (m_leaving.isEmpty())
+        m_leaving = m_window.frameGeometry();
+    if (m_window.frameGeometry().size() == m_leaving.size())
+        return true;
+    m_maximised = false;
     return false;
 }
 
 void FrameWatch::Check()
 {
     if (!m_window.isVisible())
+        return;
+    // Shown maximised: the rectangle is its normal place.
+    if (!m_shown && !m_maximised && m_window.windowState().testFlag(Qt::WindowMaximized))
+        m_maximised = true;
+    if (WaitsForNormal())
         return;
     if (!m_shown) {
         m_shown = true;

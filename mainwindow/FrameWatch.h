@@ -18,7 +18,8 @@ class FrameWatch : public QObject
 {
 public:
     // Places a window that is not shown yet: its frame's corner on the rectangle's corner at once,
-    // its client area the rectangle less the frame once the frame is known.
+    // its client area the rectangle less the frame once the frame is known. A window shown
+    // maximised gets the rectangle as its normal place: it takes it when it leaves that state.
     static void PlaceOuter(QWidget &window, const QRect &outer);
     // Whether a stored outer rectangle can be given back: its top band, where the title bar is,
     // lies on a screen, so the user can reach the window.
@@ -32,12 +33,18 @@ protected:
 private:
     FrameWatch(QWidget &window, const QRect &outer);
     void Check();
+    // Until a window that starts maximised has left that state and the window manager put it
+    // back: true while the fit must wait.
+    bool WaitsForNormal();
     void Finish();
 
     QWidget &m_window;
     QRect m_outer;
     QTimer m_poll;
     bool m_shown = false;
+    bool m_maximised = false;
+    // The maximised frame the window had when it left that state; empty before.
+    QRect m_leaving;
 };
 
 } // namespace qhs

@@ -153,13 +153,26 @@ void frmQuillhavenSuite::Form_Load()
         // The size the window has for its state unless a stored rectangle places it (step 33); given
         // before the state, so a maximised window comes back to it.
         resize(960, 640);
-        if (UserSettings.WindowState == 2)
-            setWindowState(Qt::WindowMaximized);
-        else if (UserSettings.WindowState == 1)
-            setWindowState(Qt::WindowMinimized);
+        // Topmost before the state: setting a state makes the native window, and a topmost flag
+        // given to a made window that is not shown yet re-makes it at its show, without the
+        // native panes inside it (the players among them).
         if (UserSettings.AOT == 1) {
             mdStart::AlwaysOnTop(this, true);
             cToolbar1->SetButtonPressed(11, true);
+        }
+        // The stored outer rectangle is the normal one, also when the window was closed maximised.
+        const auto &stored = UserSettings.FromRect;
+        const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
+        const bool placed = stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
+                            stored.Bottom != -9 && rect.isValid() && FrameWatch::Reachable(rect);
+        if (UserSettings.WindowState == 2) {
+            // Un-maximised, it comes back where and as large as it was before. Placed first: a
+            // move or resize of a maximised window ends that state.
+            if (placed)
+                FrameWatch::PlaceOuter(*this, rect);
+            setWindowState(Qt::WindowMaximized);
+        } else if (UserSettings.WindowState == 1) {
+            setWindowState(Qt::WindowMinimized);
         }
         m_cSplitMainVistrel->Resize();
         Form_Resize();
@@ -168,10 +181,7 @@ void frmQuillhavenSuite::Form_Load()
         SetUpScreenShotViewer();
         InitInformationPanel();
         // The stored outer rectangle comes back as it is, and only where the user can reach it.
-        const auto &stored = UserSettings.FromRect;
-        const QRect rect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1));
-        if (UserSettings.WindowState == 0 && stored.Left != -9 && stored.Top != -9 && stored.Right != -9 &&
-            stored.Bottom != -9 && rect.isValid() && FrameWatch::Reachable(rect))
+        if (UserSettings.WindowState == 0 && placed)
             FrameWatch::PlaceOuter(*this, rect);
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });

@@ -78,7 +78,9 @@ TEST_F(MainWindowTest, TheLoadAppliesStateRectangleAndTopmostFromTheSettings)
         {"no user.dat", false, 0, false, 0, Qt::WindowNoState, false},
         {"normal, rectangle on the screen", true, 0, true, 0, Qt::WindowNoState, true},
         {"normal, rectangle off the screen", true, 0, false, 0, Qt::WindowNoState, false},
-        {"maximised keeps its rectangle unused", true, 2, true, 0, Qt::WindowMaximized, false},
+        {"maximised, the rectangle its normal one", true, 2, true, 0, Qt::WindowMaximized, true},
+        {"maximised, rectangle off the screen", true, 2, false, 0, Qt::WindowMaximized, false},
+        {"maximised and on top", true, 2, true, 1, Qt::WindowMaximized, true},
         {"always on top", true, 0, true, 1, Qt::WindowNoState, true},
     };
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -8,16 +8,22 @@
 #include "core/dialogs/frmOptionsTelnetSession.h"
 #include "core/dialogs/frmOptionsVistrel.h"
 #include "core/errors/frmError.h"
+#include "core/profiles/cProfileSettings.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/profiles/frmProfiles.h"
 #include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
 #include "core/update/frmUpdateMain.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/frmSortMovies.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/XDisplay.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/TestPaths.h"
 #include "tv/frmAddTimerEvent.h"
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
@@ -289,6 +295,80 @@ TEST_F(SmallScreen, ALongStatusTextKeepsTheWindowInItsPlace)
     testsupport::settle(1000);
     EXPECT_EQ(form.frameGeometry(), before) << rectText(form.frameGeometry()).toStdString();
     EXPECT_TRUE(form.isMaximized());
+}
+
+// The program's start (splash, load, show) with settings and one profile stored in the data folder,
+// as the last close left them.
+std::unique_ptr<cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,
+                                                   qint16 windowState)
+{
+    component::setProgramFolder(testsupport::binDir());
+    LanguageId = QStringLiteral("Resource.English");
+    mdSettings::Properties_Save(windowState);
+    ProfileList->Add(QStringLiteral("Receiver"), receiver.host(), receiver.user(), receiver.password(),
+                     QStringLiteral("23"), QString::number(receiver.httpPort()));
+    ProfileList->setActive(1);
+    ProfileList->SaveProfiles();
+    UserSettings = {};
+    std::unique_ptr<cMainWindowBase> window =
+        mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    if (window)
+        testsupport::waitFor([&] { return !FirstActivatePending && window->windowHandle(); }, 20000);
+    return window;
+}
+
+// "Always on top" stored on in a maximised window: the next start shows every pane where the window
+// lays it out, and the live-TV player draws into its pane, not into a window of its own.
+TEST_F(SmallScreen, AStartOnTopInAMaximisedWindowShowsThePanesAndThePlayerInThem)
+{
+    testsupport::SimulatedReceiver receiver;
+    UserSettings.AOT = 1;
+    std::unique_ptr<cMainWindowBase> started = startAsTheProgram(receiver, 2);
+    ASSERT_TRUE(started);
+    auto &form = static_cast<frmQuillhavenSuite &>(*started);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    EXPECT_TRUE(form.cToolbar1->ButtonPressed(QStringLiteral("AOT")));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const std::uint32_t native = std::uint32_t(form.winId());
+    EXPECT_TRUE(mainwindowtest::hasWindowState(display, native, "_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(mainwindowtest::hasWindowState(display, native, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    // Live TV starts by itself after the start.
+    EXPECT_TRUE(testsupport::waitFor([&] { return form.VLCPlugin1->State() == player::PlayerState::Playing; },
+                                     60000));
+    expectShownAsLaidOut(form, "started on top and maximised");
+    EXPECT_EQ(mainwindowtest::programWindows(display, QCoreApplication::applicationPid(), QByteArray()),
+              QList<std::uint32_t>{native});
+    form.close();
+}
+
+// A start in the maximised state keeps the size and place the window had before it was maximised:
+// un-maximised, it shows them again, frame included, and the next close stores them.
+TEST_F(SmallScreen, UnMaximisedAfterAMaximisedStartTheWindowIsWhereItWasBefore)
+{
+    testsupport::SimulatedReceiver receiver;
+    const QRect before(70, 50, 800, 560);
+    UserSettings.FromRect = {before.left(), before.top(), before.left() + before.width(),
+                             before.top() + before.height()};
+    std::unique_ptr<cMainWindowBase> started = startAsTheProgram(receiver, 2);
+    ASSERT_TRUE(started);
+    auto &form = static_cast<frmQuillhavenSuite &>(*started);
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    testsupport::settle(1000);
+    form.showNormal();
+    testsupport::waitFor([&] { return form.frameGeometry() == before; }, 10000);
+    testsupport::settle(1500);
+    EXPECT_EQ(rectText(form.frameGeometry()).toStdString(), rectText(before).toStdString());
+    const QString display = qEnvironmentVariable("DISPLAY");
+    EXPECT_EQ(rectText(mainwindowtest::outerRect(display, std::uint32_t(form.winId()))).toStdString(),
+              rectText(before).toStdString());
+    form.close();
+    started.reset();
+    UserSettings = {};
+    mdSettings::Properties_Load();
+    const auto &stored = UserSettings.FromRect;
+    EXPECT_EQ(rectText(QRect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1))),
+              rectText(before));
+    EXPECT_EQ(UserSettings.WindowState, 0);
 }
 
 int main(int argc, char **argv)
