@@ -6,6 +6,7 @@
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/Grid.h"
+#include "recordings/EventInformation.h"
 #include "recordings/RecordingsView.h"
 #include "tv/ChannelsView.h"
 #include "tv/TimersView.h"
@@ -56,6 +57,9 @@ void frmQuillhavenSuite::cboProfiles_Click()
                 grid->SetRedraw(true);
             }
         grdMovies->Clear();
+        // The information pane shows no recording of the emptied list.
+        if (recordings::EventInformation *information = Recordings().Information())
+            information->ClearInformation();
         if (UserSettings.StartVLCStreamingAfterProfileChange == 1)
             ProfileChangeStreamPending = true;
         Channels().Initialisieren();

@@ -7,6 +7,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
+#include "recordings/TSEITDisplay.h"
 #include "terminal/Telnet.h"
 #include "terminal/VT100Control.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -161,6 +162,10 @@ TEST_F(MainWindowTest, AfterTheOptionsTheProfileComboIsRefilledAndTheActiveProfi
     CurrentProfile = ProfileList->Item(1);
     frmQuillhavenSuite &form = open();
     form.grdMovies->AddRow();
+    // The information pane shows the recording of that row.
+    form.TSEITDisplay1->SetName(QStringLiteral("Tatort"));
+    form.TSEITDisplay1->SetCurrentName(QStringLiteral("Kriminalfilm"));
+    form.TSEITDisplay1->SetNowDescription(QStringLiteral("Ein Fall"));
     coretest::ModalAnswerer answerer;
     // A profile made in the options becomes the active one.
     answerer.then([&](QWidget *dialog) {
@@ -172,6 +177,10 @@ TEST_F(MainWindowTest, AfterTheOptionsTheProfileComboIsRefilledAndTheActiveProfi
     EXPECT_EQ(form.cboProfiles->currentText(), QStringLiteral("Bedroom"));
     EXPECT_EQ(CurrentProfile, ProfileList->Item(2));
     EXPECT_EQ(form.grdMovies->Rows(), 0); // the switch ran
+    // The emptied list and its information pane agree.
+    for (const QLabel *label : {form.TSEITDisplay1->lblName, form.TSEITDisplay1->lblCurrentName,
+                                form.TSEITDisplay1->lblNowDescription})
+        EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
     EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::ArrowHourglass);
     SetScreenPointer(ScreenPointer::Default);
 }
