@@ -77,6 +77,11 @@ void frmLanguages::Form_Load()
     qint16 fileCount = 0;
     qint16 folderCount = 0;
     FillLanguageList(fileCount, folderCount);
+    // The language in use is marked, so OK alone keeps it.
+    const QString current = LanguageId.mid(LanguageId.indexOf(QLatin1Char('.')) + 1);
+    for (int row = 0; row < List1->count(); ++row)
+        if (List1->item(row)->text() == current)
+            List1->setCurrentRow(row);
 }
 
 void frmLanguages::FillLanguageList(qint16 &fileCount, qint16 &folderCount)

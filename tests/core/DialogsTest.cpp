@@ -172,6 +172,25 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 }
 
+// The chooser opens with the language in use marked.
+TEST_F(LanguageFolder, ChooserMarksTheLanguageInUse)
+{
+    writeText(folder() + QStringLiteral("/German.lang"), "563=Sprache\n305=OK\n306=Abbrechen\n");
+    writeText(folder() + QStringLiteral("/English.lang"), "563=Language\n305=OK\n306=Cancel\n");
+    const std::pair<const char *, const char *> cases[] = {{"Resource.English", "English"},
+                                                           {"Resource.German", "German"}};
+    for (const auto &[language, marked] : cases) {
+        SCOPED_TRACE(language);
+        LanguageId = QString::fromLatin1(language);
+        frmLanguages chooser;
+        auto *list = chooser.findChild<QListWidget *>(QStringLiteral("List1"));
+        const QList<QListWidgetItem *> selected = list->selectedItems();
+        EXPECT_EQ(selected.isEmpty() ? QString() : selected.first()->text(), QString::fromLatin1(marked));
+        EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(),
+                  selected.isEmpty() ? QString() : selected.first()->text());
+    }
+}
+
 // language.dat naming a language whose file has gone: a message names it, the chooser opens in the
 // default language, and what it leaves is stored, so the next start goes through.
 TEST_F(LanguageFolder, StoredLanguageThatIsGoneFallsBackToTheChooser)
