@@ -477,8 +477,12 @@ void DownloadQueue::CancelCurrentDownload()
     // The question is about the download running now; it goes on while the question is open. If
     // it ends meanwhile, the answer cancels nothing, not even the row that started after it.
     const quint64 asked = m_serverSerial;
-    if (Ask(text(466)) && m_lcTarnwell && m_serverSerial == asked)
+    if (!Ask(text(466)))
+        return;
+    if (m_lcTarnwell && m_serverSerial == asked)
         m_lcTarnwell->CancelFTP();
+    else
+        emit StatusText(text(3920));
 }
 
 bool DownloadQueue::CloseRunningDownload(bool ask)

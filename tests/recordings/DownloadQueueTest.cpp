@@ -740,10 +740,13 @@ TEST_F(DownloadQueueTest, AFailedOrCancelledRowShowsWhy)
 }
 
 // The cancel question acts on what runs when the answer comes: nothing, if that download ended
-// while the question was open (not the row that started after it); no question when nothing runs.
+// while the question was open (not the row that started after it), and the status bar says so; no
+// question when nothing runs.
 TEST_F(DownloadQueueTest, TheCancelAnswerActsOnlyOnTheDownloadItWasAbout)
 {
     dialogtest::DialogScript script;
+    QStringList said;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &line) { said << line; });
     queue->CancelCurrentDownload();
     testsupport::settle(50);
     EXPECT_TRUE(script.seen.isEmpty());
@@ -764,6 +767,8 @@ TEST_F(DownloadQueueTest, TheCancelAnswerActsOnlyOnTheDownloadItWasAbout)
     EXPECT_FALSE(first->calls.contains(QStringLiteral("CancelFTP ")));
     EXPECT_FALSE(server().calls.contains(QStringLiteral("CancelFTP ")));
     EXPECT_EQ(action(2), QStringLiteral("1"));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.last(), text(3920));
 
     // Asked about the running one, answered while it still runs: it is cancelled.
     script.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
