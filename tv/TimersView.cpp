@@ -321,6 +321,9 @@ void TimersView::EditTimer()
             MsgBox(&m_form, Text(539) + QChar(13) + Text(540), QMessageBox::Critical);
             return;
         }
+        // The list is read anew afterwards: the timer is found again by what identifies it.
+        const TimerRow edited = rowOf(node);
+        QString movedTo;
         {
             tv::frmEditTimerEvent dialog;
             dialog.Intitialize(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
@@ -328,8 +331,15 @@ void TimersView::EditTimer()
                                cell("Channel"), tree().NodeTag(node), cell("Action"), cell("After Event do"),
                                node->parent()->text(0), cell("Days"));
             dialog.exec();
+            movedTo = QString::number(dialog.fields().Start().toSecsSinceEpoch());
         }
         GetTimerList();
+        // The edited timer stays selected, at its new start when it moved.
+        QTreeWidgetItem *again = shownNode({edited.reference, movedTo, {}}, true);
+        if (!again)
+            again = shownNode({edited.reference, edited.start, {}}, true);
+        if (again)
+            m_form.tvwColumns->setCurrentItem(again);
     });
 }
 
@@ -339,14 +349,14 @@ TimersView::TimerRow TimersView::rowOf(const QTreeWidgetItem *node)
             tree().CellText(node, QStringLiteral("typedata"))};
 }
 
-QTreeWidgetItem *TimersView::shownNode(const TimerRow &row)
+QTreeWidgetItem *TimersView::shownNode(const TimerRow &row, bool anyType)
 {
     for (QTreeWidgetItem *group : {m_SingleTimerNode, m_RepeatingTimerNode}) {
         for (int i = 0; group && i < group->childCount(); ++i) {
             QTreeWidgetItem *node = group->child(i);
             const TimerRow shown = rowOf(node);
             if (shown.reference == row.reference && shown.start == row.start &&
-                shown.typedata == row.typedata)
+                (anyType || shown.typedata == row.typedata))
                 return node;
         }
     }

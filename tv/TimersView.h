@@ -61,7 +61,8 @@ private:
         QString typedata;
     };
     TimerRow rowOf(const QTreeWidgetItem *node);
-    QTreeWidgetItem *shownNode(const TimerRow &row);
+    // anyType: the type may have changed (an edit), the reference and start find the row.
+    QTreeWidgetItem *shownNode(const TimerRow &row, bool anyType = false);
     void fitColumns(const std::function<bool()> &goOn);
     void fitDescription();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <functional>
 
@@ -247,6 +248,49 @@ TEST_F(TimersViewTest, EditAndAddThroughTheDialogs)
     EXPECT_NE(node(taken), nullptr);
     ASSERT_TRUE(timer(taken).has_value());
     EXPECT_EQ(timer(taken)->start, "1765737900");
+}
+
+// After an edit, saved or cancelled, the list is read anew and the edited timer is the selected row,
+// also when its start moved.
+TEST_F(TimersViewTest, TheEditedTimerStaysSelected)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QWidget *dialog)> answer;
+        const char *description; // of the timer afterwards
+        bool moved;              // its start changed
+    };
+    const Case cases[] = {
+        {"description changed",
+         [](QWidget *dialog) {
+             dialog->findChild<QLineEdit *>("txtDescription")->setText("Tatort (neu)");
+             dialog->findChild<QPushButton *>("Command1")->click();
+         },
+         "Tatort (neu)", false},
+        {"start moved",
+         [](QWidget *dialog) {
+             auto *time = dialog->findChild<QTimeEdit *>("startTimeDTPicker");
+             time->setTime(time->time().addSecs(-600));
+             dialog->findChild<QPushButton *>("Command1")->click();
+         },
+         "Tatort (neu)", true},
+        {"cancelled", [](QWidget *dialog) { dialog->findChild<QPushButton *>("Command2")->click(); },
+         "Tatort (neu)", false},
+    };
+    view().GetTimerList();
+    select(node("Tatort"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = cell(tree().SelectedNode(), "iStart");
+        answerer().then(c.answer);
+        view().EditTimer();
+        QTreeWidgetItem *selected = tree().SelectedNode();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(cell(selected, "Description"), QString::fromLatin1(c.description));
+        EXPECT_EQ(cell(selected, "iStart") != start, c.moved);
+        EXPECT_EQ(selected, widget().currentItem());
+    }
 }
 
 TEST_F(TimersViewTest, RefusedLoginIsReportedAndTheListIsNotReloaded)
