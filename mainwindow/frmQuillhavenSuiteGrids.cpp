@@ -197,6 +197,9 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdThisEPG->SetColumnWidth(QStringLiteral("sendung"), s.Columnsendung, userChosen(&S::Columnsendung));
         grdThisEPG->SetColumnWidth(QStringLiteral("genre"), s.Columngenre, userChosen(&S::Columngenre));
         grdThisEPG->SetRowTextStartColumn(grdThisEPG->ColumnIndex(QStringLiteral("sendung")));
+        // In a narrow pane (the window's first size) the title gives room, so the list needs no
+        // sideways scroll.
+        grdThisEPG->KeepColumnsInView({QStringLiteral("genre")}, {QStringLiteral("sendung")});
         designLook(grdThisEPG, 2);
         grdThisEPG->SetRedraw(true);
 
@@ -221,6 +224,8 @@ void frmQuillhavenSuite::GridVorbereiten()
                                     100, false);
         grdThisEPGSearch->SetRowTextStartColumn(grdThisEPGSearch->ColumnIndex(QStringLiteral("sendung")));
         grdThisEPGSearch->SetColumnSortOrder(1, ui::SortAscending);
+        grdThisEPGSearch->KeepColumnsInView({QStringLiteral("channel"), QStringLiteral("datum")},
+                                            {QStringLiteral("sendung")});
         designLook(grdThisEPGSearch, 2);
         grdThisEPGSearch->SetRedraw(true);
 

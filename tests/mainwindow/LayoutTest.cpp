@@ -13,6 +13,7 @@
 #include "tv/VistrelDisplay.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 
 using namespace qhs;
@@ -89,6 +90,36 @@ TEST_F(MainWindowTest, TheEPGPaneLiesInsideTheWindowAtItsFirstSize)
     // The search box and the grid below the bar don't overlap it.
     const QRect bar(form.cReBarEPG->mapTo(&form, QPoint()), form.cReBarEPG->size());
     EXPECT_GE(form.grdThisEPG->mapTo(&form, QPoint()).y(), bar.bottom());
+}
+
+// At the window's first size the EPG and the EPG search list show their columns without scrolling
+// sideways, also once a list fills so that it scrolls down.
+TEST_F(MainWindowTest, TheEPGListsNeedNoSidewaysScrollAtTheFirstSize)
+{
+    frmQuillhavenSuite &form = open(960, 640);
+    struct Case
+    {
+        ui::Grid *grid;
+        const char *last; // the last column shown
+    };
+    for (const Case &c : {Case{form.grdThisEPG, "genre"}, Case{form.grdThisEPGSearch, "channel"}}) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        c.grid->setVisible(true);
+        c.grid->SetRedraw(false);
+        const int first = c.grid->AddRows(40);
+        for (int row = first; row < first + 40; ++row) {
+            c.grid->SetCellValue(row, QStringLiteral("uhrzeit"), QStringLiteral("14.12.2025 - 20:15"));
+            c.grid->SetCellValue(row, QStringLiteral("sendung"), QStringLiteral("Tagesschau"));
+            c.grid->SetCellValue(row, QString::fromLatin1(c.last), QStringLiteral("News"));
+        }
+        c.grid->SetRedraw(true);
+        testsupport::settle(200);
+        EXPECT_EQ(c.grid->horizontalScrollBar()->maximum(), 0);
+        const int last = c.grid->ColumnIndex(QString::fromLatin1(c.last)) - 1;
+        EXPECT_LE(c.grid->columnViewportPosition(last) + c.grid->columnWidth(last),
+                  c.grid->viewport()->width());
+        c.grid->setVisible(c.grid == form.grdThisEPG);
+    }
 }
 
 TEST_F(MainWindowTest, ChannelPaneCentresItsIndicatorBelowTheBar)
