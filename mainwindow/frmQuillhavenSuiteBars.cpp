@@ -290,10 +290,17 @@ void frmQuillhavenSuite::LoadChannelBarLayout()
     const std::optional<QString> text = readLayoutFile(QStringLiteral("Channelbar.xml"));
     if (!text)
         return;
-    restoreBar(cReBarChannels, pctChannels, *text,
-               {QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"), QStringLiteral("Channelbar2"),
-                QStringLiteral("Channelbar3")},
-               {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190});
+    // The boxes become band children themselves: their rows keep the height of the toolbars that
+    // held them, so the boxes stand as far apart as at the first start.
+    const int rowHeight = cToolbarChannels1->sizeHint().height();
+    const QStringList keys{QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"),
+                           QStringLiteral("Channelbar2"), QStringLiteral("Channelbar3")};
+    if (!restoreBar(cReBarChannels, pctChannels, *text, keys,
+                    {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190}))
+        return;
+    for (const QString &key : keys.mid(1))
+        cReBarChannels->SetBandChildMinHeight(cReBarChannels->BandIndexForKey(key), rowHeight);
+    cReBarChannels->RebarSize();
 }
 
 void frmQuillhavenSuite::LoadVLCBarLayout()

@@ -134,6 +134,18 @@ void ReBar::SetBandChildIdealWidth(int index, int width)
         b->idealWidth = width;
 }
 
+int ReBar::BandChildMinHeight(int index) const
+{
+    const Band *b = band(index);
+    return b ? b->minHeight : 0;
+}
+
+void ReBar::SetBandChildMinHeight(int index, int height)
+{
+    if (Band *b = band(index))
+        b->minHeight = height;
+}
+
 bool ReBar::BandVisible(int index) const
 {
     const Band *b = band(index);
@@ -220,7 +232,8 @@ void ReBar::RebarSize()
                 const Band &entry = m_bands[std::size_t(index)];
                 if (entry.visible) {
                     shown.push_back(index);
-                    rowHeight = std::max(rowHeight, entry.child ? entry.child->sizeHint().height() : 20);
+                    rowHeight = std::max(
+                        {rowHeight, entry.child ? entry.child->sizeHint().height() : 20, entry.minHeight});
                 }
             }
             int x = Margin;

@@ -61,6 +61,9 @@ public:
     int BandChildIdealWidth(int index) const;
     void SetBandChildMinWidth(int index, int width);
     void SetBandChildIdealWidth(int index, int width);
+    // The least height of the band's row, in pixels (0: the child's own); the child is centred in it.
+    int BandChildMinHeight(int index) const;
+    void SetBandChildMinHeight(int index, int height);
     bool BandVisible(int index) const;
     void SetBandVisible(int index, bool visible);
     // The band's rectangle in the bar (pixels); empty for a hidden band.
@@ -106,6 +109,7 @@ private:
         QString key;
         int minWidth = 0;
         int idealWidth = 0;
+        int minHeight = 0;
         bool visible = true;
         int requestedWidth = 0; // whole band width asked by a layout text or a drag; 0 none
         QRect rect;

@@ -187,6 +187,31 @@ TEST_F(MainWindowTest, FirstRunBuildsTheBarsAndClosingWritesBothLayouts)
     EXPECT_FALSE(again.cReBar1->BandVisible(again.cReBar1->BandIndexForKey(QStringLiteral("Audiobar"))));
 }
 
+// The channel pane's three boxes stand as far apart after a restart, when they are band children
+// themselves, as at the first start inside their toolbars.
+TEST_F(MainWindowTest, TheChannelBoxesKeepTheirSpacingAfterARestart)
+{
+    const auto places = [](frmQuillhavenSuite &form) {
+        std::vector<int> tops;
+        for (const QWidget *box :
+             {static_cast<QWidget *>(form.cboMode), static_cast<QWidget *>(form.cboBouquetMode),
+              static_cast<QWidget *>(form.cboChannels)})
+            tops.push_back(box->mapTo(form.pctChannels, QPoint()).y());
+        tops.push_back(form.cReBarChannels->height());
+        return tops;
+    };
+    frmQuillhavenSuite &first = open();
+    showView(1);
+    const std::vector<int> atFirstStart = places(first);
+    first.close();
+    m_window.reset();
+    FirstActivatePending = true;
+    frmQuillhavenSuite &again = open();
+    showView(1);
+    ASSERT_EQ(again.cReBarChannels->BandChild(1), again.cboMode);
+    EXPECT_EQ(places(again), atFirstStart);
+}
+
 TEST_F(MainWindowTest, AShorterLayoutLeavesNothingOfTheOldFile)
 {
     makeDataFolder();
