@@ -227,6 +227,25 @@ void frmQuillhavenSuite::resizeEvent(QResizeEvent *event)
     Form_Resize();
 }
 
+void frmQuillhavenSuite::moveEvent(QMoveEvent *event)
+{
+    cMainWindowBase::moveEvent(event);
+    // A move without a resize changes the place kept for the normal state too.
+    if (!FirstActivatePending && isVisible())
+        StoreNormalRect();
+}
+
+void frmQuillhavenSuite::StoreNormalRect()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect rect = frameGeometry();
+    UserSettings.FromRect.Left = rect.left();
+    UserSettings.FromRect.Top = rect.top();
+    UserSettings.FromRect.Right = rect.left() + rect.width();
+    UserSettings.FromRect.Bottom = rect.top() + rect.height();
+}
+
 void frmQuillhavenSuite::Initialisieren()
 {
     Proc("frmQuillhavenSuite", "Initialisieren", [&] {
@@ -340,15 +359,7 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
     });
     step([&] { LiveTV().StopTV(); });
     const Qt::WindowStates state = windowState();
-    step([&] {
-        if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            const QRect rect = frameGeometry();
-            UserSettings.FromRect.Left = rect.left();
-            UserSettings.FromRect.Top = rect.top();
-            UserSettings.FromRect.Right = rect.left() + rect.width();
-            UserSettings.FromRect.Bottom = rect.top() + rect.height();
-        }
-    });
+    step([&] { StoreNormalRect(); });
     // 13: leave the maximised TV pane first, so the bars and panes are stored as the user left them.
     step([&] {
         if (UserSettings.WindowMax != 1)

@@ -314,6 +314,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -345,6 +346,9 @@ private:
     void ShowViewBand(const char *band);
 
     void Form_Load();
+    // The outer rectangle of a window in the normal state into FromRect: maximised, the window is
+    // given it back when it leaves that state.
+    void StoreNormalRect();
     void Form_QueryUnload();
     // Cancel true keeps the window open (work still running, or the user keeps a download).
     void Form_Unload(bool &Cancel);

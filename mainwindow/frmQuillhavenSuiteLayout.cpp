@@ -95,15 +95,7 @@ void frmQuillhavenSuite::Form_Resize()
     attempt([&] { cReBarHaupt->RebarSize(); });
     if (FirstActivatePending)
         return;
-    attempt([&] {
-        if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            const QRect rect = frameGeometry();
-            UserSettings.FromRect.Left = rect.left();
-            UserSettings.FromRect.Top = rect.top();
-            UserSettings.FromRect.Right = rect.left() + rect.width();
-            UserSettings.FromRect.Bottom = rect.top() + rect.height();
-        }
-    });
+    attempt([&] { StoreNormalRect(); });
     ui::PictureBox *container = ViewContainer(CurrentView);
     if (!container)
         return;

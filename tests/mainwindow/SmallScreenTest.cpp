@@ -342,7 +342,8 @@ TEST_F(SmallScreen, AStartOnTopInAMaximisedWindowShowsThePanesAndThePlayerInThem
 }
 
 // A start in the maximised state keeps the size and place the window had before it was maximised:
-// un-maximised, it shows them again, frame included, and the next close stores them.
+// un-maximised, it shows them again, frame included. Moved by the user and maximised again, the
+// close stores the place it was moved to.
 TEST_F(SmallScreen, UnMaximisedAfterAMaximisedStartTheWindowIsWhereItWasBefore)
 {
     testsupport::SimulatedReceiver receiver;
@@ -361,14 +362,22 @@ TEST_F(SmallScreen, UnMaximisedAfterAMaximisedStartTheWindowIsWhereItWasBefore)
     const QString display = qEnvironmentVariable("DISPLAY");
     EXPECT_EQ(rectText(mainwindowtest::outerRect(display, std::uint32_t(form.winId()))).toStdString(),
               rectText(before).toStdString());
+    const QRect moved = before.translated(40, 30);
+    form.move(moved.topLeft());
+    testsupport::waitFor([&] { return form.frameGeometry() == moved; }, 10000);
+    testsupport::settle(500);
+    form.showMaximized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    testsupport::settle(500);
     form.close();
     started.reset();
     UserSettings = {};
     mdSettings::Properties_Load();
     const auto &stored = UserSettings.FromRect;
-    EXPECT_EQ(rectText(QRect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1))),
-              rectText(before));
-    EXPECT_EQ(UserSettings.WindowState, 0);
+    EXPECT_EQ(rectText(QRect(QPoint(stored.Left, stored.Top), QPoint(stored.Right - 1, stored.Bottom - 1)))
+                  .toStdString(),
+              rectText(moved).toStdString());
+    EXPECT_EQ(UserSettings.WindowState, 2);
 }
 
 int main(int argc, char **argv)
