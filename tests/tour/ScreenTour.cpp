@@ -92,8 +92,7 @@ void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
     // On an X display the screen has the tour's one size and is pictured as the user sees it.
     if (m_window && m_sizes.size() == 1 && QGuiApplication::platformName() == QLatin1String("xcb")) {
         settle();
-        const QSize size = m_sizes.first();
-        const QString file = QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height());
+        const QString file = fileName(name);
         saveScreen(file);
         entry.files << file;
         return;
@@ -133,10 +132,21 @@ void ScreenTour::shot(const QString &name, const QString &caption)
     m_entries << entry;
 }
 
+QString ScreenTour::fileName(const QString &name) const
+{
+    // One run per screen size writes into the same folder: each keeps its own pictures.
+    if (m_sizes.size() != 1)
+        return name + QStringLiteral(".png");
+    return QStringLiteral("%1-%2x%3.png")
+        .arg(name)
+        .arg(m_sizes.first().width())
+        .arg(m_sizes.first().height());
+}
+
 void ScreenTour::dialogShot(QWidget *dialog, const QString &name, const QString &caption)
 {
     settle();
-    m_entries << Entry{name, caption, {save(dialog, name + QStringLiteral(".png"))}};
+    m_entries << Entry{name, caption, {save(dialog, fileName(name))}};
 }
 
 void ScreenTour::dismiss(QWidget *dialog)
@@ -193,7 +203,7 @@ bool ScreenTour::dialog(const QString &name, const QString &caption, const std::
             QPointer<QWidget> guard(shown);
             if (!qobject_cast<QMenu *>(shown))
                 checkFits(shown, name);
-            Entry entry{name, caption, {save(shown, name + QStringLiteral("-dialog.png"))}};
+            Entry entry{name, caption, {save(shown, fileName(name + QStringLiteral("-dialog")))}};
             if (m_window && !qobject_cast<QMenu *>(shown))
                 windowShots(entry, name, shown);
             m_entries << entry;

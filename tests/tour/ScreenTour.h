@@ -24,16 +24,16 @@ public:
     // The window at each size: <name>-<w>x<h>.png. On an X display the one size is the screen's.
     void shot(const QString &name, const QString &caption);
     // Runs open, which blocks while the dialog (or pop-up menu) it opens is shown. Once the dialog is
-    // up: the dialog over the window at each size and the dialog (<name>-dialog.png), then inside (more
-    // pictures of the same dialog, nested dialogs), then finish (default: the dialog is closed). A dialog
-    // that comes up after open returned is waited for laterMs. False, with a note on the index page, when no
-    // dialog came up.
+    // up: the dialog over the window at each size and the dialog (<name>-dialog[-<w>x<h>].png), then inside
+    // (more pictures of the same dialog, nested dialogs), then finish (default: the dialog is closed). A
+    // dialog that comes up after open returned is waited for laterMs. False, with a note on the index page,
+    // when no dialog came up.
     using DialogAction = std::function<void(QWidget *dialog)>;
     bool dialog(const QString &name, const QString &caption, const std::function<void()> &open,
                 const DialogAction &inside = {}, const DialogAction &finish = {}, int laterMs = 200);
     // Runs open and answers the dialog it opens with action, without pictures.
     bool answer(const std::function<void()> &open, const DialogAction &action);
-    // One more picture of a dialog that is up (after inside changed it): <name>.png.
+    // One more picture of a dialog that is up (after inside changed it): <name>[-<w>x<h>].png.
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
@@ -53,6 +53,8 @@ private:
         QStringList files;
     };
     QString save(QWidget *widget, const QString &file);
+    // The picture's file for a name: with the screen's size on an X display (one size a run).
+    QString fileName(const QString &name) const;
     // On an X display: the screen as it shows; false elsewhere.
     bool saveScreen(const QString &file);
     // Notes the parts of a dialog that lie outside it or the screen.

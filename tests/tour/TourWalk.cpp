@@ -37,12 +37,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
 
 using namespace qhs;
 
 namespace tour {
+
+namespace {
+
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
 
 TourWalk::TourWalk(ScreenTour &tour, testsupport::SimulatedReceiver &receiver, const QString &downloadFolder)
     : m_tour(tour), m_receiver(receiver), m_downloadFolder(downloadFolder)
@@ -171,7 +181,51 @@ void TourWalk::checkPanes(const QString &state)
                             .arg(real.height())
                             .arg(m_form->frameGeometry().width())
                             .arg(m_form->frameGeometry().height()));
+        // Each native pane shows where the window lays it out, and a pane of another view not at all.
+        for (const QWidget *widget : m_form->findChildren<QWidget *>()) {
+            if (!widget->internalWinId() || widget->window() != m_form ||
+                widget->testAttribute(Qt::WA_OutsideWSRange))
+                continue;
+            const mainwindowtest::NativeWindow shown =
+                mainwindowtest::nativeWindow(display, std::uint32_t(widget->internalWinId()));
+            const QRect laidOut(widget->mapTo(widget->nativeParentWidget(), QPoint()), widget->size());
+            if (!widget->isVisible() && shown.viewable)
+                m_tour.note(QStringLiteral("%1: %2 shows, though its view is not shown")
+                                .arg(state, widget->objectName()));
+            else if (widget->isVisible() && (!shown.viewable || shown.geometry != laidOut))
+                m_tour.note(QStringLiteral("%1: %2 shows at %3, laid out at %4")
+                                .arg(state, widget->objectName(),
+                                     shown.viewable ? rectText(shown.geometry) : QStringLiteral("nowhere"),
+                                     rectText(laidOut)));
+        }
     }
+}
+
+void TourWalk::checkPlayer(const QString &state)
+{
+    const QWidget *player = m_form->VLCPlugin1;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !player->isVisible())
+        return;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const mainwindowtest::NativeWindow shown =
+        mainwindowtest::nativeWindow(display, std::uint32_t(player->internalWinId()));
+    const QRect laidOut(player->mapTo(player->nativeParentWidget(), QPoint()), player->size());
+    if (!player->internalWinId() || !shown.viewable || shown.geometry != laidOut)
+        m_tour.note(QStringLiteral("%1: the player draws outside its pane (its window %2, the pane %3)")
+                        .arg(state, shown.viewable ? rectText(shown.geometry) : QStringLiteral("not shown"),
+                             rectText(laidOut)));
+    if (!mainwindowtest::programWindows(display, QCoreApplication::applicationPid(), "VLC").isEmpty())
+        m_tour.note(QStringLiteral("%1: the player opened a window of its own").arg(state));
+    // The picture: the pane on the screen shows more than its black.
+    const QPoint at = player->mapToGlobal(QPoint(0, 0));
+    const QImage picture =
+        m_form->screen()->grabWindow(0, at.x(), at.y(), player->width(), player->height()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 8)
+        for (int x = 0; x < picture.width(); x += 8)
+            colours.insert(picture.pixel(x, y));
+    if (colours.size() < 3)
+        m_tour.note(QStringLiteral("%1: the player's pane shows no picture").arg(state));
 }
 
 void TourWalk::run()
@@ -219,6 +273,7 @@ void TourWalk::tvView()
            [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; });
     // The first pictures take a few seconds to come.
     ScreenTour::settle(6000);
+    checkPlayer(QStringLiteral("live TV"));
     m_tour.shot(QStringLiteral("live-tv"),
                 QStringLiteral("TV view: live TV playing, the player's picture in its pane (headless, where "
                                "the player has no window to draw into, the pane stays empty)"));
@@ -239,6 +294,7 @@ void TourWalk::alwaysOnTop()
     click(m_form->cToolbar1, "AOT");
     ScreenTour::settle(1500);
     checkLayout(QStringLiteral("always on top"));
+    checkPlayer(QStringLiteral("always on top"));
     m_tour.shot(QStringLiteral("always-on-top-on"), QStringLiteral("Live TV toolbar: \"Always on top\" on"));
     click(m_form->cToolbar1, "AOT");
     ScreenTour::settle(1500);
@@ -527,6 +583,63 @@ void TourWalk::restart()
     restartFrom("Marrowby", narrow, QString());
     restartFrom("Vistrel", wide, QStringLiteral("-wide"));
     restartFrom("Telnet", narrow, QStringLiteral("-third"));
+    restartOnTopMaximised();
+}
+
+void TourWalk::restartOnTopMaximised()
+{
+    view("Vistrel");
+    m_form->showNormal();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect room = m_form->screen()->availableGeometry();
+        m_form->resize(QSize(900, 600).boundedTo(room.size() - QSize(80, 120)));
+        m_form->move(room.topLeft() + QPoint(30, 40));
+    }
+    ScreenTour::settle(1000);
+    const QRect normal = m_form->frameGeometry();
+    m_form->showMaximized();
+    expect(QStringLiteral("the window maximised"), [&] { return m_form->isMaximized(); });
+    if (!m_form->cToolbar1->ButtonPressed(QStringLiteral("AOT")))
+        click(m_form->cToolbar1, "AOT");
+    ScreenTour::settle(1000);
+    answerYes([&] { m_form->close(); });
+    ScreenTour::settle(1000);
+    m_form = nullptr;
+    m_tour.setWindow(nullptr);
+    m_window.reset();
+    if (!start()) {
+        m_tour.note(QStringLiteral("the start on top and maximised failed"));
+        return;
+    }
+    expect(QStringLiteral("the window maximised after the restart"), [&] { return m_form->isMaximized(); });
+    if (!m_form->cToolbar1->ButtonPressed(QStringLiteral("AOT")))
+        m_tour.note(QStringLiteral("always on top after the restart: the button is not pressed"));
+    expect(
+        QStringLiteral("channel list after the restart on top"), [&] { return m_form->grdThis->Rows() > 0; },
+        30000);
+    expect(QStringLiteral("channel EPG after the restart on top"),
+           [&] { return m_form->grdThisEPG->Rows() > 0; });
+    if (m_form->VLCPlugin1->State() != player::PlayerState::Playing)
+        click(m_form->cToolbar1, "StartTV");
+    expect(QStringLiteral("live TV playing after the restart on top"),
+           [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; });
+    ScreenTour::settle(6000);
+    checkLayout(QStringLiteral("always on top after a maximised restart"));
+    checkPlayer(QStringLiteral("always on top after a maximised restart"));
+    m_tour.shot(QStringLiteral("always-on-top-restart"),
+                QStringLiteral("TV view started again maximised with \"Always on top\" on, live TV playing"));
+    m_form->showNormal();
+    if (!testsupport::waitFor([&] { return m_form->frameGeometry() == normal; }, 10000))
+        m_tour.note(QStringLiteral("un-maximised after a maximised restart: it was at %1, came back at %2")
+                        .arg(rectText(normal), rectText(m_form->frameGeometry())));
+    ScreenTour::settle(1500);
+    checkLayout(QStringLiteral("un-maximised after a maximised restart"));
+    checkPlayer(QStringLiteral("un-maximised after a maximised restart"));
+    m_tour.shot(QStringLiteral("unmaximised-restart"),
+                QStringLiteral("The same window un-maximised: back where and as large as before it was "
+                               "maximised, live TV in its pane"));
+    click(m_form->cToolbar1, "StopTV");
+    click(m_form->cToolbar1, "AOT");
 }
 
 void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString &suffix)

@@ -54,6 +54,11 @@ private:
     void checkPanes(const QString &state);
     // "Always on top" on and off, pictured after each, then the recordings and TV views.
     void alwaysOnTop();
+    // Closed maximised with "Always on top" on, started again, live TV, then un-maximised: it comes
+    // back where and as large as it was before it was maximised.
+    void restartOnTopMaximised();
+    // Notes a live-TV player whose window is not where its pane lies, or a pane that shows no picture.
+    void checkPlayer(const QString &state);
 
     void view(const char *key);
     // Queues the recording of a row of the recordings list into the download folder.
