@@ -225,7 +225,8 @@ void ReBar::RebarSize()
             lines.back().push_back(index);
         }
         const int rowTop = y;
-        for (const auto &line : lines) {
+        for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+            const auto &line = lines[lineIndex];
             std::vector<int> shown;
             int rowHeight = 0;
             for (int index : line) {
@@ -246,10 +247,16 @@ void ReBar::RebarSize()
                     // A hidden band keeps its place in its row for the layout text.
                     const int h = entry.laidOut ? entry.rect.height() : rowHeight;
                     entry.rect = QRect(x, y, entry.laidOut ? entry.rect.width() : width, h);
+                    entry.storedWidth = entry.laidOut ? entry.storedWidth : width;
                     continue;
                 }
-                if (index == shown.back())
+                entry.storedWidth = width;
+                if (index == shown.back()) {
                     width = std::max(available - Margin - x, least);
+                    // The last line's last band fills the row as in any bar, and keeps that.
+                    if (lineIndex + 1 == lines.size())
+                        entry.storedWidth = width;
+                }
                 const int childHeight =
                     entry.child ? std::min(entry.child->sizeHint().height(), rowHeight) : rowHeight;
                 entry.rect = QRect(x, y, width, childHeight);
@@ -287,7 +294,7 @@ QString ReBar::GetLayout() const
                 .arg(attribute(entry.key))
                 .arg(entry.rect.left())
                 .arg(entry.rowTop)
-                .arg(entry.rect.left() + entry.rect.width())
+                .arg(entry.rect.left() + entry.storedWidth)
                 .arg(entry.rowTop + entry.rect.height())
                 .arg(entry.minWidth)
                 .arg(entry.idealWidth)

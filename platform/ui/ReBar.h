@@ -113,6 +113,9 @@ private:
         bool visible = true;
         int requestedWidth = 0; // whole band width asked by a layout text or a drag; 0 none
         QRect rect;
+        // The width the layout text keeps: a band stretched only because the next one wrapped
+        // below keeps its own.
+        int storedWidth = 0;
         int rowTop = 0; // the top of its row's first line: a band wrapped below stays in its row
         bool laidOut = false;
     };

@@ -87,6 +87,14 @@ TEST(ReBar, ABandThatDoesNotFitWrapsBelowAndTheLayoutKeepsItsRow)
     EXPECT_EQ(f.bar.RowCount(), 2);
     EXPECT_EQ(f.bar.BandRect(1).top(), 0);
     EXPECT_EQ(f.bar.BandRect(1).left(), f.bar.BandRect(0).right() + 1 + ReBar::Gap);
+    // The text of the narrow bar restores in a wide one as the wide bar lays the bands out: the width
+    // a band was stretched to beside a wrapped one is not kept.
+    Bar wide;
+    wide.parent.resize(800, 300);
+    wide.bar.RestoreLayout(*layout, {"A", "B", "C"}, {&wide.a, &wide.b, &wide.c});
+    wide.bar.RebarSize();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(wide.bar.BandRect(i), f.bar.BandRect(i)) << i;
 }
 
 // A box that sizes itself to its items (emptied for another receiver, filled again) stays as its
