@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -33,21 +34,32 @@ namespace transfertest {
 class FtpPeer
 {
 public:
+    // `options` go to ftp_peer.py as they are (--cut NAME:BYTES, --size-answer TEXT).
     explicit FtpPeer(const QString &user = QStringLiteral("root"),
                      const QString &password = QStringLiteral("dreambox"), int dropAfter = 65536,
-                     bool portBelow32768 = false)
+                     bool portBelow32768 = false, const QStringList &options = {})
     {
         if (!m_root.isValid())
             throw std::runtime_error("no temporary folder");
         QDir(m_root.path()).mkpath(QStringLiteral("hdd/movie"));
         const QString script = testsupport::sourceDir() + QStringLiteral("/tests/transfer/ftp_peer.py");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {script, QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), user,
-                         QStringLiteral("--password"), password, QStringLiteral("--drop-after"),
-                         QString::number(dropAfter), QStringLiteral("--lifetime"), QStringLiteral("600"),
-                         QStringLiteral("--port"),
-                         portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")});
+        const QStringList arguments =
+            QStringList{script,
+                        QStringLiteral("--root"),
+                        m_root.path(),
+                        QStringLiteral("--user"),
+                        user,
+                        QStringLiteral("--password"),
+                        password,
+                        QStringLiteral("--drop-after"),
+                        QString::number(dropAfter),
+                        QStringLiteral("--lifetime"),
+                        QStringLiteral("600"),
+                        QStringLiteral("--port"),
+                        portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")} +
+            options;
+        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
         if (!m_process.waitForStarted(10000))
             throw std::runtime_error("ftp_peer.py did not start");
         while (!m_process.canReadLine()) {
