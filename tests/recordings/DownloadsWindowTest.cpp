@@ -166,8 +166,13 @@ TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
     EXPECT_EQ(localSize(destination("Zwei")), 20500);
     EXPECT_TRUE(queueText(1, QueueColumn::Status()).endsWith(text(3130)))
         << queueText(1, QueueColumn::Status()).toStdString();
-    EXPECT_EQ(queueText(2, QueueColumn::Status()),
-              text(473).arg(qhs::recordings::FormatFileSize(9000), qhs::recordings::FormatFileSize(10000)));
+    // Less than the listing said never becomes the download.
+    EXPECT_TRUE(queueText(2, QueueColumn::Status())
+                    .startsWith(text(469) + QLatin1Char(' ') + text(3113) + QStringLiteral("Drei.ts (") +
+                                qhs::recordings::FormatFileSize(9000) + text(472) +
+                                qhs::recordings::FormatFileSize(10000) + QLatin1Char(')')))
+        << queueText(2, QueueColumn::Status()).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destination("Drei")));
 }
 
 TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)
