@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
 #include <ostream>
@@ -124,13 +125,16 @@ public:
 
     explicit ScriptedPeer(Script script)
     {
+        // The peer's sockets stay out of every process the test starts (a server's spare would
+        // keep a connection open past its close).
         m_listen = testsupport::ListenOnLoopback(1, m_port);
         if (m_listen < 0)
             throw std::runtime_error("scripted peer cannot listen");
+        ::fcntl(m_listen, F_SETFD, FD_CLOEXEC);
         m_thread = std::thread([this, script] {
             timeval limit{20, 0};
             setsockopt(m_listen, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            m_control = ::accept(m_listen, nullptr, nullptr);
+            m_control = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (m_control < 0)
                 return;
             setsockopt(m_control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -187,7 +191,7 @@ public:
             return -1;
         const QByteArray host = parts[0] + '.' + parts[1] + '.' + parts[2] + '.' + parts[3];
         const int port = parts[4].toInt() * 256 + parts[5].toInt();
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, fromAddress, &local.sin_addr);
