@@ -21,10 +21,11 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-class DroppingFile:
-    """A read-only file that ends the session after a number of bytes."""
+class ShortFile:
+    """A read-only file that ends after a number of bytes; with a channel, the whole session ends
+    there (no fileno, so pyftpdlib never sends past the end with sendfile)."""
 
-    def __init__(self, real, limit, channel):
+    def __init__(self, real, limit, channel=None):
         self._real = real
         self._left = limit
         self._channel = channel
@@ -32,28 +33,9 @@ class DroppingFile:
         self.closed = False
 
     def read(self, size=-1):
-        if self._left <= 0:
+        if self._left <= 0 and self._channel is not None:
             self._channel.close()
             return b""
-        data = self._real.read(min(size if size > 0 else self._left, self._left))
-        self._left -= len(data)
-        return data
-
-    def close(self):
-        self.closed = True
-        self._real.close()
-
-
-class CutFile:
-    """A read-only file that ends after a number of bytes (no fileno: no sendfile past the cut)."""
-
-    def __init__(self, real, limit):
-        self._real = real
-        self._left = limit
-        self.name = real.name
-        self.closed = False
-
-    def read(self, size=-1):
         data = self._real.read(min(size if size > 0 else self._left, self._left))
         self._left -= len(data)
         return data
@@ -87,9 +69,9 @@ def main():
             real = super().open(filename, mode)
             name = os.path.basename(filename)
             if "drop" in name:
-                return DroppingFile(real, drop_after, self.cmd_channel)
+                return ShortFile(real, drop_after, self.cmd_channel)
             if name in cuts:
-                return CutFile(real, cuts[name])
+                return ShortFile(real, cuts[name])
             return real
 
     authorizer = DummyAuthorizer()
