@@ -1,7 +1,7 @@
 #pragma once
 // The raw FTP command engine shared by the recording download server and the file-date library:
 // control connection, login, one command and its reply, an active-mode data connection (PORT,
-// TYPE I) and RETR into a local file that is already open, with the job's progress values.
+// TYPE I), RETR into a local file that is already open, with the job's progress values, and LIST.
 //
 // The owner derives from it to give the hooks their effect (log, clear log, error, status timer).
 // Every socket call blocks; window messages are processed between reply pieces and data blocks and
