@@ -67,6 +67,17 @@ bool IsPlainFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The proposed name as the Save-As shows it: the dialog takes a wildcard for a filter, never for a
+// name, so its wildcards become "-" there.
+QString SaveAsFileName(const QString &proposedName)
+{
+    QString name = proposedName;
+    for (QChar &c : name)
+        if (ui::SaveFileDialog::IsPattern(QString(c)))
+            c = QLatin1Char('-');
+    return name;
+}
+
 } // namespace
 
 DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_window(window) {}
@@ -81,10 +92,10 @@ QString DownloadQueue::ProposedFileName(const QString &recordingName)
     QString name = recordingName + QStringLiteral(".ts");
     name.remove(QChar(0));
     // The name comes from the receiver: no line end or other control character may reach a cell,
-    // a queue file or a path, and no wildcard, which the Save-As would take for a filter.
+    // a queue file or a path.
     for (QChar &c : name)
         if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
-            c.category() == QChar::Other_Control || ui::SaveFileDialog::IsPattern(QString(c)))
+            c.category() == QChar::Other_Control)
             c = QLatin1Char('-');
     return name;
 }
@@ -150,7 +161,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         dialog.setDirectory(startFolder);
         // The name alone: the dialog's directory gives the folder (a whole path in the name box
         // loses its leading "/" there).
-        dialog.selectFile(r.name);
+        dialog.selectFile(SaveAsFileName(r.name));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();

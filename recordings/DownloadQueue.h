@@ -30,9 +30,9 @@ public:
     // The server of each row; tests host it in process.
     std::function<std::unique_ptr<TarnwellClient>()> CreateServer = [] { return TarnwellClient::create(); };
 
-    // The file name proposed for a recording: its name and ".ts", with every "\", "/", ":", wildcard
-    // and control character made "-" and NUL removed, so it always names a file inside the chosen
-    // folder, fits in one queue-file cell and is saved as proposed.
+    // The file name proposed for a recording: its name and ".ts", with every "\", "/", ":" and
+    // control character made "-" and NUL removed, so it always names a file inside the chosen folder
+    // and fits in one queue-file cell. Wildcards stay: a recording downloaded before keeps its name.
     static QString ProposedFileName(const QString &recordingName);
 
     void cToolbarDownloadMovie_ButtonClick(const QString &key);

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <signal.h>
@@ -514,33 +515,73 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), sub + QStringLiteral("/x.ts"));
 }
 
-// The name the Save-As proposes is taken as it stands: a recording's "?" or "*" makes no pattern of it.
-TEST_F(DownloadQueueTest, TheProposedNameIsSavedEvenWithAWildcardInTheRecordingsName)
+// A recording's "?" or "*" stays in its name wherever no dialog reads the name (a folder chosen for
+// several recordings, a drop), so a recording downloaded before lands on the same file. The Save-As
+// proposes it with "-" instead, which it takes as a name, not a filter; the Name cell keeps the name.
+TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
 {
     Grid movies;
+    movies.setObjectName(QStringLiteral("grdMovies"));
     fillMovies(movies, {QStringLiteral("Wetten, dass..?"), QStringLiteral("*Neu* Tatort")});
+    movies.setSelectionMode(QAbstractItemView::MultiSelection);
     dialogtest::DialogScript script;
     QStringList leftOpen;
     const auto acceptAsProposed = [&](QWidget *dialog) {
-        auto *save = qobject_cast<QFileDialog *>(dialog);
-        save->setDirectory(folder.path());
-        QMetaObject::invokeMethod(save, "accept");
-        if (save->isVisible()) {
-            leftOpen << save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-            save->reject();
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        QMetaObject::invokeMethod(files, "accept");
+        if (files->isVisible()) {
+            if (auto *box = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                leftOpen << box->text();
+            files->reject();
         }
     };
-    for (int row = 1; row <= 2; ++row) {
-        movies.SetSelectedRow(row);
-        script.then(acceptAsProposed);
-        queue->DownloadMovie(movies, false);
+    const QString kept[] = {QStringLiteral("Wetten, dass..?.ts"), QStringLiteral("*Neu* Tatort.ts")};
+    const QString shown[] = {QStringLiteral("Wetten, dass..-.ts"), QStringLiteral("-Neu- Tatort.ts")};
+    const struct
+    {
+        const char *name;
+        std::function<void()> queueBoth;
+        bool saveAs;
+    } paths[] = {
+        {"Save-As, one at a time",
+         [&] {
+             for (int row = 1; row <= 2; ++row) {
+                 movies.SetSelectedRow(row);
+                 script.then(acceptAsProposed);
+                 queue->DownloadMovie(movies, false);
+             }
+         },
+         true},
+        {"a folder for both",
+         [&] {
+             movies.SetSelectedRow(1);
+             movies.selectRow(1);
+             script.then(acceptAsProposed);
+             queue->DownloadMovie(movies, false);
+         },
+         false},
+        {"a drop of both",
+         [&] {
+             movies.SetSelectedRow(1);
+             movies.selectRow(1);
+             script.then(acceptAsProposed);
+             queue->grdDownloadQueue_DragDrop(&movies, movies);
+         },
+         false},
+    };
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.name);
+        grid.Clear();
+        path.queueBoth();
+        EXPECT_EQ(leftOpen, QStringList());
+        ASSERT_EQ(grid.Rows(), 2);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(grid.CellValue(row, QueueColumn::Name()).toString(), kept[row - 1]);
+            EXPECT_EQ(grid.CellValue(row, QueueColumn::Destination()).toString(),
+                      folder.filePath(path.saveAs ? shown[row - 1] : kept[row - 1]));
+        }
     }
-    EXPECT_EQ(leftOpen, QStringList());
-    ASSERT_EQ(grid.Rows(), 2);
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("Wetten, dass..-.ts")));
-    EXPECT_EQ(grid.CellValue(2, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("-Neu- Tatort.ts")));
 }
 
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
@@ -701,7 +742,8 @@ TEST(DownloadQueueNames, ControlCharactersAreReplacedInTheProposedName)
         {QStringLiteral("Tatort\n/home/u/.bashrc"), QStringLiteral("Tatort--home-u-.bashrc.ts")},
         {QStringLiteral("a\r\nb\tc\x7F"), QStringLiteral("a--b-c-.ts")},
         {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), QStringLiteral("abc.ts")},
-        {QStringLiteral("Wetten, dass..? *Live*"), QStringLiteral("Wetten, dass..- -Live-.ts")},
+        // Wildcards are no danger to a path: they stay, as names downloaded before have them.
+        {QStringLiteral("Wetten, dass..? *Live*"), QStringLiteral("Wetten, dass..? *Live*.ts")},
         {QStringLiteral("Kultur f\u00FCr Gro\u00DF: 1/2"),
          QStringLiteral("Kultur f\u00FCr Gro\u00DF- 1-2.ts")},
     };
