@@ -166,6 +166,10 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
             return;
         const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         LastDownloadFolder = Verzeichnisname(chosen);
+        // The dialog asked about the recording's file; the event file that comes beside it replaces
+        // one of the user's only with the user's word as well.
+        if (!AskReplace({tarnwell::formMain::localEventFile(chosen)}, 3901, 3901))
+            return;
         if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes, r.partSizes))
             Critical(text(1775));
         return;
@@ -443,16 +447,21 @@ bool DownloadQueue::MayReplace(int row, const QString &destination)
     if (m_grid.CellValue(row, QueueColumn::FromFile).toString() != QLatin1String("1"))
         return true;
     // The event file beside it is the user's too, also where the recording itself is not there.
-    QStringList existing;
-    for (const QString &path : {destination, tarnwell::formMain::localEventFile(destination)})
-        if (Lexists(path))
-            existing.append(QDir::toNativeSeparators(path));
-    if (!existing.isEmpty() &&
-        !Ask(text(existing.size() == 1 ? 3120 : 3131) + existing.join(QStringLiteral(", ")) +
-             QLatin1Char('\r') + text(existing.size() == 1 ? 3121 : 3132)))
+    if (!AskReplace({destination, tarnwell::formMain::localEventFile(destination)}, 3121, 3132))
         return false;
     m_grid.SetCellValue(row, QueueColumn::FromFile, QString());
     return true;
+}
+
+bool DownloadQueue::AskReplace(const QStringList &paths, qint16 one, qint16 several)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (Lexists(path))
+            existing.append(QDir::toNativeSeparators(path));
+    return existing.isEmpty() ||
+           Ask(text(existing.size() == 1 ? 3120 : 3131) + existing.join(QStringLiteral(", ")) +
+               QLatin1Char('\r') + text(existing.size() == 1 ? one : several));
 }
 
 QString DownloadQueue::RowToolTip(int row) const

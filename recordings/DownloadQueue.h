@@ -89,6 +89,9 @@ private:
     void RemoveLeftParts();
     // False when the row came from a queue file and the user keeps the file it would replace.
     bool MayReplace(int row, const QString &destination);
+    // Asks before a download replaces those of `paths` that exist (texts 3120/3131, then `one` or
+    // `several` for the question); true when none exists or the user agrees.
+    bool AskReplace(const QStringList &paths, qint16 one, qint16 several);
     void SetRowState(int row, int action, const QString &status, int icon);
     void SetText(int row, int column, const QVariant &value);
     bool Ask(const QString &text);

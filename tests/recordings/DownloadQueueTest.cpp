@@ -584,6 +584,44 @@ TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
     }
 }
 
+// The Save-As to a recording's name whose event file is there already asks before the download
+// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file.
+TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Tatort")});
+    const QString eventFile = folder.filePath(QStringLiteral("Neu.eit"));
+    {
+        QFile file(eventFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's file");
+    }
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
+        dialogtest::DialogScript script;
+        script.then([&](QWidget *dialog) {
+            auto *save = qobject_cast<QFileDialog *>(dialog);
+            save->setDirectory(folder.path());
+            save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("Neu.ts"));
+            QMetaObject::invokeMethod(save, "accept");
+        });
+        QString question;
+        script.then([&](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(answer)->click();
+        });
+        queue->DownloadMovie(movies, false);
+        EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
+        EXPECT_EQ(script.unexpected, 0);
+        ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
+        QFile file(eventFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+    }
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("Neu.ts")));
+}
+
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
 {
     add(QStringLiteral("A"), 1);
