@@ -264,6 +264,11 @@ void DownloadQueue::SetRowState(int row, int action, const QString &status, int 
         m_grid.SetCellValue(row, QueueColumn::Status(), status);
     m_grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
                        icon);
+    // A row's end is told in the status bar too: what a server or another view said there last is
+    // not what happened to the row.
+    if (!status.isNull())
+        emit StatusText(
+            QStringLiteral("%1: %2").arg(m_grid.CellValue(row, QueueColumn::Name()).toString(), status));
 }
 
 void DownloadQueue::StartMovieDownload(int fromRow)
@@ -311,6 +316,7 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 return;
             const cProfiles &profile = m_run.Profile();
             m_reason.clear();
+            m_receivingTold = false;
             NoteParts(destination);
             ++m_serverSerial;
             m_lcTarnwell = CreateServer();
@@ -345,6 +351,12 @@ void DownloadQueue::lcTarnwell_DownloadStatus(const QString &aPercent, const QSt
 {
     if (iRow < 1 || iRow > m_grid.Rows())
         return;
+    // The data flows: the status bar's "Connecting to" is over. Said once, so that what other views
+    // say meanwhile stays readable.
+    if (!m_receivingTold) {
+        m_receivingTold = true;
+        emit StatusText(text(3902).arg(m_grid.CellValue(iRow, QueueColumn::Name()).toString()));
+    }
     m_grid.SetCellValue(iRow, QueueColumn::Progress(), CellNumber(aPercent) / 100);
     m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
     m_grid.SetCellValue(iRow, QueueColumn::Left(), aTimeRemain);

@@ -92,6 +92,7 @@ private:
     // Asks before a download replaces those of `paths` that exist (texts 3120/3131, then `one` or
     // `several` for the question); true when none exists or the user agrees.
     bool AskReplace(const QStringList &paths, qint16 one, qint16 several);
+    // Sets a row's state; a final one (with `status`) is told in the status bar as well.
     void SetRowState(int row, int action, const QString &status, int icon);
     void SetText(int row, int column, const QVariant &value);
     bool Ask(const QString &text);
@@ -108,6 +109,8 @@ private:
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.
     QString m_reason;
+    // Whether the status bar was told that the running row's data flows.
+    bool m_receivingTold = false;
     // The names the running job's part files may have, and those taken before it began.
     QStringList m_partNames;
     QSet<QString> m_partsBefore;

@@ -819,6 +819,40 @@ TEST_F(DownloadQueueTest, AFailedOrCancelledRowShowsWhy)
     EXPECT_EQ(status(3), text(473).arg(QStringLiteral("5.00 Bytes"), QStringLiteral("10.00 Bytes")));
 }
 
+// The status bar follows the rows: "Connecting to" gives way once a row's data flows (said once, so
+// other views' texts stay readable), and each row's end says what happened to it, by its name: a
+// file found short after the server said "File received.", a row that never started, a cancel.
+TEST_F(DownloadQueueTest, TheStatusBarSaysWhatHappensToEachRow)
+{
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 10, 1, QStringLiteral("relative/B.ts"));
+    add(QStringLiteral("C"), 10);
+    queue->StartMovieDownload(1);
+    const QString connecting = text(2300) + QStringLiteral("127.0.0.1...");
+    server().fire(QStringLiteral("Message"), {connecting});
+    for (const char *percent : {"10", "20"})
+        server().fire(QStringLiteral("DownloadStatus"), {QLatin1String(percent), QStringLiteral("1 of 10"),
+                                                         QString(), QString(), QString(), 1});
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return CellNumber(grid.CellValue(1, QueueColumn::Progress())) > 0.15; }));
+    EXPECT_EQ(texts, (QStringList{connecting, text(3902).arg(QStringLiteral("A.ts"))}));
+
+    writeSized(folder.filePath(QStringLiteral("A.ts")), 5);
+    server().fire(QStringLiteral("Message"), {text(2303)});
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(texts.mid(2),
+              (QStringList{text(2303),
+                           QStringLiteral("A.ts: ") +
+                               text(473).arg(QStringLiteral("5.00 Bytes"), QStringLiteral("10.00 Bytes")),
+                           QStringLiteral("B.ts: ") + text(3123)}));
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("2"); }));
+    EXPECT_EQ(texts.last(), QStringLiteral("C.ts: ") + text(468));
+}
+
 // The cancel question acts on what runs when the answer comes: nothing, if that download ended
 // while the question was open (not the row that started after it); no question when nothing runs.
 TEST_F(DownloadQueueTest, TheCancelAnswerActsOnlyOnTheDownloadItWasAbout)
