@@ -124,6 +124,17 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
+    // The next file dialog opens the test's folder and takes `name` as typed in its name box.
+    void typeName(dialogtest::DialogScript &script, const QString &name)
+    {
+        script.then([this, name](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            files->setDirectory(folder.path());
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    }
+
     // A queued row per name; the first is selected in the returned grid.
     static void fillMovies(Grid &movies, const QStringList &names)
     {
@@ -599,12 +610,7 @@ TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
         dialogtest::DialogScript script;
-        script.then([&](QWidget *dialog) {
-            auto *save = qobject_cast<QFileDialog *>(dialog);
-            save->setDirectory(folder.path());
-            save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("Neu.ts"));
-            QMetaObject::invokeMethod(save, "accept");
-        });
+        typeName(script, QStringLiteral("Neu.ts"));
         QString question;
         script.then([&](QWidget *box) {
             question = qobject_cast<QMessageBox *>(box)->text();
@@ -1003,12 +1009,7 @@ TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
                    "0\r\n");
     file.close();
     dialogtest::DialogScript script;
-    script.then([&](QWidget *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        files->setDirectory(folder.path());
-        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("foreign.que"));
-        QMetaObject::invokeMethod(files, "accept");
-    });
+    typeName(script, QStringLiteral("foreign.que"));
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
     ASSERT_EQ(grid.Rows(), 2);
     EXPECT_EQ(script.seen.size(), 1); // the rows tell; no message

@@ -80,6 +80,20 @@ protected:
         grid.SetSelectedRow(row);
         info.grdMovies_SelectionChange(row, 1);
     }
+    // The real server program asks the receiver on this loopback port about row 2; the status texts
+    // go to `statusTexts`.
+    void askRealServer(quint16 httpPort)
+    {
+        qhs::component::setProgramFolder(testsupport::binDir());
+        auto profile = std::make_shared<qhs::cProfiles>();
+        profile->IP = QStringLiteral("127.0.0.1");
+        profile->HTTPPort = QString::number(httpPort);
+        qhs::CurrentProfile = profile;
+        info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
+        QObject::connect(&info, &EventInformation::StatusText,
+                         [this](const QString &text) { statusTexts << text; });
+        select(2);
+    }
 
     QTemporaryDir dataHome;
     Grid grid;
@@ -88,6 +102,7 @@ protected:
     EventInformation info{grid, panel, timer};
     QList<QVariantList> requests;
     QList<ScriptedKestrine *> servers;
+    QStringList statusTexts;
 };
 
 } // namespace
@@ -192,17 +207,9 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
 // what happened, not "Done.", and the next request can run.
 TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
 {
-    qhs::component::setProgramFolder(testsupport::binDir());
     QTcpServer silent; // takes connections and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    auto profile = std::make_shared<qhs::cProfiles>();
-    profile->IP = QStringLiteral("127.0.0.1");
-    profile->HTTPPort = QString::number(silent.serverPort());
-    qhs::CurrentProfile = profile;
-    info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
-    QStringList statuses;
-    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
-    select(2);
+    askRealServer(silent.serverPort());
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
     QString failure;
     QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
@@ -212,16 +219,15 @@ TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 30000));
     ASSERT_FALSE(failure.isEmpty());
-    ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_EQ(statuses.last(), failure);
-    EXPECT_NE(statuses.last(), recordingstest::text(2002));
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(), failure);
+    EXPECT_NE(statusTexts.last(), recordingstest::text(2002));
 }
 
 // The receiver's page grows past the largest answer taken in: the panel shows no information and
 // the status bar says why, not "Done.".
 TEST_F(EventInformationTest, AnAnswerPastTheLargestTakenInIsReportedAsWhatHappened)
 {
-    qhs::component::setProgramFolder(testsupport::binDir());
     QTcpServer endless;
     ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
     // Answers once the request is read: a close with the request unread would reset the connection.
@@ -237,14 +243,7 @@ TEST_F(EventInformationTest, AnAnswerPastTheLargestTakenInIsReportedAsWhatHappen
             });
         }
     });
-    auto profile = std::make_shared<qhs::cProfiles>();
-    profile->IP = QStringLiteral("127.0.0.1");
-    profile->HTTPPort = QString::number(endless.serverPort());
-    qhs::CurrentProfile = profile;
-    info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
-    QStringList statuses;
-    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
-    select(2);
+    askRealServer(endless.serverPort());
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 60000));
     EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name n/a")));
@@ -253,8 +252,8 @@ TEST_F(EventInformationTest, AnAnswerPastTheLargestTakenInIsReportedAsWhatHappen
     using recordingstest::text;
     const QString why = text(3862) + text(3782).arg(qhs::inet::MaxAnswerBytes / (1024 * 1024));
     qhs::LanguageId = QStringLiteral("Resource.English");
-    ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_EQ(statuses.last(), why);
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(), why);
 }
 
 // The profile changes while the request runs: the old receiver's answer leaves the panel empty and
