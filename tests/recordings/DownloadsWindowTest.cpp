@@ -123,11 +123,12 @@ TEST_F(DownloadsWindowTest, TheStatusBarSaysWhatTheDownloadDoes)
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return !window().Timer1.isActive() && !window().Recordings().Information()->lcKestrine(); },
         kGenerousMs));
+    QStringList shown;
+    QObject::connect(&window().Downloads().Queue(), &qhs::recordings::DownloadQueue::StatusText, &window(),
+                     [&] { shown << window().StatusText(); });
     clickQueue(QStringLiteral("StartDownload"));
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return window().StatusText() == text(3902).arg(QStringLiteral("Eins.ts")); }, kGenerousMs))
-        << window().StatusText().toStdString();
     ASSERT_TRUE(waitForActions({"3"}));
+    EXPECT_TRUE(shown.contains(text(3902).arg(QStringLiteral("Eins.ts")))) << shown.join(u'|').toStdString();
     EXPECT_EQ(window().StatusText(), QStringLiteral("Eins.ts: ") + queueText(1, QueueColumn::Status()));
     EXPECT_TRUE(queueText(1, QueueColumn::Status()).startsWith(text(469) + QLatin1Char(' ')));
 }
