@@ -3,6 +3,7 @@
 // match, a killed server, a queue file refused while a download runs and a recording above 4 GiB.
 #include "tests/recordings/RecordingsWindowTest.h"
 
+#include "recordings/EventInformation.h"
 #include "recordings/MovieList.h"
 #include "recordings/TarnwellClient.h"
 
@@ -109,6 +110,27 @@ TEST_F(DownloadsWindowTest, ADropMidFileFailsTheRowAndARestartCompletesIt)
     clickQueue(QStringLiteral("StartDownload"));
     ASSERT_TRUE(waitForActions({"4"})) << queueText(1, QueueColumn::Status()).toStdString();
     EXPECT_EQ(localSize(destination("Eins")), 40000);
+}
+
+// The status bar tells the download, not what stood there before it: once the data flows it says
+// which recording comes in, and at the row's end what happened to it.
+TEST_F(DownloadsWindowTest, TheStatusBarSaysWhatTheDownloadDoes)
+{
+    startThree(20000);
+    QFile::remove(receiver->localPath(QStringLiteral("/hdd/movie/Eins.ts.001")));
+    queueInto({"Eins"}, m_downloads.path());
+    // The selection's event information has had its say.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !window().Timer1.isActive() && !window().Recordings().Information()->lcKestrine(); },
+        kGenerousMs));
+    QStringList shown;
+    QObject::connect(&window().Downloads().Queue(), &qhs::recordings::DownloadQueue::StatusText, &window(),
+                     [&] { shown << window().StatusText(); });
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"3"}));
+    EXPECT_TRUE(shown.contains(text(3902).arg(QStringLiteral("Eins.ts")))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(window().StatusText(), QStringLiteral("Eins.ts: ") + queueText(1, QueueColumn::Status()));
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()).startsWith(text(469) + QLatin1Char(' ')));
 }
 
 TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
