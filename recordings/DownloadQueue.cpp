@@ -67,6 +67,17 @@ bool IsPlainFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The proposed name as the Save-As shows it: the dialog takes a wildcard for a filter, never for a
+// name, so its wildcards become "-" there.
+QString SaveAsFileName(const QString &proposedName)
+{
+    QString name = proposedName;
+    for (QChar &c : name)
+        if (ui::SaveFileDialog::IsPattern(QString(c)))
+            c = QLatin1Char('-');
+    return name;
+}
+
 } // namespace
 
 DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_window(window) {}
@@ -81,10 +92,10 @@ QString DownloadQueue::ProposedFileName(const QString &recordingName)
     QString name = recordingName + QStringLiteral(".ts");
     name.remove(QChar(0));
     // The name comes from the receiver: no line end or other control character may reach a cell,
-    // a queue file or a path, and no wildcard, which the Save-As would take for a filter.
+    // a queue file or a path.
     for (QChar &c : name)
         if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
-            c.category() == QChar::Other_Control || ui::SaveFileDialog::IsPattern(QString(c)))
+            c.category() == QChar::Other_Control)
             c = QLatin1Char('-');
     return name;
 }
@@ -150,11 +161,15 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         dialog.setDirectory(startFolder);
         // The name alone: the dialog's directory gives the folder (a whole path in the name box
         // loses its leading "/" there).
-        dialog.selectFile(r.name);
+        dialog.selectFile(SaveAsFileName(r.name));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         LastDownloadFolder = Verzeichnisname(chosen);
+        // The dialog asked about the recording's file; the event file that comes beside it replaces
+        // one of the user's only with the user's word as well.
+        if (!AskReplace({tarnwell::formMain::localEventFile(chosen)}, 3901, 3901))
+            return;
         if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes, r.partSizes))
             Critical(text(1775));
         return;
@@ -249,6 +264,11 @@ void DownloadQueue::SetRowState(int row, int action, const QString &status, int 
         m_grid.SetCellValue(row, QueueColumn::Status(), status);
     m_grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
                        icon);
+    // A row's end is told in the status bar too: what a server or another view said there last is
+    // not what happened to the row.
+    if (!status.isNull())
+        emit StatusText(
+            QStringLiteral("%1: %2").arg(m_grid.CellValue(row, QueueColumn::Name()).toString(), status));
 }
 
 void DownloadQueue::StartMovieDownload(int fromRow)
@@ -296,6 +316,7 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 return;
             const cProfiles &profile = m_run.Profile();
             m_reason.clear();
+            m_receivingTold = false;
             NoteParts(destination);
             ++m_serverSerial;
             m_lcTarnwell = CreateServer();
@@ -330,6 +351,12 @@ void DownloadQueue::lcTarnwell_DownloadStatus(const QString &aPercent, const QSt
 {
     if (iRow < 1 || iRow > m_grid.Rows())
         return;
+    // The data flows: the status bar's "Connecting to" is over. Said once, so that what other views
+    // say meanwhile stays readable.
+    if (!m_receivingTold) {
+        m_receivingTold = true;
+        emit StatusText(text(3902).arg(m_grid.CellValue(iRow, QueueColumn::Name()).toString()));
+    }
     m_grid.SetCellValue(iRow, QueueColumn::Progress(), CellNumber(aPercent) / 100);
     m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
     m_grid.SetCellValue(iRow, QueueColumn::Left(), aTimeRemain);
@@ -432,16 +459,21 @@ bool DownloadQueue::MayReplace(int row, const QString &destination)
     if (m_grid.CellValue(row, QueueColumn::FromFile).toString() != QLatin1String("1"))
         return true;
     // The event file beside it is the user's too, also where the recording itself is not there.
-    QStringList existing;
-    for (const QString &path : {destination, tarnwell::formMain::localEventFile(destination)})
-        if (Lexists(path))
-            existing.append(QDir::toNativeSeparators(path));
-    if (!existing.isEmpty() &&
-        !Ask(text(existing.size() == 1 ? 3120 : 3131) + existing.join(QStringLiteral(", ")) +
-             QLatin1Char('\r') + text(existing.size() == 1 ? 3121 : 3132)))
+    if (!AskReplace({destination, tarnwell::formMain::localEventFile(destination)}, 3121, 3132))
         return false;
     m_grid.SetCellValue(row, QueueColumn::FromFile, QString());
     return true;
+}
+
+bool DownloadQueue::AskReplace(const QStringList &paths, qint16 one, qint16 several)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (Lexists(path))
+            existing.append(QDir::toNativeSeparators(path));
+    return existing.isEmpty() ||
+           Ask(text(existing.size() == 1 ? 3120 : 3131) + existing.join(QStringLiteral(", ")) +
+               QLatin1Char('\r') + text(existing.size() == 1 ? one : several));
 }
 
 QString DownloadQueue::RowToolTip(int row) const

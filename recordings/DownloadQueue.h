@@ -30,9 +30,9 @@ public:
     // The server of each row; tests host it in process.
     std::function<std::unique_ptr<TarnwellClient>()> CreateServer = [] { return TarnwellClient::create(); };
 
-    // The file name proposed for a recording: its name and ".ts", with every "\", "/", ":", wildcard
-    // and control character made "-" and NUL removed, so it always names a file inside the chosen
-    // folder, fits in one queue-file cell and is saved as proposed.
+    // The file name proposed for a recording: its name and ".ts", with every "\", "/", ":" and
+    // control character made "-" and NUL removed, so it always names a file inside the chosen folder
+    // and fits in one queue-file cell. Wildcards stay: a recording downloaded before keeps its name.
     static QString ProposedFileName(const QString &recordingName);
 
     void cToolbarDownloadMovie_ButtonClick(const QString &key);
@@ -89,6 +89,10 @@ private:
     void RemoveLeftParts();
     // False when the row came from a queue file and the user keeps the file it would replace.
     bool MayReplace(int row, const QString &destination);
+    // Asks before a download replaces those of `paths` that exist (texts 3120/3131, then `one` or
+    // `several` for the question); true when none exists or the user agrees.
+    bool AskReplace(const QStringList &paths, qint16 one, qint16 several);
+    // Sets a row's state; a final one (with `status`) is told in the status bar as well.
     void SetRowState(int row, int action, const QString &status, int icon);
     void SetText(int row, int column, const QVariant &value);
     bool Ask(const QString &text);
@@ -105,6 +109,8 @@ private:
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.
     QString m_reason;
+    // Whether the status bar was told that the running row's data flows.
+    bool m_receivingTold = false;
     // The names the running job's part files may have, and those taken before it began.
     QStringList m_partNames;
     QSet<QString> m_partsBefore;

@@ -20,6 +20,10 @@ const QLatin1StringView kSeparator("\\\\\\");
 // Starts a file whose cells are escaped (UTF-8's byte-order mark): a file without it was written
 // before cells were escaped and reads as it was written.
 const QByteArray kEscapedMark("\xEF\xBB\xBF");
+// The longest cell taken: sixteen times the longest path (4,096 bytes). A cell holds a name, a path
+// or a status text naming a few paths; anything longer is no row of a queue, and reading it would
+// hold up the window.
+constexpr qsizetype kMaxCellBytes = 64 * 1024;
 
 QString CellText(const QVariant &value)
 {
@@ -89,6 +93,58 @@ QByteArray RowCells(const QByteArray &line)
     return line.left(end);
 }
 
+// Whether every cell of a row's bytes fits in a cell: none longer than kMaxCellBytes.
+bool CellsFit(const QByteArray &cells)
+{
+    const QByteArray separator = QByteArray(kSeparator.data(), kSeparator.size());
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = cells.indexOf(separator, start);
+        if ((end < 0 ? cells.size() : end) - start > kMaxCellBytes)
+            return false;
+        if (end < 0)
+            return true;
+        start = end + separator.size();
+    }
+}
+
+// One line of the file without its line end, no more of it than `bound` bytes: the rest of a longer
+// line is read past in pieces and never held. `cut` tells that there was more.
+QByteArray ReadLine(QIODevice &file, qsizetype bound, bool &cut)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray line;
+    cut = false;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.readLine(kPiece);
+        if (piece.isEmpty())
+            break;
+        if (!cut && line.size() + piece.size() <= bound)
+            line += piece;
+        else if (!cut) {
+            line += piece.left(bound - line.size());
+            cut = true;
+        }
+        if (piece.endsWith('\n'))
+            break;
+    }
+    while (!cut && (line.endsWith('\n') || line.endsWith('\r')))
+        line.chop(1);
+    return line;
+}
+
+// A cell may quote the receiver at length only in its status text: that is cut so that every row
+// written reads back. Four bytes a character are the most a written cell spells one with.
+QString FittingStatus(QString text)
+{
+    if (text.size() > kMaxCellBytes / 4) {
+        text.truncate(kMaxCellBytes / 4);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
 QString DecodeLine(const QByteArray &line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -117,9 +173,10 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
         QStringList fields;
         // The Source cell holds the receiver's byte path, as it always has.
         for (int column = 1; column <= QueueColumn::Count; ++column)
-            fields.append(column == QueueColumn::Password ? QString()
-                          : column == QueueColumn::Source()
-                              ? EscapeCell(SourcePath(grid, row))
+            fields.append(column == QueueColumn::Password   ? QString()
+                          : column == QueueColumn::Source() ? EscapeCell(SourcePath(grid, row))
+                          : column == QueueColumn::Status()
+                              ? EscapeCell(FittingStatus(CellText(grid.CellValue(row, column))))
                               : EscapeCell(CellText(grid.CellValue(row, column))));
         file.write(fields.join(kSeparator).toUtf8() + "\r\n");
     }
@@ -152,10 +209,15 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     const bool escaped = ok && file.peek(kEscapedMark.size()) == kEscapedMark;
     if (escaped)
         file.skip(kEscapedMark.size());
+    // Room for a row's cells and their separators, each cell at its longest, and the line end.
+    const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
+    int lineNumber = 0, refused = 0, firstRefused = 0;
     while (ok && !file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
+        bool cut = false;
+        const QByteArray line = ReadLine(file, bound, cut);
+        ++lineNumber;
+        if (file.error() != QFileDevice::NoError)
+            break;
         if (line.isEmpty())
             continue;
         if (grid.Rows() >= kMaxQueueRows) {
@@ -163,7 +225,15 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
             ok = false;
             break;
         }
-        QStringList fields = DecodeLine(RowCells(line)).split(kSeparator);
+        // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
+        // holds a cell too long for any row.
+        const QByteArray cells = RowCells(line);
+        if ((cut && cells.size() == line.size()) || !CellsFit(cells)) {
+            if (refused++ == 0)
+                firstRefused = lineNumber;
+            continue;
+        }
+        QStringList fields = DecodeLine(cells).split(kSeparator);
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
@@ -183,6 +253,10 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     }
     if (ok && file.error() != QFileDevice::NoError) {
         error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
+        ok = false;
+    }
+    if (ok && refused > 0) {
+        error = mdLanguage::LoadLanguageString(3900).arg(refused).arg(firstRefused);
         ok = false;
     }
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));

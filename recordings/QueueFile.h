@@ -15,13 +15,15 @@ class Grid;
 
 namespace qhs::recordings {
 
-// Writes every row whose Action is not 4; nothing (and no file) for an empty grid. The file is
-// replaced only once it is complete. False with `error` set to the message for the user.
+// Writes every row whose Action is not 4; nothing (and no file) for an empty grid. A status text is
+// cut to what a cell holds. The file is replaced only once it is complete. False with `error` set to the
+// message for the user.
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
 
 // Appends the file's rows to the grid (the caller empties it first), each with the icon of its
-// state and marked as read from a file. Stops at the queue's 32,767 rows. False with `error` set to
-// the message for the user when the file can't be read or holds too many rows; what was read stays
+// state and marked as read from a file. Stops at the queue's 32,767 rows. A row with a cell longer
+// than any name or path (64 KB) is left out, unread. False with `error` set to the message for the
+// user when the file can't be read, holds too many rows or rows were left out; what was read stays
 // in the grid. A row whose destination is not a plain file path is shown failed, with why. Deletes
 // "queue.que" in the program folder either way.
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error);

@@ -59,8 +59,10 @@ void frmMain::runAction(qint16)
     GetVideoInformation();
 }
 
-void frmMain::jobFailed(qint16, const QString &)
+void frmMain::jobFailed(qint16 action, const QString &error)
 {
+    // Said before the answer without information, so the window can tell why there is none.
+    QueryWorker::jobFailed(action, error);
     RaiseFailure();
 }
 

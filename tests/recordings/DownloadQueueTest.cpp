@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <signal.h>
@@ -121,6 +122,17 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(size));
+    }
+
+    // The next file dialog opens the test's folder and takes `name` as typed in its name box.
+    void typeName(dialogtest::DialogScript &script, const QString &name)
+    {
+        script.then([this, name](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            files->setDirectory(folder.path());
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(files, "accept");
+        });
     }
 
     // A queued row per name; the first is selected in the returned grid.
@@ -514,33 +526,106 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(), sub + QStringLiteral("/x.ts"));
 }
 
-// The name the Save-As proposes is taken as it stands: a recording's "?" or "*" makes no pattern of it.
-TEST_F(DownloadQueueTest, TheProposedNameIsSavedEvenWithAWildcardInTheRecordingsName)
+// A recording's "?" or "*" stays in its name wherever no dialog reads the name (a folder chosen for
+// several recordings, a drop), so a recording downloaded before lands on the same file. The Save-As
+// proposes it with "-" instead, which it takes as a name, not a filter; the Name cell keeps the name.
+TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
 {
     Grid movies;
+    movies.setObjectName(QStringLiteral("grdMovies"));
     fillMovies(movies, {QStringLiteral("Wetten, dass..?"), QStringLiteral("*Neu* Tatort")});
+    movies.setSelectionMode(QAbstractItemView::MultiSelection);
     dialogtest::DialogScript script;
     QStringList leftOpen;
     const auto acceptAsProposed = [&](QWidget *dialog) {
-        auto *save = qobject_cast<QFileDialog *>(dialog);
-        save->setDirectory(folder.path());
-        QMetaObject::invokeMethod(save, "accept");
-        if (save->isVisible()) {
-            leftOpen << save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-            save->reject();
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        QMetaObject::invokeMethod(files, "accept");
+        if (files->isVisible()) {
+            if (auto *box = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                leftOpen << box->text();
+            files->reject();
         }
     };
-    for (int row = 1; row <= 2; ++row) {
-        movies.SetSelectedRow(row);
-        script.then(acceptAsProposed);
-        queue->DownloadMovie(movies, false);
+    const QString kept[] = {QStringLiteral("Wetten, dass..?.ts"), QStringLiteral("*Neu* Tatort.ts")};
+    const QString shown[] = {QStringLiteral("Wetten, dass..-.ts"), QStringLiteral("-Neu- Tatort.ts")};
+    const struct
+    {
+        const char *name;
+        std::function<void()> queueBoth;
+        bool saveAs;
+    } paths[] = {
+        {"Save-As, one at a time",
+         [&] {
+             for (int row = 1; row <= 2; ++row) {
+                 movies.SetSelectedRow(row);
+                 script.then(acceptAsProposed);
+                 queue->DownloadMovie(movies, false);
+             }
+         },
+         true},
+        {"a folder for both",
+         [&] {
+             movies.SetSelectedRow(1);
+             movies.selectRow(1);
+             script.then(acceptAsProposed);
+             queue->DownloadMovie(movies, false);
+         },
+         false},
+        {"a drop of both",
+         [&] {
+             movies.SetSelectedRow(1);
+             movies.selectRow(1);
+             script.then(acceptAsProposed);
+             queue->grdDownloadQueue_DragDrop(&movies, movies);
+         },
+         false},
+    };
+    for (const auto &path : paths) {
+        SCOPED_TRACE(path.name);
+        grid.Clear();
+        path.queueBoth();
+        EXPECT_EQ(leftOpen, QStringList());
+        ASSERT_EQ(grid.Rows(), 2);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(grid.CellValue(row, QueueColumn::Name()).toString(), kept[row - 1]);
+            EXPECT_EQ(grid.CellValue(row, QueueColumn::Destination()).toString(),
+                      folder.filePath(path.saveAs ? shown[row - 1] : kept[row - 1]));
+        }
     }
-    EXPECT_EQ(leftOpen, QStringList());
-    ASSERT_EQ(grid.Rows(), 2);
+}
+
+// The Save-As to a recording's name whose event file is there already asks before the download
+// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file.
+TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Tatort")});
+    const QString eventFile = folder.filePath(QStringLiteral("Neu.eit"));
+    {
+        QFile file(eventFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's file");
+    }
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
+        dialogtest::DialogScript script;
+        typeName(script, QStringLiteral("Neu.ts"));
+        QString question;
+        script.then([&](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(answer)->click();
+        });
+        queue->DownloadMovie(movies, false);
+        EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
+        EXPECT_EQ(script.unexpected, 0);
+        ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
+        QFile file(eventFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+    }
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("Wetten, dass..-.ts")));
-    EXPECT_EQ(grid.CellValue(2, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("-Neu- Tatort.ts")));
+              folder.filePath(QStringLiteral("Neu.ts")));
 }
 
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
@@ -701,7 +786,8 @@ TEST(DownloadQueueNames, ControlCharactersAreReplacedInTheProposedName)
         {QStringLiteral("Tatort\n/home/u/.bashrc"), QStringLiteral("Tatort--home-u-.bashrc.ts")},
         {QStringLiteral("a\r\nb\tc\x7F"), QStringLiteral("a--b-c-.ts")},
         {QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), QStringLiteral("abc.ts")},
-        {QStringLiteral("Wetten, dass..? *Live*"), QStringLiteral("Wetten, dass..- -Live-.ts")},
+        // Wildcards are no danger to a path: they stay, as names downloaded before have them.
+        {QStringLiteral("Wetten, dass..? *Live*"), QStringLiteral("Wetten, dass..? *Live*.ts")},
         {QStringLiteral("Kultur f\u00FCr Gro\u00DF: 1/2"),
          QStringLiteral("Kultur f\u00FCr Gro\u00DF- 1-2.ts")},
     };
@@ -737,6 +823,40 @@ TEST_F(DownloadQueueTest, AFailedOrCancelledRowShowsWhy)
     finish();
     ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("3"); }));
     EXPECT_EQ(status(3), text(473).arg(QStringLiteral("5.00 Bytes"), QStringLiteral("10.00 Bytes")));
+}
+
+// The status bar follows the rows: "Connecting to" gives way once a row's data flows (said once, so
+// other views' texts stay readable), and each row's end says what happened to it, by its name: a
+// file found short after the server said "File received.", a row that never started, a cancel.
+TEST_F(DownloadQueueTest, TheStatusBarSaysWhatHappensToEachRow)
+{
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 10, 1, QStringLiteral("relative/B.ts"));
+    add(QStringLiteral("C"), 10);
+    queue->StartMovieDownload(1);
+    const QString connecting = text(2300) + QStringLiteral("127.0.0.1...");
+    server().fire(QStringLiteral("Message"), {connecting});
+    for (const char *percent : {"10", "20"})
+        server().fire(QStringLiteral("DownloadStatus"), {QLatin1String(percent), QStringLiteral("1 of 10"),
+                                                         QString(), QString(), QString(), 1});
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return CellNumber(grid.CellValue(1, QueueColumn::Progress())) > 0.15; }));
+    EXPECT_EQ(texts, (QStringList{connecting, text(3902).arg(QStringLiteral("A.ts"))}));
+
+    writeSized(folder.filePath(QStringLiteral("A.ts")), 5);
+    server().fire(QStringLiteral("Message"), {text(2303)});
+    finish();
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    EXPECT_EQ(texts.mid(2),
+              (QStringList{text(2303),
+                           QStringLiteral("A.ts: ") +
+                               text(473).arg(QStringLiteral("5.00 Bytes"), QStringLiteral("10.00 Bytes")),
+                           QStringLiteral("B.ts: ") + text(3123)}));
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(3) == QLatin1String("2"); }));
+    EXPECT_EQ(texts.last(), QStringLiteral("C.ts: ") + text(468));
 }
 
 // The cancel question acts on what runs when the answer comes: nothing, if that download ended
@@ -894,12 +1014,7 @@ TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
                    "0\r\n");
     file.close();
     dialogtest::DialogScript script;
-    script.then([&](QWidget *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        files->setDirectory(folder.path());
-        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("foreign.que"));
-        QMetaObject::invokeMethod(files, "accept");
-    });
+    typeName(script, QStringLiteral("foreign.que"));
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
     ASSERT_EQ(grid.Rows(), 2);
     EXPECT_EQ(script.seen.size(), 1); // the rows tell; no message

@@ -3,6 +3,7 @@
 // match, a killed server, a queue file refused while a download runs and a recording above 4 GiB.
 #include "tests/recordings/RecordingsWindowTest.h"
 
+#include "recordings/EventInformation.h"
 #include "recordings/MovieList.h"
 #include "recordings/TarnwellClient.h"
 
@@ -111,6 +112,27 @@ TEST_F(DownloadsWindowTest, ADropMidFileFailsTheRowAndARestartCompletesIt)
     EXPECT_EQ(localSize(destination("Eins")), 40000);
 }
 
+// The status bar tells the download, not what stood there before it: once the data flows it says
+// which recording comes in, and at the row's end what happened to it.
+TEST_F(DownloadsWindowTest, TheStatusBarSaysWhatTheDownloadDoes)
+{
+    startThree(20000);
+    QFile::remove(receiver->localPath(QStringLiteral("/hdd/movie/Eins.ts.001")));
+    queueInto({"Eins"}, m_downloads.path());
+    // The selection's event information has had its say.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !window().Timer1.isActive() && !window().Recordings().Information()->lcKestrine(); },
+        kGenerousMs));
+    QStringList shown;
+    QObject::connect(&window().Downloads().Queue(), &qhs::recordings::DownloadQueue::StatusText, &window(),
+                     [&] { shown << window().StatusText(); });
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"3"}));
+    EXPECT_TRUE(shown.contains(text(3902).arg(QStringLiteral("Eins.ts")))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(window().StatusText(), QStringLiteral("Eins.ts: ") + queueText(1, QueueColumn::Status()));
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()).startsWith(text(469) + QLatin1Char(' ')));
+}
+
 TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
 {
     startThree(4000);
@@ -166,8 +188,13 @@ TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
     EXPECT_EQ(localSize(destination("Zwei")), 20500);
     EXPECT_TRUE(queueText(1, QueueColumn::Status()).endsWith(text(3130)))
         << queueText(1, QueueColumn::Status()).toStdString();
-    EXPECT_EQ(queueText(2, QueueColumn::Status()),
-              text(473).arg(qhs::recordings::FormatFileSize(9000), qhs::recordings::FormatFileSize(10000)));
+    // Less than the listing said never becomes the download.
+    EXPECT_TRUE(queueText(2, QueueColumn::Status())
+                    .startsWith(text(469) + QLatin1Char(' ') + text(3113) + QStringLiteral("Drei.ts (") +
+                                qhs::recordings::FormatFileSize(9000) + text(472) +
+                                qhs::recordings::FormatFileSize(10000) + QLatin1Char(')')))
+        << queueText(2, QueueColumn::Status()).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destination("Drei")));
 }
 
 TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)

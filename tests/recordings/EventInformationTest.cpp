@@ -5,12 +5,15 @@
 #include "core/settings/ProgramState.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/inet/InetTypes.h"
 #include "platform/ui/Grid.h"
 #include "recordings/MovieColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -77,6 +80,20 @@ protected:
         grid.SetSelectedRow(row);
         info.grdMovies_SelectionChange(row, 1);
     }
+    // The real server program asks the receiver on this loopback port about row 2; the status texts
+    // go to `statusTexts`.
+    void askRealServer(quint16 httpPort)
+    {
+        qhs::component::setProgramFolder(testsupport::binDir());
+        auto profile = std::make_shared<qhs::cProfiles>();
+        profile->IP = QStringLiteral("127.0.0.1");
+        profile->HTTPPort = QString::number(httpPort);
+        qhs::CurrentProfile = profile;
+        info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
+        QObject::connect(&info, &EventInformation::StatusText,
+                         [this](const QString &text) { statusTexts << text; });
+        select(2);
+    }
 
     QTemporaryDir dataHome;
     Grid grid;
@@ -85,6 +102,7 @@ protected:
     EventInformation info{grid, panel, timer};
     QList<QVariantList> requests;
     QList<ScriptedKestrine *> servers;
+    QStringList statusTexts;
 };
 
 } // namespace
@@ -189,17 +207,9 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
 // what happened, not "Done.", and the next request can run.
 TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
 {
-    qhs::component::setProgramFolder(testsupport::binDir());
     QTcpServer silent; // takes connections and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    auto profile = std::make_shared<qhs::cProfiles>();
-    profile->IP = QStringLiteral("127.0.0.1");
-    profile->HTTPPort = QString::number(silent.serverPort());
-    qhs::CurrentProfile = profile;
-    info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
-    QStringList statuses;
-    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
-    select(2);
+    askRealServer(silent.serverPort());
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
     QString failure;
     QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
@@ -209,9 +219,41 @@ TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 30000));
     ASSERT_FALSE(failure.isEmpty());
-    ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_EQ(statuses.last(), failure);
-    EXPECT_NE(statuses.last(), recordingstest::text(2002));
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(), failure);
+    EXPECT_NE(statusTexts.last(), recordingstest::text(2002));
+}
+
+// The receiver's page grows past the largest answer taken in: the panel shows no information and
+// the status bar says why, not "Done.".
+TEST_F(EventInformationTest, AnAnswerPastTheLargestTakenInIsReportedAsWhatHappened)
+{
+    QTcpServer endless;
+    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
+    // Answers once the request is read: a close with the request unread would reset the connection.
+    QObject::connect(&endless, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = endless.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
+                    return;
+                socket->readAll();
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n");
+                socket->write(QByteArray(qhs::inet::MaxAnswerBytes + 1024, 'x'));
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    askRealServer(endless.serverPort());
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 60000));
+    EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name n/a")));
+    // The server program speaks the language of the data folder: German, as none is chosen there.
+    qhs::LanguageId = QStringLiteral("Resource.German");
+    using recordingstest::text;
+    const QString why = text(3862) + text(3782).arg(qhs::inet::MaxAnswerBytes / (1024 * 1024));
+    qhs::LanguageId = QStringLiteral("Resource.English");
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.last(), why);
 }
 
 // The profile changes while the request runs: the old receiver's answer leaves the panel empty and

@@ -290,3 +290,60 @@ TEST_F(QueueFileTest, AFileWithoutTheMarkReadsAsWritten)
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
               QStringLiteral("/home/u/Folge \\x41.ts"));
 }
+
+// A row with a cell longer than any name or path is left out with why, unread: the window is not
+// held up and the rows around it are taken, with the mark and without.
+TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOutQuickly)
+{
+    const QByteArray s("\\\\\\");
+    const auto row = [&](const QByteArray &name) {
+        return s + name + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0\r\n";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray mark, line;
+    } cases[] = {
+        {"a 20 MB name", "\xEF\xBB\xBF", row(QByteArray(20 * 1024 * 1024, 'n'))},
+        {"20 MB of escapes", "\xEF\xBB\xBF", row(QByteArray("\\x41").repeated(5 * 1024 * 1024))},
+        {"a 20 MB last cell", QByteArray(),
+         row("a.ts").replace("0\r\n", QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
+        {"one cell past the longest", QByteArray(), row(QByteArray(64 * 1024 + 1, 'n'))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("huge.que"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.mark + row("a.ts") + c.line + row("a.ts"));
+        file.close();
+        Grid loaded;
+        addColumns(loaded);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(LoadQueueFile(loaded, path, error));
+        EXPECT_LT(clock.elapsed(), testsupport::StallProbe::BoundMs());
+        EXPECT_EQ(error, recordingstest::text(3900).arg(1).arg(2));
+        ASSERT_EQ(loaded.Rows(), 2);
+        for (int r = 1; r <= 2; ++r)
+            EXPECT_EQ(loaded.CellValue(r, QueueColumn::Name()).toString(), QStringLiteral("a.ts"));
+    }
+}
+
+// The longest cells this program writes read back: a name of backslashes at the longest a path can
+// be, and a status text that quotes the receiver at length, cut to what a cell holds.
+TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
+{
+    const QString name = QString(4095, QLatin1Char('\\'));
+    addRow(grid, name, QVariant(), QStringLiteral("3"));
+    const QString status = QString(40000, QChar(0x00E4));
+    grid.SetCellValue(1, QueueColumn::Status(), status);
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
+    Grid loaded;
+    addColumns(loaded);
+    ASSERT_TRUE(LoadQueueFile(loaded, path, error)) << error.toStdString();
+    ASSERT_EQ(loaded.Rows(), 1);
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Name()).toString(), name);
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
+}

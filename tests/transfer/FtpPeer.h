@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
 #include <ostream>
@@ -33,21 +35,32 @@ namespace transfertest {
 class FtpPeer
 {
 public:
+    // `options` go to ftp_peer.py as they are (--cut NAME:BYTES, --size-answer TEXT).
     explicit FtpPeer(const QString &user = QStringLiteral("root"),
                      const QString &password = QStringLiteral("dreambox"), int dropAfter = 65536,
-                     bool portBelow32768 = false)
+                     bool portBelow32768 = false, const QStringList &options = {})
     {
         if (!m_root.isValid())
             throw std::runtime_error("no temporary folder");
         QDir(m_root.path()).mkpath(QStringLiteral("hdd/movie"));
         const QString script = testsupport::sourceDir() + QStringLiteral("/tests/transfer/ftp_peer.py");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {script, QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), user,
-                         QStringLiteral("--password"), password, QStringLiteral("--drop-after"),
-                         QString::number(dropAfter), QStringLiteral("--lifetime"), QStringLiteral("600"),
-                         QStringLiteral("--port"),
-                         portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")});
+        const QStringList arguments =
+            QStringList{script,
+                        QStringLiteral("--root"),
+                        m_root.path(),
+                        QStringLiteral("--user"),
+                        user,
+                        QStringLiteral("--password"),
+                        password,
+                        QStringLiteral("--drop-after"),
+                        QString::number(dropAfter),
+                        QStringLiteral("--lifetime"),
+                        QStringLiteral("600"),
+                        QStringLiteral("--port"),
+                        portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")} +
+            options;
+        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
         if (!m_process.waitForStarted(10000))
             throw std::runtime_error("ftp_peer.py did not start");
         while (!m_process.canReadLine()) {
@@ -112,13 +125,16 @@ public:
 
     explicit ScriptedPeer(Script script)
     {
+        // The peer's sockets stay out of every process the test starts (a server's spare would
+        // keep a connection open past its close).
         m_listen = testsupport::ListenOnLoopback(1, m_port);
         if (m_listen < 0)
             throw std::runtime_error("scripted peer cannot listen");
+        ::fcntl(m_listen, F_SETFD, FD_CLOEXEC);
         m_thread = std::thread([this, script] {
             timeval limit{20, 0};
             setsockopt(m_listen, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            m_control = ::accept(m_listen, nullptr, nullptr);
+            m_control = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (m_control < 0)
                 return;
             setsockopt(m_control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -175,7 +191,7 @@ public:
             return -1;
         const QByteArray host = parts[0] + '.' + parts[1] + '.' + parts[2] + '.' + parts[3];
         const int port = parts[4].toInt() * 256 + parts[5].toInt();
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, fromAddress, &local.sin_addr);

@@ -32,8 +32,8 @@ QString text(int number)
 
 // A file the scripted receiver serves: its content, how much of it is sent before the data
 // connection is closed (with "226" all the same), whether the session is lost at its RETR, whether
-// the data connection stays open after the bytes sent until the client goes, and the answer to SIZE
-// (empty: "213" and the content's size).
+// the data connection stays open after the bytes sent until the client goes, the answer to SIZE
+// (empty: "213" and the content's size) and its size in the folder listing (-1: the content's).
 struct Served
 {
     QByteArray content;
@@ -41,10 +41,30 @@ struct Served
     bool loseSessionAtRetr = false;
     bool hold = false;
     QByteArray sizeAnswer = {};
+    qint64 listed = -1;
 };
 
-// Answers as the receiver's FTP daemon does, for the files given by remote path.
-void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files)
+// The receiver's LIST answer for `folder`, in the daemon's "ls -l" form, with the entries that are
+// no plain files of the recording around them.
+QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &folder)
+{
+    QByteArray lines = "total 1234\r\n"
+                       "drwxr-xr-x    2 root     root          4096 Dec 15 18:00 .\r\n"
+                       "lrwxrwxrwx    1 root     root             9 Dec 15 18:00 x.ts.002 -> /dev/null\r\n";
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const qsizetype slash = file.key().lastIndexOf('/');
+        if (file.key().left(slash) != folder)
+            continue;
+        const qint64 size = file->listed < 0 ? file->content.size() : file->listed;
+        lines += "-rw-r--r--    1 root     root     " + QByteArray::number(size).rightJustified(9, ' ') +
+                 " Dec 15 18:00 " + file.key().mid(slash + 1) + "\r\n";
+    }
+    return lines;
+}
+
+// Answers as the receiver's FTP daemon does, for the files given by remote path; one that does not
+// list its folder answers LIST as an unknown command.
+void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, bool lists = true)
 {
     peer.send("220 ready\r\n");
     QByteArray port;
@@ -72,6 +92,10 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files)
                                           ? "213 " + QByteArray::number(file->content.size())
                                           : file->sizeAnswer;
             peer.send(answer + "\r\n");
+        } else if (verb == "LIST" && lists) {
+            peer.send("150 Here comes the directory listing\r\n");
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument));
+            peer.send("226 Directory send OK\r\n");
         } else if (verb == "RETR" && !known) {
             peer.send("550 No such file\r\n");
         } else if (verb == "RETR") {
@@ -208,7 +232,7 @@ TEST_F(TarnwellServerTest, APartCutShortWithA226AnswerIsNeverMovedOverTheUsersFi
          {eit, 100},
          {slices[0]},
          {slices[1]},
-         false,
+         true,
          text(3114),
          slices[0] + slices[1],
          copy},
@@ -291,9 +315,9 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
     }
 }
 
-// Without a number from SIZE the listing's total is what the recording must reach: a slice whose data
-// connection closes early with 226 fails the job, the user's files stay byte for byte and no part
-// file is left. A whole recording arrives as before.
+// Without a number from SIZE and a receiver that does not list its folder, the listing's total is what
+// the recording must reach: a slice whose data connection closes early with 226 fails the job, the
+// user's files stay byte for byte and no part file is left. A whole recording arrives as before.
 TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTheUsersFile)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -307,7 +331,7 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
                 {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts", {.content = slices[0], .sent = cut, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
-            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, false); });
             const QList<Event> events = download(peer.port(), 540000, 2);
             peer.finish();
             ASSERT_FALSE(events.isEmpty());
@@ -398,4 +422,175 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
     EXPECT_EQ(readAll(destination()), copy);
     EXPECT_EQ(readAll(eventFile()), copy);
     EXPECT_TRUE(partFiles().isEmpty());
+}
+
+namespace {
+
+// An answer to SIZE, made from a file's listed size and its size on the receiver now.
+struct SizeAnswer
+{
+    const char *name;
+    QByteArray (*answer)(qint64 listed, qint64 now);
+};
+
+const SizeAnswer kSizeAnswers[] = {
+    {"BelowTheListing", [](qint64 listed, qint64) { return "213 " + QByteArray::number(listed / 4); }},
+    {"Zero", [](qint64, qint64) { return QByteArray("213 0"); }},
+    // Equal to the listing, above it where the file grew.
+    {"TheSizeNow", [](qint64, qint64 now) { return "213 " + QByteArray::number(now); }},
+    {"Refused", [](qint64, qint64) { return QByteArray("502 Command not implemented"); }},
+    {"NoNumber", [](qint64, qint64) { return QByteArray("213 lots"); }},
+};
+
+void PrintTo(const SizeAnswer &answer, std::ostream *out)
+{
+    *out << answer.name;
+}
+
+class TarnwellSizeAnswerTest : public TarnwellServerTest, public ::testing::WithParamInterface<SizeAnswer>
+{
+};
+
+constexpr QFile::Permissions kUserMode =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+
+} // namespace
+
+// Whatever SIZE answers and whether the caller gave the parts' sizes or not (rows of a queue file
+// have none: the server reads them from the folder listing), a part counts as received only once it
+// holds at least its listed size. The user's files stay byte for byte unless the whole recording
+// arrived, and a file replaced keeps the user's mode. A recording that grew arrives whole; an event
+// file closed early is kept from the user's, and the job does not count as done.
+TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiverListed)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray copyEit = pattern(500, 'v');
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray first = pattern(413600, 'a');
+    constexpr qint64 kSecondListed = 40000;
+    struct Scenario
+    {
+        const char *name;
+        qsizetype eitSent, firstSent; // -1: all of it
+        qsizetype secondNow;          // the last slice's size now
+    };
+    const Scenario scenarios[] = {
+        {"all as listed", -1, -1, kSecondListed},
+        {"first slice closed after 200,000 B", -1, 200000, kSecondListed},
+        {"first slice closed before any data", -1, 0, kSecondListed},
+        {"last slice grew by 300,000 B", -1, -1, kSecondListed + 300000},
+        {"first slice closed after 200,000 B, last grew by 300,000 B", -1, 200000, kSecondListed + 300000},
+        {"event file closed after 100 B", 100, -1, kSecondListed},
+    };
+    for (const bool withPartSizes : {true, false}) {
+        for (const Scenario &c : scenarios) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (withPartSizes ? ", with the parts' sizes" : ", without them"));
+            for (const auto &[path, content] :
+                 {std::pair{destination(), copy}, std::pair{eventFile(), copyEit}}) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(content);
+                file.close();
+                ASSERT_TRUE(file.setPermissions(kUserMode));
+            }
+            const QByteArray second = pattern(c.secondNow, 'b');
+            const auto served = [](const QByteArray &content, qsizetype sent, qint64 listed) {
+                return Served{.content = content,
+                              .sent = sent,
+                              .sizeAnswer = GetParam().answer(listed, content.size()),
+                              .listed = listed};
+            };
+            const QMap<QByteArray, Served> files{
+                {"/hdd/movie/x.eit", served(eit, c.eitSent, eit.size())},
+                {"/hdd/movie/x.ts", served(first, c.firstSent, first.size())},
+                {"/hdd/movie/x.ts.001", served(second, -1, kSecondListed)}};
+            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+            const QList<Event> events = download(
+                peer.port(), first.size() + kSecondListed, 2,
+                withPartSizes ? QVariantList{double(first.size()), double(kSecondListed)} : QVariantList{});
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            const bool recordingArrived = c.firstSent < 0;
+            const bool eventArrived = recordingArrived && c.eitSent < 0;
+            const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+            EXPECT_EQ(events.last().args[4].toBool(), !eventArrived) << lastError.toStdString();
+            EXPECT_TRUE(readAll(destination()) == (recordingArrived ? first + second : copy));
+            EXPECT_TRUE(readAll(eventFile()) == (eventArrived ? eit : copyEit));
+            for (const QString &path : {destination(), eventFile()})
+                EXPECT_EQ(QFile::permissions(path), kUserMode) << path.toStdString();
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+            QStringList messages;
+            for (const Event &e : events)
+                if (e.name == QLatin1String("Message"))
+                    messages.append(e.args[0].toString());
+            EXPECT_EQ(messages.contains(text(2303)), eventArrived);
+            const auto shortPart = [](const char *name, qint64 received, qint64 listed) {
+                return text(3113) + QLatin1String(name) + QStringLiteral(" (") +
+                       RawFtpEngine::FormatByteSize(received) + text(472) +
+                       RawFtpEngine::FormatByteSize(listed) + QLatin1Char(')');
+            };
+            if (!recordingArrived) {
+                EXPECT_TRUE(lastError.startsWith(shortPart("x.ts", c.firstSent, first.size())))
+                    << lastError.toStdString();
+            } else if (!eventArrived) {
+                EXPECT_EQ(lastError, text(3114) + shortPart("x.eit", c.eitSent, eit.size()));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeAnswers, TarnwellSizeAnswerTest, ::testing::ValuesIn(kSizeAnswers),
+                         [](const ::testing::TestParamInfo<SizeAnswer> &info) { return info.param.name; });
+
+// The same against a real FTP server's listing: an event file closed early with SIZE refused, and a
+// slice closed early with SIZE answered 0 where the caller's total is from a listing read while the
+// recording was shorter.
+TEST_F(TarnwellServerTest, TheFolderListingOfARealFtpServerMeasuresEachPart)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray first = pattern(413600, 'a');
+    const QByteArray second = pattern(40000, 'b');
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        qint64 total; // the caller's total
+        QString reason;
+        QByteArray recording;
+    };
+    const Case cases[] = {
+        {"event file closed after 100 B, SIZE refused",
+         {QStringLiteral("--cut"), QStringLiteral("x.eit:100"), QStringLiteral("--size-answer"),
+          QStringLiteral("502 Command not implemented")},
+         first.size() + second.size(),
+         text(3114),
+         first + second},
+        {"first slice closed after 200,000 B, SIZE answered 0",
+         {QStringLiteral("--cut"), QStringLiteral("x.ts:200000"), QStringLiteral("--size-answer"),
+          QStringLiteral("213 0")},
+         240000,
+         text(3113) + QStringLiteral("x.ts"),
+         copy},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        FtpPeer server(QStringLiteral("root"), QStringLiteral("dreambox"), 65536, false, c.options);
+        server.put(QStringLiteral("/hdd/movie/x.eit"), eit);
+        server.put(QStringLiteral("/hdd/movie/x.ts"), first);
+        server.put(QStringLiteral("/hdd/movie/x.ts.001"), second);
+        const QList<Event> events = download(server.port(), c.total, 2);
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+        EXPECT_TRUE(lastError.startsWith(c.reason)) << lastError.toStdString();
+        EXPECT_TRUE(readAll(destination()) == c.recording);
+        EXPECT_TRUE(readAll(eventFile()) == copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
 }

@@ -4,7 +4,10 @@
 Serves --root (read and write) to --user/--password on 127.0.0.1:--port (0: a free one, -1: a
 free one below 32768) and prints "READY <port>" once it listens. A file whose name contains "drop" is served only up to
 --drop-after bytes; then the server drops the whole session, the way a receiver that goes
-away mid-transfer does. The peer ends when its standard input closes or after --lifetime seconds.
+away mid-transfer does. A file named in --cut NAME:BYTES is served up to BYTES and its data
+connection then closed with "226", as a receiver does that ends a part early. --size-answer gives
+the reply to every SIZE (a receiver that counts otherwise or does not know the command). The peer
+ends when its standard input closes or after --lifetime seconds.
 """
 import argparse
 import logging
@@ -18,10 +21,11 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
-class DroppingFile:
-    """A read-only file that ends the session after a number of bytes."""
+class ShortFile:
+    """A read-only file that ends after a number of bytes; with a channel, the whole session ends
+    there (no fileno, so pyftpdlib never sends past the end with sendfile)."""
 
-    def __init__(self, real, limit, channel):
+    def __init__(self, real, limit, channel=None):
         self._real = real
         self._left = limit
         self._channel = channel
@@ -29,7 +33,7 @@ class DroppingFile:
         self.closed = False
 
     def read(self, size=-1):
-        if self._left <= 0:
+        if self._left <= 0 and self._channel is not None:
             self._channel.close()
             return b""
         data = self._real.read(min(size if size > 0 else self._left, self._left))
@@ -49,23 +53,36 @@ def main():
     parser.add_argument("--password", default="dreambox")
     parser.add_argument("--drop-after", type=int, default=65536)
     parser.add_argument("--lifetime", type=float, default=300)
+    parser.add_argument("--cut", action="append", default=[])
+    parser.add_argument("--size-answer", default=None)
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING)
 
     drop_after = args.drop_after
+    cuts = {}
+    for cut in args.cut:
+        name, _, limit = cut.rpartition(":")
+        cuts[name] = int(limit)
 
     class PeerFS(AbstractedFS):
         def open(self, filename, mode):
             real = super().open(filename, mode)
-            if "drop" in os.path.basename(filename):
-                return DroppingFile(real, drop_after, self.cmd_channel)
+            name = os.path.basename(filename)
+            if "drop" in name:
+                return ShortFile(real, drop_after, self.cmd_channel)
+            if name in cuts:
+                return ShortFile(real, cuts[name])
             return real
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_SIZE(self, path):
+            if args.size_answer is None:
+                return super().ftp_SIZE(path)
+            self.respond(args.size_answer)
+            return None
 
     Handler.authorizer = authorizer
     Handler.abstracted_fs = PeerFS

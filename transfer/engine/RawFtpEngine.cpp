@@ -46,6 +46,8 @@ bool isTimeout(const qhs::socket::BlockingSocket &socket)
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
 // The longest reply, its continuation lines included.
 constexpr qsizetype kMaxReply = 1024 * 1024;
+// The longest folder listing that is read (a folder of thousands of recordings takes a few hundred KB).
+constexpr qsizetype kMaxListing = 16 * 1024 * 1024;
 
 void processMessages()
 {
@@ -275,15 +277,11 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     if (!acceptDataConnection()) {
         sockData.abort();
         QString ignored;
-        if (gBoolFTPCancel) {
-            sockCmd.setTimeout(kCancelReplyMs);
-            FtpGetResult(ignored);
-            sockCmd.setTimeout(controlTimeoutMs);
-            emit Message(text(2304));
-        } else {
+        if (!gBoolFTPCancel)
             gboolFTPError = true;
-            FtpGetResult(ignored);
-        }
+        transferReply(ignored);
+        if (gBoolFTPCancel)
+            emit Message(text(2304));
         return false;
     }
 
@@ -308,56 +306,24 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     }
     StatusTimerHook(true);
 
-    // One read takes up to eight buffers' worth: every system call is costly, and a read returns
-    // only what has arrived anyway. The file gets each piece as soon as it is read.
-    const int blockSize = qBound(1, giBufferSize, 32767) * kBuffersPerRead;
-    std::vector<char> block(static_cast<size_t>(blockSize));
-    m_messageClock.invalidate();
     m_ofText = text(472); // looked up once per part, not for every progress text
-    // The data socket is read in short slices, so a cancel is served within a fraction of a second
-    // even while the server sends nothing; only dataTimeoutMs without any byte is a failure.
-    sockData.setTimeout(kReadSliceMs);
-    QElapsedTimer quiet;
-    quiet.start();
-    for (;;) {
-        processMessagesDuringTransfer(false);
-        const int count = sockData.read(block.data(), blockSize);
-        if (count == -1 && isTimeout(sockData)) {
-            if (gBoolFTPCancel) {
-                FtpCancel();
-                break;
-            }
-            if (quiet.elapsed() < dataTimeoutMs) {
-                processMessagesDuringTransfer(true);
-                continue;
-            }
-        }
-        quiet.restart();
-        if (count == -1) {
-            result = false;
-            gboolFTPError = true;
-            emit ErrorMessage(text(2302));
-            break;
-        }
-        if (count < 1)
-            break;
-        if (fWriteHandle.write(block.data(), count) != count) {
-            result = false;
-            gboolFTPError = true;
-            break;
-        }
+    // The file gets each piece as soon as it is read.
+    const DataEnd end = readData([&](const char *data, int count) {
+        if (fWriteHandle.write(data, count) != count)
+            return false;
         gdblBytesDone += count;
         m_partBytes += count;
         if (dblByteToDownload != 0)
             updateProgress(dblByteToDownload);
-        if (gBoolFTPCancel) {
-            FtpCancel();
-            break;
-        }
-        processMessagesDuringTransfer(false);
+        return true;
+    });
+    if (end == DataEnd::ReadFailed || end == DataEnd::NotTaken) {
+        result = false;
+        gboolFTPError = true;
+        if (end == DataEnd::ReadFailed)
+            emit ErrorMessage(text(2302));
     }
     formatProgress();
-    sockData.setTimeout(dataTimeoutMs);
 
     StatusTimerHook(false);
     if (!fWriteHandle.flush()) {
@@ -367,17 +333,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
 
     sockData.abort();
     QString finalReply;
-    qint16 finalCode = 0;
-    if (gBoolFTPCancel) {
-        // After a cancel the server gets a moment to answer; one that stalls loses the connection.
-        sockCmd.setTimeout(kCancelReplyMs);
-        finalCode = FtpGetResult(finalReply);
-        sockCmd.setTimeout(controlTimeoutMs);
-        if (finalCode == 0)
-            sockCmd.abort();
-    } else {
-        finalCode = FtpGetResult(finalReply);
-    }
+    const qint16 finalCode = transferReply(finalReply);
     // A server that ends the data connection early says so here (or no longer answers at all):
     // the part is then incomplete, whatever the data connection showed.
     if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
@@ -398,6 +354,89 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     else if (gBoolFTPCancel)
         emit Message(text(2304));
     return result;
+}
+
+RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char *, int)> &take)
+{
+    // One read takes up to eight buffers' worth: every system call is costly, and a read returns
+    // only what has arrived anyway.
+    const int blockSize = qBound(1, giBufferSize, 32767) * kBuffersPerRead;
+    std::vector<char> block(static_cast<size_t>(blockSize));
+    m_messageClock.invalidate();
+    // The data socket is read in short slices, so a cancel is served within a fraction of a second
+    // even while the server sends nothing; only dataTimeoutMs without any byte is a failure.
+    sockData.setTimeout(kReadSliceMs);
+    const auto restore = qScopeGuard([this] { sockData.setTimeout(dataTimeoutMs); });
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        processMessagesDuringTransfer(false);
+        const int count = sockData.read(block.data(), blockSize);
+        if (count == -1 && isTimeout(sockData)) {
+            if (gBoolFTPCancel) {
+                FtpCancel();
+                return DataEnd::Cancelled;
+            }
+            if (quiet.elapsed() < dataTimeoutMs) {
+                processMessagesDuringTransfer(true);
+                continue;
+            }
+        }
+        quiet.restart();
+        if (count == -1)
+            return DataEnd::ReadFailed;
+        if (count < 1)
+            return DataEnd::Closed;
+        if (!take(block.data(), count))
+            return DataEnd::NotTaken;
+        if (gBoolFTPCancel) {
+            FtpCancel();
+            return DataEnd::Cancelled;
+        }
+        processMessagesDuringTransfer(false);
+    }
+}
+
+qint16 RawFtpEngine::transferReply(QString &reply)
+{
+    if (!gBoolFTPCancel)
+        return FtpGetResult(reply);
+    // After a cancel the server gets a moment to answer; one that stalls loses the connection.
+    sockCmd.setTimeout(kCancelReplyMs);
+    const qint16 code = FtpGetResult(reply);
+    sockCmd.setTimeout(controlTimeoutMs);
+    if (code == 0)
+        sockCmd.abort();
+    return code;
+}
+
+bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing)
+{
+    listing.clear();
+    if (!FtpListen())
+        return false;
+    const qint16 code =
+        FtpCommand(strFolder.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + strFolder);
+    if (code != 150 && code != 125) {
+        sockData.abort();
+        return false;
+    }
+    bool whole = acceptDataConnection();
+    if (whole) {
+        whole = readData([&listing](const char *data, int count) {
+                    if (listing.size() + count > kMaxListing)
+                        return false;
+                    listing.append(data, count);
+                    return true;
+                }) == DataEnd::Closed;
+    }
+    sockData.abort();
+    QString reply;
+    const qint16 finalCode = transferReply(reply);
+    if (whole && (finalCode == 226 || finalCode == 250))
+        return true;
+    listing.clear();
+    return false;
 }
 
 bool RawFtpEngine::acceptDataConnection()

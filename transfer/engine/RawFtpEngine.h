@@ -1,7 +1,7 @@
 #pragma once
 // The raw FTP command engine shared by the recording download server and the file-date library:
 // control connection, login, one command and its reply, an active-mode data connection (PORT,
-// TYPE I) and RETR into a local file that is already open, with the job's progress values.
+// TYPE I), RETR into a local file that is already open, with the job's progress values, and LIST.
 //
 // The owner derives from it to give the hooks their effect (log, clear log, error, status timer).
 // Every socket call blocks; window messages are processed between reply pieces and data blocks and
@@ -78,6 +78,9 @@ public:
     // (a file that grew meanwhile) is received whole.
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
                     qint64 dblByteToDownload, int iCount, qint64 partSize = -1);
+    // The server's LIST answer for strFolder (its current folder when empty), read whole over a data
+    // connection of its own. False, and listing empty, when it was refused or did not arrive whole.
+    bool FtpList(const QString &strFolder, QByteArray &listing);
     void FtpCancel();
     // Ends every wait of the control connection at once (its connect and each wait for a reply),
     // from any thread; the replies then fail (code 0).
@@ -128,6 +131,13 @@ protected:
     QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
 
 private:
+    // How a data connection's reading ended.
+    enum class DataEnd { Closed, Cancelled, ReadFailed, NotTaken };
+    // Reads the data connection until the server closes it, handing every block to `take` (false
+    // there stops the reading).
+    DataEnd readData(const std::function<bool(const char *data, int count)> &take);
+    // The server's reply at the end of a transfer; after a cancel it gets a moment only.
+    qint16 transferReply(QString &reply);
     qint16 giveUpReply(const QString &reason);
     bool readReplyPiece(QByteArray &piece);
     bool acceptDataConnection();

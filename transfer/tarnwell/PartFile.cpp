@@ -114,6 +114,8 @@ int PartFile::commit(bool replace)
         return ENOENT;
     const QByteArray from = bytes(m_path);
     const QByteArray to = bytes(m_target);
+    if (replace)
+        keepModeOf(to);
     // rename(2) replaces the old file in one step: there is never a moment without a whole copy.
     int result = replace
                      ? std::rename(from.constData(), to.constData())
@@ -133,6 +135,26 @@ int PartFile::commit(bool replace)
         return errno;
     m_created = false;
     return 0;
+}
+
+void PartFile::keepModeOf(const QByteArray &target) const
+{
+    struct stat old
+    {
+    };
+    if (::lstat(target.constData(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    // Set through a descriptor of the file made here, never through a name someone swapped.
+    const int fd = ::open(bytes(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat own
+    {
+    };
+    // A file system without modes of its own (vfat) refuses: its mount gives both files theirs.
+    if (::fstat(fd, &own) == 0 && own.st_dev == m_device && own.st_ino == m_inode)
+        ::fchmod(fd, old.st_mode & 0777);
+    ::close(fd);
 }
 
 qint64 PartFile::writeData(const char *data, qint64 len)

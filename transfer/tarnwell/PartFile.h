@@ -42,8 +42,8 @@ public:
     // Closes and removes the part file while it is still the one created here. True when a file
     // with data was removed.
     bool discard();
-    // Moves the part file to the target, over a file there when `replace`, else only where none
-    // is. 0 when moved, else the errno value.
+    // Moves the part file to the target, over a file there when `replace` (whose permission bits
+    // it takes), else only where none is. 0 when moved, else the errno value.
     int commit(bool replace);
 
 protected:
@@ -51,6 +51,8 @@ protected:
 
 private:
     bool stillOurs() const;
+    // Gives the part file the permission bits of the plain file at `target`, where there is one.
+    void keepModeOf(const QByteArray &target) const;
 
     QString m_target;
     QString m_path;

@@ -6,7 +6,9 @@
 // Methods (arguments as variants): Connect(aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE) -> false,
 // GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes]); aPartBytes,
-// where given, is the list of the listing's sizes of the parts (the recording's first).
+// where given, is the list of the listing's sizes of the parts (the recording's first). The job also
+// reads the folder's listing itself when it begins; each file (the event file too) must reach the
+// larger of its listed sizes and the receiver's SIZE before it replaces anything.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
 // aTimeElapsed, iRow). aBytes is a 64-bit count.

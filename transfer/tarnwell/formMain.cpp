@@ -1,6 +1,8 @@
 #include "transfer/tarnwell/formMain.h"
 
+#include "core/helpers/ByteText.h"
 #include "core/helpers/mdUTF8.h"
+#include "platform/inet/FtpListing.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,28 +118,50 @@ bool formMain::OpenLocalFileHook(QFile &file)
     return m_opening && &file == m_opening && m_opening->create();
 }
 
+void formMain::readListing()
+{
+    m_listed.clear();
+    const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
+    QByteArray listing;
+    // A receiver that lists nothing leaves the sizes the caller gave.
+    if (!FtpList(folder, listing))
+        return;
+    for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
+        if (entry.line.trimmed().startsWith('-') && entry.size >= 0)
+            m_listed.insert(entry.name, entry.size);
+    }
+}
+
+qint64 formMain::listedSize(int n, const QString &remote) const
+{
+    qint64 size = n != PartEventFile && n - 1 < aPartBytes.size() ? aPartBytes.at(n - 1) : -1;
+    const auto listed = m_listed.constFind(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1)));
+    if (listed != m_listed.cend())
+        size = qMax(size, *listed);
+    return size;
+}
+
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
-    // The receiver's own size of the part: what has to arrive before the part counts as received.
-    // A receiver that does not know SIZE, or answers it with no number, leaves the listing's size
-    // of the part, else the listing's total as the measure of the whole recording.
-    qint64 expected = -1;
+    // What has to arrive before the part counts as received: the larger of the receiver's SIZE and
+    // the size listed before the job began. A SIZE below the listing (a receiver that counts
+    // otherwise, or answers 0) never lets less through. A part no listing knows leaves SIZE, and
+    // the listing's total as the measure of the whole recording.
+    qint64 sizeAnswer = -1;
     QString sizeReply;
     if (FtpCommandEx(QStringLiteral("SIZE ") + remote, sizeReply) == 213) {
         bool ok = false;
-        expected = sizeReply.trimmed().toLongLong(&ok);
-        if (!ok || expected < 0)
-            expected = -1;
+        sizeAnswer = sizeReply.trimmed().toLongLong(&ok);
+        if (!ok)
+            sizeAnswer = -1;
     }
-    if (expected < 0 && n != PartEventFile) {
-        if (n - 1 < aPartBytes.size())
-            expected = aPartBytes.at(n - 1);
-        else
-            m_unsizedPart = true;
-    }
-    m_partSize = expected;
+    const qint64 listed = listedSize(n, remote);
+    if (listed < 0 && n != PartEventFile)
+        m_unsizedPart = true;
+    m_partSize = qMax(qMax<qint64>(sizeAnswer, listed), -1);
     m_opening = &part;
-    const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, expected);
+    const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);
     m_opening = nullptr;
     if (n != PartEventFile)
         m_recordingBytes += lastPartBytes();
@@ -243,6 +267,7 @@ void formMain::DownLoadFile()
     PartFile recording(aDestinationFileName);
     m_parts = {&eventPart, &recording};
     bool eventReceived = false;
+    bool eventBroken = false;
     bool failed = false;
     if (NameTooLong(aDestinationFileName)) {
         failed = true;
@@ -253,6 +278,7 @@ void formMain::DownLoadFile()
     } else {
         // SIZE is answered in binary mode only.
         FtpCommand(QStringLiteral("TYPE I"));
+        readListing();
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
@@ -270,10 +296,12 @@ void formMain::DownLoadFile()
             if (gBoolFTPCancel)
                 break;
             if (n == PartEventFile) {
-                // A recording without an event file is normal; a broken one is told, and the
-                // recording goes on.
-                if (gboolFTPError || part.createErrno != 0 || part.writeErrno != 0)
+                // A recording without an event file is normal; a broken one is told, the
+                // recording goes on, and the job does not count as done.
+                if (gboolFTPError || part.createErrno != 0 || part.writeErrno != 0) {
+                    eventBroken = true;
                     emit ErrorMessage(text(3114) + partFailure(part, remote));
+                }
                 eventPart.discard();
                 continue;
             }
@@ -298,6 +326,9 @@ void formMain::DownLoadFile()
         if (failed) {
             const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);
+        } else if (eventBroken) {
+            // The recording is in place, its event file is not: told already, and no success.
+            failed = true;
         } else {
             // Said once the whole recording is in place, not after each of its parts.
             emit Message(text(2303));

@@ -4,6 +4,8 @@
 #include "transfer/engine/RawFtpEngine.h"
 #include "transfer/tarnwell/PartFile.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 
@@ -60,6 +62,11 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
     bool OpenLocalFileHook(QFile &file) override;
+    // Reads the sizes of the files beside the recording from the receiver's folder listing.
+    void readListing();
+    // The size listed before the job began for part n (the larger of the caller's and the
+    // folder listing's), -1 when neither lists it.
+    qint64 listedSize(int n, const QString &remote) const;
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // The reason of a part or recording that ended before all its bytes had come.
@@ -77,10 +84,12 @@ private:
     // The part files of the running job, and the one whose data is about to start.
     QList<PartFile *> m_parts;
     PartFile *m_opening = nullptr;
-    // The receiver's size of the part in hand, -1 when it gave none.
+    // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
-    // The recording's bytes received so far, and whether a part of it came without a size from
-    // the receiver or the listing (the listing's total is then what the whole must reach).
+    // The folder listing's size of each plain file beside the recording, by name (bytes).
+    QHash<QByteArray, qint64> m_listed;
+    // The recording's bytes received so far, and whether a part of it had no listed size (the
+    // listing's total is then what the whole must reach).
     qint64 m_recordingBytes = 0;
     bool m_unsizedPart = false;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
