@@ -119,7 +119,11 @@ public:
         keepSpareProcesses(false);
         QList<QPointer<QProcess>> ending;
         for (const Started &entry : std::as_const(m_started)) {
-            if (entry.process && !entry.ownLifetime && entry.process->state() != QProcess::NotRunning) {
+            if (!entry.process || entry.process->state() == QProcess::NotRunning)
+                continue;
+            // A server that lives on its own is the user's window and goes on; its idle spare,
+            // ended above, is this set's now and is waited for.
+            if (!entry.ownLifetime || entry.process->parent() == this) {
                 entry.process->closeWriteChannel();
                 ending.append(entry.process);
             }
