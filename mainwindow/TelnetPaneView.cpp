@@ -109,7 +109,8 @@ void TelnetPaneView::StartTelnetWindow()
         window->call(QStringLiteral("Initialisieren"), {profile.ProfileName, profile.IP, profile.UserName,
                                                         profile.Passwort, profile.TelnetPort});
     }
-    ui::DoEvents();
+    // The last step: nothing follows that the program's end could stop.
+    static_cast<void>(ui::DoEvents());
 }
 
 void TelnetPaneView::ConnectTerminal()

@@ -269,7 +269,8 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
                               qint16(f.cboChannels->currentIndex()));
         }
         client->SetSwitchFlag(false);
-        DoEvents();
+        // The last step: nothing follows that the program's end could stop.
+        static_cast<void>(DoEvents());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
 #include "core/update/SystemSettings.h"
+#include "platform/component/ServerProcesses.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -282,6 +283,8 @@ void StartUpdateOnExit(QWidget *owner)
 {
     if (!InstallUpdateOnExit)
         return;
+    // The installer replaces the server programs: none of them may still run (a spare waits idle).
+    component::endServerProcesses();
     const QString file = InstallerPath();
     const Result result =
         VerifyAndStart(file, file + QStringLiteral(".sig"), PublisherKey(), {QStringLiteral("/SILENT")});

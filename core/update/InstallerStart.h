@@ -48,8 +48,9 @@ Result VerifyAndStart(const QString &file, const QString &signatureFile, const Q
 // for its signature).
 QString InstallerPath();
 
-// What the main window's tear-down calls last: when InstallUpdateOnExit is set, starts the installer
-// with "/SILENT" if it verifies; otherwise, and when the start fails, shows text 467 with the reason
+// What the main window's tear-down calls last: when InstallUpdateOnExit is set, ends every server
+// process of the program (component::endServerProcesses) and starts the installer with "/SILENT" if
+// it verifies; otherwise, and when the start fails, shows text 467 with the reason
 // and the file's place in an error box owned by `owner`.
 void StartUpdateOnExit(QWidget *owner);
 

@@ -1,7 +1,22 @@
 #include "platform/component/ComponentObject.h"
 
+#include "platform/component/ServerProcesses.h"
+
 namespace qhs::component {
 
 ComponentObject::~ComponentObject() = default;
+
+bool ComponentObject::refusedWhileEnding(const QString &what)
+{
+    if (!programEnding())
+        return false;
+    m_failure = Failure::NotStarted;
+    const QString message =
+        QStringLiteral("The server of %1 was not started: the program is ending").arg(what);
+    // Queued, as every failure: handlers are connected after creation.
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
+    return true;
+}
 
 } // namespace qhs::component

@@ -35,6 +35,8 @@ public:
     // Starts the program that serves classId (ClassRegistry) from programFolder(), or takes its
     // waiting spare (SpareProcesses.h), and creates the object there. Never returns null; a program
     // that cannot start is reported by failed().
+    // Once the program is ending (programEnding, ServerProcesses.h) neither creation starts a server:
+    // the object is not alive, ignores its calls and reports failed() with Failure::NotStarted.
     static std::unique_ptr<ComponentObject> createOutOfProcess(const QString &classId);
     // Hosts the server object in this process.
     static std::unique_ptr<ComponentObject> createInProcess(std::unique_ptr<ServerObject> server);
@@ -71,6 +73,8 @@ signals:
 
 protected:
     ComponentObject() = default;
+    // True, with the failure reported, when the program is ending: the caller then starts nothing.
+    bool refusedWhileEnding(const QString &what);
     Failure m_failure = Failure::None;
 };
 

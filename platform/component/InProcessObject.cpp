@@ -4,6 +4,10 @@ namespace qhs::component {
 
 InProcessObject::InProcessObject(std::unique_ptr<ServerObject> server) : m_server(std::move(server))
 {
+    if (refusedWhileEnding(QString::fromLatin1(m_server->metaObject()->className()))) {
+        m_server.reset();
+        return;
+    }
     connect(m_server.get(), &ServerObject::raised, this, &ComponentObject::event);
 }
 

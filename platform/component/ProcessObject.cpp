@@ -1,11 +1,8 @@
 #include "platform/component/ProcessObject.h"
 
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ServerProcesses.h"
 #include "platform/component/SpareProcesses.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <algorithm>
 
 namespace qhs::component {
 
@@ -13,16 +10,13 @@ namespace {
 
 // A frame that has begun must be complete within this time, or the server is broken.
 constexpr int StallLimitMs = 1000;
-// How long a released server may take to end before it is killed.
-constexpr int ReleaseGraceMs = 1000;
-// At most this much of it is waited for when the program ends meanwhile.
-constexpr int ExitGraceMs = 500;
 
 const QString AutomationKey = QStringLiteral("qhs.automation");
 
 } // namespace
 
-ProcessObject::ProcessObject(const QString &classId, const QString &programPath) : m_classId(classId)
+ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
+    : m_classId(classId), m_programPath(programPath)
 {
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(StallLimitMs);
@@ -42,16 +36,20 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
              QStringLiteral("The server of %1 failed: %2").arg(m_classId, error));
     });
 
+    // A program that is ending starts no server: what its handlers still ask for after the close
+    // would only delay its end (a login to the receiver, a picture nobody sees).
+    if (refusedWhileEnding(classId)) {
+        m_failed = true;
+        return;
+    }
     // The program's spare when one waits; else its own process, started once connected (a start
     // that fails at once is reported inside).
     m_process = takeSpareProcess(classId, programPath);
-    const bool spare = m_process != nullptr;
-    if (!spare)
+    m_untriedSpare = m_process != nullptr;
+    if (!m_untriedSpare)
         m_process = new QProcess;
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessObject::onReadyRead);
-    connect(m_process, &QProcess::finished, this, &ProcessObject::onFinished);
-    connect(m_process, &QProcess::errorOccurred, this, &ProcessObject::onErrorOccurred);
-    if (!spare)
+    connectProcess();
+    if (!m_untriedSpare)
         startServerProgram(*m_process, classId, programPath);
     else if (m_process->bytesAvailable() > 0)
         onReadyRead(); // what it wrote while it waited
@@ -59,6 +57,27 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
     create.kind = MessageKind::Create;
     create.name = classId;
     send(create);
+}
+
+void ProcessObject::connectProcess()
+{
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessObject::onReadyRead);
+    connect(m_process, &QProcess::finished, this, &ProcessObject::onFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &ProcessObject::onErrorOccurred);
+}
+
+bool ProcessObject::replaceSilentSpare()
+{
+    if (!m_untriedSpare || m_failed || !m_process || m_process->bytesAvailable() > 0)
+        return false;
+    const QList<QByteArray> sent = m_unanswered;
+    retireProcess(ProcessEnd::Kill);
+    m_process = new QProcess;
+    connectProcess();
+    startServerProgram(*m_process, m_classId, m_programPath);
+    for (const QByteArray &frame : sent)
+        m_process->write(frame);
+    return true;
 }
 
 ProcessObject::~ProcessObject()
@@ -110,17 +129,27 @@ void ProcessObject::call(const QString &method, const QVariantList &args)
 void ProcessObject::send(const Message &message)
 {
     // A server that has ended takes nothing; its end is reported once its last messages are read.
-    if (m_process->state() != QProcess::NotRunning)
-        m_process->write(encodeFrame(message));
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    const QByteArray frame = encodeFrame(message);
+    if (m_untriedSpare)
+        m_unanswered.append(frame);
+    m_process->write(frame);
 }
 
 void ProcessObject::onReadyRead()
 {
     if (!m_process || m_failed)
         return;
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    if (bytes.isEmpty())
+        return;
+    // A spare that answered is the object's server for good.
+    m_untriedSpare = false;
+    m_unanswered.clear();
     m_stallTimer.start();
     // Large messages are decoded off this thread; the messages come back in order (Decoded).
-    m_reader.append(m_process->readAllStandardOutput());
+    m_reader.append(bytes);
 }
 
 void ProcessObject::dispatchPending()
@@ -184,6 +213,8 @@ void ProcessObject::answerCallback(const Message &message)
 
 void ProcessObject::onFinished(int exitCode, QProcess::ExitStatus status)
 {
+    if (replaceSilentSpare())
+        return;
     if (status == QProcess::CrashExit)
         failAfterReading(Failure::Crashed,
                          QStringLiteral("The server of %1 ended abnormally").arg(m_classId));
@@ -195,6 +226,8 @@ void ProcessObject::onFinished(int exitCode, QProcess::ExitStatus status)
 
 void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
 {
+    if (error != QProcess::FailedToStart && replaceSilentSpare())
+        return;
     if (error == QProcess::FailedToStart)
         fail(Failure::NotStarted, QStringLiteral("The server of %1 could not be started: %2")
                                       .arg(m_classId, m_process ? m_process->errorString() : QString()));
@@ -222,7 +255,7 @@ void ProcessObject::fail(Failure why, const QString &message)
     m_failed = true;
     m_failure = why;
     m_stallTimer.stop();
-    retireProcess(Retire::Kill);
+    retireProcess(ProcessEnd::Kill);
     m_automation.clear();
     // Queued: a failure found while starting must reach handlers connected after creation.
     QMetaObject::invokeMethod(
@@ -240,57 +273,15 @@ void ProcessObject::release()
     }
     m_failed = true;
     m_stallTimer.stop();
-    retireProcess(outlivesRelease(m_classId) ? Retire::LiveOn : Retire::Release);
+    retireProcess(outlivesRelease(m_classId) ? ProcessEnd::LiveOn : ProcessEnd::Release);
     m_automation.clear();
 }
 
-void ProcessObject::retireProcess(Retire how)
+void ProcessObject::retireProcess(ProcessEnd how)
 {
-    QProcess *process = m_process;
-    m_process = nullptr;
-    process->disconnect(this);
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
-    process->closeWriteChannel();
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    if (how == Retire::LiveOn) {
-        // No parent and no kill timer: the handle is only dropped when the server ends while this
-        // program still runs; if this program ends first, the server goes on by itself.
-        process->setParent(nullptr);
-        return;
-    }
-    if (how == Retire::Kill)
-        process->kill();
-    // The process outlives this handle until it has been reaped; the application object owns it
-    // so a program that quits meanwhile still waits for it.
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        process->setParent(app);
-        const QDeadlineTimer grace(ReleaseGraceMs);
-        // The frames still buffered (the release, a cancel before it) are written by the event
-        // loop; when the program ends first, they are written before it ends, and the server has
-        // the rest of its grace to end by itself (cleaning up) before it is killed.
-        if (how == Retire::Release) {
-            connect(app, &QCoreApplication::aboutToQuit, process, [process, grace] {
-                const QDeadlineTimer wait = std::min(grace, QDeadlineTimer(ExitGraceMs));
-                if (process->bytesToWrite() > 0)
-                    process->waitForBytesWritten(int(wait.remainingTime()));
-                process->waitForFinished(int(wait.remainingTime()));
-            });
-        }
-        // The process object goes with the application's children: the server ends first.
-        connect(app, &QObject::destroyed, process, [process, grace] {
-            if (!process->waitForFinished(int(grace.remainingTime()))) {
-                process->kill();
-                process->waitForFinished();
-            }
-        });
-    }
-    QTimer::singleShot(ReleaseGraceMs, process, [process] {
-        if (process->state() != QProcess::NotRunning)
-            process->kill();
-    });
+    m_untriedSpare = false;
+    m_unanswered.clear();
+    endServerProcess(std::exchange(m_process, nullptr), how);
 }
 
 std::unique_ptr<ComponentObject> ComponentObject::createOutOfProcess(const QString &classId)

@@ -3,6 +3,7 @@
 #include "platform/component/Automation.h"
 #include "platform/component/BackgroundFrameReader.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/component/ServerProcesses.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,6 +26,10 @@ public:
     QString serverProgram() const override;
 
 private:
+    void connectProcess();
+    // A spare that ended before it sent a byte did none of the object's work: a fresh process of
+    // the program takes its place, once, and gets what was sent to the spare.
+    bool replaceSilentSpare();
     void send(const Message &message);
     void onReadyRead();
     void dispatchPending();
@@ -34,14 +39,15 @@ private:
     void fail(Failure why, const QString &message);
     // The server's end, reported after every message it sent before.
     void failAfterReading(Failure why, const QString &message);
-    // Drops the handle without blocking. Kill ends the child now, Release closes its input and
-    // kills it if it lingers, LiveOn leaves a server that lives on its own running.
-    enum class Retire { Kill, Release, LiveOn };
-    void retireProcess(Retire how);
+    // Drops the handle without blocking (endServerProcess).
+    void retireProcess(ProcessEnd how);
     QVariantList packArguments(const QVariantList &args);
 
     QString m_classId;
+    QString m_programPath;
     QProcess *m_process = nullptr;
+    bool m_untriedSpare = false;    // a spare that has not sent a byte yet
+    QList<QByteArray> m_unanswered; // what was sent to it meanwhile
     BackgroundFrameReader m_reader;
     QString m_endReason; // the server ended while its last bytes were decoded
     Failure m_endFailure = Failure::None;

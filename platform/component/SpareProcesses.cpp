@@ -1,5 +1,7 @@
 #include "platform/component/SpareProcesses.h"
 
+#include "platform/component/ServerProcesses.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -12,7 +14,7 @@ namespace qhs::component {
 
 namespace {
 
-// How long a spare told to end may take before it is killed.
+// How long a spare may take to end when the program goes, before it is killed.
 constexpr int EndGraceMs = 1000;
 // How long after a spare was taken (or ended) a new one starts.
 constexpr int SpareDelayMs = 1000;
@@ -136,7 +138,7 @@ private:
 
     void start(const QString &classId, const QString &programPath, bool replacement)
     {
-        if (!m_keep || m_quitting || QCoreApplication::closingDown() || m_spares.contains(programPath))
+        if (!m_keep || m_quitting || programEnding() || m_spares.contains(programPath))
             return;
         auto *process = new QProcess(this);
         connect(process, &QProcess::finished, this, [this, process] { ended(process); });
@@ -167,20 +169,7 @@ private:
     }
 
     // Ends a spare that is not handed out: without input it ends at once.
-    void end(QProcess *process)
-    {
-        process->disconnect(this);
-        if (process->state() == QProcess::NotRunning) {
-            process->deleteLater();
-            return;
-        }
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->closeWriteChannel();
-        QTimer::singleShot(EndGraceMs, process, [process] {
-            if (process->state() != QProcess::NotRunning)
-                process->kill();
-        });
-    }
+    static void end(QProcess *process) { endServerProcess(process, ProcessEnd::Release); }
 
     void endAll()
     {
@@ -198,13 +187,6 @@ private:
 };
 
 } // namespace
-
-void startServerProgram(QProcess &process, const QString &classId, const QString &programPath)
-{
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setReadChannel(QProcess::StandardOutput);
-    process.start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
-}
 
 QProcess *takeSpareProcess(const QString &classId, const QString &programPath)
 {

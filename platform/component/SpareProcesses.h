@@ -5,14 +5,11 @@
 // does nothing until it is taken: the Create message comes with its object.
 //
 // Spares belong to the application object: they end when it begins to quit or goes, and none starts
-// after that. A spare that ended, or that was started for another class, environment or working
-// folder than a new process would get now, is never handed out.
+// after that, nor while the program is ending (ServerProcesses.h). A spare that ended, or that was started
+// for another class, environment or working folder than a new process would get now, is never handed out.
 #include <QProcess>
 
 namespace qhs::component {
-
-// Sets up and starts a server process for the class, as every server process is started.
-void startServerProgram(QProcess &process, const QString &classId, const QString &programPath);
 
 // The running spare of the program for the class, without parent, or null when there is none that
 // fits; the caller then starts its own. Either way a new spare follows a second later. Null as well

@@ -150,7 +150,9 @@ InetError makeError(const CurlTransfer &transfer, int code)
     if (code == CURLE_OK) {
         return error;
     }
-    if (transfer.stalled()) {
+    if (transfer.closing()) {
+        error.message = QStringLiteral("The operation was stopped: the program is ending");
+    } else if (transfer.stalled()) {
         error.message = QStringLiteral("The operation timed out: no data for too long");
     } else {
         error.message = QString::fromUtf8(curl_easy_strerror(CURLcode(code)));

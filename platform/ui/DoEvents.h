@@ -9,21 +9,27 @@ namespace qhs::ui {
 // thread's loops were told to end (Qt then returns from every new loop at once, which no other call
 // shows). A handler that yielded goes on only while this is true; what the close released (a
 // server, a window) is gone for it.
-inline bool DoEvents()
+[[nodiscard]] inline bool DoEvents()
 {
     if (QCoreApplication::instance() == nullptr)
         return true;
-    // One pass of a loop of its own instead of processEvents, which runs on after the quit.
+    // One pass of a loop of its own instead of processEvents, which runs on after the quit. A quit
+    // that came before its own end in the pass has ended it already: that answer stands.
     QEventLoop pass;
     QMetaObject::invokeMethod(
-        &pass, [&pass] { pass.exit(1); }, Qt::QueuedConnection);
+        &pass,
+        [&pass] {
+            if (pass.isRunning())
+                pass.exit(1);
+        },
+        Qt::QueuedConnection);
     return pass.exec() == 1;
 }
 
 // DoEvents for a wait on what only an event brings (a connection coming up, a timer): when nothing
 // is pending it sleeps until the next event instead of spinning. False when the program is ending,
 // also when the end came with that event.
-inline bool WaitForEvents()
+[[nodiscard]] inline bool WaitForEvents()
 {
     if (!DoEvents())
         return false;

@@ -5,6 +5,12 @@
 
 #include "core/helpers/mdLanguage.h"
 #include "core/update/InstallerStart.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/component/SpareProcesses.h"
+#include "tests/support/ChildProcesses.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -163,4 +169,44 @@ TEST_F(InstallerStartTest, AtExitTheUserIsToldWhyAndWhere)
     StartUpdateOnExit(nullptr);
     EXPECT_EQ(waitForMarker(), QByteArray("/SILENT|"));
     EXPECT_EQ(answerer.seen.size(), 1);
+}
+
+// The installer replaces the program's files, the server programs among them: when it starts, no
+// server process of the program runs, neither an object's nor the idle spare that followed it.
+TEST_F(InstallerStartTest, NoServerProcessRunsWhenTheInstallerStarts)
+{
+    qhs::component::setProgramFolder(testsupport::binDir());
+    qhs::component::keepSpareProcesses(true); // an install at exit above ended them
+    auto object = qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("cKestrine"));
+    bool answered = false;
+    QObject::connect(object.get(), &qhs::component::ComponentObject::callFailed, [&] { answered = true; });
+    object->call(QStringLiteral("NoSuchMethod"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return answered; }, 20000));
+    QList<qint64> servers;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            servers = testsupport::childCommandLines(QCoreApplication::applicationPid(), "kestrine").keys();
+            return servers.size() == 2;
+        },
+        20000))
+        << "no spare";
+
+    // The installer names those of them that still run (an ended one not yet reaped has ended).
+    const QByteArray marker = QFile::encodeName(m_marker);
+    QByteArray script = "#!/bin/sh\n{ printf 'running:'; for p in";
+    for (const qint64 pid : servers)
+        script += ' ' + QByteArray::number(pid);
+    script += "; do grep -qs '^State:[[:space:]]*[^Z]' /proc/$p/status && printf ' %s' $p; done; } > '" +
+              marker + ".tmp'; mv '" + marker + ".tmp' '" + marker + "'\n";
+    writeFile(m_installer, script);
+    writeFile(sigPath(), sign(script));
+    makeDataFolder();
+    {
+        QSettings settings(dataFolder() + QStringLiteral("/system.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("UpdatePublicKey"), publicKey());
+    }
+    qhs::InstallUpdateOnExit = true;
+    StartUpdateOnExit(nullptr);
+    qhs::InstallUpdateOnExit = false;
+    EXPECT_EQ(waitForMarker(), QByteArray("running:"));
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -309,6 +310,54 @@ TEST(ComponentProgramExitClient, ReleasesASlowServerAndEnds)
     object->call("Echo", {1});
     ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 10000));
     object.reset();
+}
+
+// Once the program is told to quit, no server object starts: one asked for by a handler that goes on
+// after the quit reports that it was not started, and no process of its program runs for it. When
+// the loop runs again, the program goes on, and so do its servers. The client half runs in a
+// process of its own, since a quit ends this program's spares for good.
+TEST(ComponentProgramExit, NoServerStartsOnceTheProgramIsEnding)
+{
+    const testsupport::OwnTestRun client = testsupport::runOwnTest(
+        "QHS_ENDING_CLIENT", QStringLiteral("ComponentProgramExitClient.AsksForAServerAfterTheQuit"));
+    ASSERT_TRUE(client.finished);
+    ASSERT_EQ(client.exitCode, 0) << qPrintable(client.output);
+    EXPECT_TRUE(client.output.contains("[  PASSED  ] 1 test")) << qPrintable(client.output);
+}
+
+TEST(ComponentProgramExitClient, AsksForAServerAfterTheQuit)
+{
+    if (!qEnvironmentVariableIsSet("QHS_ENDING_CLIENT"))
+        GTEST_SKIP() << "the client half of NoServerStartsOnceTheProgramIsEnding";
+    setProgramFolder(testsupport::binDir());
+    registerServerProgram("QhsTestServer", "qhs-component-testserver");
+    std::unique_ptr<ComponentObject> late;
+    std::unique_ptr<Recorder> recorder;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::quit();
+        late = ComponentObject::createOutOfProcess("QhsTestServer");
+        recorder = std::make_unique<Recorder>(late.get());
+        EXPECT_FALSE(late->isAlive());
+        EXPECT_EQ(late->serverProcessId(), 0);
+        EXPECT_EQ(late->failure(), ComponentObject::Failure::NotStarted);
+        // Nor does one hosted here take a call.
+        auto here = ComponentObject::createInProcess(std::make_unique<testserver::QhsTestServer>());
+        EXPECT_FALSE(here->isAlive());
+        EXPECT_EQ(here->failure(), ComponentObject::Failure::NotStarted);
+        EXPECT_TRUE(
+            testsupport::childCommandLines(QCoreApplication::applicationPid(), "qhs-component-testserver")
+                .isEmpty());
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(waitFor([&] { return !recorder->failures.empty(); }, 5000));
+    EXPECT_TRUE(recorder->failures[0].contains("the program is ending")) << qPrintable(recorder->failures[0]);
+
+    auto again = ComponentObject::createOutOfProcess("QhsTestServer");
+    Recorder answered(again.get());
+    again->call("Echo", {1});
+    EXPECT_TRUE(waitFor([&] { return !answered.events.empty(); }, 10000));
+    EXPECT_TRUE(answered.failures.empty());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -17,7 +19,10 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace qhs::component;
@@ -122,6 +127,83 @@ TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
         seen.insert(second->serverProcessId());
         EXPECT_TRUE(answers(*second));
     }
+}
+
+// A spare that dies at the moment it is taken, before it answered anything, costs the object nothing:
+// a fresh process of the program serves it.
+TEST_F(SpareProcesses, ASpareThatDiesAsItIsTakenIsReplacedByAFreshProcess)
+{
+    ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
+    ASSERT_TRUE(answers(*first));
+    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    ASSERT_GT(spare, 0);
+    // Stopped, it reads nothing of what the new object sends; it runs, so it is handed out.
+    ::kill(pid_t(spare), SIGSTOP);
+    ComponentPtr second = ComponentObject::createOutOfProcess(Kestrine);
+    ASSERT_EQ(second->serverProcessId(), spare);
+    ::kill(pid_t(spare), SIGKILL);
+    EXPECT_TRUE(answers(*second));
+    EXPECT_TRUE(second->isAlive());
+    EXPECT_NE(second->serverProcessId(), spare);
+    EXPECT_NE(second->serverProcessId(), first->serverProcessId());
+}
+
+// What each descriptor of a process refers to ("socket:[123]", "pipe:[45]", a file's path).
+QMap<int, QString> descriptors(qint64 pid)
+{
+    QMap<int, QString> found;
+    const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[512] = {};
+        if (::readlink(QFile::encodeName(folder.filePath(entry)).constData(), link, sizeof link - 1) > 0)
+            found.insert(entry.toInt(), QString::fromLocal8Bit(link));
+    }
+    return found;
+}
+
+// A server process and its spare hold their channel and standard error and nothing else of this
+// program: not a socket, a pipe or a file it opened without close-on-exec (as libcurl opens its
+// sockets), which would keep a connection open for the server's life.
+TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(socket, 1), 0);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const int file = ::open(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    const QMap<int, QString> mine = descriptors(::getpid());
+    const QStringList opened{mine.value(socket), mine.value(pipe[0]), mine.value(file)};
+    ASSERT_TRUE(opened[0].startsWith("socket:[")) << qPrintable(opened[0]);
+
+    ComponentPtr object = ComponentObject::createOutOfProcess(Kestrine);
+    ASSERT_TRUE(answers(*object));
+    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {object->serverProcessId()});
+    ASSERT_GT(spare, 0);
+    for (const qint64 server : {object->serverProcessId(), spare}) {
+        SCOPED_TRACE(server == spare ? "spare" : "server");
+        const QMap<int, QString> held = descriptors(server);
+        ASSERT_TRUE(held.value(0).startsWith("pipe:[")) << qPrintable(held.value(0));
+        ASSERT_TRUE(held.value(1).startsWith("pipe:[")) << qPrintable(held.value(1));
+        EXPECT_EQ(held.value(2), mine.value(2));
+        // Anything else that is also this program's is one of these.
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (it.key() <= 2 || it.value() == held.value(0) || it.value() == held.value(1))
+                continue;
+            EXPECT_FALSE(opened.contains(it.value())) << it.key() << " " << qPrintable(it.value());
+            if (it.value().startsWith("socket:[") || it.value().startsWith("pipe:[")) {
+                EXPECT_FALSE(mine.values().contains(it.value())) << it.key() << " " << qPrintable(it.value());
+            }
+        }
+    }
+    ::close(socket);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ::close(file);
 }
 
 // No spare outlives the program, whether it ends by quitting or by its application object going,

@@ -1,0 +1,229 @@
+#include "platform/component/ServerProcesses.h"
+
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/SpareProcesses.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace qhs::component {
+
+namespace {
+
+// How long a server process told to end may take before it is killed.
+constexpr int EndGraceMs = 1000;
+// At most this much of it is waited for when the program ends meanwhile.
+constexpr int ExitGraceMs = 500;
+
+// Runs in the child between fork and exec, so system calls only: every descriptor but the standard
+// three is closed by the exec (Qt's own pipe that reports a failed exec stays usable until then).
+void closeOnExecAllButStandard()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // A kernel without close_range's flag: the open descriptors are listed in /proc.
+    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        rlimit limit{};
+        const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                            ? int(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
+                            : 1 << 16;
+        for (int fd = 3; fd < top; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return;
+    }
+    alignas(dirent64) char buffer[4096];
+    ssize_t got;
+    while ((got = ::getdents64(dir, buffer, sizeof buffer)) > 0) {
+        for (ssize_t offset = 0; offset < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            int fd = 0;
+            const char *digit = entry->d_name;
+            for (; *digit >= '0' && *digit <= '9'; ++digit)
+                fd = fd * 10 + (*digit - '0');
+            if (*digit == '\0' && digit != entry->d_name && fd > 2)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    ::close(dir);
+}
+
+// The application's server processes and whether the program is ending; the application's child.
+class ServerProcessSet : public QObject
+{
+public:
+    // The set of the running application, on its thread only; null otherwise, and once the
+    // application began to go.
+    static ServerProcessSet *get()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread() || QCoreApplication::closingDown())
+            return nullptr;
+        const QString name = QStringLiteral("qhs.component.processes");
+        if (auto *found = app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return static_cast<ServerProcessSet *>(found);
+        auto *set = new ServerProcessSet(app);
+        set->setObjectName(name);
+        return set;
+    }
+
+    bool ending() const { return m_ending; }
+
+    void started(QProcess *process, const QString &classId)
+    {
+        m_started.erase(std::remove_if(m_started.begin(), m_started.end(),
+                                       [](const Started &entry) { return entry.process.isNull(); }),
+                        m_started.end());
+        m_started.append({process, outlivesRelease(classId)});
+    }
+
+    // Owns a process that ends: the application waits for it when it quits or goes.
+    void adopt(QProcess *process, ProcessEnd how)
+    {
+        process->setParent(this);
+        const QDeadlineTimer grace(EndGraceMs);
+        // The frames still buffered (the release, a cancel before it) are written by the event
+        // loop; when the program ends first, they are written before it ends, and the server has
+        // the rest of its grace to end by itself (cleaning up) before it is killed.
+        if (how == ProcessEnd::Release) {
+            connect(qApp, &QCoreApplication::aboutToQuit, process, [process, grace] {
+                const QDeadlineTimer wait = std::min(grace, QDeadlineTimer(ExitGraceMs));
+                if (process->bytesToWrite() > 0)
+                    process->waitForBytesWritten(int(wait.remainingTime()));
+                process->waitForFinished(int(wait.remainingTime()));
+            });
+        }
+        // The process objects go with this set's children: each server ends first.
+        connect(this, &QObject::destroyed, process, [process, grace] {
+            if (!process->waitForFinished(int(grace.remainingTime()))) {
+                process->kill();
+                process->waitForFinished();
+            }
+        });
+    }
+
+    void endAll()
+    {
+        keepSpareProcesses(false);
+        QList<QPointer<QProcess>> ending;
+        for (const Started &entry : std::as_const(m_started)) {
+            if (!entry.process || entry.process->state() == QProcess::NotRunning)
+                continue;
+            // A server that lives on its own is the user's window and goes on; its idle spare,
+            // ended above, is this set's now and is waited for.
+            if (!entry.ownLifetime || entry.process->parent() == this) {
+                entry.process->closeWriteChannel();
+                ending.append(entry.process);
+            }
+        }
+        const QDeadlineTimer grace(EndGraceMs);
+        // Each wait reports that process's end to its owner at once, which may let it go (later).
+        for (const QPointer<QProcess> &process : std::as_const(ending)) {
+            if (process && !process->waitForFinished(int(grace.remainingTime()))) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+private:
+    explicit ServerProcessSet(QCoreApplication *app) : QObject(app)
+    {
+        app->installEventFilter(this);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_ending = false; });
+    }
+
+    // The program quits with QCoreApplication::quit, which sends the application a Quit event.
+    // From then no loop of this thread runs until the application's loop has returned (Qt then
+    // says aboutToQuit); once a loop runs again, the program goes on.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_ending) {
+            m_ending = true;
+            QMetaObject::invokeMethod(
+                this, [this] { m_ending = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    struct Started
+    {
+        QPointer<QProcess> process;
+        bool ownLifetime;
+    };
+    QList<Started> m_started;
+    bool m_ending = false;
+};
+
+// Set up with the application, so that it sees a quit before any server was asked for.
+void setUpServerProcessSet()
+{
+    ServerProcessSet::get();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(setUpServerProcessSet)
+
+void startServerProgram(QProcess &process, const QString &classId, const QString &programPath)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setReadChannel(QProcess::StandardOutput);
+    process.setChildProcessModifier(closeOnExecAllButStandard);
+    if (ServerProcessSet *set = ServerProcessSet::get())
+        set->started(&process, classId);
+    process.start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
+}
+
+void endServerProcess(QProcess *process, ProcessEnd how)
+{
+    process->disconnect();
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    process->closeWriteChannel();
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    if (how == ProcessEnd::LiveOn) {
+        // No parent and no kill timer: the handle is only dropped when the server ends while this
+        // program still runs; if this program ends first, the server goes on by itself.
+        process->setParent(nullptr);
+        return;
+    }
+    if (how == ProcessEnd::Kill)
+        process->kill();
+    if (ServerProcessSet *set = ServerProcessSet::get())
+        set->adopt(process, how);
+    QTimer::singleShot(EndGraceMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+}
+
+bool programEnding()
+{
+    if (QCoreApplication::closingDown())
+        return true;
+    const ServerProcessSet *set = ServerProcessSet::get();
+    return set && set->ending();
+}
+
+void endServerProcesses()
+{
+    if (ServerProcessSet *set = ServerProcessSet::get())
+        set->endAll();
+}
+
+} // namespace qhs::component
