@@ -7,7 +7,9 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/Grid.h"
 #include "recordings/RecordingsView.h"
+#include "recordings/ScreenshotsView.h"
 #include "tv/ChannelsView.h"
+#include "tv/LiveTVView.h"
 #include "tv/TimersView.h"
 
 #include <QComboBox>
@@ -56,6 +58,9 @@ void frmQuillhavenSuite::cboProfiles_Click()
                 grid->SetRedraw(true);
             }
         grdMovies->Clear();
+        // Nothing of the receiver before plays or keeps a view busy under the new profile.
+        LiveTV().StopTV();
+        Screenshots().ProfileChanged();
         if (UserSettings.StartVLCStreamingAfterProfileChange == 1)
             ProfileChangeStreamPending = true;
         Channels().Initialisieren();
