@@ -165,9 +165,9 @@ bool ChannelsView::goOn(const tv::CommandReceiver &receiver)
 
 void ChannelsView::lcGetTVList_ServerFailed(const QString &sResult)
 {
-    // Lost before the chain of a profile change or a refresh filled the lists: the lists would stay
-    // empty until the next profile change, so a new server runs the chain again.
-    if (m_replaceLostServer && listsEmpty()) {
+    // Lost before the chain of a profile change or a refresh showed its lists and EPG: they would
+    // stay empty until the next profile change, so a new server runs the chain again.
+    if (m_replaceLostServer) {
         m_replaceLostServer = false;
         // Its EPG pane's requests were lost with it.
         m_epgPaneRequests = 0;
@@ -217,6 +217,7 @@ void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 
 void ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG(const QString &sResult)
 {
+    m_replaceLostServer = false;
     epgPaneRequestEnded();
     m_form.SetStatusText(sResult);
 }

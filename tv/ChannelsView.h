@@ -184,8 +184,8 @@ private:
     std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
     // Set while selectBouquet selects: the combo's click then fills nothing.
     bool m_bSelectingBouquet = false;
-    // The chain has not filled the lists yet: a server lost meanwhile is replaced, once, by one that
-    // runs the chain again.
+    // The chain has not shown its lists and first EPG yet: a server lost meanwhile is replaced, once,
+    // by one that runs the chain again.
     bool m_replaceLostServer = false;
     // EPG pane requests sent whose answer has not come; a channel EPG answer being read or shown.
     int m_epgPaneRequests = 0;

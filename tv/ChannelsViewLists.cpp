@@ -182,8 +182,6 @@ void ChannelsView::lcGetTVList_GetChannelsResult(const QString &aString, qint16 
                             [&] { return yield() && receiver.StillActive(); });
     if (fill.stopped)
         return;
-    if (!listsEmpty())
-        m_replaceLostServer = false;
     TimerEPGInfo_Timer();
 }
 
