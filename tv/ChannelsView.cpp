@@ -141,7 +141,7 @@ void ChannelsView::createServer()
     connect(client, &S::serverFailed, this, &ChannelsView::lcGetTVList_ServerFailed);
 }
 
-void ChannelsView::startChain()
+void ChannelsView::startChain(bool replaceLostServer)
 {
     fernlow::FernlowClient *client = server();
     if (!client)
@@ -149,7 +149,7 @@ void ChannelsView::startChain()
     m_bListsReady = false;
     startSpinner(true);
     BusyPointer();
-    m_replaceLostServer = true;
+    m_replaceLostServer = replaceLostServer;
     client->GetBoxStatus(false);
 }
 
@@ -168,12 +168,12 @@ void ChannelsView::lcGetTVList_ServerFailed(const QString &sResult)
     // Lost before the chain of a profile change or a refresh showed its lists and EPG: they would
     // stay empty until the next profile change, so a new server runs the chain again.
     if (m_replaceLostServer) {
-        m_replaceLostServer = false;
         // Its EPG pane's requests were lost with it.
         m_epgPaneRequests = 0;
         endEpgPaneBusyIfIdle();
         m_form.SetStatusText(sResult);
-        startChain();
+        // Once: a server program that can't run would be started again and again.
+        startChain(false);
         return;
     }
     // Otherwise a connection failure: the busy state ends, and the next command gets a new server.

@@ -122,8 +122,9 @@ public:
 private:
     // Creates the TV-list server object for the active profile and connects its events.
     void createServer();
-    // Starts the box status chain (status, lists, first EPG) on the server, as a profile change does.
-    void startChain();
+    // Starts the box status chain (status, lists, first EPG) on the server, as a profile change does;
+    // `replaceLostServer`: a server lost before the chain ends is replaced once.
+    void startChain(bool replaceLostServer = true);
     // The view shows no list of the receiver: no bouquets or no channel rows.
     bool listsEmpty() const;
     // The TV-list server program ended or broke.

@@ -14,8 +14,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace qhs {
@@ -111,9 +111,11 @@ void frmRC::Form_Load()
 void frmRC::imgAction_Click(int index)
 {
     ++m_keysRunning;
+    const auto done = qScopeGuard([this] {
+        if (--m_keysRunning == 0 && m_deleteWhenIdle)
+            deleteLater();
+    });
     sendKey(index);
-    if (--m_keysRunning == 0 && m_deleteWhenIdle)
-        deleteLater();
 }
 
 void frmRC::sendKey(int index)

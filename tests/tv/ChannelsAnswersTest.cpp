@@ -12,6 +12,7 @@
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <signal.h>
 
@@ -319,4 +320,20 @@ TEST_F(ChannelsAnswers, NothingOfTheReceiverBeforeGoesOnAfterAProfileChange)
     EXPECT_EQ(panelName(), "n/a");
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return form().VLCPlugin1->State() != player::PlayerState::Playing; }, 10000));
+}
+
+// A TV-list server program that can't be started at a profile change is tried once more, not again
+// and again: the busy state ends and says why.
+TEST_F(ChannelsAnswers, AServerProgramThatCannotStartEndsTheChainAfterOneMoreTry)
+{
+    QTemporaryDir empty;
+    component::setProgramFolder(empty.path());
+    choose(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return view().m_bListsReady && form().Spinnow1->isHidden(); }, 30000));
+    testsupport::settle(500);
+    EXPECT_TRUE(view().m_bListsReady);
+    EXPECT_TRUE(form().Spinnow1->isHidden());
+    EXPECT_TRUE(form().StatusText().contains("fernlow")) << form().StatusText().toStdString();
+    component::setProgramFolder(testsupport::binDir());
 }
