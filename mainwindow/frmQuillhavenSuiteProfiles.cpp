@@ -8,7 +8,9 @@
 #include "platform/ui/Grid.h"
 #include "recordings/EventInformation.h"
 #include "recordings/RecordingsView.h"
+#include "recordings/ScreenshotsView.h"
 #include "tv/ChannelsView.h"
+#include "tv/LiveTVView.h"
 #include "tv/TimersView.h"
 
 #include <QComboBox>
@@ -60,6 +62,9 @@ void frmQuillhavenSuite::cboProfiles_Click()
         // The information pane shows no recording of the emptied list.
         if (recordings::EventInformation *information = Recordings().Information())
             information->ClearInformation();
+        // Nothing of the receiver before plays or keeps a view busy under the new profile.
+        LiveTV().StopTV();
+        Screenshots().ProfileChanged();
         if (UserSettings.StartVLCStreamingAfterProfileChange == 1)
             ProfileChangeStreamPending = true;
         Channels().Initialisieren();

@@ -281,10 +281,7 @@ void DownloadQueue::StartMovieDownload(int fromRow)
 void DownloadQueue::StartNextDownload(int fromRow)
 {
     const auto stopped = [this] {
-        if (m_run.StillActive())
-            return false;
-        emit StatusText(m_run.StoppedText());
-        return true;
+        return m_run.Changed([this](const QString &text) { emit StatusText(text); });
     };
     Proc("frmQuillhavenSuite", "StartMovieDownload", [&] {
         if (m_grid.Rows() < fromRow || m_lcTarnwell)

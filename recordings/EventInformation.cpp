@@ -61,9 +61,12 @@ void EventInformation::GetVideoInformation()
                 [this](const QString &reason) { m_reason = reason; });
         // A server that dies, never logs in or refuses the call empties the panel like an empty
         // answer, so the next request can run; the status says what happened.
+        // A failure of the receiver of another profile is not the active receiver's to report.
         const auto failed = [this](const QString &message) {
+            const bool active = tv::ShownContent::SameReceiver(m_asked);
             lcKestrine_Fertig(QString(), QString(), QString(), false, false);
-            emit StatusText(message);
+            if (active)
+                emit StatusText(message);
         };
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::serverFailed, this, failed);
         connect(m_lcKestrine.get(), &kestrine::KestrineClient::callFailed, this,

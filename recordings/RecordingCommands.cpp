@@ -124,14 +124,6 @@ QString RecordingCommands::AnswerText(const cProfiles &profile, long status, con
     return text(1770);
 }
 
-bool RecordingCommands::Stopped(const tv::CommandReceiver &receiver) const
-{
-    if (receiver.StillActive())
-        return false;
-    QMessageBox(QMessageBox::Information, kTitle, receiver.StoppedText(), QMessageBox::Ok, m_window).exec();
-    return true;
-}
-
 void RecordingCommands::RenameMovie()
 {
     if (m_grid.SelectedRow() == 0 || m_grid.SelectedColumn() == 0)
@@ -153,7 +145,7 @@ void RecordingCommands::RenameMovie()
     if (auto *field = dialog.findChild<QLineEdit *>())
         field->setMinimumWidth(TitleWidth(dialog.windowTitle()));
     const QString answer = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-    if (answer.isEmpty() || Stopped(receiver))
+    if (answer.isEmpty() || receiver.Changed(m_window))
         return;
     long status = 0;
     Send(receiver.Profile(), RenameRequest(reference, answer), status);
@@ -211,7 +203,7 @@ void RecordingCommands::DeleteMovie()
         // request serves window events while it waits; after a profile change none goes to the new
         // receiver, whose recordings may bear the same names (its list is loaded by the change).
         for (const QString &reference : references) {
-            if (Stopped(receiver))
+            if (receiver.Changed(m_window))
                 return;
             DeleteMovieOnBox(reference, receiver.Profile());
         }
@@ -235,7 +227,7 @@ void RecordingCommands::RecoverMovies()
         const tv::CommandReceiver receiver;
         if (!Ask(m_window, text(549)))
             return;
-        if (!ui::DoEvents() || Stopped(receiver))
+        if (!ui::DoEvents() || receiver.Changed(m_window))
             return;
         long status = 0;
         const QString answer = Send(receiver.Profile(), QStringLiteral("/cgi-bin/recoverRecordings"), status);

@@ -50,8 +50,6 @@ private:
     // Selects the recording of this reference (else the first of this name) when the running or next
     // fetch has filled the grid.
     void SelectAfterReload(const QString &reference, const QString &name);
-    // True (and the user told) when another receiver is active than the command began with.
-    bool Stopped(const tv::CommandReceiver &receiver) const;
 
     ui::Grid &m_grid;
     RecordingsList &m_list;

@@ -137,6 +137,12 @@ bool ScreenshotsView::Abandoned()
     return true;
 }
 
+void ScreenshotsView::ProfileChanged()
+{
+    if (m_form.lcCorvath)
+        Abandoned();
+}
+
 void ScreenshotsView::lcCorvath_ConnectionError(const QString &sText)
 {
     if (Abandoned())

@@ -37,6 +37,9 @@ public:
     // type: 0 TV picture with the on-screen display, 1 TV picture only, 2 on-screen display only.
     // A request that still runs is abandoned: only the newest one's events arrive.
     void GetScreenShot(qint16 aType);
+    // The active profile changed: a running request that asked another receiver ends now, not when
+    // that receiver answers or gives up.
+    void ProfileChanged();
     void SaveScreenShot(bool bAutomatic);
     void SetScreenShotAsWallpaper();
     void cToolbarCorvath_ButtonClick(int index);

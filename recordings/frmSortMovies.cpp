@@ -197,8 +197,7 @@ void frmSortMovies::Command4_Click()
     Proc("frmSortMovies", "Command4_Click", [&] {
         if (!ui::DoEvents())
             return;
-        if (!m_receiver.StillActive()) {
-            ShowMessage(this, m_receiver.StoppedText());
+        if (m_receiver.Changed(this)) {
             close();
             return;
         }

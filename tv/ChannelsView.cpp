@@ -91,7 +91,7 @@ bool ChannelsView::Initialisieren()
         step = 7;
         if (ProfileList->Count() != 0) {
             step = 8;
-            client->GetBoxStatus(false);
+            startChain();
         } else {
             stopSpinner(true);
             DefaultPointer();
@@ -138,8 +138,46 @@ void ChannelsView::createServer()
     connect(client, &S::SearchEPGCancelled, this, &ChannelsView::lcGetTVList_SearchEPGCancelled);
     connect(client, &S::SwitchChannelDone, this, &ChannelsView::lcGetTVList_SwitchChannelDone);
     connect(client, &S::VersionInfoResult, this, &ChannelsView::lcGetTVList_VersionInfoResult);
-    // A server that ends or breaks is a connection failure: the busy state ends.
-    connect(client, &S::serverFailed, this, &ChannelsView::lcGetTVList_ConnectionError);
+    connect(client, &S::serverFailed, this, &ChannelsView::lcGetTVList_ServerFailed);
+}
+
+void ChannelsView::startChain(bool replaceLostServer)
+{
+    fernlow::FernlowClient *client = server();
+    if (!client)
+        return;
+    m_bListsReady = false;
+    startSpinner(true);
+    BusyPointer();
+    m_replaceLostServer = replaceLostServer;
+    client->GetBoxStatus(false);
+}
+
+bool ChannelsView::listsEmpty() const
+{
+    return m_form.cboChannels->count() == 0 || m_form.grdThis->Rows() == 0;
+}
+
+bool ChannelsView::goOn(const tv::CommandReceiver &receiver)
+{
+    return DoEvents() && receiver.StillActive();
+}
+
+void ChannelsView::lcGetTVList_ServerFailed(const QString &sResult)
+{
+    // Lost before the chain of a profile change or a refresh showed its lists and EPG: they would
+    // stay empty until the next profile change, so a new server runs the chain again.
+    if (m_replaceLostServer) {
+        // Its EPG pane's requests were lost with it.
+        m_epgPaneRequests = 0;
+        endEpgPaneBusyIfIdle();
+        m_form.SetStatusText(sResult);
+        // Once: a server program that can't run would be started again and again.
+        startChain(false);
+        return;
+    }
+    // Otherwise a connection failure: the busy state ends, and the next command gets a new server.
+    lcGetTVList_ConnectionError(sResult);
 }
 
 fernlow::FernlowClient *ChannelsView::server()
@@ -168,6 +206,8 @@ void ChannelsView::lcGetTVList_Fertig()
 
 void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 {
+    // The chain ended where the receiver failed it; Refresh runs it again.
+    m_replaceLostServer = false;
     lcGetTVList_Fertig();
     // Also the end of the EPG pane's requests: a refused login and a lost server report only this.
     m_epgPaneRequests = 0;
@@ -177,6 +217,7 @@ void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 
 void ChannelsView::lcGetTVList_ConnectionErrorGetChannelEPG(const QString &sResult)
 {
+    m_replaceLostServer = false;
     epgPaneRequestEnded();
     m_form.SetStatusText(sResult);
 }
@@ -189,7 +230,8 @@ void ChannelsView::lcGetTVList_ConnectionErrorSearchEPG(const QString &sResult)
 
 void ChannelsView::lcGetTVList_Message(const QString &sText)
 {
-    if (!DoEvents())
+    const tv::CommandReceiver receiver;
+    if (!goOn(receiver))
         return;
     m_form.SetStatusText(sText);
 }
@@ -228,6 +270,7 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
 {
     Proc(Module, "lcGetTVList_GetAudioChannelsFertig", [&] {
         frmQuillhavenSuite &f = m_form;
+        const tv::CommandReceiver receiver;
         m_bAC3 = bAC3;
         f.VistrelDisplay1->SetNowDescription(lblNowDescription);
         f.VistrelDisplay1->SetCurrentName(lblCurrentName);
@@ -254,7 +297,9 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
             f.cboSubChannels->setEnabled(false);
             bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("SubChannelsBar")), false);
         }
-        if (!DoEvents())
+        // A profile change meanwhile began its own chain on another server: the next steps of this
+        // one would take the place of its status request there.
+        if (!goOn(receiver))
             return;
         f.VistrelDisplay1->SetAC3(m_bAC3);
         bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("Audiobar")), f.cboAudio->count() >= 2);
@@ -284,10 +329,14 @@ void ChannelsView::lcGetTVList_GetChannelsDescriptionFertig(bool bAC3, const QSt
 
 void ChannelsView::lcGetTVList_SwitchChannelDone(const QString &, bool bAction)
 {
+    const tv::CommandReceiver receiver;
     server()->SetSwitchFlag(!bAction);
     if (UserSettings.StartVLCStreamingAfterSwitching == 1)
         m_form.LiveTV().StartTV_VLC_Streaming();
-    // The start waits for the receiver: a close meanwhile released the server.
+    // The start waits for the receiver: a close meanwhile released the server, a profile change
+    // began the chain of another receiver.
+    if (!receiver.StillActive())
+        return;
     if (fernlow::FernlowClient *client = server())
         client->GetBoxStatus(false);
 }

@@ -122,6 +122,18 @@ public:
 private:
     // Creates the TV-list server object for the active profile and connects its events.
     void createServer();
+    // Starts the box status chain (status, lists, first EPG) on the server, as a profile change does;
+    // `replaceLostServer`: a server lost before the chain ends is replaced once.
+    void startChain(bool replaceLostServer = true);
+    // The view shows no list of the receiver: no bouquets or no channel rows.
+    bool listsEmpty() const;
+    // The TV-list server program ended or broke.
+    void lcGetTVList_ServerFailed(const QString &sResult);
+    // A yield of a handler of the chain or of a list command: false once the program ends or another
+    // receiver than `receiver`, the one it began with, is active (a profile change began its own).
+    static bool goOn(const tv::CommandReceiver &receiver);
+    // Refresh and the refresh tick: new values for the lists shown, or the chain when they are empty.
+    void refreshLists();
     // The server for a command: a new one in place of one that ended (with the same profile), or
     // null before Initialisieren made the first one.
     fernlow::FernlowClient *server();
@@ -173,6 +185,9 @@ private:
     std::unique_ptr<fernlow::FernlowClient> m_earlyServer;
     // Set while selectBouquet selects: the combo's click then fills nothing.
     bool m_bSelectingBouquet = false;
+    // The chain has not shown its lists and first EPG yet: a server lost meanwhile is replaced, once,
+    // by one that runs the chain again.
+    bool m_replaceLostServer = false;
     // EPG pane requests sent whose answer has not come; a channel EPG answer being read or shown.
     int m_epgPaneRequests = 0;
     bool m_epgPaneShowing = false;

@@ -68,6 +68,8 @@ void ChannelsView::ChannelEPGRead(const tv::ChannelEpg &page, quint64 reading)
     if (!m_epgShown.Holds(ticket))
         return;
     m_epgPaneShowing = false;
+    // The chain of a profile change or a refresh has shown all it reads.
+    m_replaceLostServer = false;
     // A search sent meanwhile keeps the busy state until its answer.
     if (epgPaneIdle())
         stopSpinner(false);

@@ -27,9 +27,10 @@ void ChannelsView::cboMode_Click()
     if (FirstActivatePending)
         return;
     Proc(Module, "cboMode_Click", [&] {
+        const tv::CommandReceiver receiver;
         BusyPointer();
         m_bListsReady = false;
-        if (!DoEvents())
+        if (!goOn(receiver))
             return;
         cboBouquetMode_Click();
     });
@@ -41,16 +42,18 @@ void ChannelsView::cboBouquetMode_Click()
         return;
     Proc(Module, "cboBouquetMode_Click", [&] {
         frmQuillhavenSuite &f = m_form;
+        // After a profile change in a yield the new receiver's chain fills the lists.
+        const tv::CommandReceiver receiver;
         BusyPointer();
         m_sBouquetPageText.clear();
         m_bListsReady = false;
-        if (!DoEvents())
+        if (!goOn(receiver))
             return;
         emptyGrid(f.grdThis);
         f.m_bTVMode = f.cboMode->currentIndex() == 0;
         f.pctChannels_Resize();
         startSpinner(true);
-        if (!DoEvents())
+        if (!goOn(receiver))
             return;
         if (server())
             server()->GetTVList(qint16(f.cboBouquetMode->currentIndex()), f.m_bTVMode, 0);
@@ -69,8 +72,9 @@ void ChannelsView::cboChannels_Click()
     }
     Proc(Module, "cboChannels_Click", [&] {
         frmQuillhavenSuite &f = m_form;
+        const tv::CommandReceiver receiver;
         BusyPointer();
-        if (!DoEvents())
+        if (!goOn(receiver))
             return;
         emptyGrid(f.grdThis);
         m_bListsReady = false;
@@ -99,13 +103,14 @@ void ChannelsView::lcGetTVList_GetBouquetsResult(const QString &aString, qint16 
 {
     Proc(Module, "lcGetTVList_GetBouquetsResult", [&] {
         frmQuillhavenSuite &f = m_form;
+        const tv::CommandReceiver receiver;
         lcGetTVList_Fertig();
         if (aString.isEmpty())
             return;
         if (iNumBouquet == -1) {
             BusyPointer();
             f.SetStatusText(QStringLiteral("Searching for current Bouquet..."));
-            if (!DoEvents())
+            if (!goOn(receiver))
                 return;
             startSpinner(true);
             if (server())
@@ -142,8 +147,9 @@ void ChannelsView::lcGetTVList_GetCurrentServiceViewResult(qint16 iNumBouquet, q
     Proc(Module, "lcGetTVList_GetCurrentServiceViewResult", [&] {
         frmQuillhavenSuite &f = m_form;
         if (iNumBouquet == -1) {
+            const tv::CommandReceiver receiver;
             m_bListsReady = false;
-            if (!DoEvents())
+            if (!goOn(receiver))
                 return;
             cboBouquetMode_Click();
             return;
@@ -167,8 +173,13 @@ void ChannelsView::lcGetTVList_GetChannelsResult(const QString &aString, qint16 
     frmQuillhavenSuite &f = m_form;
     lcGetTVList_Fertig();
     const int pageNumber = tv::BouquetNumbering(aString).PageNumberOf(iNumBouquet);
-    const tv::ChannelFill fill = tv::FillChannelRows(*f.grdThis, aString, pageNumber, m_sCurrentReference,
-                                                     f.font().family(), tv::EventYield());
+    // A profile change during the fill emptied the grid for the new receiver: no row of this one
+    // goes into it.
+    const tv::CommandReceiver receiver;
+    const tv::FillYield yield = tv::EventYield();
+    const tv::ChannelFill fill =
+        tv::FillChannelRows(*f.grdThis, aString, pageNumber, m_sCurrentReference, f.font().family(),
+                            [&] { return yield() && receiver.StillActive(); });
     if (fill.stopped)
         return;
     TimerEPGInfo_Timer();
@@ -198,16 +209,25 @@ void ChannelsView::EnableAutoRefresh()
 void ChannelsView::TimerUpdateTVListData_Timer()
 {
     // A list request still pending would be replaced in the server; the next tick tries again.
-    if (tv::CountRefreshTick(m_refresh, !m_bListsReady) == tv::RefreshTick::Refresh && server())
-        server()->GetWebBouquetData();
+    if (tv::CountRefreshTick(m_refresh, !m_bListsReady) == tv::RefreshTick::Refresh)
+        refreshLists();
 }
 
 void ChannelsView::RefreshTVList()
 {
     Proc(Module, "RefreshTVList", [&] {
-        if (m_bListsReady && server())
-            server()->GetWebBouquetData();
+        if (m_bListsReady)
+            refreshLists();
     });
+}
+
+void ChannelsView::refreshLists()
+{
+    // Lists that a failed chain left empty have nothing to refresh: they are read anew.
+    if (listsEmpty())
+        startChain();
+    else if (server())
+        server()->GetWebBouquetData();
 }
 
 void ChannelsView::cToolbarChannelBar_ButtonClick(int index)

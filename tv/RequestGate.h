@@ -10,9 +10,11 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -110,6 +112,24 @@ public:
     bool StillActive() const { return ReceiverOf(m_profile) == ActiveReceiver(); }
     // What the user is told when the command stops for a profile change.
     QString StoppedText() const { return mdLanguage::LoadLanguageString(3835).arg(m_profile.IP); }
+    // True once another receiver is active: the command stops there, after `tell` gave the user
+    // StoppedText (a status text for work that runs on by itself).
+    bool Changed(const std::function<void(const QString &)> &tell) const
+    {
+        if (StillActive())
+            return false;
+        tell(StoppedText());
+        return true;
+    }
+    // The same, told in a message box over `parent` (a command the user waits for).
+    bool Changed(QWidget *parent) const
+    {
+        return Changed([parent](const QString &text) {
+            QMessageBox(QMessageBox::Information, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok,
+                        parent)
+                .exec();
+        });
+    }
 
 private:
     cProfiles m_profile;

@@ -100,14 +100,6 @@ QString TimersView::request(const cProfiles &profile, const QString &pathAndQuer
                                HttpPortValue(profile.HTTPPort), [this] { return m_closing; });
 }
 
-bool TimersView::stopped(const tv::CommandReceiver &receiver)
-{
-    if (receiver.StillActive())
-        return false;
-    MsgBox(&m_form, receiver.StoppedText(), QMessageBox::Information);
-    return true;
-}
-
 void TimersView::status(int textId)
 {
     m_form.StatusBar1Panel1->setText(Text(textId));
@@ -384,7 +376,7 @@ void TimersView::DeleteTimer(bool force)
             }
             if (MsgBox(&m_form, Text(529), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
                     QMessageBox::Yes ||
-                stopped(receiver) || !shownNode(row))
+                receiver.Changed(&m_form) || !shownNode(row))
                 return;
         }
         deleteTimer(row, receiver, force);
@@ -421,7 +413,7 @@ void TimersView::deleteTimer(const TimerRow &row, const tv::CommandReceiver &rec
         if (shownNode(row) &&
             MsgBox(&m_form, Text(533) + QChar(13) + QChar(13) + Text(534), QMessageBox::Question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes &&
-            !stopped(receiver) && shownNode(row))
+            !receiver.Changed(&m_form) && shownNode(row))
             deleteTimer(row, receiver, true);
     } else {
         MsgBox(&m_form, Text(535), QMessageBox::Critical);
@@ -434,7 +426,7 @@ void TimersView::deleteTimer(const TimerRow &row, const tv::CommandReceiver &rec
 void TimersView::sendListCommand(int statusText, const QString &pathAndQuery,
                                  const tv::CommandReceiver &receiver)
 {
-    if (stopped(receiver))
+    if (receiver.Changed(&m_form))
         return;
     QString answer;
     {

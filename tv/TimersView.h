@@ -69,8 +69,6 @@ private:
     QTreeWidgetItem *addTop(const QString &caption);
     QTreeWidgetItem *addTimerHeader(QTreeWidgetItem *group, const QString &status);
     void deleteTimer(const TimerRow &row, const tv::CommandReceiver &receiver, bool force);
-    // True (and the user told) when another receiver is active than the command began with.
-    bool stopped(const tv::CommandReceiver &receiver);
     bool isGroup(const QTreeWidgetItem *node);
     QString request(const cProfiles &profile, const QString &pathAndQuery) const;
     void status(int textId);

@@ -14,8 +14,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace qhs {
@@ -110,6 +110,16 @@ void frmRC::Form_Load()
 
 void frmRC::imgAction_Click(int index)
 {
+    ++m_keysRunning;
+    const auto done = qScopeGuard([this] {
+        if (--m_keysRunning == 0 && m_deleteWhenIdle)
+            deleteLater();
+    });
+    sendKey(index);
+}
+
+void frmRC::sendKey(int index)
+{
     qint16 port = 0;
     try {
         port = frmNewProfiles::HttpPortValue(m_HTTPPort);
@@ -130,10 +140,9 @@ void frmRC::imgAction_Click(int index)
         web.setPort(port);
         web.setURLPath(QStringLiteral("/cgi-bin/rc?") + QString::number(index));
         // The receiver's answer tells nothing useful; the screenshot shows the effect.
-        const QPointer<frmRC> self(this);
         web.GetUrlText();
-        // Closed while the key was sent: the window is gone, and no screenshot is asked for it.
-        if (!self)
+        // Closed while the key was sent: no screenshot is asked for a window that is gone.
+        if (m_unloading)
             return;
     }
     // The screenshot waits for the receiver too, and the window may close meanwhile: it gets the
@@ -153,6 +162,12 @@ void frmRC::closeEvent(QCloseEvent *event)
     if (!m_unloading) {
         m_unloading = true;
         Form_Unload();
+    }
+    // Closed while a key's request waits: the close's deferred delete would run in that request's
+    // yield, and the event that clicked the key would go on with a freed window.
+    if (m_keysRunning > 0) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_deleteWhenIdle = true;
     }
     event->accept();
 }

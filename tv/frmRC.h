@@ -43,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Sends the key and asks for the screenshot after it.
+    void sendKey(int index);
     void Form_Load();
     void Form_Unload();
 
@@ -55,6 +57,10 @@ private:
     QString m_HTTPPort;
     qint16 m_ScreenshotMode = 0;
     bool m_unloading = false;
+    // Keys whose request runs: each is inside an event delivered to one of the window's keys. A
+    // close meanwhile deletes the window only once the last of them has returned.
+    int m_keysRunning = 0;
+    bool m_deleteWhenIdle = false;
 };
 
 } // namespace qhs

@@ -204,24 +204,46 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
 }
 
 // The real server program, killed while it waits for a receiver that never answers: the status says
-// what happened, not "Done.", and the next request can run.
+// what happened, not "Done.", and the next request can run. Killed after a change to another
+// profile's receiver, the failure is not that receiver's: the status bar hears nothing of it.
 TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
 {
+    qhs::component::setProgramFolder(testsupport::binDir());
     QTcpServer silent; // takes connections and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    askRealServer(silent.serverPort());
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
-    QString failure;
-    QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
-                     [&](const QString &message) { failure = message; });
-    const qint64 pid = info.lcKestrine()->object()->serverProcessId();
-    ASSERT_GT(pid, 0);
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 30000));
-    ASSERT_FALSE(failure.isEmpty());
-    ASSERT_FALSE(statusTexts.isEmpty());
-    EXPECT_EQ(statusTexts.last(), failure);
-    EXPECT_NE(statusTexts.last(), recordingstest::text(2002));
+    info.CreateServer = [] { return qhs::kestrine::KestrineClient::create(); };
+    QStringList statuses;
+    QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
+    for (const bool profileChanged : {false, true}) {
+        SCOPED_TRACE(profileChanged ? "after a profile change" : "same profile");
+        statuses.clear();
+        auto profile = std::make_shared<qhs::cProfiles>();
+        profile->IP = QStringLiteral("127.0.0.1");
+        profile->HTTPPort = QString::number(silent.serverPort());
+        qhs::CurrentProfile = profile;
+        select(profileChanged ? 3 : 2);
+        ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
+        QString failure;
+        QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
+                         [&](const QString &message) { failure = message; });
+        const qint64 pid = info.lcKestrine()->object()->serverProcessId();
+        ASSERT_GT(pid, 0);
+        if (profileChanged) {
+            auto other = std::make_shared<qhs::cProfiles>(*profile);
+            other->IP = QStringLiteral("127.0.0.2");
+            qhs::CurrentProfile = other;
+        }
+        ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 30000));
+        ASSERT_FALSE(failure.isEmpty());
+        if (profileChanged) {
+            EXPECT_TRUE(statuses.isEmpty()) << statuses.join('|').toStdString();
+        } else {
+            ASSERT_FALSE(statuses.isEmpty());
+            EXPECT_EQ(statuses.last(), failure);
+            EXPECT_NE(statuses.last(), recordingstest::text(2002));
+        }
+    }
 }
 
 // The receiver's page grows past the largest answer taken in: the panel shows no information and

@@ -3,11 +3,16 @@
 // a TV-list server that was killed.
 #include "tests/tv/ChannelsViewFixture.h"
 
+#include "components/busyindicator/SpinnowLoad.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/player/VLCPlugin.h"
+#include "recordings/ScreenshotsView.h"
 #include "servers/tvlist/FernlowClient.h"
+#include "tests/support/ChildProcesses.h"
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <signal.h>
 
@@ -53,6 +58,12 @@ protected:
         view().TimerEPGInfo_Timer();
     }
     bool epgBusy() const { return !m_window->SpinnowLoad2->isHidden(); }
+    // The lists and the EPG of a receiver are shown.
+    bool listsShown()
+    {
+        return view().m_bListsReady && form().cboChannels->count() > 0 && form().grdThis->Rows() > 0 &&
+               form().grdThisEPG->Rows() > 0;
+    }
 
     std::unique_ptr<testsupport::SimulatedReceiver> other;
 };
@@ -191,4 +202,138 @@ TEST_F(ChannelsAnswers, AKilledTVListServerIsReplacedByTheNextCommand)
     view().RefreshTVList();
     ASSERT_TRUE(testsupport::waitFor([&] { return count("/body") > 0; }, 30000));
     EXPECT_EQ(receiver->httpTargets().filter("/body").first(), "/body?mode=zap&zapmode=0&zapsubmode=2");
+}
+
+// The TV-list server of a profile change is lost before its chain filled the lists: killed right
+// after the change or 30 ms after it, or its idle spare killed just before the change. A new server
+// runs the chain, and the new receiver's bouquets, channels and EPG are shown.
+TEST_F(ChannelsAnswers, AServerLostDuringAProfileChangeIsReplacedAndFillsTheLists)
+{
+    struct Case
+    {
+        const char *what;
+        int killAfterMs; // -1: the spare before the change
+    };
+    const Case cases[] = {
+        {"the server at once", 0}, {"the server after 30 ms", 30}, {"its spare before", -1}};
+    int entry = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SimulatedReceiver &next = entry == 1 ? *other : *receiver;
+        next.clearRequests();
+        if (c.killAfterMs < 0) {
+            const qint64 serving = form().lcGetTVList->object()->serverProcessId();
+            qint64 spare = 0;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    for (const qint64 pid :
+                         testsupport::childCommandLines(QCoreApplication::applicationPid(), "fernlow").keys())
+                        if (pid != serving)
+                            spare = pid;
+                    return spare != 0;
+                },
+                30000));
+            ::kill(pid_t(spare), SIGKILL);
+        }
+        choose(entry);
+        if (c.killAfterMs >= 0) {
+            if (c.killAfterMs > 0)
+                testsupport::settle(c.killAfterMs);
+            const qint64 pid = form().lcGetTVList->object()->serverProcessId();
+            ASSERT_GT(pid, 0);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return listsShown(); }, 60000))
+            << form().StatusText().toStdString() << " | " << next.httpPaths().join(" ").toStdString();
+        EXPECT_TRUE(form().lcGetTVList->isAlive());
+        EXPECT_TRUE(next.httpPaths().contains("/xml/serviceepg"));
+        entry = 1 - entry;
+    }
+}
+
+// The new receiver refuses its status page at a profile change: the lists stay empty. Once it
+// answers, Refresh reads them.
+TEST_F(ChannelsAnswers, RefreshFillsListsThatAFailedChainLeftEmpty)
+{
+    other->setData({{"tvlist", QJsonObject{{"modes", QJsonObject{{"boxstatus", "401"}}}}}});
+    other->clearRequests();
+    choose(1);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return view().m_bListsReady && other->httpPaths().contains("/xml/boxstatus"); }, 30000));
+    testsupport::settle(300);
+    ASSERT_EQ(form().cboChannels->count(), 0);
+    ASSERT_EQ(form().grdThis->Rows(), 0);
+    other->setData({{"tvlist", QJsonObject{}}});
+    view().cToolbarChannelBar_ButtonClick(form().cToolbarChannelBar->ButtonIndex("Refresh"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return listsShown(); }, 30000))
+        << form().StatusText().toStdString() << " | " << other->httpPaths().join(" ").toStdString();
+}
+
+// The profile changes inside the yield of the status chain's audio step (the user's click, taken by
+// that yield): the old chain stops there, and the new receiver's chain runs from its status page.
+TEST_F(ChannelsAnswers, AProfileChangeInsideTheStatusChainLeavesTheNewChainWhole)
+{
+    bool changed = false;
+    // The audio step selects its track after it set the panel's event, right before its yield.
+    QObject::connect(form().cboAudio, &QComboBox::currentIndexChanged, &form(), [&] {
+        if (changed || panelEvent().isEmpty())
+            return;
+        changed = true;
+        QMetaObject::invokeMethod(
+            &form(), [this] { choose(1); }, Qt::QueuedConnection);
+    });
+    other->clearRequests();
+    ASSERT_TRUE(view().Initialisieren());
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return changed && ProfileList->Active() == 2 && listsShown(); }, 60000))
+        << other->httpPaths().join(" ").toStdString();
+    const QStringList paths = other->httpPaths();
+    ASSERT_FALSE(paths.isEmpty());
+    EXPECT_EQ(paths.first(), "/xml/boxstatus") << paths.join(" ").toStdString();
+    EXPECT_EQ(panelName(), "Das Erste");
+}
+
+// Live TV plays the first receiver's stream; the profile changes to a receiver that does not answer:
+// the stream stops with the change. A screenshot of the first receiver that waits for it ends its
+// busy state with the change too.
+TEST_F(ChannelsAnswers, NothingOfTheReceiverBeforeGoesOnAfterAProfileChange)
+{
+    form().LiveTV().StartTV_VLC_Streaming();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return form().VLCPlugin1->State() == player::PlayerState::Playing; }, 30000))
+        << form().StatusText().toStdString();
+    receiver->setData({{"hold", QJsonObject{{"paths", QJsonArray{"/body"}}, {"seconds", 60}}}});
+    form().Screenshots().GetScreenShot(0);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (const QJsonObject &entry : receiver->httpRequests())
+                if (entry.value("event").toString() == QLatin1String("held"))
+                    return true;
+            return false;
+        },
+        30000));
+    ASSERT_FALSE(form().SpinnowScreenShotDownload->isHidden());
+    other->stop();
+    choose(1);
+    EXPECT_TRUE(form().SpinnowScreenShotDownload->isHidden());
+    ASSERT_TRUE(testsupport::waitFor([&] { return view().m_bListsReady; }, 60000));
+    EXPECT_EQ(panelName(), "n/a");
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return form().VLCPlugin1->State() != player::PlayerState::Playing; }, 10000));
+}
+
+// A TV-list server program that can't be started at a profile change is tried once more, not again
+// and again: the busy state ends and says why.
+TEST_F(ChannelsAnswers, AServerProgramThatCannotStartEndsTheChainAfterOneMoreTry)
+{
+    QTemporaryDir empty;
+    component::setProgramFolder(empty.path());
+    choose(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return view().m_bListsReady && form().Spinnow1->isHidden(); }, 30000));
+    testsupport::settle(500);
+    EXPECT_TRUE(view().m_bListsReady);
+    EXPECT_TRUE(form().Spinnow1->isHidden());
+    EXPECT_TRUE(form().StatusText().contains("fernlow")) << form().StatusText().toStdString();
+    component::setProgramFolder(testsupport::binDir());
 }

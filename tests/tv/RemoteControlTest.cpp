@@ -317,8 +317,9 @@ TEST_F(RemoteControlGlueTest, ClosingTheWindowItselfClearsTheMainWindowsReferenc
     EXPECT_NE(open(), nullptr);
 }
 
-// Closed from a zero-delay timer while its key waits for the receiver: the request's loop deletes
-// the window, and the key's handler ends without it and asks no screenshot for it.
+// A key clicked with the mouse, and the window closed from a zero-delay timer while the key waits
+// for the receiver: the window goes once the click's events have been delivered, never inside them,
+// and no screenshot is asked for it.
 TEST_F(RemoteControlGlueTest, ClosingTheWindowWhileAKeyIsSentEndsTheKeyWithoutTheWindow)
 {
     receiver.setData({{"hold", QJsonObject{{"paths", QJsonArray{"/cgi-bin/rc"}}, {"seconds", 1}}}});
@@ -327,14 +328,26 @@ TEST_F(RemoteControlGlueTest, ClosingTheWindowWhileAKeyIsSentEndsTheKeyWithoutTh
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (const QJsonObject &entry : receiver.httpRequests())
-            if (window && entry.value("event").toString() == QLatin1String("held"))
+            if (window && window->isVisible() && entry.value("event").toString() == QLatin1String("held"))
                 window->close();
     });
+    bool delivering = false;
+    bool goneWhileDelivered = false;
+    QObject::connect(window, &QObject::destroyed, [&] { goneWhileDelivered = delivering; });
+    QWidget *key = hotSpot(window, 352);
+    const QPoint middle = key->rect().center();
+    QTest::mousePress(key, Qt::LeftButton, {}, middle);
     watch.start();
-    window->imgAction_Click(352);
+    delivering = true;
+    QTest::mouseRelease(key, Qt::LeftButton, {}, middle);
+    delivering = false;
     watch.stop();
-    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(goneWhileDelivered);
     EXPECT_TRUE(RCWindow.isNull());
+    // The events came from the test, outside the event loop that runs the deferred delete in the
+    // program: qWaitFor runs it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(rcTargets(), QStringList{"/cgi-bin/rc?352"});
     EXPECT_EQ(screenshotTypes, QList<qint16>());
 }
 
