@@ -8,6 +8,7 @@
 #include "core/start/mdStart.h"
 #include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ServerProcesses.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/ReBar.h"
@@ -124,7 +125,8 @@ QString LiveTVView::FetchStreamPlaylist(const cProfiles &profile, qint16 port) c
 
 void LiveTVView::StartTV_VLC_Streaming()
 {
-    if (m_form.m_bRecording)
+    // Nothing starts playing while the program ends, whatever asked for it (an audio pick, a switch).
+    if (m_form.m_bRecording || component::programEnding())
         return;
     // A start asked for while one runs (a channel switch during its fetch or wait) is not dropped:
     // the running one starts over when its wait ends, so the latest request is the one played.
