@@ -268,6 +268,22 @@ void startProgram(QProcess &program, const QString &display)
     program.start(testsupport::binDir() + "/quillhavensuite", {});
 }
 
+::testing::AssertionResult programEnds(QProcess &program, int timeoutMs)
+{
+    if (!program.waitForFinished(timeoutMs)) {
+        program.kill();
+        program.waitForFinished(5000);
+        return ::testing::AssertionFailure() << "the program did not end within " << timeoutMs << " ms";
+    }
+    if (program.exitStatus() == QProcess::CrashExit)
+        return ::testing::AssertionFailure() << "the program crashed";
+    if (program.exitCode() != 0)
+        return ::testing::AssertionFailure()
+               << "the program ended with exit code " << program.exitCode()
+               << " (in the sanitizer build: a finding, reported above or at the test's end)";
+    return ::testing::AssertionSuccess();
+}
+
 int closeProgramWindows(const QString &display, qint64 pid, const QByteArray &title)
 {
     // Found and closed over one connection, as a window manager does.
