@@ -263,6 +263,10 @@ void startProgram(QProcess &program, const QString &display)
         sanitizer.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
         environment.insert("ASAN_OPTIONS", sanitizer);
     }
+#ifdef QHS_DISPLAY_PRELOAD
+    // The sanitizer build: libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
+    environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
+#endif
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});
