@@ -3,6 +3,7 @@
 // test process instead of standard error: a server's leak found at its end, after its client let it
 // go, reaches no one else. Once the test's own code is done (its application and with it every
 // spare has ended), a report there is printed and ends the test red.
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 
 #include <cstdio>
@@ -74,6 +75,10 @@ void checkChildFindings()
 // The options are read by each program when it starts: this process keeps writing to standard
 // error, the programs it starts write into the folder.
 [[maybe_unused]] const bool collecting = [] {
+    // A test started by another (its own program as a child, or itself again under xvfb-run)
+    // inherits the folder of the one that started it: its own reports go to standard error, where
+    // the test that runs it reads them.
+    __sanitizer_set_report_path("stderr");
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qhs-findings-XXXXXX";
     if (!::mkdtemp(pattern.data()))
