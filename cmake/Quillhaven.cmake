@@ -60,7 +60,8 @@ set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 set(QHS_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp")
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp"
+    "QHS_FINDINGS_DIR=${CMAKE_BINARY_DIR}/sanitizer-findings")
 if(QHS_SANITIZE)
   # Every test collects the findings of the programs it starts and ends red on one.
   add_library(qhs_child_findings OBJECT ${QHS_SANITIZER_DIR}/ChildFindings.cpp)

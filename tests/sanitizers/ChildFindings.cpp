@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,8 +80,15 @@ void checkChildFindings()
     // inherits the folder of the one that started it: its own reports go to standard error, where
     // the test that runs it reads them.
     __sanitizer_set_report_path("stderr");
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qhs-findings-XXXXXX";
+    // In the build folder under ctest: a test that ends without its exit handlers (killed, or
+    // ending at once through _exit on purpose) leaves its empty folder there, not in /tmp.
+    const char *root = std::getenv("QHS_FINDINGS_DIR");
+    if (!root || !*root)
+        root = std::getenv("TMPDIR");
+    if (!root || !*root)
+        root = "/tmp";
+    ::mkdir(root, 0700);
+    std::string pattern = std::string(root) + "/qhs-findings-" + program_invocation_short_name + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         return false;
     findingsFolder() = pattern;
