@@ -13,22 +13,28 @@
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <memory>
 
 namespace {
 
+// The receiver of every benchmark here, started by the first that asks for it; stopped, its folder
+// and data file removed, before the program ends.
+std::unique_ptr<QTemporaryFile> ReceiverData;
+std::unique_ptr<testsupport::SimulatedReceiver> Receiver;
+
 testsupport::SimulatedReceiver &receiver()
 {
-    static testsupport::SimulatedReceiver *shared = [] {
-        static QTemporaryFile data;
-        data.open();
-        data.write(R"({"tvlist": {"generated_channels": 2000}})");
-        data.flush();
+    if (!Receiver) {
+        ReceiverData = std::make_unique<QTemporaryFile>();
+        ReceiverData->open();
+        ReceiverData->write(R"({"tvlist": {"generated_channels": 2000}})");
+        ReceiverData->flush();
         testsupport::SimulatedReceiver::Options options;
-        options.dataFile = data.fileName();
+        options.dataFile = ReceiverData->fileName();
         options.lifetimeSeconds = 600;
-        return new testsupport::SimulatedReceiver(options);
-    }();
-    return *shared;
+        Receiver = std::make_unique<testsupport::SimulatedReceiver>(options);
+    }
+    return *Receiver;
 }
 
 // The TV-list server program with its events counted; fetch() asks for the zap page and waits.
@@ -191,5 +197,8 @@ int main(int argc, char **argv)
     // The simulated receiver is found through the source folder.
     if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
         qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
-    return RunWidgetBenchmarks(argc, argv);
+    const int result = RunWidgetBenchmarks(argc, argv);
+    Receiver.reset();
+    ReceiverData.reset();
+    return result;
 }

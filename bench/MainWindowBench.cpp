@@ -10,14 +10,12 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/SpareProcesses.h"
-#include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 #include "tv/ChannelsView.h"
-#include "tv/LiveTVView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,6 +24,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -190,29 +189,63 @@ void BM_IdleCpuWithTheWindowOpen(benchmark::State &state)
 }
 BENCHMARK(BM_IdleCpuWithTheWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The program's resident memory five seconds into live TV (goal: under 80 MB).
+bool StreamRequested()
+{
+    for (const QJsonObject &entry : Receiver->requests())
+        if (entry.value("proto").toString() == "stream")
+            return true;
+    return false;
+}
+
+// Resident memory of a process in MB, 0 when it is gone.
+double ResidentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// The program's resident memory five seconds into live TV (goal: under 80 MB). The program itself,
+// in a process of its own as the user starts it: measured in this process, the figure carried what
+// the benchmarks before it had left (8-10 MB more).
 void BM_MemoryWithLiveTv(benchmark::State &state)
 {
-    std::unique_ptr<frmQuillhavenSuite> window = StartToListsAndEpg();
-    if (!window) {
-        state.SkipWithError("the TV view did not fill");
-        return;
-    }
+    UserSettings.StartVLCStreamingAfterStarting = 1;
+    mdSettings::WriteSettingsFile(0);
+    const auto restore = qScopeGuard([] {
+        UserSettings.StartVLCStreamingAfterStarting = 0;
+        mdSettings::WriteSettingsFile(0);
+    });
     double megabytes = 0;
     for (auto _ : state) {
-        window->LiveTV().StartTV_VLC_Streaming();
-        if (!testsupport::waitFor([&] { return window->VLCPlugin1->State() == player::PlayerState::Playing; },
-                                  30000)) {
+        Receiver->clearRequests();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/quillhavensuite"), {});
+        const auto end = qScopeGuard([&] {
+            program.terminate();
+            if (!program.waitForFinished(10000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        });
+        if (!program.waitForStarted(10000)) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        // The player has asked for the stream the receiver named.
+        if (!testsupport::waitFor([] { return StreamRequested(); }, 60000)) {
             state.SkipWithError("live TV did not play");
             break;
         }
         testsupport::settle(5000);
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                megabytes = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-        window->LiveTV().StopTV();
+        megabytes = ResidentMegabytes(program.processId());
+        if (program.state() != QProcess::Running)
+            state.SkipWithError("the program ended during live TV");
     }
     state.counters["rss_mb"] = megabytes;
     state.counters["goal"] = 80;

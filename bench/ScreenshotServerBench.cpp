@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     // The simulated receiver is found through the source folder.
     if (qEnvironmentVariableIsEmpty("QHS_SOURCE_DIR"))
         qputenv("QHS_SOURCE_DIR", QHS_BENCH_SOURCE_DIR);
-    return RunWidgetBenchmarks(argc, argv, [] {
+    const int result = RunWidgetBenchmarks(argc, argv, [] {
         // The programs of this build, or of the build in QHS_BIN_DIR (another version's figures).
         qhs::component::setProgramFolder(qEnvironmentVariable(
             "QHS_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")));
@@ -129,4 +129,7 @@ int main(int argc, char **argv)
         options.lifetimeSeconds = 600;
         Receiver = std::make_unique<testsupport::SimulatedReceiver>(options);
     });
+    // Stopped, its folder removed, while the program still runs.
+    Receiver.reset();
+    return result;
 }

@@ -60,7 +60,12 @@ set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
 set(QHS_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp")
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp"
+    "QHS_FINDINGS_DIR=${CMAKE_BINARY_DIR}/sanitizer-findings")
+if(QHS_SANITIZE)
+  # Every test collects the findings of the programs it starts and ends red on one.
+  add_library(qhs_child_findings OBJECT ${QHS_SANITIZER_DIR}/ChildFindings.cpp)
+endif()
 
 # qhs_test(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT seconds])
 #   One GoogleTest executable registered as one CTest test. QT gives it a QApplication main
@@ -77,6 +82,9 @@ function(qhs_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock qhs_test_support ${ARG_LIBS})
+  if(QHS_SANITIZE)
+    target_link_libraries(${name} PRIVATE qhs_child_findings)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

@@ -14,9 +14,22 @@
 #include <poll.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace qhs::component {
 
 namespace {
+
+// A server ends through _exit, which skips the leak check the sanitizer build runs at a normal
+// exit: it runs here instead, and a leak ends the process with the sanitizer's exit code.
+void checkLeaksBeforeExit()
+{
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check();
+#endif
+}
 
 const QString AutomationKey = QStringLiteral("qhs.automation");
 
@@ -143,6 +156,7 @@ private:
             error.name = QStringLiteral("Create");
             error.error = QStringLiteral("This program serves no class %1").arg(classId);
             write(error);
+            checkLeaksBeforeExit();
             ::_exit(1);
         }
         m_object = (*factory)();
@@ -225,6 +239,7 @@ public:
             m_object->clientGone();
         }
         std::fflush(stderr);
+        checkLeaksBeforeExit();
         ::_exit(code);
     }
 

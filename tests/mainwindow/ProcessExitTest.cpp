@@ -56,14 +56,9 @@ TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
         1);
     QElapsedTimer sinceClose;
     sinceClose.start();
-    const bool ended = program.waitForFinished(60000);
+    const ::testing::AssertionResult ended = mainwindowtest::programEnds(program, 60000);
     const qint64 tookMs = sinceClose.elapsed();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
     ASSERT_TRUE(ended);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     // A second; more under the sanitizers, which slow every step of the way out.
     EXPECT_LT(tookMs, testsupport::StallProbe::BoundMs());
 }

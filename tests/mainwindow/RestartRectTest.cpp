@@ -89,12 +89,7 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
             placed();
             EXPECT_EQ(text(shown), text(closed));
             ASSERT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(), kTitle), 1);
-            const bool ended = program.waitForFinished(30000);
-            if (!ended) {
-                program.kill();
-                program.waitForFinished(5000);
-            }
-            ASSERT_TRUE(ended) << "the program did not answer the close";
+            ASSERT_TRUE(mainwindowtest::programEnds(program, 30000)) << "after the close";
             EXPECT_EQ(text(storedRect()), text(closed));
         }
     }

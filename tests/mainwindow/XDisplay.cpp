@@ -263,9 +263,29 @@ void startProgram(QProcess &program, const QString &display)
         sanitizer.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
         environment.insert("ASAN_OPTIONS", sanitizer);
     }
+#ifdef QHS_DISPLAY_PRELOAD
+    // The sanitizer build: libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
+    environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
+#endif
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});
+}
+
+::testing::AssertionResult programEnds(QProcess &program, int timeoutMs)
+{
+    if (!program.waitForFinished(timeoutMs)) {
+        program.kill();
+        program.waitForFinished(5000);
+        return ::testing::AssertionFailure() << "the program did not end within " << timeoutMs << " ms";
+    }
+    if (program.exitStatus() == QProcess::CrashExit)
+        return ::testing::AssertionFailure() << "the program crashed";
+    if (program.exitCode() != 0)
+        return ::testing::AssertionFailure()
+               << "the program ended with exit code " << program.exitCode()
+               << " (in the sanitizer build: a finding, reported above or at the test's end)";
+    return ::testing::AssertionSuccess();
 }
 
 int closeProgramWindows(const QString &display, qint64 pid, const QByteArray &title)

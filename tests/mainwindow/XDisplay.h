@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 
@@ -67,6 +68,11 @@ void saveProgramData(const testsupport::SimulatedReceiver &receiver);
 
 // Starts the program on `display` (its output goes to the test's).
 void startProgram(QProcess &program, const QString &display);
+
+// Waits up to `timeoutMs` for the program to end by itself and kills it when it does not. Succeeds
+// only when it ended with exit code 0: a crash, an error exit or a sanitizer finding at its end (the
+// sanitizer build ends the program with exit code 1 then) is a failure that names it.
+::testing::AssertionResult programEnds(QProcess &program, int timeoutMs);
 
 // Sends WM_DELETE_WINDOW to the program's viewable windows whose title begins with `title`, found
 // over the same connection, as a window manager does for the user's close click; returns how many.

@@ -120,8 +120,11 @@ def main():
     print("READY " + json.dumps(ready), flush=True)
 
     stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: stop.set())
-    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    # A handler takes no lock: it runs in the main thread, which may hold the event's own lock
+    # inside stop.wait(), and setting the event there deadlocked it for good.
+    signalled = []
+    signal.signal(signal.SIGTERM, lambda *_: signalled.append(True))
+    signal.signal(signal.SIGINT, lambda *_: signalled.append(True))
     if args.watch_stdin:
         def watch():
             try:
@@ -133,7 +136,7 @@ def main():
 
     deadline = time.monotonic() + args.lifetime
     while not stop.wait(0.2):
-        if time.monotonic() > deadline or os.getppid() != parent:
+        if signalled or time.monotonic() > deadline or os.getppid() != parent:
             break
 
     # Listeners and connections close with the process; only a root of our own needs removing.
