@@ -1,26 +1,17 @@
 // The main window in the program's own event loop, closed while a command waits for the receiver:
 // what the command would do after its request (fetch the recordings list anew, take a screenshot)
 // starts no server program once the program is ending.
-#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/mainwindow/HeldRequestFixture.h"
 
 #include "platform/component/ClassRegistry.h"
-#include "platform/ui/Toolbar.h"
 #include "recordings/RecordingCommands.h"
 #include "recordings/RecordingsView.h"
 #include "tests/support/ChildProcesses.h"
-#include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
-#include "tv/frmRC.h"
 
-#include <QApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
-#include <functional>
-#include <optional>
 
 namespace {
 
@@ -47,36 +38,20 @@ QSet<qint64> runningServers(const QString &program)
     return {pids.cbegin(), pids.cend()};
 }
 
-class ClosingStartsNoServerTest : public mainwindowtest::MainWindowTest,
+class ClosingStartsNoServerTest : public mainwindowtest::HeldRequestTest,
                                   public ::testing::WithParamInterface<CommandRow>
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        HeldRequestTest::SetUp();
         qhs::component::setProgramFolder(testsupport::binDir());
-        answerer.continueErrors();
         // The command's question is answered Yes.
         answerer.then([](QWidget *dialog) {
             if (auto *box = qobject_cast<QMessageBox *>(dialog))
                 box->button(QMessageBox::Yes)->click();
         });
-        receiver.emplace();
-        qhs::CurrentProfile->IP = receiver->host();
-        qhs::CurrentProfile->UserName = receiver->user();
-        qhs::CurrentProfile->Passwort = receiver->password();
-        qhs::CurrentProfile->HTTPPort = QString::number(receiver->httpPort());
     }
-    bool held() const
-    {
-        for (const QJsonObject &entry : receiver->httpRequests())
-            if (entry.value("event").toString() == QLatin1String("held"))
-                return true;
-        return false;
-    }
-
-    coretest::ModalAnswerer answerer;
-    std::optional<testsupport::SimulatedReceiver> receiver;
 };
 
 } // namespace
@@ -86,29 +61,14 @@ TEST_P(ClosingStartsNoServerTest, TheCommandsNextStepStartsNoServerAfterTheClose
     const CommandRow &row = GetParam();
     const QString program = QString::fromLatin1(row.server);
     frmQuillhavenSuite &form = open();
-    receiver->setData({{"hold", QJsonObject{{"paths", QJsonArray{row.heldPath}}, {"seconds", 20}}}});
+    hold(row.heldPath);
 
     bool closed = false;
     QSet<qint64> before;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!closed && held()) {
-            closed = true;
-            before = runningServers(program);
-            form.close(); // as the window manager's close
-        }
+    const bool returned = closeWhileHeld(form, row.start, [&] {
+        closed = true;
+        before = runningServers(program);
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
-    guard.start(60000);
-    bool returned = false;
-    QTimer::singleShot(0, [&] {
-        watch.start(20);
-        row.start(form);
-        returned = true;
-    });
-    QApplication::exec();
     QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
 
     ASSERT_TRUE(closed) << "the request never reached the receiver";
@@ -118,18 +78,8 @@ TEST_P(ClosingStartsNoServerTest, TheCommandsNextStepStartsNoServerAfterTheClose
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ClosingStartsNoServerTest,
-    ::testing::Values(CommandRow{"RecoverRecordings", "/cgi-bin/recoverRecordings", "wendmoor",
-                                 [](frmQuillhavenSuite &form) {
-                                     form.Recordings().Commands()->RecoverMovies();
-                                 }},
-                      CommandRow{"RemoteControlKey", "/cgi-bin/rc", "corvath",
-                                 [](frmQuillhavenSuite &form) {
-                                     form.cToolbarHaupt->ClickButton(
-                                         form.cToolbarHaupt->ButtonIndex(QStringLiteral("Vistrel")));
-                                     form.cToolbarCorvath->ClickButton(
-                                         form.cToolbarCorvath->ButtonIndex(QStringLiteral("ShowRC")));
-                                     auto *remote = qobject_cast<qhs::frmRC *>(form.RCWindow.data());
-                                     ASSERT_NE(remote, nullptr);
-                                     remote->imgAction_Click(1);
-                                 }}),
+    ::testing::Values(
+        CommandRow{"RecoverRecordings", "/cgi-bin/recoverRecordings", "wendmoor",
+                   [](frmQuillhavenSuite &form) { form.Recordings().Commands()->RecoverMovies(); }},
+        CommandRow{"RemoteControlKey", "/cgi-bin/rc", "corvath", mainwindowtest::pressRemoteKey}),
     [](const ::testing::TestParamInfo<CommandRow> &info) { return std::string(info.param.name); });

@@ -602,15 +602,8 @@ void TourWalk::restartOnTopMaximised()
     if (!m_form->cToolbar1->ButtonPressed(QStringLiteral("AOT")))
         click(m_form->cToolbar1, "AOT");
     ScreenTour::settle(1000);
-    answerYes([&] { m_form->close(); });
-    ScreenTour::settle(1000);
-    m_form = nullptr;
-    m_tour.setWindow(nullptr);
-    m_window.reset();
-    if (!start()) {
-        m_tour.note(QStringLiteral("the start on top and maximised failed"));
+    if (!closeAndStart(QStringLiteral("the start on top and maximised failed")))
         return;
-    }
     expect(QStringLiteral("the window maximised after the restart"), [&] { return m_form->isMaximized(); });
     if (!m_form->cToolbar1->ButtonPressed(QStringLiteral("AOT")))
         m_tour.note(QStringLiteral("always on top after the restart: the button is not pressed"));
@@ -642,6 +635,19 @@ void TourWalk::restartOnTopMaximised()
     click(m_form->cToolbar1, "AOT");
 }
 
+bool TourWalk::closeAndStart(const QString &failure)
+{
+    answerYes([&] { m_form->close(); });
+    ScreenTour::settle(1000);
+    m_form = nullptr;
+    m_tour.setWindow(nullptr);
+    m_window.reset();
+    if (start())
+        return true;
+    m_tour.note(failure);
+    return false;
+}
+
 void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString &suffix)
 {
     view(viewKey);
@@ -650,15 +656,8 @@ void TourWalk::restartFrom(const char *viewKey, const QSize &size, const QString
     ScreenTour::settle();
     const QRect closed = m_form->frameGeometry();
     // A running download is cancelled with the window.
-    answerYes([&] { m_form->close(); });
-    ScreenTour::settle(1000);
-    m_form = nullptr;
-    m_tour.setWindow(nullptr);
-    m_window.reset();
-    if (!start()) {
-        m_tour.note(QStringLiteral("the second start failed"));
+    if (!closeAndStart(QStringLiteral("the second start failed")))
         return;
-    }
     if (m_form->frameGeometry() != closed)
         m_tour.note(QStringLiteral("restart%1: closed at %2,%3 %4x%5, came back at %6,%7 %8x%9")
                         .arg(suffix)

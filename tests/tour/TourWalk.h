@@ -32,6 +32,9 @@ public:
 
     // Starts the program as its main does; false when the start failed.
     bool start();
+    // Closes the window as the user does (a question answered Yes) and starts the program again
+    // with the same data folder; a failed start is noted with `failure`.
+    bool closeAndStart(const QString &failure);
     void run();
 
 private:
