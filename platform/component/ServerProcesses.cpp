@@ -1,5 +1,6 @@
 #include "platform/component/ServerProcesses.h"
 
+#include "platform/component/ApplicationChild.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/SpareProcesses.h"
 
@@ -68,15 +69,9 @@ public:
     // application began to go.
     static ServerProcessSet *get()
     {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread() || QCoreApplication::closingDown())
-            return nullptr;
-        const QString name = QStringLiteral("qhs.component.processes");
-        if (auto *found = app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-            return static_cast<ServerProcessSet *>(found);
-        auto *set = new ServerProcessSet(app);
-        set->setObjectName(name);
-        return set;
+        return applicationChild<ServerProcessSet>(
+            QStringLiteral("qhs.component.processes"),
+            [](QCoreApplication *app) { return new ServerProcessSet(app); });
     }
 
     bool ending() const { return m_ending; }

@@ -1,5 +1,6 @@
 #include "platform/component/SpareProcesses.h"
 
+#include "platform/component/ApplicationChild.h"
 #include "platform/component/ServerProcesses.h"
 
 #include <QCoreApplication>
@@ -40,15 +41,8 @@ public:
     // application began to go.
     static SparePool *get()
     {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread() || QCoreApplication::closingDown())
-            return nullptr;
-        const QString name = QStringLiteral("qhs.component.spares");
-        if (auto *pool = app->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-            return static_cast<SparePool *>(pool);
-        auto *pool = new SparePool(app);
-        pool->setObjectName(name);
-        return pool;
+        return applicationChild<SparePool>(QStringLiteral("qhs.component.spares"),
+                                           [](QCoreApplication *app) { return new SparePool(app); });
     }
 
     ~SparePool() override
