@@ -63,7 +63,7 @@ void frmQuillhavenSuite::cboProfiles_Click()
         if (recordings::EventInformation *information = Recordings().Information())
             information->ClearInformation();
         // Nothing of the receiver before plays or keeps a view busy under the new profile.
-        LiveTV().StopTV();
+        LiveTV().ProfileChanged();
         Screenshots().ProfileChanged();
         if (UserSettings.StartVLCStreamingAfterProfileChange == 1)
             ProfileChangeStreamPending = true;

@@ -41,6 +41,12 @@ public:
 
     // The remote-control window: opened or closed by "ShowRC"; its key clicks ask for screenshots.
     void ShowRC() { m_remoteControl.ShowRC(); }
+    // Nothing of the receiver before plays; the remote control speaks to the new one.
+    void ProfileChanged()
+    {
+        StopTV();
+        m_remoteControl.ProfileChanged();
+    }
     void GetScreenShotRC(qint16 &mode) { m_remoteControl.GetScreenShotRC(mode); }
     void UnloadRCForm() { m_remoteControl.UnloadRCForm(); }
 

@@ -39,6 +39,18 @@ QPoint RemoteControlGlue::FirstPlace(const QRect &mainFrame, int barsBottom, con
     return place;
 }
 
+void RemoteControlGlue::IniWithActiveProfile(frmRC &window)
+{
+    window.Ini(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
+               CurrentProfile->HTTPPort);
+}
+
+void RemoteControlGlue::ProfileChanged()
+{
+    if (auto *window = qobject_cast<frmRC *>(RCWindow.data()))
+        IniWithActiveProfile(*window);
+}
+
 void RemoteControlGlue::ShowRC()
 {
     if (RCWindow) {
@@ -47,8 +59,7 @@ void RemoteControlGlue::ShowRC()
     }
     auto *window = new frmRC(*this);
     RCWindow = window;
-    window->Ini(CurrentProfile->IP, CurrentProfile->UserName, CurrentProfile->Passwort,
-                CurrentProfile->HTTPPort);
+    IniWithActiveProfile(*window);
 
     const auto &rect = UserSettings.RCRect;
     if (rect.left != kNoStoredEdge && rect.top != kNoStoredEdge && rect.right != kNoStoredEdge &&

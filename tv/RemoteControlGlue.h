@@ -27,11 +27,15 @@ public:
     static QPoint FirstPlace(const QRect &mainFrame, int barsBottom, const QSize &frame, const QRect &screen);
 
     void ShowRC();
+    // An open window sends its keys to the receiver of the profile that is active now.
+    void ProfileChanged();
     void GetScreenShotRC(qint16 &mode) override;
     // Harmless when no window is open or the window is already closing.
     void UnloadRCForm() override;
 
 private:
+    static void IniWithActiveProfile(frmRC &window);
+
     QPointer<QWidget> &RCWindow;
     ScreenShotFunction m_getScreenShot;
     QPointer<QWidget> m_mainWindow;

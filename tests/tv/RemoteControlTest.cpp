@@ -261,6 +261,26 @@ TEST_F(RemoteControlGlueTest, FirstOpeningShowsTheWindowTopmostWithTheActiveProf
     EXPECT_EQ(screenshotTypes, QList<qint16>{2});
 }
 
+// After a change to another profile, an open window's keys go to that profile's receiver, the one
+// whose screenshot the key then asks for.
+TEST_F(RemoteControlGlueTest, AfterAProfileChangeTheKeysGoToTheNewReceiver)
+{
+    frmRC *window = open();
+    ASSERT_NE(window, nullptr);
+    testsupport::SimulatedReceiver other;
+    auto profile = std::make_shared<qhs::cProfiles>(*qhs::CurrentProfile);
+    profile->IP = other.host();
+    profile->UserName = other.user();
+    profile->Passwort = other.password();
+    profile->HTTPPort = QString::number(other.httpPort());
+    qhs::CurrentProfile = profile;
+    glue.ProfileChanged();
+    receiver.clearRequests();
+    window->imgAction_Click(352);
+    EXPECT_EQ(rcTargets(), QStringList());
+    EXPECT_EQ(other.httpTargets(), QStringList{"/cgi-bin/rc?352"});
+}
+
 // The first opening leaves the place to the window manager (nothing moved it), and each mode's
 // caption fits its button inside the window.
 TEST_F(RemoteControlGlueTest, FirstOpeningIsPlacedByTheWindowManagerAndTheModesFit)
