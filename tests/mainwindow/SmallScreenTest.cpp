@@ -385,6 +385,10 @@ int main(int argc, char **argv)
     // Started again on a virtual display of its own.
     if (qEnvironmentVariableIsEmpty("QHS_SMALL_SCREEN")) {
         qputenv("QHS_SMALL_SCREEN", "1");
+        // Live TV plays here on the display.
+        if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+            qputenv("ASAN_OPTIONS",
+                    mainwindowtest::framePointerStacks(qEnvironmentVariable("ASAN_OPTIONS")).toUtf8());
         const QByteArray screen = QByteArray("-screen 0 ") + QByteArray::number(kScreen.width()) + 'x' +
                                   QByteArray::number(kScreen.height()) + "x24 -nolisten tcp";
         std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),

@@ -248,21 +248,19 @@ void saveProgramData(const testsupport::SimulatedReceiver &receiver)
     qhs::ProfileList->SaveProfiles();
 }
 
+QString framePointerStacks(QString asanOptions)
+{
+    return asanOptions.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
+}
+
 void startProgram(QProcess &program, const QString &display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
-    // On a display the player draws through Mesa, whose JIT registers unwind tables; in the
-    // sanitizer build libgcc then allocates under its own lock, the allocation takes its stack with
-    // the full unwinder, which waits for that lock: the program froze (at its close, while the
-    // player stopped). Its allocation stacks are taken by frame pointers instead; findings still end it.
-    QString sanitizer = environment.value("ASAN_OPTIONS");
-    if (!sanitizer.isEmpty()) {
-        sanitizer.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
-        environment.insert("ASAN_OPTIONS", sanitizer);
-    }
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS", framePointerStacks(environment.value("ASAN_OPTIONS")));
 #ifdef QHS_DISPLAY_PRELOAD
     // The sanitizer build: libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
     environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
