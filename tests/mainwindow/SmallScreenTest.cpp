@@ -386,9 +386,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QHS_SMALL_SCREEN")) {
         qputenv("QHS_SMALL_SCREEN", "1");
         // Live TV plays here on the display.
-        if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
-            qputenv("ASAN_OPTIONS",
-                    mainwindowtest::framePointerStacks(qEnvironmentVariable("ASAN_OPTIONS")).toUtf8());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        mainwindowtest::useDisplaySanitizerSettings(environment);
+        // Only the stacks: a preload would reach the display server and the window manager too (the
+        // sanitizer build links this test with the plugins kept loaded instead).
+        if (environment.contains("ASAN_OPTIONS"))
+            qputenv("ASAN_OPTIONS", environment.value("ASAN_OPTIONS").toLocal8Bit());
         const QByteArray screen = QByteArray("-screen 0 ") + QByteArray::number(kScreen.width()) + 'x' +
                                   QByteArray::number(kScreen.height()) + "x24 -nolisten tcp";
         std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),

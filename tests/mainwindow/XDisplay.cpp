@@ -248,9 +248,17 @@ void saveProgramData(const testsupport::SimulatedReceiver &receiver)
     qhs::ProfileList->SaveProfiles();
 }
 
-QString framePointerStacks(QString asanOptions)
+void useDisplaySanitizerSettings(QProcessEnvironment &environment)
 {
-    return asanOptions.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1");
+    if (environment.contains("ASAN_OPTIONS")) {
+        QString options = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS",
+                           options.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1"));
+    }
+#ifdef QHS_DISPLAY_PRELOAD
+    // libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
+    environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
+#endif
 }
 
 void startProgram(QProcess &program, const QString &display)
@@ -259,12 +267,7 @@ void startProgram(QProcess &program, const QString &display)
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
-    if (environment.contains("ASAN_OPTIONS"))
-        environment.insert("ASAN_OPTIONS", framePointerStacks(environment.value("ASAN_OPTIONS")));
-#ifdef QHS_DISPLAY_PRELOAD
-    // The sanitizer build: libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
-    environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
-#endif
+    useDisplaySanitizerSettings(environment);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});

@@ -68,11 +68,12 @@ void saveProgramData(const testsupport::SimulatedReceiver &receiver);
 
 // Starts the program on `display` (its output goes to the test's).
 void startProgram(QProcess &program, const QString &display);
-// The sanitizer options for a process whose player draws on a display: allocation stacks by frame
-// pointers. Mesa's JIT registers unwind tables there; libgcc then allocates under its own lock and
-// the full unwinder, taking that allocation's stack, waits for the same lock: the player froze at
-// its stop. Findings still end the process. Empty options stay empty.
-QString framePointerStacks(QString asanOptions);
+// The sanitizer build's settings for a process whose player draws on a display (none elsewhere):
+// allocation stacks by frame pointers, since Mesa's JIT registers unwind tables there, libgcc then
+// allocates under its own lock and the full unwinder, taking that allocation's stack, waits for the
+// same lock (the player froze at its stop); findings still end the process. And libVLC's plugins
+// stay loaded to the end, so that the leak check can name what they leave.
+void useDisplaySanitizerSettings(QProcessEnvironment &environment);
 
 // Waits up to `timeoutMs` for the program to end by itself and kills it when it does not. Succeeds
 // only when it ended with exit code 0: a crash, an error exit or a sanitizer finding at its end (the

@@ -202,7 +202,10 @@ TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)
     startThree(8000);
     queueInto({"Eins", "Drei"}, m_downloads.path());
     clickQueue(QStringLiteral("StartDownload"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    // Killed once it has sent progress: a server lost before its first word is replaced instead.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return runningRow() == 1 && queue().CellValue(1, QueueColumn::Progress()).toDouble() > 0; },
+        kGenerousMs));
     ::kill(pid_t(server()->object()->serverProcessId()), SIGKILL);
     ASSERT_TRUE(waitForActions({"3", "4"})) << actions().join(u',').toStdString();
     // Failed, with the lost server as the reason.
