@@ -11,6 +11,8 @@
 #include "tests/support/TestPaths.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 
 using namespace qhs;
 
@@ -98,6 +100,9 @@ TEST_F(ProfileSwitchTest, EachChoiceSwitchesAndEmptiesTheGridsOfItsView)
         {5, 2, 0}, // telnet
     };
     frmQuillhavenSuite &form = open();
+    // The new receiver's status comes late: a view's own request that yields (the timer list) must
+    // not let its lists arrive before they are looked at.
+    receiver.setData({{"delay", QJsonObject{{"paths", QJsonArray{"/xml/boxstatus"}}, {"seconds", 3}}}});
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view << ", entry " << c.choice);
         UserSettings.StartVLCStreamingAfterProfileChange = c.streamAfterChange;
