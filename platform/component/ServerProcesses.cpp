@@ -101,12 +101,8 @@ public:
             });
         }
         // The process objects go with this set's children: each server ends first.
-        connect(this, &QObject::destroyed, process, [process, grace] {
-            if (!process->waitForFinished(int(grace.remainingTime()))) {
-                process->kill();
-                process->waitForFinished();
-            }
-        });
+        connect(this, &QObject::destroyed, process,
+                [process, grace] { awaitServerEnd(*process, int(grace.remainingTime())); });
     }
 
     void endAll()
@@ -119,18 +115,16 @@ public:
             // A server that lives on its own is the user's window and goes on; its idle spare,
             // ended above, is this set's now and is waited for.
             if (!entry.ownLifetime || entry.process->parent() == this) {
+                // All are told first, so they end side by side.
                 entry.process->closeWriteChannel();
                 ending.append(entry.process);
             }
         }
         const QDeadlineTimer grace(EndGraceMs);
         // Each wait reports that process's end to its owner at once, which may let it go (later).
-        for (const QPointer<QProcess> &process : std::as_const(ending)) {
-            if (process && !process->waitForFinished(int(grace.remainingTime()))) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
+        for (const QPointer<QProcess> &process : std::as_const(ending))
+            if (process)
+                awaitServerEnd(*process, int(grace.remainingTime()));
     }
 
 private:
@@ -205,6 +199,15 @@ void endServerProcess(QProcess *process, ProcessEnd how)
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
+}
+
+void awaitServerEnd(QProcess &process, int graceMs)
+{
+    process.closeWriteChannel();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 bool programEnding()

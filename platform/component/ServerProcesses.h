@@ -22,6 +22,10 @@ enum class ProcessEnd {
 // process has ended, which a program that quits meanwhile still waits for.
 void endServerProcess(QProcess *process, ProcessEnd how);
 
+// Closes the process's input and waits up to `graceMs` for it to end; kills what lingers and waits
+// for that. Blocks: for the program's end only.
+void awaitServerEnd(QProcess &process, int graceMs);
+
 // Whether the program is ending: its event loop was told to quit (QCoreApplication::quit) and has
 // not run since, or the application object goes. No server process starts then. Off the
 // application's thread, false.

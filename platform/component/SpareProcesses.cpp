@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/wait.h>
@@ -50,13 +49,8 @@ public:
         // Each spare ends at the end of its input; its process object goes only once it has.
         for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
             process->disconnect(this);
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->closeWriteChannel();
-            if (!process->waitForFinished(EndGraceMs)) {
-                process->kill();
-                process->waitForFinished();
-            }
+            if (process->state() != QProcess::NotRunning)
+                awaitServerEnd(*process, EndGraceMs);
         }
     }
 

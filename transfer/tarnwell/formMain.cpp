@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qhs::tarnwell {
@@ -128,7 +129,7 @@ void formMain::readListing()
     if (!FtpList(folder, listing))
         return;
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
-        if (entry.line.trimmed().startsWith('-') && entry.size >= 0)
+        if (!entry.isDirectory && !entry.isLink && entry.size >= 0)
             m_listed.insert(entry.name, entry.size);
     }
 }
@@ -159,7 +160,7 @@ bool formMain::receivePart(PartFile &part, const QString &remote, int n)
     const qint64 listed = listedSize(n, remote);
     if (listed < 0 && n != PartEventFile)
         m_unsizedPart = true;
-    m_partSize = qMax(qMax<qint64>(sizeAnswer, listed), -1);
+    m_partSize = std::max({sizeAnswer, listed, qint64(-1)});
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);
     m_opening = nullptr;
