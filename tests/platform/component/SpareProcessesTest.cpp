@@ -177,6 +177,13 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
     const int file = ::open(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(), O_RDONLY);
     ASSERT_GE(file, 0);
     const QMap<int, QString> mine = descriptors(::getpid());
+    // The channels of server processes already running (a spare of an earlier test) are pipes this
+    // program shares with them, not descriptors a new server could inherit.
+    QSet<QString> channelsBefore;
+    for (const qint64 child : testsupport::childCommandLines(::getpid(), QStringLiteral("kestrine")).keys())
+        for (const QString &held : descriptors(child))
+            if (held.startsWith("pipe:["))
+                channelsBefore.insert(held);
     const QStringList opened{mine.value(socket), mine.value(pipe[0]), mine.value(file)};
     ASSERT_TRUE(opened[0].startsWith("socket:[")) << qPrintable(opened[0]);
 
@@ -188,7 +195,10 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
         SCOPED_TRACE(server == spare ? "spare" : "server");
         const QMap<int, QString> held = descriptors(server);
         ASSERT_TRUE(held.value(0).startsWith("pipe:[")) << qPrintable(held.value(0));
-        ASSERT_TRUE(held.value(1).startsWith("pipe:[")) << qPrintable(held.value(1));
+        // Standard output is the channel, or, once the server moved the channel's end off it, where
+        // standard error goes (a file when the test's own output goes to one).
+        ASSERT_TRUE(held.value(1).startsWith("pipe:[") || held.value(1) == held.value(2))
+            << qPrintable(held.value(1));
         EXPECT_EQ(held.value(2), mine.value(2));
         // Anything else that is also this program's is one of these.
         for (auto it = held.cbegin(); it != held.cend(); ++it) {
@@ -196,7 +206,8 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
                 continue;
             EXPECT_FALSE(opened.contains(it.value())) << it.key() << " " << qPrintable(it.value());
             if (it.value().startsWith("socket:[") || it.value().startsWith("pipe:[")) {
-                EXPECT_FALSE(mine.values().contains(it.value())) << it.key() << " " << qPrintable(it.value());
+                EXPECT_FALSE(mine.values().contains(it.value()) && !channelsBefore.contains(it.value()))
+                    << it.key() << " " << qPrintable(it.value());
             }
         }
     }
