@@ -253,6 +253,37 @@ void BM_Queue2000RowsAddCleanupSaveLoad(benchmark::State &state)
 }
 BENCHMARK(BM_Queue2000RowsAddCleanupSaveLoad)->Unit(benchmark::kMillisecond);
 
+// A queue file of many short lines read into the queue: 65,536 empty lines, or 100,000 short rows of
+// which the queue takes its 32,767. The goal is well under 100 ms each.
+void BM_QueueFileManyShortLines(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lines.que"));
+    const QByteArray s("\\\\\\");
+    const QByteArray content =
+        state.range(0) == 0
+            ? QByteArray("\n").repeated(65536)
+            : (s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n").repeated(100000);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    file.close();
+    qhs::ui::Grid grid;
+    AddQueueColumns(grid);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.Clear();
+        state.ResumeTiming();
+        QString error;
+        // As the queue opens a file: with the grid's painting off.
+        grid.SetRedraw(false);
+        LoadQueueFile(grid, path, error);
+        grid.SetRedraw(true);
+    }
+    state.SetLabel(state.range(0) == 0 ? "65,536 empty lines" : "100,000 short rows");
+}
+BENCHMARK(BM_QueueFileManyShortLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace qhs::recordings {
 
 namespace {
@@ -108,30 +110,52 @@ bool CellsFit(const QByteArray &cells)
     }
 }
 
-// One line of the file without its line end, no more of it than `bound` bytes: the rest of a longer
-// line is read past in pieces and never held. `cut` tells that there was more.
-QByteArray ReadLine(QIODevice &file, qsizetype bound, bool &cut)
+// Reads a file line by line through one 64 KB buffer, so the time is in step with the file's size
+// however short its lines are.
+class LineReader
 {
-    constexpr qint64 kPiece = 64 * 1024;
-    QByteArray line;
-    cut = false;
-    while (!file.atEnd()) {
-        const QByteArray piece = file.readLine(kPiece);
-        if (piece.isEmpty())
-            break;
-        if (!cut && line.size() + piece.size() <= bound)
-            line += piece;
-        else if (!cut) {
-            line += piece.left(bound - line.size());
-            cut = true;
+public:
+    explicit LineReader(QIODevice &file) : m_file(file) {}
+
+    bool atEnd() const { return m_at == m_piece.size() && m_file.atEnd(); }
+
+    // The next line without its line end, no more of it than `bound` bytes: the rest of a longer line
+    // is read past and never held. `cut` tells that there was more.
+    QByteArray readLine(qsizetype bound, bool &cut)
+    {
+        QByteArray line;
+        cut = false;
+        while (true) {
+            if (m_at == m_piece.size() && !fill())
+                break;
+            const qsizetype end = m_piece.indexOf('\n', m_at);
+            const qsizetype stop = end < 0 ? m_piece.size() : end + 1;
+            const qsizetype take = std::min(stop - m_at, std::max<qsizetype>(bound - line.size(), 0));
+            if (!cut)
+                line.append(m_piece.constData() + m_at, take);
+            cut = cut || take < stop - m_at;
+            m_at = stop;
+            if (end >= 0)
+                break;
         }
-        if (piece.endsWith('\n'))
-            break;
+        while (!cut && (line.endsWith('\n') || line.endsWith('\r')))
+            line.chop(1);
+        return line;
     }
-    while (!cut && (line.endsWith('\n') || line.endsWith('\r')))
-        line.chop(1);
-    return line;
-}
+
+private:
+    bool fill()
+    {
+        constexpr qint64 kPiece = 64 * 1024;
+        m_piece = m_file.read(kPiece);
+        m_at = 0;
+        return !m_piece.isEmpty();
+    }
+
+    QIODevice &m_file;
+    QByteArray m_piece;
+    qsizetype m_at = 0;
+};
 
 // A cell may quote the receiver at length only in its status text: that is cut so that every row
 // written reads back. Four bytes a character are the most a written cell spells one with.
@@ -212,19 +236,23 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     // Room for a row's cells and their separators, each cell at its longest, and the line end.
     const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
     int lineNumber = 0, refused = 0, firstRefused = 0;
-    while (ok && !file.atEnd()) {
+    const int destination = QueueColumn::Destination(), status = QueueColumn::Status(),
+              icon = QueueColumn::IconStatus();
+    LineReader reader(file);
+    while (ok && !reader.atEnd()) {
         bool cut = false;
-        const QByteArray line = ReadLine(file, bound, cut);
-        ++lineNumber;
+        const QByteArray line = reader.readLine(bound, cut);
         if (file.error() != QFileDevice::NoError)
             break;
-        if (line.isEmpty())
-            continue;
-        if (grid.Rows() >= kMaxQueueRows) {
+        // Every line counts toward the rows, empty ones too: a file of lines stops where the queue
+        // is full.
+        if (++lineNumber > kMaxQueueRows) {
             error = mdLanguage::LoadLanguageString(1775);
             ok = false;
             break;
         }
+        if (line.isEmpty())
+            continue;
         // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
         // holds a cell too long for any row.
         const QByteArray cells = RowCells(line);
@@ -244,11 +272,11 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
         // to a plain file path; a row that would is shown failed, with why.
         grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
-        if (!IsPlainFilePath(fields.value(QueueColumn::Destination() - 1))) {
+        if (!IsPlainFilePath(fields.value(destination - 1))) {
             grid.SetCellValue(row, QueueColumn::Action, QString::number(QueueAction::Failed));
-            grid.SetCellValue(row, QueueColumn::Status(), mdLanguage::LoadLanguageString(3123));
+            grid.SetCellValue(row, status, mdLanguage::LoadLanguageString(3123));
         }
-        grid.CellDetails(row, QueueColumn::IconStatus(), QVariant(), ui::TextFlags::SingleLineWordEllipsis,
+        grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis,
                          StatusIcon(grid.CellValue(row, QueueColumn::Action)));
     }
     if (ok && file.error() != QFileDevice::NoError) {

@@ -347,3 +347,39 @@ TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Name()).toString(), name);
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
 }
+
+// Reading takes time in step with the file's size, however short its lines: empty lines count toward
+// the queue's rows like any other line, so a file of lines stops where the queue is full.
+TEST_F(QueueFileTest, ManyShortLinesReadQuicklyAndCountTowardTheRows)
+{
+    const QByteArray s("\\\\\\");
+    const QByteArray shortRow = s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        int rows;
+    } cases[] = {
+        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0},
+        {"65,536 empty lines after the mark", "\xEF\xBB\xBF" + QByteArray("\r\n").repeated(65536), 0},
+        {"100,000 short rows", shortRow.repeated(100000), kMaxQueueRows},
+        {"rows between empty lines", ("\r\n" + shortRow).repeated(kMaxQueueRows / 2 + 1), kMaxQueueRows / 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("lines.que"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        Grid loaded;
+        addColumns(loaded);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(LoadQueueFile(loaded, path, error));
+        // A line cost a 64 KB buffer: seconds for these files; the sanitizers slow every step.
+        EXPECT_LT(clock.elapsed(), testsupport::StallProbe::BoundMs());
+        EXPECT_EQ(error, recordingstest::text(1775));
+        EXPECT_EQ(loaded.Rows(), c.rows);
+    }
+}
