@@ -1,7 +1,9 @@
 // The main window's toolbars and rebar bands, built in code at load, and the two rebar layouts
 // kept from run to run in Channelbar.xml and VLCBar.xml.
+#include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <initializer_list>
 
 namespace qhs {
@@ -334,11 +335,11 @@ void frmQuillhavenSuite::SaveBarLayout(const QString &layoutText, const QString 
     if (info.exists() && !info.isWritable()) {
         error = QStringLiteral("Permission denied");
     } else {
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(ByteText::ToBytes(layoutText)) < 0 ||
-            !file.commit())
-            error = file.errorString();
+        try {
+            StoredFile::Write(path, ByteText::ToBytes(layoutText));
+        } catch (const RunTimeError &e) {
+            error = e.description();
+        }
     }
     if (!error.isEmpty())
         QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"),

@@ -1,7 +1,9 @@
 #include "recordings/QueueFile.h"
 
+#include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/StoredFile.h"
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
 
@@ -9,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qhs::recordings {
 
@@ -184,11 +186,7 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
 {
     if (grid.Rows() == 0)
         return true;
-    QSaveFile file(path);
-    error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(kEscapedMark);
+    QByteArray bytes = kEscapedMark;
     for (int row = 1; row <= grid.Rows(); ++row) {
         bool numeric = false;
         if (CellNumber(grid.CellValue(row, QueueColumn::Action), &numeric) == QueueAction::Complete &&
@@ -202,10 +200,15 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
                           : column == QueueColumn::Status()
                               ? EscapeCell(FittingStatus(CellText(grid.CellValue(row, column))))
                               : EscapeCell(CellText(grid.CellValue(row, column))));
-        file.write(fields.join(kSeparator).toUtf8() + "\r\n");
+        bytes += fields.join(kSeparator).toUtf8() + "\r\n";
     }
-    if (!file.commit())
+    try {
+        StoredFile::Write(path, bytes);
+    } catch (const RunTimeError &e) {
+        error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
+                QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(e.lastDllError()));
         return false;
+    }
     error.clear();
     return true;
 }

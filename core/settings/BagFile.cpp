@@ -1,6 +1,7 @@
 #include "core/settings/BagFile.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/settings/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,6 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qhs::BagFile {
 
@@ -76,52 +74,7 @@ QByteArray Frame(const QByteArray &contents)
 
 void Write(const QString &path, const QByteArray &contents, bool ownerOnly)
 {
-    WriteAtomically(path, Frame(contents), ownerOnly);
-}
-
-void WriteAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".new-XXXXXX";
-    // mkstemp creates the file readable and writable by the owner only.
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        ioError(QStringLiteral("Can't create a file beside"), path, errno);
-    auto fail = [&](const QString &what) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.constData());
-        ioError(what, path, err);
-    };
-    if (!ownerOnly) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0)
-            fail(QStringLiteral("Can't set the permissions of"));
-    }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("Can't write"));
-        }
-        written += n;
-    }
-    if (fsync(fd) != 0)
-        fail(QStringLiteral("Can't write"));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        ioError(QStringLiteral("Can't write"), path, err);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        ioError(QStringLiteral("Can't replace"), path, err);
-    }
+    StoredFile::Write(path, Frame(contents), ownerOnly);
 }
 
 } // namespace qhs::BagFile

@@ -1,7 +1,7 @@
 #pragma once
 // The property-bag file: a 12-byte typed-array header (tag 0x2011, 1 dimension, byte count,
-// lower bound 0) followed by the bag's contents. Files are replaced atomically: the new file is
-// written beside the old one and renamed over it, so a failed write keeps the previous file.
+// lower bound 0) followed by the bag's contents. Files are replaced as every stored file is
+// (StoredFile): a failed write keeps the previous file.
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +14,5 @@ QByteArray Read(const QString &path);
 void Write(const QString &path, const QByteArray &contents, bool ownerOnly);
 // Header plus contents, as written.
 QByteArray Frame(const QByteArray &contents);
-// Writes bytes to a new file in the same folder and renames it over the path.
-void WriteAtomically(const QString &path, const QByteArray &bytes, bool ownerOnly);
 
 } // namespace qhs::BagFile

@@ -1,7 +1,7 @@
 #include "core/settings/ProtectedData.h"
 
 #include "core/errors/RunTimeError.h"
-#include "core/settings/BagFile.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
 
 #include <QByteArray>
@@ -49,7 +49,7 @@ QByteArray userKey(bool create)
     QByteArray key(crypto_secretbox_KEYBYTES, '\0');
     randombytes_buf(key.data(), static_cast<size_t>(key.size()));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    BagFile::WriteAtomically(path, key, true);
+    StoredFile::Write(path, key, true);
     return key;
 }
 

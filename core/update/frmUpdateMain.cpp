@@ -1,9 +1,11 @@
 #include "core/update/frmUpdateMain.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFile.h"
 #include "core/update/InstallerStart.h"
 #include "core/update/RtfReader.h"
 #include "core/update/frmDownload.h"
@@ -132,10 +134,10 @@ void frmUpdateMain::Command3_Click()
         dialog.selectFile(QStringLiteral("Changelog.rtf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        QFile file(dialog.selectedFiles().constFirst());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(ByteText::ToBytes(m_rtf)) < 0) {
-            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), file.errorString());
+        try {
+            StoredFile::Write(dialog.selectedFiles().constFirst(), ByteText::ToBytes(m_rtf));
+        } catch (const RunTimeError &e) {
+            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), e.description());
         }
     });
 }

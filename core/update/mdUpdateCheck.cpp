@@ -1,8 +1,10 @@
 #include "core/update/mdUpdateCheck.h"
 
+#include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
 #include "core/update/InstallerStart.h"
 #include "core/update/SystemSettings.h"
@@ -22,9 +24,13 @@ QString FilePath()
 bool IsNewUpdate(const QString &guid)
 {
     QFile file(FilePath());
-    if (!file.exists() && !file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("updateQHS.dat can't be created: " + file.errorString().toStdString());
-    file.close();
+    if (!file.exists()) {
+        try {
+            StoredFile::Write(FilePath(), QByteArray());
+        } catch (const RunTimeError &e) {
+            throw std::runtime_error("updateQHS.dat can't be created: " + e.description().toStdString());
+        }
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
     bool listed = false;
@@ -41,10 +47,21 @@ bool IsNewUpdate(const QString &guid)
 
 void RememberDeclinedUpdate(const QString &guid)
 {
+    // The list is written whole beside the old one: a full disk keeps the GUIDs declined before.
     QFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw std::runtime_error("updateQHS.dat can't be written: " + file.errorString().toStdString());
-    file.write(ByteText::ToBytes(guid) + "\r\n");
+    QByteArray bytes;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+    }
+    try {
+        StoredFile::Write(FilePath(), bytes + ByteText::ToBytes(guid) + "\r\n");
+    } catch (const RunTimeError &e) {
+        throw std::runtime_error("updateQHS.dat can't be written: " + e.description().toStdString());
+    }
 }
 
 bool UpdateHostConfigured()

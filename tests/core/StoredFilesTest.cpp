@@ -7,8 +7,10 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
 
 #include <QDir>
@@ -342,6 +344,95 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
         EXPECT_EQ(readAll(mdSettings::FilePath()), before);
         EXPECT_EQ(readAll(profiles), profilesBefore);
     }
+}
+
+// A stored file keeps the permissions of the file it replaces (owner-only ones from their creation)
+// and a link keeps pointing at it; a disk too full for the new bytes keeps the old file and says so.
+TEST(StoredFile, ReplacesWholeKeepingPermissionsOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stored"));
+    const struct
+    {
+        const char *name;
+        mode_t before; // 0: no file before
+        bool ownerOnly;
+        mode_t after;
+    } cases[] = {
+        {"a new file", 0, false,
+         0666 &
+             ~[] {
+                 const mode_t mask = umask(0);
+                 umask(mask);
+                 return mask;
+             }()},
+        {"a new owner-only file", 0, true, 0600},
+        {"replacing a 0640 file", 0640, false, 0640},
+        {"replacing a 0644 file owner-only", 0644, true, 0600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.before) {
+            writeRaw(path, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+        }
+        StoredFile::Write(path, "new", c.ownerOnly);
+        EXPECT_EQ(readAll(path), QByteArray("new"));
+        EXPECT_EQ(modeOf(path), c.after);
+    }
+
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(path, link));
+    StoredFile::Write(link, "through the link");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(path), QByteArray("through the link"));
+
+    const QByteArray old = readAll(path);
+    try {
+        testsupport::FileSizeLimit full(4096);
+        StoredFile::Write(path, QByteArray(8192, 'x'));
+        ADD_FAILURE() << "a write past the full disk passed";
+    } catch (const RunTimeError &e) {
+        EXPECT_EQ(e.number(), ErrPathAccess);
+        EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
+    }
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
+}
+
+// A full disk at the close costs no stored file: settings, language and profiles keep what they
+// held, and one message names each.
+TEST_F(StoredFilesTest, AFullDiskAtTheCloseKeepsEveryFile)
+{
+    makeDataFolder();
+    ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
+                     QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+    LanguageId = QStringLiteral("Resource.English");
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    ASSERT_TRUE(mdSettings::SaveOnUnload(0, nullptr).isEmpty());
+    const QStringList files{cProfileSettings::FilePath(), mdLanguage::FilePath(), mdSettings::FilePath()};
+    QList<QByteArray> before;
+    for (const QString &file : files)
+        before.append(readAll(file));
+
+    answerer.then(
+        [](QWidget *dialog) { qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click(); });
+    UserSettings.Vol1 = 3;
+    LanguageId = QStringLiteral("Resource.German");
+    ProfileList->Add(QStringLiteral("Second"), QString(), QString(), QString(), QString(), QString());
+    QStringList failures;
+    {
+        testsupport::FileSizeLimit full(8);
+        failures = mdSettings::SaveOnUnload(0, nullptr);
+    }
+    ASSERT_EQ(failures.size(), 3) << qPrintable(failures.join(QLatin1Char('\n')));
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_TRUE(failures[i].contains(files[i])) << qPrintable(failures[i]);
+        EXPECT_EQ(readAll(files[i]), before[i]) << qPrintable(files[i]);
+    }
+    EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{QStringLiteral("*.new-*")}, QDir::Files).size(), 0);
 }
 
 // The close saves profiles.dat, language.dat and user.dat each on its own; what can't be written

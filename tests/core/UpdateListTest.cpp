@@ -10,6 +10,7 @@
 #include "core/update/cUpdateList.h"
 #include "core/update/frmUpdateMain.h"
 #include "core/update/mdUpdateCheck.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -349,6 +350,22 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
     EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("B")));
     qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("C"));
     EXPECT_FALSE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("C")));
+}
+
+// A disk too full for the longer list keeps the GUIDs declined before and says so.
+TEST_F(UpdateCheck, AFullDiskKeepsTheDeclinedList)
+{
+    makeDataFolder();
+    QFile file(qhs::mdUpdateCheck::FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("G-1\r\n").repeated(19));
+    file.close();
+    {
+        testsupport::FileSizeLimit full(97);
+        EXPECT_THROW(qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("G-2")), std::runtime_error);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("G-1\r\n").repeated(19));
 }
 
 // The declined list can't be written (a folder stands in its place, so this holds for root too):

@@ -6,6 +6,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -221,6 +222,33 @@ TEST_F(MainWindowTest, AShorterLayoutLeavesNothingOfTheOldFile)
     const QString layout = form.cReBar1->GetLayout();
     form.SaveVLCBarLayout();
     EXPECT_EQ(fileBytes(path), ByteText::ToBytes(layout));
+}
+
+// A disk too full for the new layout keeps the old file whole and says so: it was left empty or cut
+// to 4,096 bytes with no word.
+TEST_F(MainWindowTest, ALayoutAFullDiskCannotTakeKeepsTheOldFileAndSaysSo)
+{
+    makeDataFolder();
+    const QString path = dataFolder() + QStringLiteral("/VLCBar.xml");
+    writeFile(path, "old");
+    frmQuillhavenSuite &form = open();
+    ASSERT_GT(form.cReBar1->GetLayout().size(), 64);
+    coretest::ModalAnswerer answerer;
+    QString message;
+    answerer.then([&](QWidget *dialog) {
+        message = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+        dialog->close();
+    });
+    {
+        testsupport::FileSizeLimit full(64);
+        form.SaveVLCBarLayout();
+    }
+    EXPECT_EQ(answerer.seen.size(), 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("VLCBar.xml.*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)

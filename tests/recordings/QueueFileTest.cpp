@@ -3,9 +3,11 @@
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/StallProbe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -194,6 +196,28 @@ TEST_F(QueueFileTest, FailuresAreReported)
     error.clear();
     EXPECT_FALSE(WriteQueueFile(grid, dir.filePath(QStringLiteral("no/such/folder/q.que")), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A disk too full for the new file keeps the old one whole and says so; nothing is left beside it.
+TEST_F(QueueFileTest, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    const QByteArray old = QByteArray("\xEF\xBB\xBF") + "old queue\r\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+    for (int i = 0; i < 50; ++i)
+        addRow(grid, QStringLiteral("Recording %1.ts").arg(i), QVariant(), QStringLiteral("0"));
+    bool written = true;
+    {
+        testsupport::FileSizeLimit full(4096);
+        written = WriteQueueFile(grid, path, error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith(recordingstest::text(1772) + path)) << error.toStdString();
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("q.que")});
 }
 
 // A cell with a line end (a receiver's recording name) or ending in a backslash reads back as the
