@@ -170,7 +170,9 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         // one of the user's only with the user's word as well.
         if (!AskReplace({tarnwell::formMain::localEventFile(chosen)}, 3901, 3901))
             return;
-        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, chosen, qint16(r.files), r.bytes, r.partSizes))
+        // The row names the file really written, whatever name was proposed.
+        if (!AddDownloadQueue(QFileInfo(chosen).fileName(), r.sizeText, r.reference, chosen, qint16(r.files),
+                              r.bytes, r.partSizes))
             Critical(text(1775));
         return;
     }
@@ -582,15 +584,23 @@ void DownloadQueue::DeleteRowFromQueue(int row)
 
 QString DownloadQueue::ChooseQueueFile(bool save)
 {
+    const auto choose = [](QFileDialog &dialog) -> QString {
+        dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
+        dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    };
+    if (save) {
+        // Adds ".que" to a name typed without it, so that the open dialog lists the file.
+        ui::SaveFileDialog dialog(m_window);
+        return choose(dialog);
+    }
     QFileDialog dialog(m_window);
-    dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
     ui::PrepareFileDialog(dialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return choose(dialog);
 }
 
 void DownloadQueue::SaveQueueFile()

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 
 namespace qhs::ui {
 
@@ -21,11 +22,36 @@ bool SaveFileDialog::IsPattern(const QString &name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+QString SaveFileDialog::WithTypeExtension(const QString &name, const QStringList &filters)
+{
+    if (filters.size() != 1)
+        return name;
+    // The patterns stand in the last parentheses, or are the whole filter.
+    QString patterns = filters.constFirst();
+    const qsizetype open = patterns.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && patterns.endsWith(QLatin1Char(')')))
+        patterns = patterns.mid(open + 1, patterns.size() - open - 2);
+    const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (list.size() != 1 || !list.constFirst().startsWith(QLatin1String("*.")) ||
+        IsPattern(list.constFirst().mid(2)))
+        return name;
+    const QString extension = list.constFirst().mid(1);
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (fileName.isEmpty() || fileName.endsWith(extension, Qt::CaseInsensitive) ||
+        !QMimeDatabase().suffixForFileName(fileName).isEmpty())
+        return name;
+    return name + extension;
+}
+
 void SaveFileDialog::accept()
 {
     auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     const QString typed = box ? box->text().trimmed() : QString();
     if (!IsPattern(typed)) {
+        // Written into the box, so the dialog asks about replacing the file really written.
+        const QString named = WithTypeExtension(typed, nameFilters());
+        if (box && named != typed && !QFileInfo(directory(), typed).isDir())
+            box->setText(named);
         QFileDialog::accept();
         return;
     }

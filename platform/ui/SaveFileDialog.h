@@ -1,7 +1,8 @@
 #pragma once
 // The program's Save-As file dialog: Qt's own dialog set up as PrepareFileDialog does, in which a
 // typed wildcard pattern ("*", "*.ts", "Tatort?.ts", also after a folder) filters the list, as a
-// file dialog's name box does, instead of naming a file; the dialog's file types stay.
+// file dialog's name box does, instead of naming a file; the dialog's file types stay. A dialog
+// with one file type adds its extension to a name typed without one, as desktop dialogs do.
 #include <QFileDialog>
 
 namespace qhs::ui {
@@ -14,6 +15,10 @@ public:
 
     // True when the name holds a wildcard: a pattern, never the name of a file to write.
     static bool IsPattern(const QString &name);
+    // The name with the extension of the one file type of `filters` ("TS Files (*.ts)") when it
+    // has no extension: none the desktop knows a type by ("Dr. House", "Tatort 12.03.2024") and not
+    // the type's own. Other names, and dialogs with several types or none, keep the name.
+    static QString WithTypeExtension(const QString &name, const QStringList &filters);
 
 public slots:
     void accept() override;

@@ -473,7 +473,8 @@ TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
     queue->DownloadMovie(movies, false);
     EXPECT_EQ(proposed, QStringLiteral("News.ts"));
     ASSERT_EQ(grid.Rows(), 3);
-    EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("News.ts"));
+    // The File name column names the file written.
+    EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("typed.ts"));
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Destination()).toString(),
               folder.filePath(QStringLiteral("typed.ts")));
 
@@ -528,7 +529,8 @@ TEST_F(DownloadQueueTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
 
 // A recording's "?" or "*" stays in its name wherever no dialog reads the name (a folder chosen for
 // several recordings, a drop), so a recording downloaded before lands on the same file. The Save-As
-// proposes it with "-" instead, which it takes as a name, not a filter; the Name cell keeps the name.
+// proposes it with "-" instead, which it takes as a name, not a filter; the Name cell names the file
+// written.
 TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
 {
     Grid movies;
@@ -588,7 +590,8 @@ TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
         EXPECT_EQ(leftOpen, QStringList());
         ASSERT_EQ(grid.Rows(), 2);
         for (int row = 1; row <= 2; ++row) {
-            EXPECT_EQ(grid.CellValue(row, QueueColumn::Name()).toString(), kept[row - 1]);
+            EXPECT_EQ(grid.CellValue(row, QueueColumn::Name()).toString(),
+                      path.saveAs ? shown[row - 1] : kept[row - 1]);
             EXPECT_EQ(grid.CellValue(row, QueueColumn::Destination()).toString(),
                       folder.filePath(path.saveAs ? shown[row - 1] : kept[row - 1]));
         }
@@ -997,6 +1000,27 @@ TEST_F(DownloadQueueTest, ColumnPositionsThatAreNoPermutationGiveTheDefaultEvery
 
 // A queue file from elsewhere: a row whose destination is not a plain file path shows failed with
 // why and never downloads; a row whose file exists replaces it only when the user says so.
+// A name typed without an extension gets the dialog's one, for a download and for a queue file,
+// and the queue's File name column shows the name written.
+TEST_F(DownloadQueueTest, SaveDialogsAddTheirExtensionToANameTypedWithoutOne)
+{
+    Grid movies;
+    fillMovies(movies, {QStringLiteral("Wetten, dass..?")});
+    dialogtest::DialogScript script;
+    typeName(script, QStringLiteral("Wetten"));
+    queue->DownloadMovie(movies, false);
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+              folder.filePath(QStringLiteral("Wetten.ts")));
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Wetten.ts"));
+
+    typeName(script, QStringLiteral("q2"));
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("SaveQueueFile"));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("q2.que"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("q2"))));
+    EXPECT_EQ(script.unexpected, 0);
+}
+
 TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
 {
     const QString path = folder.filePath(QStringLiteral("foreign.que"));
