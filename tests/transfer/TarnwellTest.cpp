@@ -293,7 +293,14 @@ TEST_F(TarnwellTest, EachFileFailureHasItsOwnReason)
     };
     for (const auto &c : cases)
         EXPECT_EQ(worker.fileFailure(c.error, target), c.reason) << c.error;
-    for (const int number : {3101, 3103, 3110, 3111, 3117})
+    // Refused in a folder this user may write (another user's file in /tmp): the file cannot be
+    // replaced, the folder is not to blame.
+    QTemporaryDir shared;
+    const QString theirs = shared.filePath(QStringLiteral("Tatort.ts"));
+    QFile(theirs).open(QIODevice::WriteOnly);
+    for (const int error : {EPERM, EACCES})
+        EXPECT_EQ(worker.fileFailure(error, theirs), text(3160) + theirs) << error;
+    for (const int number : {3101, 3103, 3110, 3111, 3117, 3160})
         EXPECT_FALSE(text(number).isEmpty()) << number;
 }
 

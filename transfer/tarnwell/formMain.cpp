@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace qhs::tarnwell {
 
@@ -105,6 +106,12 @@ QString formMain::fileFailure(int error, const QString &target) const
         return text(3110) + QDir::toNativeSeparators(target);
     case EACCES:
     case EPERM:
+        // In a folder this user may write, the file itself refuses: another user's file in a shared
+        // folder (sticky, as /tmp) can be replaced by its owner only.
+        if (QFileInfo(target).exists() &&
+            ::access(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), W_OK) == 0)
+            return text(3160) + QDir::toNativeSeparators(target);
+        return text(3101) + folderOf(target);
     case EROFS:
     case ENOENT:
     case ENOTDIR:
