@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qhs::recordings {
 
@@ -242,6 +243,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     const int destination = QueueColumn::Destination(), status = QueueColumn::Status(),
               icon = QueueColumn::IconStatus();
     LineReader reader(file);
+    std::vector<QStringList> rows;
     while (ok && !reader.atEnd()) {
         bool cut = false;
         const QByteArray line = reader.readLine(bound, cut);
@@ -268,7 +270,11 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
-        const int row = grid.AddRow();
+        rows.push_back(std::move(fields));
+    }
+    // The rows come into the grid in one step: one at a time, each would be announced on its own.
+    int row = rows.empty() ? 0 : grid.AddRows(int(rows.size()));
+    for (const QStringList &fields : rows) {
         for (int k = 0; k < fields.size() && k < QueueColumn::Count; ++k)
             grid.SetCellValue(row, k + 1, fields.at(k));
         SetSourcePath(grid, row);
@@ -281,6 +287,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         }
         grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis,
                          StatusIcon(grid.CellValue(row, QueueColumn::Action)));
+        ++row;
     }
     if (ok && file.error() != QFileDevice::NoError) {
         error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
