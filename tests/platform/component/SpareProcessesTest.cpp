@@ -85,9 +85,12 @@ protected:
 
 TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollows)
 {
+    // Servers an earlier test released may still be ending.
+    const QSet<qint64> before = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
     ASSERT_TRUE(answers(*first));
-    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    const qint64 spare =
+        waitForSpare(QStringLiteral("kestrine"), before + QSet<qint64>{first->serverProcessId()});
     ASSERT_GT(spare, 0);
 
     ComponentPtr second = ComponentObject::createOutOfProcess(Kestrine);
@@ -100,7 +103,8 @@ TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollo
 // the next object still gets a working server, in the second case the spare that replaced it.
 TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
 {
-    QSet<qint64> seen;
+    // Servers an earlier test released may still be ending.
+    QSet<qint64> seen = runningChildren(QStringLiteral("kestrine"));
     for (const bool loopSawIt : {false, true}) {
         SCOPED_TRACE(loopSawIt ? "after the loop saw it" : "at once");
         ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
@@ -134,9 +138,11 @@ TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
 // a fresh process of the program serves it.
 TEST_F(SpareProcesses, ASpareThatDiesAsItIsTakenIsReplacedByAFreshProcess)
 {
+    const QSet<qint64> before = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
     ASSERT_TRUE(answers(*first));
-    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    const qint64 spare =
+        waitForSpare(QStringLiteral("kestrine"), before + QSet<qint64>{first->serverProcessId()});
     ASSERT_GT(spare, 0);
     // Stopped, it reads nothing of what the new object sends; it runs, so it is handed out.
     ::kill(pid_t(spare), SIGSTOP);
