@@ -325,8 +325,10 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
-            connect(server, &TarnwellClient::serverFailed, this,
-                    [this](const QString &) { lcTarnwell_serverFailed(text(3118)); });
+            // A server refused because the program is ending says so.
+            connect(server, &TarnwellClient::serverFailed, this, [this, server](const QString &message) {
+                lcTarnwell_serverFailed(server->object()->refusedAsEnding() ? message : text(3118));
+            });
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             server->Connect(profile.IP, profile.UserName, profile.Passwort,

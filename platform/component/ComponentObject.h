@@ -36,7 +36,8 @@ public:
     // waiting spare (SpareProcesses.h), and creates the object there. Never returns null; a program
     // that cannot start is reported by failed().
     // Once the program is ending (programEnding, ServerProcesses.h) neither creation starts a server:
-    // the object is not alive, ignores its calls and reports failed() with Failure::NotStarted.
+    // the object is not alive, ignores its calls and reports failed() with Failure::NotStarted and
+    // refusedAsEnding(); so too when a server of the object would start later.
     static std::unique_ptr<ComponentObject> createOutOfProcess(const QString &classId);
     // Hosts the server object in this process.
     static std::unique_ptr<ComponentObject> createInProcess(std::unique_ptr<ServerObject> server);
@@ -65,6 +66,9 @@ public:
         TooLarge,   // the program sent a message larger than MaxFramePayload
     };
     Failure failure() const { return m_failure; }
+    // Whether the server was not started because the program is ending (failure() is NotStarted):
+    // nothing is wrong with its program.
+    bool refusedAsEnding() const { return m_refusedAsEnding; }
 
 signals:
     void event(const QString &name, const QVariantList &args);
@@ -75,7 +79,10 @@ protected:
     ComponentObject() = default;
     // True, with the failure reported, when the program is ending: the caller then starts nothing.
     bool refusedWhileEnding(const QString &what);
+    // Reports that the server of `what` was not started because the program is ending.
+    void reportRefusedAsEnding(const QString &what);
     Failure m_failure = Failure::None;
+    bool m_refusedAsEnding = false;
 };
 
 using ComponentPtr = std::unique_ptr<ComponentObject>;

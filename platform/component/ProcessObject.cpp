@@ -46,13 +46,13 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
     // that fails at once is reported inside).
     m_process = takeSpareProcess(classId, programPath);
     m_untriedSpare = m_process != nullptr;
-    if (!m_untriedSpare)
-        m_process = new QProcess;
-    connectProcess();
-    if (!m_untriedSpare)
-        startServerProgram(*m_process, classId, programPath);
-    else if (m_process->bytesAvailable() > 0)
-        onReadyRead(); // what it wrote while it waited
+    if (m_untriedSpare) {
+        connectProcess();
+        if (m_process->bytesAvailable() > 0)
+            onReadyRead(); // what it wrote while it waited
+    } else if (!startOwnProcess()) {
+        return;
+    }
     Message create;
     create.kind = MessageKind::Create;
     create.name = classId;
@@ -66,15 +66,30 @@ void ProcessObject::connectProcess()
     connect(m_process, &QProcess::errorOccurred, this, &ProcessObject::onErrorOccurred);
 }
 
+bool ProcessObject::startOwnProcess()
+{
+    m_process = new QProcess;
+    connectProcess();
+    if (startServerProgram(*m_process, m_classId, m_programPath))
+        return true;
+    m_failed = true;
+    m_stallTimer.stop();
+    m_automation.clear();
+    retireProcess(ProcessEnd::Kill);
+    reportRefusedAsEnding(m_classId);
+    return false;
+}
+
 bool ProcessObject::replaceSilentSpare()
 {
-    if (!m_untriedSpare || m_failed || !m_process || m_process->bytesAvailable() > 0)
+    // A spare this program told to end (the installer's wait) did not die: its end is reported.
+    if (!m_untriedSpare || m_failed || !m_process || m_process->bytesAvailable() > 0 ||
+        inputClosedByProgram(*m_process))
         return false;
     const QList<QByteArray> sent = m_unanswered;
     retireProcess(ProcessEnd::Kill);
-    m_process = new QProcess;
-    connectProcess();
-    startServerProgram(*m_process, m_classId, m_programPath);
+    if (!startOwnProcess())
+        return true;
     for (const QByteArray &frame : sent)
         m_process->write(frame);
     return true;
@@ -129,7 +144,7 @@ void ProcessObject::call(const QString &method, const QVariantList &args)
 void ProcessObject::send(const Message &message)
 {
     // A server that has ended takes nothing; its end is reported once its last messages are read.
-    if (m_process->state() == QProcess::NotRunning)
+    if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     const QByteArray frame = encodeFrame(message);
     if (m_untriedSpare)

@@ -27,6 +27,9 @@ public:
 
 private:
     void connectProcess();
+    // Starts the object's own process of its program; false, with the refusal reported, once the
+    // program is ending.
+    bool startOwnProcess();
     // A spare that ended before it sent a byte did none of the object's work: a fresh process of
     // the program takes its place, once, and gets what was sent to the spare.
     bool replaceSilentSpare();

@@ -10,12 +10,19 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 #include <algorithm>
 
+#include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qhs::component {
@@ -27,38 +34,52 @@ constexpr int EndGraceMs = 1000;
 // At most this much of it is waited for when the program ends meanwhile.
 constexpr int ExitGraceMs = 500;
 
-// Runs in the child between fork and exec, so system calls only: every descriptor but the standard
-// three is closed by the exec (Qt's own pipe that reports a failed exec stays usable until then).
+// Runs in the child between fork and exec: every descriptor but the standard three is closed by the
+// exec (Qt's own pipe that reports a failed exec stays usable until then). Qt starts the child with
+// clone(CLONE_VM | CLONE_VFORK) on a stack of a few KiB inside the program's own memory, so this
+// makes system calls only, on a small stack: no heap, no directory stream, no large buffer.
 void closeOnExecAllButStandard()
 {
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
         return;
-    // A kernel without close_range's flag: the open descriptors are listed in /proc.
+    // A kernel without close_range or its flag (before 5.11): the open descriptors are listed in
+    // /proc, read a few entries at a time. Marking them changes no entry, so the listing holds.
     const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        rlimit limit{};
-        const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                            ? int(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
-                            : 1 << 16;
-        for (int fd = 3; fd < top; ++fd)
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        return;
-    }
-    alignas(dirent64) char buffer[4096];
-    ssize_t got;
-    while ((got = ::getdents64(dir, buffer, sizeof buffer)) > 0) {
-        for (ssize_t offset = 0; offset < got;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
-            offset += entry->d_reclen;
-            int fd = 0;
-            const char *digit = entry->d_name;
-            for (; *digit >= '0' && *digit <= '9'; ++digit)
-                fd = fd * 10 + (*digit - '0');
-            if (*digit == '\0' && digit != entry->d_name && fd > 2)
-                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (dir >= 0) {
+        alignas(dirent64) char buffer[256];
+        ssize_t got;
+        while ((got = ::getdents64(dir, buffer, sizeof buffer)) > 0) {
+            for (ssize_t offset = 0; offset < got;) {
+                const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+                offset += entry->d_reclen;
+                int fd = 0;
+                const char *digit = entry->d_name;
+                for (; *digit >= '0' && *digit <= '9'; ++digit)
+                    fd = fd * 10 + (*digit - '0');
+                if (*digit == '\0' && digit != entry->d_name && fd > 2)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
         }
+        ::close(dir);
+        if (got == 0)
+            return;
     }
-    ::close(dir);
+    // No /proc (or its listing broke off): every number below the descriptor limit.
+    rlimit limit{};
+    const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                        ? int(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
+                        : 1 << 16;
+    for (int fd = 3; fd < top; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+const char InputClosedKey[] = "qhs.component.inputClosed";
+
+// The program ends the server: its end is no news, whatever it had answered.
+void closeInput(QProcess &process)
+{
+    process.setProperty(InputClosedKey, true);
+    process.closeWriteChannel();
 }
 
 // The application's server processes and whether the program is ending; the application's child.
@@ -74,7 +95,7 @@ public:
             [](QCoreApplication *app) { return new ServerProcessSet(app); });
     }
 
-    bool ending() const { return m_ending; }
+    bool ending() const { return m_ending || m_allEnded; }
 
     void started(QProcess *process, const QString &classId)
     {
@@ -107,6 +128,8 @@ public:
 
     void endAll()
     {
+        // For good: the program files are being replaced.
+        m_allEnded = true;
         keepSpareProcesses(false);
         QList<QPointer<QProcess>> ending;
         for (const Started &entry : std::as_const(m_started)) {
@@ -116,7 +139,7 @@ public:
             // ended above, is this set's now and is waited for.
             if (!entry.ownLifetime || entry.process->parent() == this) {
                 // All are told first, so they end side by side.
-                entry.process->closeWriteChannel();
+                closeInput(*entry.process);
                 ending.append(entry.process);
             }
         }
@@ -154,6 +177,7 @@ private:
     };
     QList<Started> m_started;
     bool m_ending = false;
+    bool m_allEnded = false; // endServerProcesses: the installer waits or runs
 };
 
 // Set up with the application, so that it sees a quit before any server was asked for.
@@ -166,14 +190,17 @@ void setUpServerProcessSet()
 
 Q_COREAPP_STARTUP_FUNCTION(setUpServerProcessSet)
 
-void startServerProgram(QProcess &process, const QString &classId, const QString &programPath)
+bool startServerProgram(QProcess &process, const QString &classId, const QString &programPath)
 {
+    if (programEnding())
+        return false;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setReadChannel(QProcess::StandardOutput);
     process.setChildProcessModifier(closeOnExecAllButStandard);
     if (ServerProcessSet *set = ServerProcessSet::get())
         set->started(&process, classId);
     process.start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
+    return true;
 }
 
 void endServerProcess(QProcess *process, ProcessEnd how)
@@ -203,11 +230,16 @@ void endServerProcess(QProcess *process, ProcessEnd how)
 
 void awaitServerEnd(QProcess &process, int graceMs)
 {
-    process.closeWriteChannel();
+    closeInput(process);
     if (!process.waitForFinished(graceMs)) {
         process.kill();
         process.waitForFinished();
     }
+}
+
+bool inputClosedByProgram(const QProcess &process)
+{
+    return process.property(InputClosedKey).toBool();
 }
 
 bool programEnding()
@@ -225,3 +257,49 @@ void endServerProcesses()
 }
 
 } // namespace qhs::component
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QHS_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QHS_THREAD_SANITIZER 1
+#endif
+
+#ifdef QHS_THREAD_SANITIZER
+// Only in a build with ThreadSanitizer. Qt starts a child with clone(CLONE_VM | CLONE_VFORK), which
+// the sanitizer's clone handles like a fork: its child-side step then runs in this program's memory
+// and takes the parent thread's state away (clang's run-time library stops on its own check at the
+// first server start). Such a clone becomes a fork here, which the sanitizer follows; Qt's child
+// step writes to its pipe, not to this memory, so it works the same in a copy.
+extern "C" int clone(int (*run)(void *), void *stack, int flags, void *argument, ...) noexcept
+{
+    va_list more;
+    va_start(more, argument);
+    pid_t *parentTid = va_arg(more, pid_t *);
+    void *tls = va_arg(more, void *);
+    pid_t *childTid = va_arg(more, pid_t *);
+    va_end(more);
+    constexpr int VforkLike = CLONE_VM | CLONE_VFORK;
+    if ((flags & VforkLike) == VforkLike && (flags & ~(VforkLike | CLONE_PIDFD | CSIGNAL)) == 0 &&
+        (flags & CSIGNAL) == SIGCHLD) {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(run(argument));
+        if (pid > 0 && (flags & CLONE_PIDFD)) {
+            const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+            if (pidfd < 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                return -1;
+            }
+            *reinterpret_cast<int *>(parentTid) = pidfd;
+        }
+        return pid;
+    }
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto real = reinterpret_cast<Clone>(::dlsym(RTLD_NEXT, "clone"));
+    return real(run, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif

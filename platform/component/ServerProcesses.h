@@ -9,8 +9,9 @@ namespace qhs::component {
 // Sets up and starts a server process for the class, as every server process is started: the
 // channel on its standard input and output, standard error shared, and no other descriptor of this
 // program, whatever a library opened here without close-on-exec (a socket held by a server would
-// keep its connection open for the server's life).
-void startServerProgram(QProcess &process, const QString &classId, const QString &programPath);
+// keep its connection open for the server's life). False, and nothing started, once the program is
+// ending (programEnding).
+[[nodiscard]] bool startServerProgram(QProcess &process, const QString &classId, const QString &programPath);
 
 // How a server process that no handle needs any more ends, without blocking.
 enum class ProcessEnd {
@@ -26,15 +27,20 @@ void endServerProcess(QProcess *process, ProcessEnd how);
 // for that. Blocks: for the program's end only.
 void awaitServerEnd(QProcess &process, int graceMs);
 
+// Whether this program closed the process's input to end it (awaitServerEnd, endServerProcesses):
+// then its end is the program's doing, not the server's.
+bool inputClosedByProgram(const QProcess &process);
+
 // Whether the program is ending: its event loop was told to quit (QCoreApplication::quit) and has
-// not run since, or the application object goes. No server process starts then. Off the
+// not run since, the application object goes, or every server process was ended for the installer
+// (endServerProcesses, for the rest of the program's life). No server process starts then. Off the
 // application's thread, false.
 bool programEnding();
 
 // Ends every server process this program started (the spares, the released ones and those of live
 // objects, which then report the end) and waits until each has ended, killing what lingers; no
-// spare starts after this. The program files are free to be replaced then. A server that lives on
-// its own (outlivesRelease) is left running.
+// server process starts from the moment this begins. The program files are free to be replaced then. A server
+// that lives on its own (outlivesRelease) is left running.
 void endServerProcesses();
 
 } // namespace qhs::component

@@ -137,7 +137,10 @@ private:
         // Listed before it starts: a start that fails at once is reported inside.
         m_spares.insert(programPath, {process, classId, QProcessEnvironment::systemEnvironment(),
                                       QDir::currentPath(), replacement});
-        startServerProgram(*process, classId, programPath);
+        if (!startServerProgram(*process, classId, programPath)) {
+            m_spares.remove(programPath);
+            delete process;
+        }
     }
 
     // A spare ended (killed, crashed, or its program could not start): it is replaced once, so that

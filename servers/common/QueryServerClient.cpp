@@ -47,6 +47,9 @@ QString QueryServerClient::FailureText(const component::ComponentObject &object,
     using Failure = component::ComponentObject::Failure;
     const QString program = object.serverProgram();
     const QString name = ServerName(program);
+    // Nothing is wrong with its program: the program is ending.
+    if (object.refusedAsEnding())
+        return text(3788).arg(name);
     switch (object.failure()) {
     case Failure::Crashed:
         return text(3783).arg(name);

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QThread>
+#include <csignal>
 #include <sodium.h>
 
 using namespace qhs::InstallerStart;
@@ -172,41 +173,117 @@ TEST_F(InstallerStartTest, AtExitTheUserIsToldWhyAndWhere)
 }
 
 // The installer replaces the program's files, the server programs among them: when it starts, no
-// server process of the program runs, neither an object's nor the idle spare that followed it.
-TEST_F(InstallerStartTest, NoServerProcessRunsWhenTheInstallerStarts)
+// server process of the program runs, neither an object's nor the idle spare that followed it, nor
+// the spare an object made right before took (answered or not yet), and none starts after the wait.
+// The wait ends the program's servers for the rest of its life, so each case runs in a process of
+// its own.
+TEST(InstallerStartServers, NoServerProcessRunsWhenTheInstallerStarts)
 {
-    qhs::component::setProgramFolder(testsupport::binDir());
-    qhs::component::keepSpareProcesses(true); // an install at exit above ended them
-    auto object = qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("cKestrine"));
-    bool answered = false;
-    QObject::connect(object.get(), &qhs::component::ComponentObject::callFailed, [&] { answered = true; });
-    object->call(QStringLiteral("NoSuchMethod"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return answered; }, 20000));
-    QList<qint64> servers;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            servers = testsupport::childCommandLines(QCoreApplication::applicationPid(), "kestrine").keys();
-            return servers.size() == 2;
-        },
-        20000))
-        << "no spare";
-
-    // The installer names those of them that still run (an ended one not yet reaped has ended).
-    const QByteArray marker = QFile::encodeName(m_marker);
-    QByteArray script = "#!/bin/sh\n{ printf 'running:'; for p in";
-    for (const qint64 pid : servers)
-        script += ' ' + QByteArray::number(pid);
-    script += "; do grep -qs '^State:[[:space:]]*[^Z]' /proc/$p/status && printf ' %s' $p; done; } > '" +
-              marker + ".tmp'; mv '" + marker + ".tmp' '" + marker + "'\n";
-    writeFile(m_installer, script);
-    writeFile(sigPath(), sign(script));
-    makeDataFolder();
-    {
-        QSettings settings(dataFolder() + QStringLiteral("/system.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("UpdatePublicKey"), publicKey());
+    for (const char *client :
+         {"AnObjectAndItsSpare", "AnObjectMadeRightBefore", "AnObjectMadeRightBeforeOnAStoppedSpare"}) {
+        SCOPED_TRACE(client);
+        const testsupport::OwnTestRun program = testsupport::runOwnTest(
+            "QHS_INSTALLER_CLIENT", QStringLiteral("InstallerStartClient.%1").arg(client));
+        ASSERT_TRUE(program.finished) << qPrintable(program.output);
+        EXPECT_EQ(program.exitCode, 0) << qPrintable(program.output);
+        EXPECT_TRUE(program.output.contains("[  PASSED  ] 1 test")) << qPrintable(program.output);
     }
-    qhs::InstallUpdateOnExit = true;
-    StartUpdateOnExit(nullptr);
-    qhs::InstallUpdateOnExit = false;
-    EXPECT_EQ(waitForMarker(), QByteArray("running:"));
 }
+
+namespace {
+
+class InstallerStartClient : public InstallerStartTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallerStartTest::SetUp();
+        if (!qEnvironmentVariableIsSet("QHS_INSTALLER_CLIENT"))
+            GTEST_SKIP() << "a client half of InstallerStartServers";
+        qhs::component::setProgramFolder(testsupport::binDir());
+    }
+
+    // The running server processes of this program.
+    static QList<qint64> servers()
+    {
+        return testsupport::childCommandLines(QCoreApplication::applicationPid(), "kestrine").keys();
+    }
+
+    // An object whose server answered, and the spare that followed it.
+    qhs::component::ComponentPtr objectAndSpare()
+    {
+        auto object = qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("cKestrine"));
+        bool answered = false;
+        QObject::connect(object.get(), &qhs::component::ComponentObject::callFailed,
+                         [&] { answered = true; });
+        object->call(QStringLiteral("NoSuchMethod"));
+        EXPECT_TRUE(testsupport::waitFor([&] { return answered; }, 20000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return servers().size() == 2; }, 20000)) << "no spare";
+        return object;
+    }
+
+    // Installs at exit with an installer that names the server processes of this program that run
+    // as it starts (an ended one not yet reaped has ended), and then watches that none runs or
+    // starts while the program goes on for a while.
+    void installAndExpectNoServer()
+    {
+        const QByteArray marker = QFile::encodeName(m_marker);
+        const QByteArray script = "#!/bin/sh\n{ printf 'running:'; for stat in /proc/[0-9]*/stat; do set -- "
+                                  "$(cat $stat 2>/dev/null); "
+                                  "[ \"$2\" = '(kestrine)' ] && [ \"$4\" = " +
+                                  QByteArray::number(QCoreApplication::applicationPid()) +
+                                  " ] && [ \"$3\" != Z ] && printf ' %s' $1; done; } > '" + marker +
+                                  ".tmp'; mv '" + marker + ".tmp' '" + marker + "'\n";
+        writeFile(m_installer, script);
+        writeFile(sigPath(), sign(script));
+        makeDataFolder();
+        {
+            QSettings settings(dataFolder() + QStringLiteral("/system.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("UpdatePublicKey"), publicKey());
+        }
+        qhs::InstallUpdateOnExit = true;
+        StartUpdateOnExit(nullptr);
+        qhs::InstallUpdateOnExit = false;
+        EXPECT_TRUE(servers().isEmpty()) << "right after the wait";
+        EXPECT_EQ(waitForMarker(), QByteArray("running:"));
+        QList<qint64> seen;
+        testsupport::waitFor(
+            [&] {
+                seen += servers();
+                return false;
+            },
+            2500);
+        EXPECT_TRUE(seen.isEmpty()) << "a server started after the wait";
+    }
+};
+
+TEST_F(InstallerStartClient, AnObjectAndItsSpare)
+{
+    const auto object = objectAndSpare();
+    installAndExpectNoServer();
+}
+
+// The object takes the spare and the installer starts before the spare answered it.
+TEST_F(InstallerStartClient, AnObjectMadeRightBefore)
+{
+    const auto first = objectAndSpare();
+    const auto second = qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("cKestrine"));
+    installAndExpectNoServer();
+    EXPECT_FALSE(second->isAlive());
+}
+
+// So too when the spare it took reads nothing and is killed at the end of the wait.
+TEST_F(InstallerStartClient, AnObjectMadeRightBeforeOnAStoppedSpare)
+{
+    const auto first = objectAndSpare();
+    QList<qint64> spare = servers();
+    spare.removeOne(first->serverProcessId());
+    ASSERT_EQ(spare.size(), 1);
+    ::kill(pid_t(spare[0]), SIGSTOP);
+    const auto second = qhs::component::ComponentObject::createOutOfProcess(QStringLiteral("cKestrine"));
+    ASSERT_EQ(second->serverProcessId(), spare[0]);
+    installAndExpectNoServer();
+    EXPECT_FALSE(second->isAlive());
+}
+
+} // namespace

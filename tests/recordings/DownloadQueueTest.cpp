@@ -13,6 +13,7 @@
 #include "recordings/QueueFile.h"
 #include "tests/core/DialogScript.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -368,6 +370,35 @@ TEST_F(DownloadQueueTest, DeleteWithoutSelectionAndCleanup)
     grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
     queue->StartMovieDownload(1);
     EXPECT_TRUE(scripted.isEmpty());
+}
+
+// A download server not started because the program is ending is no server that ended unexpectedly:
+// the row's reason is the refusal's own. The quit ends a program's spares for good, so the queue
+// runs in a process of its own.
+TEST(DownloadQueueRefused, AServerRefusedAsTheProgramEndsIsReportedSo)
+{
+    const testsupport::OwnTestRun program = testsupport::runOwnTest(
+        "QHS_REFUSED_CLIENT", QStringLiteral("DownloadQueueTest.RefusedClientStartsWhileTheProgramEnds"));
+    ASSERT_TRUE(program.finished) << qPrintable(program.output);
+    EXPECT_EQ(program.exitCode, 0) << qPrintable(program.output);
+    EXPECT_TRUE(program.output.contains("[  PASSED  ] 1 test")) << qPrintable(program.output);
+}
+
+TEST_F(DownloadQueueTest, RefusedClientStartsWhileTheProgramEnds)
+{
+    if (!qEnvironmentVariableIsSet("QHS_REFUSED_CLIENT"))
+        GTEST_SKIP() << "the client half of DownloadQueueRefused";
+    qhs::component::setProgramFolder(testsupport::binDir());
+    // The server is asked for by a handler that goes on after the quit.
+    queue->CreateServer = [] {
+        QCoreApplication::quit();
+        return TarnwellClient::create();
+    };
+    add(QStringLiteral("A"), 1);
+    QTimer::singleShot(0, [&] { queue->StartMovieDownload(1); });
+    QCoreApplication::exec();
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }, 10000));
+    EXPECT_EQ(status(1), text(469) + QLatin1Char(' ') + text(3788).arg(text(3794)));
 }
 
 TEST_F(DownloadQueueTest, AServerThatDiesOrASourceWithALineEndFailsOnlyItsRow)

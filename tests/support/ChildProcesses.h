@@ -40,6 +40,7 @@ inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString 
 
 // One test of this test program run in a child process with `variable` set, which makes it the
 // client another test watches: whether it ended within a minute, its exit code and all it printed.
+// What `more` holds is set for it as well.
 struct OwnTestRun
 {
     bool finished = false;
@@ -47,11 +48,13 @@ struct OwnTestRun
     QString output;
 };
 
-inline OwnTestRun runOwnTest(const char *variable, const QString &test)
+inline OwnTestRun runOwnTest(const char *variable, const QString &test,
+                             const QProcessEnvironment &more = QProcessEnvironment())
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    environment.insert(more);
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     OwnTestRun run;

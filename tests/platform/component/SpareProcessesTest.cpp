@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -84,9 +85,12 @@ protected:
 
 TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollows)
 {
+    // Servers an earlier test released may still be ending.
+    const QSet<qint64> before = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
     ASSERT_TRUE(answers(*first));
-    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    const qint64 spare =
+        waitForSpare(QStringLiteral("kestrine"), before + QSet<qint64>{first->serverProcessId()});
     ASSERT_GT(spare, 0);
 
     ComponentPtr second = ComponentObject::createOutOfProcess(Kestrine);
@@ -99,7 +103,8 @@ TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollo
 // the next object still gets a working server, in the second case the spare that replaced it.
 TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
 {
-    QSet<qint64> seen;
+    // Servers an earlier test released may still be ending.
+    QSet<qint64> seen = runningChildren(QStringLiteral("kestrine"));
     for (const bool loopSawIt : {false, true}) {
         SCOPED_TRACE(loopSawIt ? "after the loop saw it" : "at once");
         ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
@@ -133,9 +138,11 @@ TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
 // a fresh process of the program serves it.
 TEST_F(SpareProcesses, ASpareThatDiesAsItIsTakenIsReplacedByAFreshProcess)
 {
+    const QSet<qint64> before = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
     ASSERT_TRUE(answers(*first));
-    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId()});
+    const qint64 spare =
+        waitForSpare(QStringLiteral("kestrine"), before + QSet<qint64>{first->serverProcessId()});
     ASSERT_GT(spare, 0);
     // Stopped, it reads nothing of what the new object sends; it runs, so it is handed out.
     ::kill(pid_t(spare), SIGSTOP);
@@ -161,10 +168,10 @@ QMap<int, QString> descriptors(qint64 pid)
     return found;
 }
 
-// A server process and its spare hold their channel and standard error and nothing else of this
-// program: not a socket, a pipe or a file it opened without close-on-exec (as libcurl opens its
-// sockets), which would keep a connection open for the server's life.
-TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
+// Starts a server and its spare and checks that they hold their channel and standard error and
+// nothing else of this program: not a socket, a pipe or a file it opened without close-on-exec (as
+// libcurl opens its sockets), which would keep a connection open for the server's life.
+void expectServerAndSpareHoldNoneOfTheProgramsDescriptors()
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -215,6 +222,63 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
     ::close(pipe[0]);
     ::close(pipe[1]);
     ::close(file);
+}
+
+TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
+{
+    expectServerAndSpareHoldNoneOfTheProgramsDescriptors();
+}
+
+// Where close_range cannot mark the descriptors close-on-exec (a kernel before 5.9 answers ENOSYS,
+// 5.9 and 5.10 EINVAL), the child walks them itself: servers and spares still start, hold none of
+// the program's descriptors, and the program lives on; so too without /proc. This test program runs
+// these tests again in a process of its own with close_range failing.
+TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgramsDescriptors)
+{
+    const struct
+    {
+        const char *error;
+        bool noProc;
+    } cases[] = {{"ENOSYS", false}, {"EINVAL", false}, {"ENOSYS", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.error) + (c.noProc ? ", no /proc" : ""));
+        QProcessEnvironment failing;
+        failing.insert(QStringLiteral("LD_PRELOAD"), testsupport::libDir() + "/libqhs-close-range-fails.so");
+        failing.insert(QStringLiteral("QHS_CLOSE_RANGE_ERRNO"), QString::fromLatin1(c.error));
+        if (c.noProc)
+            failing.insert(QStringLiteral("QHS_CLOSE_RANGE_NO_PROC"), QStringLiteral("1"));
+        // In the sanitizer build, the preload comes before the sanitizer's run-time library.
+        const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+        failing.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        const testsupport::OwnTestRun program = testsupport::runOwnTest(
+            "QHS_CLOSE_RANGE_CLIENT",
+            QStringLiteral("SpareProcessesWithoutCloseRangeClient.*:SpareProcesses.*:"
+                           "ComponentLayer.RoundTripKeepsEveryArgumentTypeInBothHostings"),
+            failing);
+        ASSERT_TRUE(program.finished) << qPrintable(program.output);
+        EXPECT_EQ(program.exitCode, 0) << qPrintable(program.output);
+        EXPECT_TRUE(
+            program.output.contains("[       OK ] SpareProcessesWithoutCloseRangeClient.CloseRangeFails"))
+            << qPrintable(program.output);
+        EXPECT_TRUE(program.output.contains(
+            "[       OK ] SpareProcesses.AServerAndItsSpareHoldNoneOfTheProgramsDescriptors"))
+            << qPrintable(program.output);
+        EXPECT_FALSE(program.output.contains("[  FAILED  ]")) << qPrintable(program.output);
+    }
+}
+
+TEST(SpareProcessesWithoutCloseRangeClient, CloseRangeFails)
+{
+    if (!qEnvironmentVariableIsSet("QHS_CLOSE_RANGE_CLIENT"))
+        GTEST_SKIP() << "a client half of SpareProcessesWithoutCloseRange";
+    const int expected = qEnvironmentVariable("QHS_CLOSE_RANGE_ERRNO") == "EINVAL" ? EINVAL : ENOSYS;
+    errno = 0;
+    EXPECT_EQ(::close_range(~0U, ~0U, CLOSE_RANGE_CLOEXEC), -1);
+    EXPECT_EQ(errno, expected);
+    if (qEnvironmentVariableIsSet("QHS_CLOSE_RANGE_NO_PROC")) {
+        EXPECT_EQ(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC), -1);
+    }
 }
 
 // No spare outlives the program, whether it ends by quitting or by its application object going,

@@ -1,6 +1,7 @@
 // The shared query-server pattern: one pending job, no overlapping jobs, events in order, no worker
 // no start, and the plugin files' lock across processes.
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/LanguageId.h"
 #include "servers/common/PluginFileLock.h"
 #include "servers/common/QueryServer.h"
 #include "servers/common/QueryServerClient.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -160,6 +162,43 @@ TEST(QueryServerPattern, ReleasingMidJobStopsTheEvents)
     f.client.Start(1, "a");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(f.client.log, (QStringList{"Message start 1 a"}));
+}
+
+// A server not started because the program is ending is reported in the refusal's own words, not
+// as a program missing from its folder or unable to run. (The quit ends this test program's spares
+// for good; none of its tests needs one.)
+TEST(QueryServerPattern, AServerRefusedAsTheProgramEndsIsReportedSo)
+{
+    using qhs::mdLanguage::LoadLanguageString;
+    const QString language = qhs::LanguageId;
+    qhs::LanguageId = QStringLiteral("Resource.English");
+    const QList<std::pair<QString, qint16>> servers = {{"cFernlow", 3790},
+                                                       {"cKestrine", 3791},
+                                                       {"cCorvath", 3792},
+                                                       {"GetMovieList.cWendmoor", 3793},
+                                                       {"Tarnwell.cTarnwell", 3794}};
+    std::vector<std::unique_ptr<EchoClient>> clients;
+    QList<QStringList> failures(servers.size());
+    // Asked for by a handler that goes on after the quit.
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::quit();
+        for (const auto &[classId, name] : servers) {
+            clients.push_back(std::make_unique<EchoClient>(ComponentObject::createOutOfProcess(classId)));
+            QObject::connect(
+                clients.back().get(), &QueryServerClient::serverFailed,
+                [&failures, i = clients.size() - 1](const QString &message) { failures[i] << message; });
+        }
+    });
+    QCoreApplication::exec();
+    for (int i = 0; i < servers.size(); ++i) {
+        SCOPED_TRACE(servers[i].first.toStdString());
+        ASSERT_TRUE(waitFor([&] { return !failures[i].isEmpty(); }, 5000));
+        EXPECT_EQ(failures[i],
+                  QStringList{LoadLanguageString(3788).arg(LoadLanguageString(servers[i].second))});
+        EXPECT_TRUE(failures[i][0].contains(QLatin1String("the program is ending")))
+            << qPrintable(failures[i][0]);
+    }
+    qhs::LanguageId = language;
 }
 
 TEST(PluginFileLockTest, OneHolderPerReceiverAcrossProcesses)
