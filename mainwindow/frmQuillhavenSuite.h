@@ -89,8 +89,9 @@ public:
     void combo_füllen();
     void cboProfiles_Click();
 
-    // Layout: the view's container between the main rebar and the status bar, then its panes.
-    void Form_Resize();
+    // Layout: the view's container between the main rebar and the status bar, then its panes. It
+    // yields first: false when the program ends meanwhile, and the window is left as it stands.
+    bool Form_Resize();
     void ResizeChannelPane();
     void ResizeEPGPane();
     void ResizeTVPane();

@@ -83,22 +83,22 @@ ui::PictureBox *frmQuillhavenSuite::ViewContainer(qint32 view) const
     }
 }
 
-void frmQuillhavenSuite::Form_Resize()
+bool frmQuillhavenSuite::Form_Resize()
 {
     if (!cReBarHaupt)
-        return;
+        return true;
     // Once the program ends during the yield, the window is left as it stands.
     bool goOn = true;
     attempt([&] { goOn = ui::DoEvents(); });
     if (!goOn)
-        return;
+        return false;
     attempt([&] { cReBarHaupt->RebarSize(); });
     if (FirstActivatePending)
-        return;
+        return true;
     attempt([&] { StoreNormalRect(); });
     ui::PictureBox *container = ViewContainer(CurrentView);
     if (!container)
-        return;
+        return true;
     if (CurrentView == 1) {
         attempt([&] { cReBar1->RebarSize(); });
         attempt([&] { cReBarChannels->RebarSize(); });
@@ -135,6 +135,7 @@ void frmQuillhavenSuite::Form_Resize()
         attempt([&] { SharedPaneResize(pctMainRightTelnet); });
         break;
     }
+    return true;
 }
 
 void frmQuillhavenSuite::ResizeChannelPane()

@@ -62,10 +62,11 @@ void frmQuillhavenSuite::cboProfiles_Click()
         // The information pane shows no recording of the emptied list.
         if (recordings::EventInformation *information = Recordings().Information())
             information->ClearInformation();
-        // Nothing of the receiver before plays or keeps a view busy under the new profile.
-        LiveTV().ProfileChanged();
+        // Nothing of the receiver before plays or keeps a view busy under the new profile; live TV
+        // of the same receiver plays on and is not started again.
+        const bool livePlaysOn = LiveTV().ProfileChanged();
         Screenshots().ProfileChanged();
-        if (UserSettings.StartVLCStreamingAfterProfileChange == 1)
+        if (UserSettings.StartVLCStreamingAfterProfileChange == 1 && !livePlaysOn)
             ProfileChangeStreamPending = true;
         Channels().Initialisieren();
         if (CurrentView == 2)

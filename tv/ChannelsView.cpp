@@ -158,9 +158,14 @@ bool ChannelsView::listsEmpty() const
     return m_form.cboChannels->count() == 0 || m_form.grdThis->Rows() == 0;
 }
 
+bool ChannelsView::goOn(bool wentOn, const tv::CommandReceiver &receiver)
+{
+    return wentOn && receiver.StillActive();
+}
+
 bool ChannelsView::goOn(const tv::CommandReceiver &receiver)
 {
-    return DoEvents() && receiver.StillActive();
+    return goOn(DoEvents(), receiver);
 }
 
 void ChannelsView::lcGetTVList_ServerFailed(const QString &sResult)
@@ -298,12 +303,13 @@ void ChannelsView::lcGetTVList_GetAudioChannelsFertig(bool bAC3, const QString &
             bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("SubChannelsBar")), false);
         }
         // A profile change meanwhile began its own chain on another server: the next steps of this
-        // one would take the place of its status request there.
+        // one would take the place of its status request there. The resize step yields too.
         if (!goOn(receiver))
             return;
         f.VistrelDisplay1->SetAC3(m_bAC3);
         bar->SetBandVisible(bar->BandIndexForKey(QStringLiteral("Audiobar")), f.cboAudio->count() >= 2);
-        f.Form_Resize();
+        if (!goOn(f.Form_Resize(), receiver))
+            return;
         fernlow::FernlowClient *client = server();
         if (!client)
             return;

@@ -129,8 +129,11 @@ private:
     bool listsEmpty() const;
     // The TV-list server program ended or broke.
     void lcGetTVList_ServerFailed(const QString &sResult);
-    // A yield of a handler of the chain or of a list command: false once the program ends or another
-    // receiver than `receiver`, the one it began with, is active (a profile change began its own).
+    // The check after every yield of a handler of the chain or of a list command: false once the
+    // program ends (`wentOn` false: the yield said so) or another receiver than `receiver`, the one
+    // it began with, is active (a profile change began its own).
+    static bool goOn(bool wentOn, const tv::CommandReceiver &receiver);
+    // Yields, then the check.
     static bool goOn(const tv::CommandReceiver &receiver);
     // Refresh and the refresh tick: new values for the lists shown, or the chain when they are empty.
     void refreshLists();

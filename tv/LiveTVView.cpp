@@ -93,7 +93,7 @@ void LiveTVView::Bind()
     UpdatePlayButtons();
 }
 
-void LiveTVView::UpdatePlayButtons()
+bool LiveTVView::PlayersRun() const
 {
     const auto running = [](const VLCPlugin *player) {
         switch (player->State()) {
@@ -106,9 +106,13 @@ void LiveTVView::UpdatePlayButtons()
             return false;
         }
     };
+    return running(m_form.VLCPlugin1) || running(m_form.VLCPlugin2);
+}
+
+void LiveTVView::UpdatePlayButtons()
+{
     m_form.cToolbar1->SetButtonEnabled(QStringLiteral("StartTV"), !m_form.m_bRecording);
-    m_form.cToolbar1->SetButtonEnabled(QStringLiteral("StopTV"),
-                                       running(m_form.VLCPlugin1) || running(m_form.VLCPlugin2));
+    m_form.cToolbar1->SetButtonEnabled(QStringLiteral("StopTV"), PlayersRun());
 }
 
 QString LiveTVView::FetchStreamPlaylist(const cProfiles &profile, qint16 port) const
@@ -175,6 +179,7 @@ void LiveTVView::StartStream()
     // start, if any, follows its status chain).
     const cProfiles profile = *CurrentProfile;
     const tv::AnswerTicket receiver = tv::ShownContent::ReceiverNow();
+    m_streamReceiver = receiver;
     const auto moot = [&] {
         return m_startAgain || m_cancelled || !tv::ShownContent::SameReceiver(receiver);
     };
@@ -244,6 +249,16 @@ void LiveTVView::CancelStart()
     m_cancelled = true;
     if (m_wait)
         m_wait->quit();
+}
+
+bool LiveTVView::ProfileChanged()
+{
+    m_remoteControl.ProfileChanged();
+    // The players' stream and a start that runs belong to the receiver they were asked of.
+    if (tv::ShownContent::SameReceiver(m_streamReceiver))
+        return m_starting || PlayersRun();
+    StopTV();
+    return false;
 }
 
 void LiveTVView::StopTV()

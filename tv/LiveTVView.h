@@ -2,6 +2,7 @@
 // Live TV in the player pane: the TV toolbar, the two players (TV and radio), volume, mute, the
 // maximised TV pane and always-on-top; and the main window's side of the remote-control window.
 #include "tv/RemoteControlGlue.h"
+#include "tv/RequestGate.h"
 
 #include <QObject>
 #include <QPoint>
@@ -41,12 +42,10 @@ public:
 
     // The remote-control window: opened or closed by "ShowRC"; its key clicks ask for screenshots.
     void ShowRC() { m_remoteControl.ShowRC(); }
-    // Nothing of the receiver before plays; the remote control speaks to the new one.
-    void ProfileChanged()
-    {
-        StopTV();
-        m_remoteControl.ProfileChanged();
-    }
+    // The active profile changed: nothing of another receiver plays on, live TV of the same receiver
+    // (another profile of it, or the same profile chosen again) goes on; the remote control speaks to
+    // the active one. True when live TV plays on or is being started.
+    bool ProfileChanged();
     void GetScreenShotRC(qint16 &mode) { m_remoteControl.GetScreenShotRC(mode); }
     void UnloadRCForm() { m_remoteControl.UnloadRCForm(); }
 
@@ -55,6 +54,8 @@ public:
     qint32 m_lMaxSavedMiddle = 0;
 
 private:
+    // A player opens, plays or pauses a stream.
+    bool PlayersRun() const;
     void Max(bool pressed);
     void Mute(bool pressed);
     // One pass of the start; returns early when a newer start was asked for during a wait.
@@ -78,6 +79,8 @@ private:
     bool m_startAgain = false;
     bool m_cancelled = false;
     QEventLoop *m_wait = nullptr;
+    // The receiver whose stream the players hold or open, taken when the start began.
+    tv::AnswerTicket m_streamReceiver;
 };
 
 } // namespace qhs

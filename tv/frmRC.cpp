@@ -87,10 +87,7 @@ frmRC::frmRC(Host &mainWindow, QWidget *parent)
 
 void frmRC::Ini(const QString &IP, const QString &UserName, const QString &Passwort, const QString &HTTPPort)
 {
-    m_IP = IP;
-    m_UserName = UserName;
-    m_Passwort = Passwort;
-    m_HTTPPort = HTTPPort;
+    m_receiver = {IP, UserName, Passwort, HTTPPort};
 }
 
 void frmRC::Form_Load()
@@ -120,29 +117,32 @@ void frmRC::imgAction_Click(int index)
 
 void frmRC::sendKey(int index)
 {
+    // The key belongs to the receiver active when it was pressed.
+    const Receiver receiver = m_receiver;
     qint16 port = 0;
     try {
-        port = frmNewProfiles::HttpPortValue(m_HTTPPort);
+        port = frmNewProfiles::HttpPortValue(receiver.HTTPPort);
     } catch (const RunTimeError &error) {
         // Nothing is sent with a port that is no number.
         QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"),
                               mdLanguage::LoadLanguageString(806) +
-                                  QStringLiteral(" \"%1\"\n\n").arg(m_HTTPPort) + error.description());
+                                  QStringLiteral(" \"%1\"\n\n").arg(receiver.HTTPPort) + error.description());
         return;
     }
 
     ScreenPointerScope hourglass(ScreenPointer::Hourglass);
     {
         clsPlumweb web;
-        web.setIP(m_IP);
-        web.setUsername(m_UserName);
-        web.setPassword(m_Passwort);
+        web.setIP(receiver.IP);
+        web.setUsername(receiver.UserName);
+        web.setPassword(receiver.Passwort);
         web.setPort(port);
         web.setURLPath(QStringLiteral("/cgi-bin/rc?") + QString::number(index));
         // The receiver's answer tells nothing useful; the screenshot shows the effect.
         web.GetUrlText();
-        // Closed while the key was sent: no screenshot is asked for a window that is gone.
-        if (m_unloading)
+        // Closed while the key was sent: no screenshot is asked for a window that is gone. Another
+        // receiver active since: its screenshot would not show the key's effect.
+        if (m_unloading || !(m_receiver == receiver))
             return;
     }
     // The screenshot waits for the receiver too, and the window may close meanwhile: it gets the

@@ -43,6 +43,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The receiver the window's keys go to, as Ini gave it.
+    struct Receiver
+    {
+        QString IP;
+        QString UserName;
+        QString Passwort;
+        QString HTTPPort;
+        bool operator==(const Receiver &) const = default;
+    };
+
     // Sends the key and asks for the screenshot after it.
     void sendKey(int index);
     void Form_Load();
@@ -51,10 +61,7 @@ private:
     Host &m_mainWindow;
     QLabel *Picture1 = nullptr;
     std::array<QRadioButton *, 3> Option1{};
-    QString m_IP;
-    QString m_UserName;
-    QString m_Passwort;
-    QString m_HTTPPort;
+    Receiver m_receiver;
     qint16 m_ScreenshotMode = 0;
     bool m_unloading = false;
     // Keys whose request runs: each is inside an event delivered to one of the window's keys. A

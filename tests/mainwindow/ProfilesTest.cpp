@@ -1,5 +1,6 @@
 // The profile combo: filled at the first activation without a switch, a switch for every choice
-// (the same profile again too), the grids each view empties, and the faults of profiles.dat.
+// (the same profile again too), the grids each view empties, live TV across a switch, and the faults
+// of profiles.dat.
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "core/helpers/ScreenPointer.h"
@@ -9,10 +10,15 @@
 #include "recordings/RecordingsView.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/tv/RecordingEngines.h"
+#include "tv/ChannelsView.h"
+#include "tv/LiveTVView.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
 
 using namespace qhs;
 
@@ -162,6 +168,82 @@ TEST_F(ProfileSwitchTest, TheChannelCombosKeepTheirLayoutAcrossASwitch)
         m_window.reset();
         FirstActivatePending = true;
     }
+}
+
+// Live TV plays on across a switch that keeps its receiver: the options closed with nothing changed
+// (their live-TV settings saved or cancelled, the hub closed by its button or Escape), the active
+// profile chosen again, another profile of the same receiver. The setting that starts live TV after
+// a profile change starts it not again, the remote control stays open, and the lists come back as
+// they were. A profile of another receiver stops it.
+TEST_F(ProfileSwitchTest, LiveTVPlaysOnUnlessTheReceiverChanges)
+{
+    testsupport::SimulatedReceiver other;
+    ProfileList->Item(3)->HTTPPort = QString::number(other.httpPort());
+    UserSettings.StartVLCStreamingAfterStarting = 0;
+    UserSettings.StartVLCStreamingAfterProfileChange = 1;
+    frmQuillhavenSuite &form = open();
+    const auto listsShown = [&] {
+        return form.Channels().m_bListsReady && form.cboChannels->count() > 0 && form.grdThis->Rows() > 0 &&
+               form.grdThisEPG->Rows() > 0;
+    };
+    ASSERT_TRUE(form.Channels().Initialisieren());
+    ASSERT_TRUE(testsupport::waitFor(listsShown, 30000)) << form.StatusText().toStdString();
+    const int channels = form.grdThis->Rows();
+    const livetvtest::RecordingEngines engines = livetvtest::installRecordingEngines(form);
+    form.LiveTV().StartTV_VLC_Streaming();
+    ASSERT_EQ(engines.tv->calls.filter("insert").size(), 1) << engines.tv->calls.join('\n').toStdString();
+    engines.tv->emitState(player::PlayerState::Playing);
+    form.LiveTV().ShowRC();
+    ASSERT_FALSE(form.RCWindow.isNull());
+
+    // The options hub's answer: its live-TV settings opened and answered by `settings`, then closed.
+    const auto options = [&](const char *settings, bool escape) {
+        return [&, settings, escape] {
+            answerer.then([escape](QWidget *hub) {
+                coretest::ModalAnswerer::click(hub, QStringLiteral("Command4"));
+                if (escape)
+                    QTest::keyClick(hub, Qt::Key_Escape);
+                else
+                    coretest::ModalAnswerer::click(hub, QStringLiteral("Command2"));
+            });
+            answerer.then([settings](QWidget *dialog) {
+                coretest::ModalAnswerer::click(dialog, QLatin1String(settings));
+            });
+            form.Options();
+        };
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"options saved unchanged", options("cmdSave", false), false},
+        {"options cancelled, closed by Escape", options("cmdClose", true), false},
+        {"the active profile chosen again", [&] { choose(1); }, false},
+        {"another profile of the same receiver", [&] { choose(0); }, false},
+        {"a profile of another receiver", [&] { choose(2); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        engines.tv->calls.clear();
+        engines.radio->calls.clear();
+        c.act();
+        EXPECT_EQ(answerer.unexpected, 0);
+        EXPECT_EQ(engines.tv->calls.contains("stop"), c.stops) << engines.tv->calls.join('\n').toStdString();
+        EXPECT_EQ(engines.radio->calls.contains("stop"), c.stops);
+        EXPECT_EQ(ProfileChangeStreamPending, c.stops);
+        if (c.stops)
+            break;
+        EXPECT_FALSE(form.RCWindow.isNull());
+        // The new reading of the lists, and its first EPG, which would start live TV by the setting.
+        ASSERT_TRUE(testsupport::waitFor(listsShown, 30000)) << form.StatusText().toStdString();
+        EXPECT_EQ(form.grdThis->Rows(), channels);
+        EXPECT_TRUE(engines.tv->calls.isEmpty())
+            << "live TV started again: " << engines.tv->calls.join('\n').toStdString();
+    }
+    form.LiveTV().UnloadRCForm();
 }
 
 TEST_F(ProfileSwitchTest, AnActiveNumberOutsideTheListSelectsTheFirstProfile)

@@ -57,6 +57,19 @@ protected:
         QTimer::singleShot(0, &form(), [this, index] { choose(index); });
         view().TimerEPGInfo_Timer();
     }
+    // Runs `act` inside the n-th yield from now: a yield runs the events posted before it began.
+    void inYield(int n, const std::function<void()> &act)
+    {
+        QMetaObject::invokeMethod(
+            &form(),
+            [this, n, act] {
+                if (n > 1)
+                    inYield(n - 1, act);
+                else
+                    act();
+            },
+            Qt::QueuedConnection);
+    }
     bool epgBusy() const { return !m_window->SpinnowLoad2->isHidden(); }
     // The lists and the EPG of a receiver are shown.
     bool listsShown()
@@ -269,28 +282,44 @@ TEST_F(ChannelsAnswers, RefreshFillsListsThatAFailedChainLeftEmpty)
         << form().StatusText().toStdString() << " | " << other->httpPaths().join(" ").toStdString();
 }
 
-// The profile changes inside the yield of the status chain's audio step (the user's click, taken by
-// that yield): the old chain stops there, and the new receiver's chain runs from its status page.
+// The profile changes inside a yield of the status chain's audio step (the user's click, taken by
+// that yield): its own yield, and the next one, inside the window's resize step. The old chain stops
+// there, and the new receiver's chain runs from its status page.
 TEST_F(ChannelsAnswers, AProfileChangeInsideTheStatusChainLeavesTheNewChainWhole)
 {
-    bool changed = false;
-    // The audio step selects its track after it set the panel's event, right before its yield.
-    QObject::connect(form().cboAudio, &QComboBox::currentIndexChanged, &form(), [&] {
-        if (changed || panelEvent().isEmpty())
-            return;
-        changed = true;
-        QMetaObject::invokeMethod(
-            &form(), [this] { choose(1); }, Qt::QueuedConnection);
-    });
-    other->clearRequests();
-    ASSERT_TRUE(view().Initialisieren());
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return changed && ProfileList->Active() == 2 && listsShown(); }, 60000))
-        << other->httpPaths().join(" ").toStdString();
-    const QStringList paths = other->httpPaths();
-    ASSERT_FALSE(paths.isEmpty());
-    EXPECT_EQ(paths.first(), "/xml/boxstatus") << paths.join(" ").toStdString();
-    EXPECT_EQ(panelName(), "Das Erste");
+    struct Case
+    {
+        const char *yield;
+        int yieldsAhead; // the change runs in this yield from the track's selection on
+        int to;          // the profile entry changed to
+    };
+    const Case cases[] = {
+        {"the audio step's own", 1, 1},
+        {"the resize step's", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.yield);
+        testsupport::SimulatedReceiver &to = c.to == 1 ? *other : *receiver;
+        bool changed = false;
+        // The audio step selects its track after it set the panel's event, right before its yield.
+        const QMetaObject::Connection watch =
+            QObject::connect(form().cboAudio, &QComboBox::currentIndexChanged, &form(), [&] {
+                if (changed || panelEvent().isEmpty())
+                    return;
+                changed = true;
+                inYield(c.yieldsAhead, [this, &c] { choose(c.to); });
+            });
+        to.clearRequests();
+        ASSERT_TRUE(view().Initialisieren());
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return changed && ProfileList->Active() == c.to + 1 && listsShown(); }, 60000))
+            << to.httpPaths().join(" ").toStdString();
+        QObject::disconnect(watch);
+        const QStringList paths = to.httpPaths();
+        ASSERT_FALSE(paths.isEmpty());
+        EXPECT_EQ(paths.first(), "/xml/boxstatus") << paths.join(" ").toStdString();
+        EXPECT_EQ(panelName(), "Das Erste");
+    }
 }
 
 // Live TV plays the first receiver's stream; the profile changes to a receiver that does not answer:

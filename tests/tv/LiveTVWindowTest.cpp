@@ -14,6 +14,7 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
+#include "tests/tv/RecordingEngines.h"
 #include "tv/LiveTVView.h"
 #include "tv/VistrelDisplay.h"
 
@@ -60,14 +61,9 @@ protected:
     qhs::frmQuillhavenSuite &openRecording()
     {
         qhs::frmQuillhavenSuite &form = open();
-        auto tv = std::make_unique<RecordingPlayerBackend>();
-        auto radio = std::make_unique<RecordingPlayerBackend>();
-        tvEngine = tv.get();
-        radioEngine = radio.get();
-        form.VLCPlugin1->setBackend(std::move(tv));
-        form.VLCPlugin2->setBackend(std::move(radio));
-        tvEngine->calls.clear();
-        radioEngine->calls.clear();
+        const livetvtest::RecordingEngines engines = livetvtest::installRecordingEngines(form);
+        tvEngine = engines.tv;
+        radioEngine = engines.radio;
         return form;
     }
 

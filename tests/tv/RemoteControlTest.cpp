@@ -242,7 +242,12 @@ protected:
 
     QPointer<QWidget> RCWindow;
     QList<qint16> screenshotTypes;
-    RemoteControlGlue glue{RCWindow, [this](qint16 &type) { screenshotTypes << type; }};
+    // The HTTP port of the profile active when each screenshot was asked: the receiver it asks.
+    QStringList screenshotPorts;
+    RemoteControlGlue glue{RCWindow, [this](qint16 &type) {
+                               screenshotTypes << type;
+                               screenshotPorts << qhs::CurrentProfile->HTTPPort;
+                           }};
     QPointer<frmRC> remote;
 };
 
@@ -279,6 +284,58 @@ TEST_F(RemoteControlGlueTest, AfterAProfileChangeTheKeysGoToTheNewReceiver)
     window->imgAction_Click(352);
     EXPECT_EQ(rcTargets(), QStringList());
     EXPECT_EQ(other.httpTargets(), QStringList{"/cgi-bin/rc?352"});
+}
+
+// The profile changes (from a zero-delay timer, as a user's choice) while the receiver holds a key's
+// request: the key goes to the receiver it began with, and the screenshot after it is asked only
+// while that receiver is still the active one (another profile of it is), never of another one.
+TEST_F(RemoteControlGlueTest, AProfileChangeWhileAKeyWaitsTakesNoScreenshotOfAnotherReceiver)
+{
+    testsupport::SimulatedReceiver other;
+    const QString port = qhs::CurrentProfile->HTTPPort;
+    struct Case
+    {
+        const char *what;
+        QString changedPort;
+        QStringList screenshots;
+    };
+    const Case cases[] = {
+        {"another receiver", QString::number(other.httpPort()), {}},
+        {"another profile of the same receiver", port, {port}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<qhs::cProfiles> first = qhs::CurrentProfile;
+        frmRC *window = open();
+        ASSERT_NE(window, nullptr);
+        receiver.setData({{"hold", QJsonObject{{"paths", QJsonArray{"/cgi-bin/rc"}}, {"seconds", 1}}}});
+        receiver.clearRequests();
+        screenshotPorts.clear();
+        bool changed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const QJsonObject &entry : receiver.httpRequests())
+                if (!changed && entry.value("event").toString() == QLatin1String("held")) {
+                    changed = true;
+                    auto profile = std::make_shared<qhs::cProfiles>(*first);
+                    profile->ProfileName = QStringLiteral("Changed");
+                    profile->HTTPPort = c.changedPort;
+                    qhs::CurrentProfile = profile;
+                    glue.ProfileChanged();
+                }
+        });
+        watch.start();
+        window->imgAction_Click(352);
+        watch.stop();
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(rcTargets(), QStringList{"/cgi-bin/rc?352"});
+        EXPECT_EQ(other.httpTargets(), QStringList());
+        EXPECT_EQ(screenshotPorts.join(u' ').toStdString(), c.screenshots.join(u' ').toStdString());
+        qhs::CurrentProfile = first;
+        glue.UnloadRCForm();
+        ASSERT_TRUE(testsupport::waitFor([&] { return remote.isNull(); }));
+    }
 }
 
 // The first opening leaves the place to the window manager (nothing moved it), and each mode's
