@@ -397,7 +397,8 @@ void Grid::fitKeptColumns()
         const GridColumn &column = m_model->column(c);
         const bool gives =
             !column.userSized && !column.fixedWidth && !column.header.isEmpty() && !stretchedColumn(c);
-        const int shown = header->sectionSize(c);
+        // A stretched last column counts with its own width: what it was stretched by is room.
+        const int shown = unstretchedWidth(c);
         const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;
         const int least =
             std::min(natural, std::max(header->sectionSizeHint(c), header->minimumSectionSize()));

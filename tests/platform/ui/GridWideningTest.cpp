@@ -215,3 +215,36 @@ TEST(GridWidening, KeptColumnsStayInViewAndTheRoomComesBack)
         }
     }
 }
+
+// A kept last column that is stretched to the edge (the EPG list's genre) counts with its own width:
+// what it was stretched by is room, so the title keeps its width in a wide viewport, gives in a
+// narrow one and gets it back in a wide one again.
+TEST(GridWidening, AStretchedKeptColumnLeavesItsStretchAsRoom)
+{
+    Grid grid;
+    grid.horizontalHeader()->setMinimumSectionSize(8);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.AddColumn("time", "Time", AlignLeft, -1, 100);
+    grid.AddColumn("title", "Title", AlignLeft, -1, 350);
+    grid.AddColumn("genre", "Genre", AlignLeft, -1, 100);
+    grid.KeepColumnsInView({"genre"}, {"title"});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView &header = *grid.horizontalHeader();
+    for (const int room : {1200, 400, 1200, 700, 1200}) {
+        SCOPED_TRACE(room);
+        grid.resize(room + grid.width() - grid.viewport()->width(), 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->width(), room);
+        const int genre = grid.ColumnIndex("genre") - 1;
+        EXPECT_EQ(header.sectionPosition(genre) + header.sectionSize(genre), room);
+        EXPECT_EQ(grid.ColumnWidth("time"), 100);
+        if (room >= 550) {
+            EXPECT_EQ(grid.ColumnWidth("title"), 350);
+            EXPECT_GE(header.sectionSize(genre), 100);
+        } else {
+            EXPECT_EQ(grid.ColumnWidth("title"), room - 200);
+        }
+        EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+    }
+}
