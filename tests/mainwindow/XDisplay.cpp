@@ -126,13 +126,13 @@ void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const QString &windowManager)
+VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen)
 {
     m_server.setProgram(QStringLiteral("Xvfb"));
     // Not reset when the last client leaves: the test's own short connections come and go while
     // the program connects.
-    m_server.setArguments(
-        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
+    m_server.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
+                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     m_server.start();
     if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(20000))
         return;
@@ -212,6 +212,23 @@ NativeWindow nativeWindow(const QString &display, std::uint32_t window)
     if (!geometry)
         return {};
     return {x.viewable(window), QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
+}
+
+QImage windowPixels(const QString &display, std::uint32_t window, const QRect &rect)
+{
+    const Connection x(display);
+    if (!x.ok() || !x.viewable(window))
+        return {};
+    const auto image = own(xcb_get_image_reply(
+        x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr));
+    // A 24-bit screen gives 32 bits a pixel, as QImage's RGB32 has them.
+    if (!image || image->depth != 24 ||
+        xcb_get_image_data_length(image.get()) != rect.width() * rect.height() * 4)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
 }
 
 bool hasWindowState(const QString &display, std::uint32_t window, const char *name)
