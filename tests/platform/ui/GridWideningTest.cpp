@@ -248,3 +248,44 @@ TEST(GridWidening, AStretchedKeptColumnLeavesItsStretchAsRoom)
         EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
     }
 }
+
+// Filled in a pane too narrow for the title's width and the time's text both (the EPG list at the
+// window's first size), the time shows whole: the title, which gives first, gives it the room, and
+// the columns still fit. In a wide pane the title's width comes back.
+TEST(GridWidening, AWideningTakesItsRoomFromTheGivers)
+{
+    Grid grid;
+    grid.horizontalHeader()->setMinimumSectionSize(8);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.AddColumn("time", "Time", AlignLeft, -1, 100);
+    grid.AddColumn("title", "Title", AlignLeft, -1, 350);
+    grid.AddColumn("genre", "Genre", AlignLeft, -1, 100);
+    grid.KeepColumnsInView({"genre"}, {"title"});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.resize(550 + grid.width() - grid.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+    const QString time = QStringLiteral("14.12.2025 - 20:15");
+    const int timeWidth = widenedAlone(100, time);
+    ASSERT_GT(timeWidth, 100);
+    grid.SetRedraw(false);
+    for (int i = 0; i < 3; ++i) {
+        const int row = grid.AddRow();
+        grid.SetCellValue(row, 1, time);
+        grid.SetCellValue(row, 2, QStringLiteral("Tagesschau"));
+        grid.SetCellValue(row, 3, QStringLiteral("News"));
+    }
+    grid.SetRedraw(true);
+    QCoreApplication::processEvents();
+    QHeaderView &header = *grid.horizontalHeader();
+    EXPECT_EQ(grid.ColumnWidth("time"), timeWidth);
+    EXPECT_EQ(grid.ColumnWidth("title"), 550 - timeWidth - 100);
+    EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 550);
+    EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+
+    grid.resize(1200 + grid.width() - grid.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.ColumnWidth("time"), timeWidth);
+    EXPECT_EQ(grid.ColumnWidth("title"), 350);
+    EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 1200);
+}
