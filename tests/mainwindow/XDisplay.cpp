@@ -84,10 +84,10 @@ private:
     xcb_connection_t *m_connection;
 };
 
-// A window manager frames a client in windows of its own: the clients lie deeper than the root's
-// children.
-void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid,
-             const QByteArray &title, QList<std::uint32_t> &found)
+// Each viewable client window below `window` with its process (_NET_WM_PID). A window manager frames
+// a client in windows of its own: the clients lie deeper than the root's children.
+template <class Visit>
+void forEachClient(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, const Visit &visit)
 {
     for (const xcb_window_t child : x.children(window)) {
         if (!x.viewable(child))
@@ -96,13 +96,21 @@ void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint6
         if (owner.size() == 4) {
             quint32 windowPid = 0;
             std::memcpy(&windowPid, owner.constData(), 4);
-            const QByteArray name = x.property(child, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256);
-            if (windowPid == quint32(pid) && name.startsWith(title))
-                found << child;
+            visit(child, qint64(windowPid));
             continue;
         }
-        collect(x, child, pidAtom, pid, title, found);
+        forEachClient(x, child, pidAtom, visit);
     }
+}
+
+void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid,
+             const QByteArray &title, QList<std::uint32_t> &found)
+{
+    forEachClient(x, window, pidAtom, [&](xcb_window_t client, qint64 owner) {
+        if (owner == pid &&
+            x.property(client, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256).startsWith(title))
+            found << client;
+    });
 }
 
 void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
@@ -180,6 +188,18 @@ QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QB
     if (x.ok())
         collect(x, x.root(), x.atom("_NET_WM_PID"), pid, title, found);
     return found;
+}
+
+QList<qint64> windowOwners(const QString &display)
+{
+    const Connection x(display);
+    QList<qint64> owners;
+    if (x.ok())
+        forEachClient(x, x.root(), x.atom("_NET_WM_PID"), [&](xcb_window_t, qint64 owner) {
+            if (!owners.contains(owner))
+                owners << owner;
+        });
+    return owners;
 }
 
 QRect outerRect(const QString &display, std::uint32_t window)

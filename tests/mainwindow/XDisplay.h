@@ -46,6 +46,9 @@ bool windowManagerRuns(const QString &display);
 // or not.
 QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title);
 
+// The processes (_NET_WM_PID) of the viewable top-level client windows on `display`, each once.
+QList<qint64> windowOwners(const QString &display);
+
 // A client window's outer rectangle on the screen: its area plus the frame its window manager
 // reports (none without one). Invalid when the window is gone.
 QRect outerRect(const QString &display, std::uint32_t window);
