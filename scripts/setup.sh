@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ ccache pkg-config clang-format
-  # tests and benchmarks (libxcb1-dev: a test closes the real program's window on Xvfb)
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a window manager that frames windows, for the test that restarts the real program
   openbox
-  # user interface, event loop, images
-  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth
+  # user interface, event loop, images (libxcb1-dev: the window's background on X, and the tests that
+  # look at the real program's windows on Xvfb)
+  qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth libxcb1-dev
   # receiver access, XML, live TV, plugin signals, crypto, GIF writing
   libcurl4-openssl-dev libpugixml-dev libvlc-dev vlc-plugin-base libsigc++-2.0-dev
   libsodium-dev libgif-dev

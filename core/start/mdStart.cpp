@@ -10,6 +10,7 @@
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/cMainWindowBase.h"
+#include "platform/ui/NativeBackground.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,16 +104,21 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         splashText(splash.get(), 103);
         splashText(splash.get(), 105);
 
-        // Creating the window runs its load handler, which writes to the splash.
+        // Creating the window runs its load handler, which writes to the splash; unshown, it draws
+        // nothing meanwhile.
         mainWindow = createMainWindow();
-        mainWindow->setUpdatesEnabled(false);
+        // Shown, it is drawn at once, under the splash too: a window held undrawn there shows black
+        // (on X an unpainted window's area), as does the moment between its map and its first paint
+        // unless the window's colour fills it.
+        ui::FillBeforePaint(*mainWindow);
         mainWindow->show();
+        if (!ui::PaintWhenExposed(*mainWindow))
+            return;
         splashText(splash.get(), 106);
         splashText(splash.get(), 107);
         if (auto *pctHide = mainWindow->findChild<QWidget *>(QStringLiteral("pctHide")))
             pctHide->hide();
         mainWindow->setWindowTitle(MainWindowCaption());
-        mainWindow->setUpdatesEnabled(true);
 
         splash->close();
         splash.reset();

@@ -273,8 +273,9 @@ private:
     // The width the columns have without a sideways scroll.
     int columnsRoom() const;
     // Lets the widenings take only the room the viewport has left past the columns shown whole,
-    // so that those stay in view.
-    void keepColumnsInView(std::vector<Widening> &widenings) const;
+    // so that those stay in view, and what the columns that give first (KeepColumnsInView) have
+    // above their headers: those go into `givings`, narrowed to `wanted`.
+    void keepColumnsInView(std::vector<Widening> &widenings, std::vector<Widening> &givings) const;
     // Narrows or widens the columns before the last kept one to the viewport (KeepColumnsInView).
     void fitKeptColumns();
 

@@ -280,7 +280,7 @@ int Grid::columnsRoom() const
     return room;
 }
 
-void Grid::keepColumnsInView(std::vector<Widening> &widenings) const
+void Grid::keepColumnsInView(std::vector<Widening> &widenings, std::vector<Widening> &givings) const
 {
     // A grid that was never given a size has no viewport to judge yet.
     if (widenings.empty() || !testAttribute(Qt::WA_Resized))
@@ -311,6 +311,34 @@ void Grid::keepColumnsInView(std::vector<Widening> &widenings) const
         free -= widening.least - std::min(widening.least, unstretchedWidth(widening.column));
         inView.push_back(&widening);
         asked.push_back(widening.wanted - widening.least);
+    }
+    // What the room left does not hold comes off the columns that give first, down to their headers,
+    // each keeping a fair share of what they have above them.
+    const int short_ = std::accumulate(asked.begin(), asked.end(), 0) - std::max(0, free);
+    if (short_ > 0) {
+        std::vector<int> spare;
+        int spareSum = 0;
+        for (int v = 0; v <= shownWhole; ++v) {
+            const int logical = header->logicalIndex(v);
+            const GridColumn &column = m_model->column(logical);
+            const bool widening = std::any_of(widenings.begin(), widenings.end(),
+                                              [&](const Widening &w) { return w.column == logical; });
+            if (header->isSectionHidden(logical) || !m_givingFirst.contains(column.key) || column.userSized ||
+                column.fixedWidth || stretchedColumn(logical) || widening)
+                continue;
+            const int least = std::max(header->sectionSizeHint(logical), header->minimumSectionSize());
+            const int shown = header->sectionSize(logical);
+            if (shown <= least)
+                continue;
+            givings.push_back({logical, least, shown});
+            spare.push_back(shown - least);
+            spareSum += spare.back();
+        }
+        const int taken = std::min(short_, spareSum);
+        const std::vector<int> left = ShareFairly(spare, spareSum - taken);
+        for (std::size_t i = 0; i < givings.size(); ++i)
+            givings[i].wanted = givings[i].least + left[i];
+        free = std::max(0, free) + taken;
     }
     const std::vector<int> given = ShareFairly(asked, std::max(0, free));
     for (std::size_t i = 0; i < inView.size(); ++i)
@@ -346,8 +374,16 @@ void Grid::WidenColumnsToContent()
         if (shown < needed)
             widenings.push_back({c, least, needed});
     }
-    keepColumnsInView(widenings);
+    std::vector<Widening> givings;
+    keepColumnsInView(widenings, givings);
     m_settingWidth = true;
+    for (const Widening &giving : givings) {
+        // Narrowed for the room, as a narrow viewport narrows it: a wider one gives it back.
+        GridColumn &column = m_model->column(giving.column);
+        if (column.widthBeforeFit == 0)
+            column.widthBeforeFit = horizontalHeader()->sectionSize(giving.column);
+        horizontalHeader()->resizeSection(giving.column, giving.wanted);
+    }
     for (const Widening &widening : widenings)
         if (horizontalHeader()->sectionSize(widening.column) < widening.wanted)
             horizontalHeader()->resizeSection(widening.column, widening.wanted);
@@ -397,7 +433,8 @@ void Grid::fitKeptColumns()
         const GridColumn &column = m_model->column(c);
         const bool gives =
             !column.userSized && !column.fixedWidth && !column.header.isEmpty() && !stretchedColumn(c);
-        const int shown = header->sectionSize(c);
+        // A stretched last column counts with its own width: what it was stretched by is room.
+        const int shown = unstretchedWidth(c);
         const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;
         const int least =
             std::min(natural, std::max(header->sectionSizeHint(c), header->minimumSectionSize()));

@@ -122,6 +122,45 @@ TEST_F(MainWindowTest, TheEPGListsNeedNoSidewaysScrollAtTheFirstSize)
     }
 }
 
+// In a large window the EPG lists' titles get back the width that a narrow pane took from them: the
+// window opened large, or opened at its first size and then made large (maximised), before and
+// after a fill.
+TEST_F(MainWindowTest, TheEPGListsGiveTheTitleItsWidthInALargeWindow)
+{
+    struct Case
+    {
+        const char *name;
+        QSize first; // the size the window opens at, then 1600x1000
+    };
+    for (const Case &c : {Case{"opened large", QSize(1600, 1000)}, Case{"made large", QSize(960, 640)}}) {
+        SCOPED_TRACE(c.name);
+        frmQuillhavenSuite &form = open(c.first.width(), c.first.height());
+        form.resize(1600, 1000);
+        testsupport::settle(200);
+        for (ui::Grid *grid : {form.grdThisEPG, form.grdThisEPGSearch}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            grid->setVisible(true);
+            testsupport::settle(100);
+            const int title = grid->ColumnIndex(QStringLiteral("sendung")) - 1;
+            ASSERT_GT(grid->viewport()->width(), 1000);
+            EXPECT_EQ(grid->columnWidth(title), 350) << "before a fill";
+            grid->SetRedraw(false);
+            const int first = grid->AddRows(40);
+            for (int row = first; row < first + 40; ++row) {
+                grid->SetCellValue(row, QStringLiteral("uhrzeit"), QStringLiteral("14.12.2025 - 20:15"));
+                grid->SetCellValue(row, QStringLiteral("sendung"), QStringLiteral("Tagesschau"));
+            }
+            grid->SetRedraw(true);
+            testsupport::settle(200);
+            EXPECT_EQ(grid->columnWidth(title), 350) << "after a fill";
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+            grid->setVisible(grid == form.grdThisEPG);
+        }
+        m_window->hide();
+        m_window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, ChannelPaneCentresItsIndicatorBelowTheBar)
 {
     frmQuillhavenSuite &form = open();

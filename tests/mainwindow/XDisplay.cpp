@@ -84,10 +84,10 @@ private:
     xcb_connection_t *m_connection;
 };
 
-// A window manager frames a client in windows of its own: the clients lie deeper than the root's
-// children.
-void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid,
-             const QByteArray &title, QList<std::uint32_t> &found)
+// Each viewable client window below `window` with its process (_NET_WM_PID). A window manager frames
+// a client in windows of its own: the clients lie deeper than the root's children.
+template <class Visit>
+void forEachClient(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, const Visit &visit)
 {
     for (const xcb_window_t child : x.children(window)) {
         if (!x.viewable(child))
@@ -96,13 +96,21 @@ void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint6
         if (owner.size() == 4) {
             quint32 windowPid = 0;
             std::memcpy(&windowPid, owner.constData(), 4);
-            const QByteArray name = x.property(child, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256);
-            if (windowPid == quint32(pid) && name.startsWith(title))
-                found << child;
+            visit(child, qint64(windowPid));
             continue;
         }
-        collect(x, child, pidAtom, pid, title, found);
+        forEachClient(x, child, pidAtom, visit);
     }
+}
+
+void collect(const Connection &x, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid,
+             const QByteArray &title, QList<std::uint32_t> &found)
+{
+    forEachClient(x, window, pidAtom, [&](xcb_window_t client, qint64 owner) {
+        if (owner == pid &&
+            x.property(client, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256).startsWith(title))
+            found << client;
+    });
 }
 
 void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
@@ -126,13 +134,13 @@ void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const QString &windowManager)
+VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen)
 {
     m_server.setProgram(QStringLiteral("Xvfb"));
     // Not reset when the last client leaves: the test's own short connections come and go while
     // the program connects.
-    m_server.setArguments(
-        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
+    m_server.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
+                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     m_server.start();
     if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(20000))
         return;
@@ -182,6 +190,18 @@ QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QB
     return found;
 }
 
+QList<qint64> windowOwners(const QString &display)
+{
+    const Connection x(display);
+    QList<qint64> owners;
+    if (x.ok())
+        forEachClient(x, x.root(), x.atom("_NET_WM_PID"), [&](xcb_window_t, qint64 owner) {
+            if (!owners.contains(owner))
+                owners << owner;
+        });
+    return owners;
+}
+
 QRect outerRect(const QString &display, std::uint32_t window)
 {
     const Connection x(display);
@@ -212,6 +232,23 @@ NativeWindow nativeWindow(const QString &display, std::uint32_t window)
     if (!geometry)
         return {};
     return {x.viewable(window), QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
+}
+
+QImage windowPixels(const QString &display, std::uint32_t window, const QRect &rect)
+{
+    const Connection x(display);
+    if (!x.ok() || !x.viewable(window))
+        return {};
+    const auto image = own(xcb_get_image_reply(
+        x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr));
+    // A 24-bit screen gives 32 bits a pixel, as QImage's RGB32 has them.
+    if (!image || image->depth != 24 ||
+        xcb_get_image_data_length(image.get()) != rect.width() * rect.height() * 4)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
 }
 
 bool hasWindowState(const QString &display, std::uint32_t window, const char *name)

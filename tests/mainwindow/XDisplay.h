@@ -2,6 +2,7 @@
 // The real program's windows on a virtual display of the test's own: an Xvfb, optionally with a
 // window manager, and the program's top-level windows as the X server sees them.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -20,7 +21,8 @@ class VirtualDisplay
 {
 public:
     // `windowManager`: a program that frames the windows (started and waited for), or empty.
-    explicit VirtualDisplay(const QString &windowManager = QString());
+    explicit VirtualDisplay(const QString &windowManager = QString(),
+                            const QSize &screen = QSize(1280, 1024));
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;
     VirtualDisplay &operator=(const VirtualDisplay &) = delete;
@@ -44,6 +46,9 @@ bool windowManagerRuns(const QString &display);
 // or not.
 QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title);
 
+// The processes (_NET_WM_PID) of the viewable top-level client windows on `display`, each once.
+QList<qint64> windowOwners(const QString &display);
+
 // A client window's outer rectangle on the screen: its area plus the frame its window manager
 // reports (none without one). Invalid when the window is gone.
 QRect outerRect(const QString &display, std::uint32_t window);
@@ -56,6 +61,10 @@ struct NativeWindow
     QRect geometry;
 };
 NativeWindow nativeWindow(const QString &display, std::uint32_t window);
+
+// A rectangle of a window's pixels as the screen shows them (where another window lies over it, that
+// one's); null when the window is gone or not viewable.
+QImage windowPixels(const QString &display, std::uint32_t window, const QRect &rect);
 
 // True when the client window's _NET_WM_STATE holds the state `name` (e.g. "_NET_WM_STATE_ABOVE").
 bool hasWindowState(const QString &display, std::uint32_t window, const char *name);

@@ -40,6 +40,9 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 
 using namespace qhs;
 
@@ -232,6 +235,7 @@ void TourWalk::run()
 {
     tvView();
     menusAndOptions();
+    liveTVAcrossOptions();
     timersView();
     recordingsView();
     downloads();
@@ -359,6 +363,41 @@ void TourWalk::menusAndOptions()
                    !panel->lblNowDescription->text().isEmpty();
         },
         30000);
+}
+
+void TourWalk::liveTVAcrossOptions()
+{
+    click(m_form->cToolbar1, "StartTV");
+    if (!expect(QStringLiteral("live TV playing before the options"),
+                [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Playing; }))
+        return;
+    ScreenTour::settle(6000);
+    checkPlayer(QStringLiteral("live TV before the options"));
+    // Opened and closed with its button, nothing changed: the receiver stays the same.
+    m_tour.answer([&] { m_form->Options(); },
+                  [](QWidget *options) {
+                      if (auto *close = options->findChild<QPushButton *>(QStringLiteral("Command2")))
+                          close->click();
+                      else
+                          ScreenTour::dismiss(options);
+                  });
+    const VistrelDisplay *panel = m_form->VistrelDisplay1;
+    expect(
+        QStringLiteral("the lists after the options closed during live TV"),
+        [&] { return m_form->grdThis->Rows() > 0 && !panel->lblCurrentName->text().isEmpty(); }, 30000);
+    ScreenTour::settle(3000);
+    if (m_form->VLCPlugin1->State() != player::PlayerState::Playing)
+        m_tour.note(
+            QStringLiteral("live TV across the options (closed with their button, nothing changed): the "
+                           "picture stopped"));
+    else
+        checkPlayer(QStringLiteral("live TV across the options"));
+    m_tour.shot(
+        QStringLiteral("live-tv-after-options"),
+        QStringLiteral("TV view: live TV playing on after the options were opened and closed unchanged"));
+    click(m_form->cToolbar1, "StopTV");
+    expect(QStringLiteral("live TV stopped after the options"),
+           [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Stopped; });
 }
 
 void TourWalk::timersView()
@@ -530,11 +569,24 @@ void TourWalk::screenshotsView()
 void TourWalk::telnetView()
 {
     // A new user's choice is the outside client: the click starts it in a window of its own.
+    const bool onDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QList<qint64> before = onDisplay ? mainwindowtest::windowOwners(display) : QList<qint64>();
     view("Telnet");
+    if (onDisplay)
+        expect(QStringLiteral("the outside telnet window"), [&] {
+            for (const qint64 owner : mainwindowtest::windowOwners(display))
+                if (!before.contains(owner) && owner != QCoreApplication::applicationPid() &&
+                    !m_outsideClients.contains(owner))
+                    m_outsideClients << owner;
+            return !m_outsideClients.isEmpty();
+        });
+    ScreenTour::settle(1000);
     m_tour.shot(
         QStringLiteral("telnet-outside"),
         QStringLiteral("Telnet button with a new user's choice, the outside client: it starts in its own "
                        "window and the view stays"));
+    closeOutsideClients();
     // As on a machine without that client: the message names it and offers the terminal in the window.
     const QByteArray path = qgetenv("PATH");
     const QString empty = QDir(m_downloadFolder).filePath(QStringLiteral("../no-programs"));
@@ -566,6 +618,20 @@ void TourWalk::telnetView()
         QStringLiteral("telnet"),
         QStringLiteral("Telnet view: the built-in terminal logged in after more than 30 lines of output, "
                        "its rows fitted to the pane"));
+}
+
+void TourWalk::closeOutsideClients()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    for (const qint64 client : std::as_const(m_outsideClients))
+        ::kill(pid_t(client), SIGTERM);
+    if (!m_outsideClients.isEmpty())
+        expect(QStringLiteral("the outside telnet window closed"), [&] {
+            const QList<qint64> owners = mainwindowtest::windowOwners(display);
+            return std::none_of(m_outsideClients.cbegin(), m_outsideClients.cend(),
+                                [&](qint64 client) { return owners.contains(client); });
+        });
+    m_outsideClients.clear();
 }
 
 void TourWalk::restart()

@@ -2,8 +2,9 @@
 // The screen tour's walk through the main window against the simulated receiver from a new user's
 // settings: every view with its lists filled, the toolbar drop-downs and dialogs, and the states that
 // matter (a download at 40 %, a failed and a cancelled row, saving before any screenshot, a
-// screenshot, live TV, the outside telnet client and the built-in terminal after a missing one, 30
-// lines of terminal output, the views after restarts with the data folder kept).
+// screenshot, live TV, live TV across the options, the outside telnet client and the built-in terminal after
+// a missing one, 30 lines of terminal output, the views after restarts with the data folder kept).
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -46,6 +47,12 @@ private:
     void screenshotsView();
     void remoteControl();
     void telnetView();
+    // Live TV playing across the options closed with their button and nothing changed: the picture
+    // plays on.
+    void liveTVAcrossOptions();
+    // Ends the outside telnet clients that the telnet button started, so that no later picture
+    // shows their windows.
+    void closeOutsideClients();
     // Closes the window (which stores the bar layouts) and starts again, once closed at 1024x700 in
     // the recordings view and once at 1600x1000 in the TV view.
     void restart();
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<qhs::cMainWindowBase> m_window;
     qhs::frmQuillhavenSuite *m_form = nullptr;
     bool m_started = false;
+    QList<qint64> m_outsideClients; // the processes of the outside telnet windows
 };
 
 } // namespace tour

@@ -215,3 +215,85 @@ TEST(GridWidening, KeptColumnsStayInViewAndTheRoomComesBack)
         }
     }
 }
+
+namespace {
+
+// The EPG list's shown columns, its genre stretched to the edge and kept in view, the title giving
+// first; shown.
+void showEpgColumns(Grid &grid)
+{
+    grid.horizontalHeader()->setMinimumSectionSize(8);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.AddColumn("time", "Time", AlignLeft, -1, 100);
+    grid.AddColumn("title", "Title", AlignLeft, -1, 350);
+    grid.AddColumn("genre", "Genre", AlignLeft, -1, 100);
+    grid.KeepColumnsInView({"genre"}, {"title"});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+}
+
+// Sizes the grid so that its viewport is `room` wide.
+void giveRoom(Grid &grid, int room)
+{
+    grid.resize(room + grid.width() - grid.viewport()->width(), 300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.viewport()->width(), room);
+}
+
+} // namespace
+
+// A kept last column that is stretched to the edge (the EPG list's genre) counts with its own width:
+// what it was stretched by is room, so the title keeps its width in a wide viewport, gives in a
+// narrow one and gets it back in a wide one again.
+TEST(GridWidening, AStretchedKeptColumnLeavesItsStretchAsRoom)
+{
+    Grid grid;
+    ASSERT_NO_FATAL_FAILURE(showEpgColumns(grid));
+    QHeaderView &header = *grid.horizontalHeader();
+    for (const int room : {1200, 400, 1200, 700, 1200}) {
+        SCOPED_TRACE(room);
+        ASSERT_NO_FATAL_FAILURE(giveRoom(grid, room));
+        const int genre = grid.ColumnIndex("genre") - 1;
+        EXPECT_EQ(header.sectionPosition(genre) + header.sectionSize(genre), room);
+        EXPECT_EQ(grid.ColumnWidth("time"), 100);
+        if (room >= 550) {
+            EXPECT_EQ(grid.ColumnWidth("title"), 350);
+            EXPECT_GE(header.sectionSize(genre), 100);
+        } else {
+            EXPECT_EQ(grid.ColumnWidth("title"), room - 200);
+        }
+        EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+    }
+}
+
+// Filled in a pane too narrow for the title's width and the time's text both (the EPG list at the
+// window's first size), the time shows whole: the title, which gives first, gives it the room, and
+// the columns still fit. In a wide pane the title's width comes back.
+TEST(GridWidening, AWideningTakesItsRoomFromTheGivers)
+{
+    Grid grid;
+    ASSERT_NO_FATAL_FAILURE(showEpgColumns(grid));
+    ASSERT_NO_FATAL_FAILURE(giveRoom(grid, 550));
+    const QString time = QStringLiteral("14.12.2025 - 20:15");
+    const int timeWidth = widenedAlone(100, time);
+    ASSERT_GT(timeWidth, 100);
+    grid.SetRedraw(false);
+    for (int i = 0; i < 3; ++i) {
+        const int row = grid.AddRow();
+        grid.SetCellValue(row, 1, time);
+        grid.SetCellValue(row, 2, QStringLiteral("Tagesschau"));
+        grid.SetCellValue(row, 3, QStringLiteral("News"));
+    }
+    grid.SetRedraw(true);
+    QCoreApplication::processEvents();
+    QHeaderView &header = *grid.horizontalHeader();
+    EXPECT_EQ(grid.ColumnWidth("time"), timeWidth);
+    EXPECT_EQ(grid.ColumnWidth("title"), 550 - timeWidth - 100);
+    EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 550);
+    EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+
+    ASSERT_NO_FATAL_FAILURE(giveRoom(grid, 1200));
+    EXPECT_EQ(grid.ColumnWidth("time"), timeWidth);
+    EXPECT_EQ(grid.ColumnWidth("title"), 350);
+    EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 1200);
+}

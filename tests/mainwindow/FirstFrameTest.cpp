@@ -1,0 +1,85 @@
+// The real program started on a small virtual screen with a window manager: from the moment its main
+// window shows, under the splash or not, it shows its bars, never an unpainted (black) window.
+#include "core/settings/mdSettings.h"
+#include "tests/mainwindow/XDisplay.h"
+#include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The share of black pixels in a picture, 0 to 1.
+double blackShare(const QImage &picture)
+{
+    qint64 black = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            black += (picture.pixel(x, y) & 0xffffff) == 0;
+    return double(black) / double(std::max<qint64>(1, qint64(picture.width()) * picture.height()));
+}
+
+} // namespace
+
+TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 windowState; // as stored by the last close: 0 normal, 2 maximised
+    };
+    for (const Case &c : {Case{"maximised", 2}, Case{"a new user's window", 0}}) {
+        SCOPED_TRACE(c.name);
+        mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), QSize(1024, 700));
+        ASSERT_FALSE(display.name().isEmpty()) << "the display or openbox did not come up";
+        testsupport::SimulatedReceiver receiver;
+        QTemporaryDir home;
+        mainwindowtest::useDataFolder(home.path());
+        qhs::UserSettings = {};
+        qhs::UserSettings.WindowState = c.windowState;
+        qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000003}");
+        mainwindowtest::saveProgramData(receiver);
+
+        QProcess program;
+        mainwindowtest::startProgram(program, display.name());
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The main window is the program's large one (the splash is small). Its top rows are the
+        // menu and the bars: light, once painted. Watched from its first showing on for 4 s.
+        QElapsedTimer watch;
+        watch.start();
+        std::uint32_t main = 0;
+        qint64 shownAt = -1;
+        int looks = 0;
+        QStringList blackLooks;
+        while (watch.elapsed() < 60000 && (shownAt < 0 || watch.elapsed() - shownAt < 4000)) {
+            if (!main) {
+                for (const std::uint32_t window :
+                     mainwindowtest::programWindows(display.name(), program.processId(), ""))
+                    if (mainwindowtest::nativeWindow(display.name(), window).geometry.width() >= 600)
+                        main = window;
+                continue;
+            }
+            const QImage top = mainwindowtest::windowPixels(display.name(), main, QRect(0, 0, 600, 60));
+            if (top.isNull())
+                continue;
+            if (shownAt < 0)
+                shownAt = watch.elapsed();
+            ++looks;
+            if (blackShare(top) > 0.5)
+                blackLooks << QStringLiteral("%1 ms").arg(watch.elapsed() - shownAt);
+        }
+        ASSERT_GE(shownAt, 0) << "no main window came";
+        EXPECT_GT(looks, 10);
+        EXPECT_TRUE(blackLooks.isEmpty())
+            << "black " << blackLooks.size() << " of " << looks << " looks, at "
+            << blackLooks.mid(0, 8).join(QStringLiteral(", ")).toStdString() << " after it showed";
+        EXPECT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(),
+                                                      "QuillhavenSuite Version"),
+                  1);
+        EXPECT_TRUE(mainwindowtest::programEnds(program, 30000));
+    }
+}
