@@ -129,6 +129,8 @@ bool RawFtpEngine::readReplyPiece(QByteArray &piece)
     for (;;) {
         if (m_stopWaits)
             return false;
+        // Replies of commands sent together come one after another without the peer's delay.
+        sockCmd.acknowledgeAtOnce();
         if (sockCmd.readText(piece, 512) >= 1)
             return true;
         if (!isTimeout(sockCmd))
@@ -252,11 +254,16 @@ bool RawFtpEngine::FtpListen()
         sockData.abort();
         return false;
     }
-    if (FtpCommand(QStringLiteral("PORT ") + sockData.portCommandAddress()) != 200) {
+    // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
+    if (!FtpSendCommands(
+            {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")})) {
         sockData.abort();
         return false;
     }
-    if (FtpCommand(QStringLiteral("TYPE I")) != 200) {
+    QString reply;
+    const qint16 port = FtpGetResult(reply);
+    const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
+    if (port != 200 || type != 200) {
         sockData.abort();
         return false;
     }

@@ -121,6 +121,29 @@ bool formMain::OpenLocalFileHook(QFile &file)
     return m_opening && &file == m_opening && m_opening->create();
 }
 
+void formMain::askSizes()
+{
+    // SIZE is answered in binary mode only. All the questions go out at once: a receiver a few
+    // milliseconds away answers them in one wait instead of one each.
+    m_sizeAnswers.clear();
+    QStringList commands{QStringLiteral("TYPE I")};
+    for (int n = 0; n <= aCount; ++n)
+        commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
+    if (!FtpSendCommands(commands))
+        return;
+    QString reply;
+    if (FtpGetResult(reply) == 0)
+        return;
+    for (int n = 0; n <= aCount; ++n) {
+        const qint16 code = FtpGetResult(reply);
+        if (code == 0)
+            return;
+        bool ok = false;
+        const qint64 size = reply.trimmed().toLongLong(&ok);
+        m_sizeAnswers.append(code == 213 && ok ? size : -1);
+    }
+}
+
 bool formMain::callerListed() const
 {
     return aEventBytes != kNotGiven && aPartBytes.size() >= aCount;
@@ -171,14 +194,7 @@ bool formMain::receivePart(PartFile &part, const QString &remote, int n)
     // the size listed before the job began. A SIZE below the listing (a receiver that counts
     // otherwise, or answers 0) never lets less through. The slices are held to each other and the
     // recording to the caller's total besides (recordingShort).
-    qint64 sizeAnswer = -1;
-    QString sizeReply;
-    if (FtpCommandEx(QStringLiteral("SIZE ") + remote, sizeReply) == 213) {
-        bool ok = false;
-        sizeAnswer = sizeReply.trimmed().toLongLong(&ok);
-        if (!ok)
-            sizeAnswer = -1;
-    }
+    const qint64 sizeAnswer = m_sizeAnswers.value(n, -1);
     const qint64 listed = listedSize(n, remote);
     // Nothing else tells a lying SIZE of the event file: only a listed size measures it.
     if (n == PartEventFile)
@@ -335,8 +351,7 @@ void formMain::DownLoadFile()
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else {
-        // SIZE is answered in binary mode only.
-        FtpCommand(QStringLiteral("TYPE I"));
+        askSizes();
         if (!callerListed())
             readListing();
         for (int n = 0; n <= aCount && !failed; ++n) {

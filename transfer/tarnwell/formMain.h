@@ -72,6 +72,8 @@ private:
     // a job and only where the caller did not give what it lists.
     void readListing();
     bool callerListed() const;
+    // Asks the receiver's SIZE of every part of the plan before the first is received.
+    void askSizes();
     // The size listed before the job began for part n (the larger of the caller's and the
     // folder listing's), -1 when neither lists it.
     qint64 listedSize(int n, const QString &remote) const;
@@ -98,6 +100,8 @@ private:
     // The folder listing's size of each plain file beside the recording, by name (bytes); a name
     // listed twice is left out.
     QHash<QByteArray, qint64> m_listed;
+    // The receiver's SIZE of each part (the event file first), -1 where it gave no number.
+    QList<qint64> m_sizeAnswers;
     // The bytes received of each slice of the recording (part 1 first).
     QList<qint64> m_sliceBytes;
     // Whether the caller or the listing gave the event file a size.
