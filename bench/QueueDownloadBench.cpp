@@ -2,6 +2,7 @@
 // program per row) from a loopback FTP server behind a proxy that holds every piece 5 ms each way,
 // as a LAN box does, beside `wget -m` mirroring the same folder through the same proxy. Rows as the
 // recordings list makes them (with the listed sizes) and as a queue file gives them (without).
+#include "bench/FtpPeerProcess.h"
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "core/helpers/mdLanguage.h"
@@ -135,14 +136,9 @@ int main(int argc, char **argv)
         eit.write(QByteArray(kEventSize, char('e')));
     }
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QHS_BENCH_SOURCE_DIR "/tests/transfer/ftp_peer.py"),
-                  QStringLiteral("--root"), root.path(), QStringLiteral("--lifetime"),
-                  QStringLiteral("600")});
-    if (!server.waitForStarted() || !server.waitForReadyRead(15000))
+    const quint16 ftpPort = bench::StartFtpPeer(server, root.path());
+    if (ftpPort == 0)
         return 1;
-    const quint16 ftpPort = quint16(server.readLine().trimmed().mid(6).toUInt());
     // Below 32768: the queue's port setting is a 16-bit number.
     bench::LatencyProxy proxy(ftpPort, std::chrono::milliseconds(5), 31000 + quint16(::getpid() % 1000));
     g_proxyPort = proxy.port();
