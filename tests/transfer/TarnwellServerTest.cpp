@@ -549,6 +549,8 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
     const Scenario scenarios[] = {
         {"all as listed", -1, -1, kSecondListed},
         {"first slice closed after 200,000 B", -1, 200000, kSecondListed},
+        // Past half the listed size: a listing of halved sizes lets it through, the total does not.
+        {"first slice closed after 300,000 B", -1, 300000, kSecondListed},
         {"first slice closed before any data", -1, 0, kSecondListed},
         {"last slice grew by 300,000 B", -1, -1, kSecondListed + 300000},
         {"first slice closed after 200,000 B, last grew by 300,000 B", -1, 200000, kSecondListed + 300000},
