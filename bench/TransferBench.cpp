@@ -1,5 +1,6 @@
 // Downloads a 1 GiB recording from a loopback pyftpdlib server with the raw FTP engine and with
 // curl, in the same run, and prints the engine's throughput as a share of curl's.
+#include "bench/FtpPeerProcess.h"
 #include "transfer/engine/RawFtpEngine.h"
 
 #include <QCoreApplication>
@@ -123,14 +124,9 @@ int main(int argc, char **argv)
             recording.write(block);
     }
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QHS_BENCH_SOURCE_DIR "/tests/transfer/ftp_peer.py"),
-                  QStringLiteral("--root"), root.path(), QStringLiteral("--lifetime"),
-                  QStringLiteral("600")});
-    if (!server.waitForStarted() || !server.waitForReadyRead(15000))
+    g_port = bench::StartFtpPeer(server, root.path());
+    if (g_port == 0)
         return 1;
-    g_port = quint16(server.readLine().trimmed().mid(6).toUInt());
 
     registerRounds();
     benchmark::Initialize(&argc, argv);

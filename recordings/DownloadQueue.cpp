@@ -58,6 +58,17 @@ bool Lexists(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+// Which plain file is at `path` (device and inode), empty when none.
+QByteArray FileIdentity(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
 // A plain file in its own right, not a link to one.
 bool IsPlainFile(const QString &path)
 {
@@ -333,13 +344,19 @@ void DownloadQueue::StartNextDownload(int fromRow)
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
+            // The listing's sizes the row carries: each part's, then "e" and the event file's.
             QList<qint64> partBytes;
+            qint64 eventBytes = -2;
             for (const QString &size :
-                 m_grid.CellValue(i, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts))
-                partBytes.append(size.toLongLong());
+                 m_grid.CellValue(i, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts)) {
+                if (size.startsWith(u'e'))
+                    eventBytes = qMax<qint64>(size.mid(1).toLongLong(), -1);
+                else
+                    partBytes.append(size.toLongLong());
+            }
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
-                                 partBytes);
+                                 partBytes, eventBytes);
             SetRowState(i, QueueAction::Running, QString(), QueueIcon::Running);
             return;
         }
@@ -378,7 +395,7 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
         if (aCancel) {
             SetRowState(iRow, QueueAction::Cancelled, WithReason(text(468)), QueueIcon::Waiting);
         } else if (aError) {
-            SetRowState(iRow, QueueAction::Failed, WithReason(text(469)), QueueIcon::Failed);
+            SetRowState(iRow, QueueAction::Failed, FailedState(), QueueIcon::Failed);
         } else {
             m_grid.SetCellValue(iRow, QueueColumn::Progress(), 1.0);
             m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
@@ -404,6 +421,19 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
 QString DownloadQueue::WithReason(const QString &state) const
 {
     return m_reason.isEmpty() ? state : state + QLatin1Char(' ') + m_reason;
+}
+
+QString DownloadQueue::FailedState() const
+{
+    // Only the event file failed: the recording in place is another file than before the job.
+    const QByteArray recording = FileIdentity(m_destination);
+    if (m_destination.isEmpty() || recording.isEmpty() || recording == m_recordingBefore)
+        return WithReason(text(469));
+    QString state = WithReason(text(m_recordingBefore.isEmpty() ? 3141 : 3140));
+    if (!m_eventBefore.isEmpty() &&
+        FileIdentity(tarnwell::formMain::localEventFile(m_destination)) == m_eventBefore)
+        state += QLatin1Char(' ') + text(3142);
+    return state;
 }
 
 // The server's last error text before its end is why the row failed (or what a cancel left).
@@ -435,6 +465,9 @@ void DownloadQueue::ReleaseServer()
 
 void DownloadQueue::NoteParts(const QString &destination)
 {
+    m_destination = destination;
+    m_recordingBefore = FileIdentity(destination);
+    m_eventBefore = FileIdentity(tarnwell::formMain::localEventFile(destination));
     m_partNames = tarnwell::PartFileNames(destination) +
                   tarnwell::PartFileNames(tarnwell::formMain::localEventFile(destination));
     m_partsBefore.clear();

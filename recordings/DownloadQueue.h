@@ -82,6 +82,9 @@ private:
     void StartNextDownload(int fromRow);
     // A final state text followed by the running row's reason, if it has one.
     QString WithReason(const QString &state) const;
+    // The state of a row whose job failed: what became of the recording and of the user's event
+    // file where the recording was put in place all the same.
+    QString FailedState() const;
 
     // Releases the running server and removes the part files its job left.
     void ReleaseServer();
@@ -114,6 +117,11 @@ private:
     // The names the running job's part files may have, and those taken before it began.
     QStringList m_partNames;
     QSet<QString> m_partsBefore;
+    // The running row's recording and event file as they were before its job began (a file's
+    // identity; an empty one for none).
+    QString m_destination;
+    QByteArray m_recordingBefore;
+    QByteArray m_eventBefore;
 };
 
 } // namespace qhs::recordings

@@ -14,7 +14,7 @@ namespace MovieColumn {
 constexpr int Reference = 5;
 constexpr int SizePlain = 6;
 constexpr int DatePlain = 7;
-// The listed size of each file of the recording (PartSizes), for the download.
+// The listed size of each file of the recording and of its event file (ListedSizes), for the download.
 constexpr int PartSizes = 8;
 constexpr int Count = 8;
 } // namespace MovieColumn

@@ -223,6 +223,10 @@ DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory)
     for (const DirectoryEntry &entry : directory) {
         if (entry.kind != QLatin1String("file"))
             continue;
+        if (entry.name.endsWith(QLatin1String(".eit"))) {
+            sizes.eventBytes.insert(entry.name.chopped(4) + QStringLiteral(".ts"), entry.size);
+            continue;
+        }
         const std::optional<QString> recording = RecordingFileOf(entry.name);
         if (!recording)
             continue;
@@ -264,6 +268,18 @@ QString PartSizes(const QString &reference, const DirectorySizes &directory)
     for (const qint64 size : sum->slices)
         sizes.append(QString::number(size));
     return sizes.join(QLatin1Char(' '));
+}
+
+QString ListedSizes(const QString &reference, const DirectorySizes &directory)
+{
+    const QString parts = PartSizes(reference, directory);
+    if (parts.isEmpty())
+        return parts;
+    const QString fileName = GetFilename(reference);
+    const qsizetype cut = fileName.endsWith(QLatin1String(".ts")) ? fileName.size() - 3
+                                                                  : fileName.indexOf(QLatin1String(".ts"));
+    return parts + QStringLiteral(" e") +
+           QString::number(directory.eventBytes.value(fileName.left(cut) + QStringLiteral(".ts"), -1));
 }
 
 QString addMovies(const QString &reference, const DirectorySizes &directory, int &count)

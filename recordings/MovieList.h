@@ -60,6 +60,8 @@ struct DirectorySizes
         QMap<qint64, qint64> slices;
     };
     QHash<QString, Sum> byRecording;
+    // The event file's size by the recording file it belongs to (name.eit by name.ts).
+    QHash<QString, qint64> eventBytes;
 };
 DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory);
 
@@ -73,6 +75,9 @@ QString addMovies(const QString &reference, const QList<DirectoryEntry> &directo
 // (name.ts, name.ts.001, ...), as numbers joined by blanks; empty unless they are numbered without a
 // gap.
 QString PartSizes(const QString &reference, const DirectorySizes &directory);
+// What a download needs of the listing: PartSizes and, where they are known, "e" and the event
+// file's size (-1 where the listing has none), after a blank; empty where PartSizes is.
+QString ListedSizes(const QString &reference, const DirectorySizes &directory);
 
 // "1,023.00 Bytes", "1.00 KB", ... with the separators of `locale`; "" gives "".
 QString FormatFileSize(const QString &bytes, const QLocale &locale = QLocale());

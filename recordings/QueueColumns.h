@@ -39,8 +39,8 @@ constexpr int SourcePath = 20;
 // "1" for a row read from a queue file until the user has agreed that it replaces its destination.
 // Kept in the grid only.
 constexpr int FromFile = 21;
-// The listed size of each file of the recording (numbers joined by blanks), for the download to
-// measure each part by when the receiver gives no size. Kept in the grid only.
+// The listed size of each file of the recording (numbers joined by blanks) and "e" with its event
+// file's (ListedSizes), for the download to measure each file by. Kept in the grid only.
 constexpr int PartSizes = 22;
 } // namespace QueueColumn
 

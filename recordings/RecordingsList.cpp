@@ -210,7 +210,7 @@ void RecordingsList::DisplayNode(const ServicesDocument &nodes)
             m_grid.CellDetails(row, SizeColumn(), FormatFileSize(size), flags, -1, QColor(), QColor(), font);
             m_grid.CellDetails(row, FilesCountColumn(), count, flags, -1, QColor(), QColor(), font);
             m_grid.SetCellValue(row, MovieColumn::SizePlain, size);
-            m_grid.SetCellValue(row, MovieColumn::PartSizes, PartSizes(entry.reference, sizes));
+            m_grid.SetCellValue(row, MovieColumn::PartSizes, ListedSizes(entry.reference, sizes));
             step = 2;
             // The date follows when the session answers (FileDateArrived).
             const QString path = GetHDDPath(entry.reference);

@@ -28,7 +28,8 @@ void TarnwellClient::Connect(const QString &aIP, const QString &aLogin, const QS
 }
 
 void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
-                                  qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes)
+                                  qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes,
+                                  qint64 aEventBytes)
 {
     m_row = iRow;
     QVariantList args{aSourceFileName, aDestinationFileName, aBytes, aCount, iRow};
@@ -37,6 +38,8 @@ void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString 
         for (const qint64 size : aPartBytes)
             sizes.append(size);
         args.append(QVariant(sizes));
+        if (aEventBytes >= -1)
+            args.append(aEventBytes);
     }
     call(QStringLiteral("DownLoadFile"), args);
 }

@@ -26,9 +26,11 @@ public:
 
     void Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
                  qint16 aFTPBUFFERZIFE);
-    // aPartBytes: the listing's size of each file of the recording, where known.
+    // aPartBytes: the listing's size of each file of the recording, where known; aEventBytes: the
+    // listing's size of its event file (-1: not listed), given only with aPartBytes (-2: not known).
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
-                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {});
+                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {},
+                      qint64 aEventBytes = -2);
     void CancelFTP();
     qint16 GetCurrentRow() const { return m_row; }
     void SetCurrentRow(qint16 iRow);

@@ -28,6 +28,8 @@ packages=(
   dbus-daemon
   # terminal benchmark reference
   libvterm-dev
+  # download-queue benchmark reference (wget -m)
+  wget
 )
 # VLC's plugin cache: without it libVLC opens all of its 350 plugins at every start (45 MB and, on a
 # busy machine, seconds). libvlc-bin brings the cache generator, and its package trigger writes the

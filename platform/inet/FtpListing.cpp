@@ -38,9 +38,11 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
     if (mode.size() < 10 || QByteArray("-dlbcps").indexOf(mode[0]) < 0) {
         return false;
     }
+    // A size that is no count of bytes (a negative one, a sign) is no size: the entry is left out.
+    const bool digit = !fields[4].isEmpty() && fields[4].at(0) >= '0' && fields[4].at(0) <= '9';
     bool ok = false;
     const qint64 size = fields[4].toLongLong(&ok);
-    if (!ok) {
+    if (!digit || !ok || size < 0) {
         return false;
     }
     entry.isDirectory = mode[0] == 'd';

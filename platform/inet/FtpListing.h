@@ -15,7 +15,8 @@ struct FtpEntry
     QByteArray line;     // the whole listing line
 };
 
-// Parses a LIST answer; lines it doesn't understand ("total 12", blank lines) are skipped.
+// Parses a LIST answer; lines it doesn't understand ("total 12", blank lines, a size that is no
+// count of bytes, a line without its group column) are skipped.
 QList<FtpEntry> ParseFtpListing(const QByteArray &listing);
 
 // True when `name` matches the pattern with "*" and "?" wild cards (case-sensitive).

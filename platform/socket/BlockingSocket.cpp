@@ -264,6 +264,13 @@ int BlockingSocket::read(char *buffer, int maxBytes)
     }
 }
 
+void BlockingSocket::acknowledgeAtOnce()
+{
+    const int on = 1;
+    if (m_fd >= 0)
+        setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 int BlockingSocket::readText(QByteArray &text, int maxChars)
 {
     text.resize(maxChars);

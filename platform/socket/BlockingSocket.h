@@ -63,6 +63,10 @@ public:
     // Reads at most maxChars bytes of text into text (replacing it); the count, below 1 when
     // nothing could be read.
     int readText(QByteArray &text, int maxChars);
+    // Acknowledges what arrives next at once instead of with a delay: a peer that holds a small
+    // answer until the one before it is acknowledged (Nagle) then sends it a round trip later, not
+    // after the delayed acknowledgement's 40 ms or more. Lasts until the system's next delayed one.
+    void acknowledgeAtOnce();
     // Writes all of data: the count written, or -1 on failure.
     int write(const QByteArray &data);
 

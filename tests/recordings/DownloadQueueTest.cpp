@@ -57,6 +57,7 @@ public:
         if (method == QLatin1String("DownLoadFile")) {
             row = args.value(4).toInt();
             partBytes = args.value(5).toList();
+            eventBytes = args.value(6);
         }
         return {};
     }
@@ -64,6 +65,7 @@ public:
     QStringList calls;
     int row = 0;
     QVariantList partBytes;
+    QVariant eventBytes;
 };
 
 class DownloadQueueTest : public ::testing::Test
@@ -469,7 +471,7 @@ TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
                                 QStringLiteral(".ts"));
         movies.SetCellValue(row, MovieColumn::SizePlain, QStringLiteral("6442450944"));
     }
-    movies.SetCellValue(2, MovieColumn::PartSizes, QStringLiteral("4294967296 2147483648"));
+    movies.SetCellValue(2, MovieColumn::PartSizes, QStringLiteral("4294967296 2147483648 e300"));
     movies.setSelectionMode(QAbstractItemView::MultiSelection);
     movies.SetSelectedRow(1);
     movies.selectRow(1);
@@ -509,13 +511,16 @@ TEST_F(DownloadQueueTest, QueuesFromTheRecordingsGridIntoTheChosenFolder)
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Destination()).toString(),
               folder.filePath(QStringLiteral("typed.ts")));
 
-    // Each row's download gets the listed size of each of its files, where the list had them.
+    // Each row's download gets the listed size of each of its files and of its event file, where the
+    // list had them (the server then reads no listing of its own).
     queue->StartMovieDownload(1);
     ASSERT_EQ(scripted.size(), 1);
     EXPECT_EQ(server().partBytes, QVariantList());
+    EXPECT_FALSE(server().eventBytes.isValid());
     finish();
     ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
     EXPECT_EQ(server().partBytes, (QVariantList{Q_INT64_C(4294967296), Q_INT64_C(2147483648)}));
+    EXPECT_EQ(server().eventBytes.toLongLong(), 300);
 }
 
 // A wildcard typed in the Save-As is a filter, not a name: the list shows what matches (in the
@@ -1149,5 +1154,52 @@ TEST_F(DownloadQueueTest, ARowFromAQueueFileAsksBeforeItReplacesTheEventFile)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
         }
+    }
+}
+
+// A job that put the recording in place but not its event file says both: the recording received
+// (replacing the user's where there was one), the event file not, and the user's earlier one kept.
+// A job whose recording did not arrive stays "Failed.".
+TEST_F(DownloadQueueTest, ARowWhoseEventFileFailedSaysTheRecordingArrived)
+{
+    const QString reason = text(3114) + QStringLiteral("x.eit");
+    struct Case
+    {
+        const char *name;
+        bool hadFiles, recordingArrived;
+        QString state;
+    };
+    const Case cases[] = {
+        {"recording replaced, event file kept", true, true,
+         text(3140) + QLatin1Char(' ') + reason + QLatin1Char(' ') + text(3142)},
+        {"recording new, no event file before", false, true, text(3141) + QLatin1Char(' ') + reason},
+        {"recording not received", true, false, text(469) + QLatin1Char(' ') + reason},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.Clear();
+        scripted.clear();
+        const QString destination = folder.filePath(QStringLiteral("Row.ts"));
+        const QString eventFile = folder.filePath(QStringLiteral("Row.eit"));
+        QFile::remove(destination);
+        QFile::remove(eventFile);
+        if (c.hadFiles) {
+            writeSized(destination, 10);
+            writeSized(eventFile, 10);
+        }
+        add(QStringLiteral("Row"), 20, 1, destination);
+        queue->StartMovieDownload(1);
+        ASSERT_EQ(scripted.size(), 1);
+        if (c.recordingArrived) {
+            // As the server puts it in place: a new file moved over the old one.
+            writeSized(destination + QStringLiteral(".part"), 20);
+            ASSERT_EQ(::rename(QFile::encodeName(destination + QStringLiteral(".part")).constData(),
+                               QFile::encodeName(destination).constData()),
+                      0);
+        }
+        server().fire(QStringLiteral("ErrorMessage"), {reason});
+        finish(false, true);
+        EXPECT_EQ(action(1), QStringLiteral("3"));
+        EXPECT_EQ(status(1), c.state);
     }
 }

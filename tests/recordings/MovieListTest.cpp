@@ -158,6 +158,12 @@ TEST(AddMovies, CountsTheFileAndItsNumberedSlicesOnly)
         EXPECT_EQ(count, c.count) << c.reference;
         EXPECT_EQ(PartSizes(QLatin1String(c.reference), sizes), QLatin1String(c.partSizes)) << c.reference;
     }
+    // What a download is given: the parts' sizes and the event file's, -1 where none is listed.
+    EXPECT_EQ(ListedSizes(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/News.ts"), sizes),
+              QStringLiteral("1000 4294967296 5 e300"));
+    EXPECT_EQ(ListedSizes(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Other.ts"), sizes),
+              QStringLiteral("13 e-1"));
+    EXPECT_EQ(ListedSizes(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Gap.ts"), sizes), QString());
 }
 
 // Sizes that sum past the largest number give no size at all rather than a wrapped one.

@@ -11,11 +11,14 @@
 #include "transfer/engine/RawFtpEngine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -44,9 +47,14 @@ struct Served
     qint64 listed = -1;
 };
 
-// The receiver's LIST answer for `folder`, in the daemon's "ls -l" form, with the entries that are
-// no plain files of the recording around them.
-QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &folder)
+// How the receiver answers LIST: as the daemon does, or refused, never answered, with its data
+// connection held open, or in a shape that gives no size to trust.
+enum class Listing { AsListed, Refused, Unanswered, HeldOpen, Halved, TwoBlanks, NoGroup, Negative, Twice };
+
+// The receiver's LIST answer for `folder`, in the daemon's "ls -l" form (or the odd shape asked
+// for), with the entries that are no plain files of the recording around them.
+QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &folder,
+                   Listing shape = Listing::AsListed)
 {
     QByteArray lines = "total 1234\r\n"
                        "drwxr-xr-x    2 root     root          4096 Dec 15 18:00 .\r\n"
@@ -55,19 +63,37 @@ QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &fold
         const qsizetype slash = file.key().lastIndexOf('/');
         if (file.key().left(slash) != folder)
             continue;
-        const qint64 size = file->listed < 0 ? file->content.size() : file->listed;
-        lines += "-rw-r--r--    1 root     root     " + QByteArray::number(size).rightJustified(9, ' ') +
-                 " Dec 15 18:00 " + file.key().mid(slash + 1) + "\r\n";
+        qint64 size = file->listed < 0 ? file->content.size() : file->listed;
+        const QByteArray name = file.key().mid(slash + 1);
+        const auto line = [&](qint64 bytes, const QByteArray &group, const QByteArray &gap) {
+            return "-rw-r--r--    1 root     " + group + QByteArray::number(bytes).rightJustified(9, ' ') +
+                   " Dec 15 18:00" + gap + name + "\r\n";
+        };
+        if (shape == Listing::Halved)
+            size /= 2;
+        if (shape == Listing::Negative)
+            size = -size;
+        lines += line(size, shape == Listing::NoGroup ? "" : "root     ",
+                      shape == Listing::TwoBlanks ? "  " : " ");
+        if (shape == Listing::Twice)
+            lines += line(size / 2, "root     ", " ");
     }
     return lines;
 }
 
-// Answers as the receiver's FTP daemon does, for the files given by remote path; one that does not
-// list its folder answers LIST as an unknown command.
-void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, bool lists = true)
+// Answers as the receiver's FTP daemon does, for the files given by remote path, its LIST as
+// `shape` says.
+std::atomic<int> listsAsked{0};
+
+void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing shape = Listing::AsListed)
 {
     peer.send("220 ready\r\n");
     QByteArray port;
+    int heldListing = -1;
+    const auto closeHeld = qScopeGuard([&] {
+        if (heldListing >= 0)
+            ::close(heldListing);
+    });
     for (;;) {
         const QByteArray line = peer.command();
         if (line.isEmpty())
@@ -77,12 +103,16 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, bool lists
         const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
         const auto file = files.constFind(argument);
         const bool known = file != files.constEnd();
+        if (verb == "LIST")
+            ++listsAsked;
         if (verb == "USER") {
             peer.send("331 Password required\r\n");
         } else if (verb == "PASS") {
             peer.send("230 Logged in\r\n");
         } else if (verb == "TYPE") {
             peer.send("200 Type set to I\r\n");
+        } else if (verb == "NOOP") {
+            peer.send("200 NOOP ok\r\n");
         } else if (verb == "PORT") {
             port = argument;
             peer.send("200 PORT command successful\r\n");
@@ -92,9 +122,16 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, bool lists
                                           ? "213 " + QByteArray::number(file->content.size())
                                           : file->sizeAnswer;
             peer.send(answer + "\r\n");
-        } else if (verb == "LIST" && lists) {
+        } else if (verb == "LIST" && shape == Listing::Unanswered) {
+            continue;
+        } else if (verb == "LIST" && shape == Listing::HeldOpen) {
             peer.send("150 Here comes the directory listing\r\n");
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument));
+            heldListing = ScriptedPeer::connectData(port, "127.0.0.1");
+            const QByteArray lines = listing(files, argument);
+            ::send(heldListing, lines.constData(), size_t(lines.size()), MSG_NOSIGNAL);
+        } else if (verb == "LIST" && shape != Listing::Refused) {
+            peer.send("150 Here comes the directory listing\r\n");
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
             peer.send("226 Directory send OK\r\n");
         } else if (verb == "RETR" && !known) {
             peer.send("550 No such file\r\n");
@@ -146,11 +183,14 @@ protected:
         return {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
                 QString::number(port), 16000};
     }
-    QVariantList downloadArgs(qint64 bytes, int count, const QVariantList &partBytes = {}) const
+    QVariantList downloadArgs(qint64 bytes, int count, const QVariantList &partBytes = {},
+                              const QVariant &eventBytes = {}) const
     {
         QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), double(bytes), count, 1};
         if (!partBytes.isEmpty())
             args.append(QVariant(partBytes));
+        if (eventBytes.isValid())
+            args.append(eventBytes);
         return args;
     }
     void putCopies(const QByteArray &copy)
@@ -163,7 +203,8 @@ protected:
     }
 
     // Runs one job in the server program and returns its events up to Fertig.
-    QList<Event> download(quint16 port, qint64 bytes, int count, const QVariantList &partBytes = {})
+    QList<Event> download(quint16 port, qint64 bytes, int count, const QVariantList &partBytes = {},
+                          const QVariant &eventBytes = {})
     {
         ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
         QList<Event> events;
@@ -177,7 +218,7 @@ protected:
         QObject::connect(object.get(), &ComponentObject::failed, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object->call(QStringLiteral("Connect"), connectArgs(port));
-        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes));
+        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes, eventBytes));
         loop.exec();
         return events;
     }
@@ -317,7 +358,8 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
 
 // Without a number from SIZE and a receiver that does not list its folder, the listing's total is what
 // the recording must reach: a slice whose data connection closes early with 226 fails the job, the
-// user's files stay byte for byte and no part file is left. A whole recording arrives as before.
+// user's files stay byte for byte and no part file is left. A whole recording arrives as before; its
+// event file, which nothing measured, takes no place of the user's.
 TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTheUsersFile)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -331,7 +373,7 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
                 {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts", {.content = slices[0], .sent = cut, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
-            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, false); });
+            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, Listing::Refused); });
             const QList<Event> events = download(peer.port(), 540000, 2);
             peer.finish();
             ASSERT_FALSE(events.isEmpty());
@@ -348,7 +390,9 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
                 EXPECT_EQ(readAll(eventFile()), copy);
             } else {
                 EXPECT_EQ(readAll(destination()), slices[0] + slices[1]);
-                EXPECT_EQ(readAll(eventFile()), eit);
+                // Nothing measured the event file: it does not replace the user's.
+                EXPECT_EQ(readAll(eventFile()), copy);
+                EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage")).startsWith(text(3143)));
             }
             EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
         }
@@ -431,13 +475,14 @@ struct SizeAnswer
 {
     const char *name;
     QByteArray (*answer)(qint64 listed, qint64 now);
+    bool truthful = false; // at least the size of the file
 };
 
 const SizeAnswer kSizeAnswers[] = {
     {"BelowTheListing", [](qint64 listed, qint64) { return "213 " + QByteArray::number(listed / 4); }},
     {"Zero", [](qint64, qint64) { return QByteArray("213 0"); }},
     // Equal to the listing, above it where the file grew.
-    {"TheSizeNow", [](qint64, qint64 now) { return "213 " + QByteArray::number(now); }},
+    {"TheSizeNow", [](qint64, qint64 now) { return "213 " + QByteArray::number(now); }, true},
     {"Refused", [](qint64, qint64) { return QByteArray("502 Command not implemented"); }},
     {"NoNumber", [](qint64, qint64) { return QByteArray("213 lots"); }},
 };
@@ -447,7 +492,29 @@ void PrintTo(const SizeAnswer &answer, std::ostream *out)
     *out << answer.name;
 }
 
-class TarnwellSizeAnswerTest : public TarnwellServerTest, public ::testing::WithParamInterface<SizeAnswer>
+// The folder listing's answers that run quickly (those that are waited for have a test of their
+// own), and whether each gives a size to measure by.
+struct ListingAnswer
+{
+    const char *name;
+    Listing shape;
+    bool measures;
+};
+
+const ListingAnswer kListingAnswers[] = {
+    {"AsListed", Listing::AsListed, true}, {"Refused", Listing::Refused, false},
+    {"Halved", Listing::Halved, true},     {"NameAfterTwoBlanks", Listing::TwoBlanks, false},
+    {"NoGroup", Listing::NoGroup, false},  {"NegativeSize", Listing::Negative, false},
+    {"NameTwice", Listing::Twice, false},
+};
+
+void PrintTo(const ListingAnswer &answer, std::ostream *out)
+{
+    *out << answer.name;
+}
+
+class TarnwellSizeAnswerTest : public TarnwellServerTest,
+                               public ::testing::WithParamInterface<std::tuple<SizeAnswer, ListingAnswer>>
 {
 };
 
@@ -456,14 +523,18 @@ constexpr QFile::Permissions kUserMode =
 
 } // namespace
 
-// Whatever SIZE answers and whether the caller gave the parts' sizes or not (rows of a queue file
-// have none: the server reads them from the folder listing), a part counts as received only once it
-// holds at least its listed size. The user's files stay byte for byte unless the whole recording
-// arrived, and a file replaced keeps the user's mode. A recording that grew arrives whole; an event
-// file closed early is kept from the user's, and the job does not count as done.
+// Whatever SIZE and the folder listing answer and whether the caller gave the parts' sizes or not
+// (rows of a queue file have none: the server reads them from the folder listing), a part counts
+// as received only once it holds at least its listed size, the slices hold no shorter one before a
+// longer one, and the recording reaches the caller's total. The user's files stay byte for byte
+// unless the whole recording arrived, and a file replaced keeps the user's mode. A recording that
+// grew arrives whole; an event file closed early is kept from the user's, and the job does not count
+// as done; one that nothing listed never replaces the user's.
 TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiverListed)
 {
     using qhs::transfer::RawFtpEngine;
+    const SizeAnswer &sizeAnswer = std::get<0>(GetParam());
+    const ListingAnswer &listingAnswer = std::get<1>(GetParam());
     const QByteArray copy = pattern(500000, 'u');
     const QByteArray copyEit = pattern(500, 'v');
     const QByteArray eit = pattern(300, 'e');
@@ -478,12 +549,18 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
     const Scenario scenarios[] = {
         {"all as listed", -1, -1, kSecondListed},
         {"first slice closed after 200,000 B", -1, 200000, kSecondListed},
+        // Past half the listed size: a listing of halved sizes lets it through, the total does not.
+        {"first slice closed after 300,000 B", -1, 300000, kSecondListed},
         {"first slice closed before any data", -1, 0, kSecondListed},
         {"last slice grew by 300,000 B", -1, -1, kSecondListed + 300000},
         {"first slice closed after 200,000 B, last grew by 300,000 B", -1, 200000, kSecondListed + 300000},
         {"event file closed after 100 B", 100, -1, kSecondListed},
     };
+    const bool asListed = listingAnswer.shape == Listing::AsListed;
     for (const bool withPartSizes : {true, false}) {
+        // The parts' sizes measure the slices whatever the listing is; it measures the event file.
+        if (withPartSizes && !asListed)
+            continue;
         for (const Scenario &c : scenarios) {
             SCOPED_TRACE(std::string(c.name) +
                          (withPartSizes ? ", with the parts' sizes" : ", without them"));
@@ -496,17 +573,18 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 ASSERT_TRUE(file.setPermissions(kUserMode));
             }
             const QByteArray second = pattern(c.secondNow, 'b');
-            const auto served = [](const QByteArray &content, qsizetype sent, qint64 listed) {
+            const auto served = [&sizeAnswer](const QByteArray &content, qsizetype sent, qint64 listed) {
                 return Served{.content = content,
                               .sent = sent,
-                              .sizeAnswer = GetParam().answer(listed, content.size()),
+                              .sizeAnswer = sizeAnswer.answer(listed, content.size()),
                               .listed = listed};
             };
             const QMap<QByteArray, Served> files{
                 {"/hdd/movie/x.eit", served(eit, c.eitSent, eit.size())},
                 {"/hdd/movie/x.ts", served(first, c.firstSent, first.size())},
                 {"/hdd/movie/x.ts.001", served(second, -1, kSecondListed)}};
-            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+            const Listing shape = listingAnswer.shape;
+            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
             const QList<Event> events = download(
                 peer.port(), first.size() + kSecondListed, 2,
                 withPartSizes ? QVariantList{double(first.size()), double(kSecondListed)} : QVariantList{});
@@ -514,9 +592,12 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
             ASSERT_FALSE(events.isEmpty());
             ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
             const bool recordingArrived = c.firstSent < 0;
-            const bool eventArrived = recordingArrived && c.eitSent < 0;
+            const bool eventMeasured = listingAnswer.measures;
+            const bool eventArrived = recordingArrived && c.eitSent < 0 && eventMeasured;
+            // SIZE raises the event file's measure, but never measures it alone.
+            const bool done = recordingArrived && (c.eitSent < 0 || (!eventMeasured && !sizeAnswer.truthful));
             const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
-            EXPECT_EQ(events.last().args[4].toBool(), !eventArrived) << lastError.toStdString();
+            EXPECT_EQ(events.last().args[4].toBool(), !done) << lastError.toStdString();
             EXPECT_TRUE(readAll(destination()) == (recordingArrived ? first + second : copy));
             EXPECT_TRUE(readAll(eventFile()) == (eventArrived ? eit : copyEit));
             for (const QString &path : {destination(), eventFile()})
@@ -526,24 +607,37 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
             for (const Event &e : events)
                 if (e.name == QLatin1String("Message"))
                     messages.append(e.args[0].toString());
-            EXPECT_EQ(messages.contains(text(2303)), eventArrived);
+            EXPECT_EQ(messages.contains(text(2303)), done);
             const auto shortPart = [](const char *name, qint64 received, qint64 listed) {
                 return text(3113) + QLatin1String(name) + QStringLiteral(" (") +
                        RawFtpEngine::FormatByteSize(received) + text(472) +
                        RawFtpEngine::FormatByteSize(listed) + QLatin1Char(')');
             };
-            if (!recordingArrived) {
+            if (!recordingArrived && asListed) {
                 EXPECT_TRUE(lastError.startsWith(shortPart("x.ts", c.firstSent, first.size())))
                     << lastError.toStdString();
-            } else if (!eventArrived) {
+            } else if (!recordingArrived) {
+                EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts")))
+                    << lastError.toStdString();
+            } else if (!done && asListed) {
                 EXPECT_EQ(lastError, text(3114) + shortPart("x.eit", c.eitSent, eit.size()));
+            } else if (!done) {
+                EXPECT_TRUE(lastError.startsWith(text(3114) + text(3113) + QStringLiteral("x.eit")))
+                    << lastError.toStdString();
+            } else if (!eventMeasured) {
+                EXPECT_EQ(lastError, text(3143) + QDir::toNativeSeparators(eventFile()));
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SizeAnswers, TarnwellSizeAnswerTest, ::testing::ValuesIn(kSizeAnswers),
-                         [](const ::testing::TestParamInfo<SizeAnswer> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(SizeAndListingAnswers, TarnwellSizeAnswerTest,
+                         ::testing::Combine(::testing::ValuesIn(kSizeAnswers),
+                                            ::testing::ValuesIn(kListingAnswers)),
+                         [](const ::testing::TestParamInfo<std::tuple<SizeAnswer, ListingAnswer>> &info) {
+                             return std::string(std::get<0>(info.param).name) + "_Listing" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // The same against a real FTP server's listing: an event file closed early with SIZE refused, and a
 // slice closed early with SIZE answered 0 where the caller's total is from a listing read while the
@@ -593,4 +687,167 @@ TEST_F(TarnwellServerTest, TheFolderListingOfARealFtpServerMeasuresEachPart)
         EXPECT_TRUE(readAll(eventFile()) == copy);
         EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A listing that never comes, or whose data connection stays open, is given up within seconds on
+// the same session: the download goes on measured by the slices and the total, says why, and a
+// recording with a hole still keeps the user's file.
+TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheRecording)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray first = pattern(413600, 'a');
+    const QByteArray refused("502 Command not implemented");
+    for (const Listing shape : {Listing::Unanswered, Listing::HeldOpen}) {
+        for (const bool hole : {false, true}) {
+            SCOPED_TRACE(
+                std::string(shape == Listing::Unanswered ? "LIST unanswered" : "LIST data held open") +
+                (hole ? ", first slice closed after 200,000 B, last grew" : ", whole"));
+            putCopies(copy);
+            const QByteArray second = pattern(hole ? 340000 : 40000, 'b');
+            const QMap<QByteArray, Served> files{
+                {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = refused}},
+                {"/hdd/movie/x.ts", {.content = first, .sent = hole ? 200000 : -1, .sizeAnswer = refused}},
+                {"/hdd/movie/x.ts.001", {.content = second, .sizeAnswer = refused}}};
+            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
+            QElapsedTimer clock;
+            clock.start();
+            const QList<Event> events = download(peer.port(), 453600, 2);
+            const qint64 took = clock.elapsed();
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_LT(took, 15000);
+            EXPECT_EQ(events.last().args[4].toBool(), hole)
+                << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+            EXPECT_EQ(readAll(destination()), hole ? copy : first + second);
+            EXPECT_EQ(readAll(eventFile()), copy);
+            QStringList texts;
+            for (const Event &e : events)
+                if (e.name == QLatin1String("Message") || e.name == QLatin1String("ErrorMessage"))
+                    texts.append(e.args[0].toString());
+            EXPECT_TRUE(texts.contains(text(3144))) << texts.join(QLatin1Char('|')).toStdString();
+            for (const QString &t : std::as_const(texts))
+                EXPECT_FALSE(t.startsWith(text(3114))) << t.toStdString();
+            if (hole) {
+                EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage"))
+                                .startsWith(text(3113) + QStringLiteral("x.ts (")));
+            }
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
+// The caller's total is what the recording had when the row was made: a recording that shrank
+// since fails and keeps the user's file, whatever the listing and SIZE say now.
+TEST_F(TarnwellServerTest, ARecordingShorterThanTheRowsTotalKeepsTheUsersFile)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray cut = pattern(200000, 'a');
+    for (const Listing shape : {Listing::AsListed, Listing::Refused}) {
+        SCOPED_TRACE(shape == Listing::AsListed ? "listed as it is now" : "LIST refused");
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = cut}}};
+        ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
+        const QList<Event> events = download(peer.port(), 319600, 1);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage"))
+                        .startsWith(text(3113) + QStringLiteral("x.ts (") +
+                                    RawFtpEngine::FormatByteSize(200000) + text(472) +
+                                    RawFtpEngine::FormatByteSize(319600) + QLatin1Char(')')))
+            << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_TRUE(partFiles().isEmpty());
+    }
+}
+
+// The listing is read only where the caller did not give what it lists: a row with the sizes of
+// the parts and of the event file costs no LIST.
+TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
+{
+    const QByteArray eit = pattern(300, 'e');
+    const QByteArray first = pattern(413600, 'a');
+    struct Case
+    {
+        const char *name;
+        QVariantList partBytes;
+        QVariant eventBytes;
+        int lists;
+    };
+    const Case cases[] = {
+        {"the parts' and the event file's sizes", {413600.0}, 300.0, 0},
+        {"no event file listed", {413600.0}, -1.0, 0},
+        {"the parts' sizes only", {413600.0}, {}, 1},
+        {"no sizes", {}, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(destination());
+        QFile::remove(eventFile());
+        listsAsked = 0;
+        const QMap<QByteArray, Served> files{{"/hdd/movie/x.eit", {.content = eit}},
+                                             {"/hdd/movie/x.ts", {.content = first}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        const QList<Event> events = download(peer.port(), first.size(), 1, c.partBytes, c.eventBytes);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_FALSE(events.last().args[4].toBool());
+        EXPECT_EQ(listsAsked.load(), c.lists);
+        EXPECT_EQ(readAll(destination()), first);
+        EXPECT_EQ(readAll(eventFile()), eit);
+    }
+}
+
+// An event file that cannot take its place (a folder of its name) ends the job like one cut
+// short: the recording is in place, the job is not done, and nothing says the event file came.
+TEST_F(TarnwellServerTest, AnEventFileThatCannotBePutInPlaceIsNotReceived)
+{
+    const QByteArray first = pattern(413600, 'a');
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("y.eit")));
+    const QMap<QByteArray, Served> files{{"/hdd/movie/x.eit", {.content = pattern(300, 'e')}},
+                                         {"/hdd/movie/x.ts", {.content = first}}};
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+    const QList<Event> events = download(peer.port(), first.size(), 1);
+    peer.finish();
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_TRUE(events.last().args[4].toBool());
+    EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage")).startsWith(text(3114)));
+    EXPECT_EQ(lastText(events, QStringLiteral("Message")) == text(2303), false);
+    EXPECT_EQ(readAll(destination()), first);
+    EXPECT_TRUE(QFileInfo(eventFile()).isDir());
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+// The copy that grows beside a file of the user's is never readable by more people than that file,
+// from its first byte on.
+TEST_F(TarnwellServerTest, TheGrowingCopyHasTheModeOfTheFileItReplaces)
+{
+    const mode_t before = ::umask(022);
+    for (const QFile::Permissions mode :
+         {QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+          kUserMode}) {
+        putCopies(pattern(1000, 'u'));
+        ASSERT_TRUE(QFile::setPermissions(destination(), mode));
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.eit", {pattern(300, 'e')}},
+            {"/hdd/movie/x.ts", {pattern(900000, 'a'), 300000, false, true}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        const QString part = folder.filePath(QStringLiteral("y.ts.part"));
+        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+        object->call(QStringLiteral("Connect"), connectArgs(peer.port()));
+        object->call(QStringLiteral("DownLoadFile"), downloadArgs(900000, 1));
+        ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(part).size() >= 300000; }, 30000));
+        EXPECT_EQ(QFile::permissions(part), mode);
+        // The release goes out from the event loop; the receiver's session ends with the server.
+        object.reset();
+        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }, 10000));
+        peer.finish();
+    }
+    ::umask(before);
 }

@@ -203,7 +203,7 @@ TEST_F(TarnwellTest, MissingOrBrokenPartsAreReportedAndTheUsersCopyStays)
                 putStale();
             ComponentPtr object = inProcess();
             const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
-                                                 QStringLiteral("/hdd/movie/x.ts"), 50000, c.count);
+                                                 QStringLiteral("/hdd/movie/x.ts"), main.size(), c.count);
             ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
             EXPECT_EQ(events.last().args[4].toBool(), c.error);
             const QByteArray before = hadCopy ? stale : QByteArray();

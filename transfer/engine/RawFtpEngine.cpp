@@ -94,6 +94,9 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             return giveUpReply(QStringLiteral("The server's reply is too long"));
         QByteArray piece;
         if (!readReplyPiece(piece)) {
+            // A wait with a deadline of its own keeps the connection and what came of the reply.
+            if (m_keepOnTimeout && m_replyTimedOut)
+                return 0;
             sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
             m_pending.clear();
             return 0;
@@ -122,13 +125,20 @@ bool RawFtpEngine::readReplyPiece(QByteArray &piece)
     const auto restore = qScopeGuard([&] { sockCmd.setTimeout(limit); });
     QElapsedTimer quiet;
     quiet.start();
+    m_replyTimedOut = false;
     for (;;) {
         if (m_stopWaits)
             return false;
+        // Replies of commands sent together come one after another without the peer's delay.
+        sockCmd.acknowledgeAtOnce();
         if (sockCmd.readText(piece, 512) >= 1)
             return true;
-        if (!isTimeout(sockCmd) || (limit > 0 && quiet.elapsed() >= limit))
+        if (!isTimeout(sockCmd))
             return false;
+        if (limit > 0 && quiet.elapsed() >= limit) {
+            m_replyTimedOut = true;
+            return false;
+        }
         processMessages();
     }
 }
@@ -244,11 +254,16 @@ bool RawFtpEngine::FtpListen()
         sockData.abort();
         return false;
     }
-    if (FtpCommand(QStringLiteral("PORT ") + sockData.portCommandAddress()) != 200) {
+    // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
+    if (!FtpSendCommands(
+            {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")})) {
         sockData.abort();
         return false;
     }
-    if (FtpCommand(QStringLiteral("TYPE I")) != 200) {
+    QString reply;
+    const qint16 port = FtpGetResult(reply);
+    const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
+    if (port != 200 || type != 200) {
         sockData.abort();
         return false;
     }
@@ -356,7 +371,8 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     return result;
 }
 
-RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char *, int)> &take)
+RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char *, int)> &take,
+                                             const QDeadlineTimer &deadline)
 {
     // One read takes up to eight buffers' worth: every system call is costly, and a read returns
     // only what has arrived anyway.
@@ -377,7 +393,7 @@ RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char
                 FtpCancel();
                 return DataEnd::Cancelled;
             }
-            if (quiet.elapsed() < dataTimeoutMs) {
+            if (quiet.elapsed() < dataTimeoutMs && !deadline.hasExpired()) {
                 processMessagesDuringTransfer(true);
                 continue;
             }
@@ -389,6 +405,9 @@ RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char
             return DataEnd::Closed;
         if (!take(block.data(), count))
             return DataEnd::NotTaken;
+        // Data that keeps coming past the deadline is no answer within it.
+        if (deadline.hasExpired())
+            return DataEnd::ReadFailed;
         if (gBoolFTPCancel) {
             FtpCancel();
             return DataEnd::Cancelled;
@@ -410,36 +429,80 @@ qint16 RawFtpEngine::transferReply(QString &reply)
     return code;
 }
 
-bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing)
+bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int waitMs)
 {
+    // A listing is an extra: a server that does not send it within waitMs is not waited for, and
+    // the session goes on without it.
     listing.clear();
+    m_listingTimedOut = false;
+    const QDeadlineTimer deadline(waitMs);
     if (!FtpListen())
         return false;
-    const qint16 code =
-        FtpCommand(strFolder.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + strFolder);
-    if (code != 150 && code != 125) {
+    if (!FtpSendCommands(
+            {strFolder.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + strFolder})) {
         sockData.abort();
         return false;
     }
-    bool whole = acceptDataConnection();
-    if (whole) {
-        whole = readData([&listing](const char *data, int count) {
-                    if (listing.size() + count > kMaxListing)
-                        return false;
-                    listing.append(data, count);
-                    return true;
-                }) == DataEnd::Closed;
+    QString reply;
+    const qint16 code = replyBefore(deadline, reply);
+    bool whole = false;
+    if (code == 150 || code == 125) {
+        whole = acceptDataConnection(deadline) && readData(
+                                                      [&listing](const char *data, int count) {
+                                                          if (listing.size() + count > kMaxListing)
+                                                              return false;
+                                                          listing.append(data, count);
+                                                          return true;
+                                                      },
+                                                      deadline) == DataEnd::Closed;
     }
     sockData.abort();
-    QString reply;
-    const qint16 finalCode = transferReply(reply);
+    qint16 finalCode = code;
+    if (code == 150 || code == 125) {
+        // The final reply gets a moment even where the data came at the last moment.
+        finalCode = replyBefore(deadline.hasExpired() ? QDeadlineTimer(kCancelReplyMs) : deadline, reply);
+    }
+    if (finalCode == 0 && sockCmd.isConnected() && !m_stopWaits) {
+        // The server is late with its answer: what it still says about the listing is passed over.
+        m_listingTimedOut = true;
+        resynchronize();
+    }
     if (whole && (finalCode == 226 || finalCode == 250))
         return true;
     listing.clear();
     return false;
 }
 
-bool RawFtpEngine::acceptDataConnection()
+qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, QString &reply)
+{
+    const int limit = sockCmd.timeout();
+    sockCmd.setTimeout(int(qMax<qint64>(1, deadline.remainingTime())));
+    m_keepOnTimeout = true;
+    const qint16 code = FtpGetResult(reply);
+    m_keepOnTimeout = false;
+    sockCmd.setTimeout(limit);
+    return code;
+}
+
+bool RawFtpEngine::resynchronize()
+{
+    if (!FtpSendCommands({QStringLiteral("NOOP")}))
+        return false;
+    // A server answers in order: NOOP's 200 is the last reply owed; no listing reply is a 200.
+    // A server that sends nothing else bounded: as many replies as a reply may hold lines.
+    for (int replies = 0; replies < 64; ++replies) {
+        QString reply;
+        const qint16 code = FtpGetResult(reply);
+        if (code == 200)
+            return true;
+        if (code == 0)
+            return false;
+    }
+    sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    return false;
+}
+
+bool RawFtpEngine::acceptDataConnection(const QDeadlineTimer &deadline)
 {
     // The server's data connection is awaited in short slices like the data reads: a cancel is
     // served while a firewall keeps the server from reaching us.
@@ -450,7 +513,8 @@ bool RawFtpEngine::acceptDataConnection()
     for (;;) {
         if (sockData.accept())
             return true;
-        if (gBoolFTPCancel || !sockData.isListening() || waited.elapsed() >= dataTimeoutMs)
+        if (gBoolFTPCancel || !sockData.isListening() || waited.elapsed() >= dataTimeoutMs ||
+            deadline.hasExpired())
             return false;
         processMessagesDuringTransfer(true);
     }

@@ -9,6 +9,7 @@
 // transfer. A reply may be 1 MiB long at most, continuation lines included.
 #include "platform/socket/BlockingSocket.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -79,8 +80,11 @@ public:
     bool FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
                     qint64 dblByteToDownload, int iCount, qint64 partSize = -1);
     // The server's LIST answer for strFolder (its current folder when empty), read whole over a data
-    // connection of its own. False, and listing empty, when it was refused or did not arrive whole.
-    bool FtpList(const QString &strFolder, QByteArray &listing);
+    // connection of its own within waitMs. False, and listing empty, when it was refused or did not
+    // arrive whole in time; the session then goes on with the server's replies in step again
+    // (ListingTimedOut tells a listing that did not come in time).
+    bool FtpList(const QString &strFolder, QByteArray &listing, int waitMs = 60000);
+    bool ListingTimedOut() const { return m_listingTimedOut; }
     void FtpCancel();
     // Ends every wait of the control connection at once (its connect and each wait for a reply),
     // from any thread; the replies then fail (code 0).
@@ -135,12 +139,18 @@ private:
     enum class DataEnd { Closed, Cancelled, ReadFailed, NotTaken };
     // Reads the data connection until the server closes it, handing every block to `take` (false
     // there stops the reading).
-    DataEnd readData(const std::function<bool(const char *data, int count)> &take);
+    DataEnd readData(const std::function<bool(const char *data, int count)> &take,
+                     const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // The server's reply at the end of a transfer; after a cancel it gets a moment only.
     qint16 transferReply(QString &reply);
     qint16 giveUpReply(const QString &reason);
     bool readReplyPiece(QByteArray &piece);
-    bool acceptDataConnection();
+    bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // A reply that has to come before the deadline; 0 when it did not, the connection kept.
+    qint16 replyBefore(const QDeadlineTimer &deadline, QString &reply);
+    // Brings the replies in step again after replies were given up on: NOOP, and every reply up
+    // to its own is passed over. False when the server no longer answers.
+    bool resynchronize();
     void updateProgress(qint64 dblByteToDownload);
     void formatProgress();
     void processMessagesDuringTransfer(bool now);
@@ -162,6 +172,10 @@ private:
     qint64 m_partBytes = 0;
     bool m_partShort = false;
     std::atomic<bool> m_stopWaits{false};
+    // A reply wait that runs out of time leaves the connection as it is (replyBefore).
+    bool m_keepOnTimeout = false;
+    bool m_replyTimedOut = false;
+    bool m_listingTimedOut = false;
 };
 
 } // namespace qhs::transfer

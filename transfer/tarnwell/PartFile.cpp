@@ -57,12 +57,18 @@ PartFile::~PartFile()
 bool PartFile::create()
 {
     createErrno = 0;
+    // A copy of a file it will replace is never readable by more people than that file, not even
+    // while it grows: it is made with that file's mode.
+    struct stat old
+    {
+    };
+    const bool replaces = ::lstat(bytes(m_target).constData(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < kPartNameAttempts; ++attempt) {
         const QString path = PartFileName(m_target, attempt);
         // A new file only: nothing that is there, and no link, is ever opened for writing. Its mode
         // is the user's (0666 less the umask), as any program's new file.
-        const int fd =
-            ::open(bytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(bytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              replaces ? old.st_mode & 0777 : 0666);
         if (fd < 0) {
             createErrno = errno;
             if (errno == EEXIST)
@@ -73,6 +79,9 @@ bool PartFile::create()
         {
         };
         ::fstat(fd, &st);
+        // Exactly that mode, whatever the umask took from it (a file system without modes refuses).
+        if (replaces)
+            ::fchmod(fd, old.st_mode & 0777);
         m_path = path;
         if (!open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);

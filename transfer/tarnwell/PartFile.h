@@ -37,7 +37,8 @@ public:
     int createErrno = 0;
     int writeErrno = 0;
 
-    // Creates and opens a new part file beside the target.
+    // Creates and opens a new part file beside the target, with the mode of the plain file there
+    // (the user's umask gives a new one its mode).
     bool create();
     // Closes and removes the part file while it is still the one created here. True when a file
     // with data was removed.

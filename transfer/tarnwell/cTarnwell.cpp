@@ -92,9 +92,12 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
         QList<qint64> partBytes;
         for (const QVariant &size : args.value(5).toList())
             partBytes.append(toInteger(size, "aPartBytes", 0, std::numeric_limits<qint64>::max()));
+        const qint64 eventBytes =
+            args.size() > 6 ? toInteger(args[6], "aEventBytes", -1, std::numeric_limits<qint64>::max())
+                            : formMain::kNotGiven;
         DownLoadFile(args[0].toString(), args[1].toString(),
                      toInteger(args[2], "aBytes", 0, std::numeric_limits<qint64>::max()),
-                     toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes);
+                     toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes, eventBytes);
         return {};
     }
     throw ComponentError(QStringLiteral("cTarnwell has no method ") + method);
@@ -164,7 +167,8 @@ void cTarnwell::CancelFTP()
 }
 
 void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,
-                             qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes)
+                             qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes,
+                             qint64 aEventBytes)
 {
     formMain &w = worker("DownLoadFile");
     if (w.isRunning() || w.Timer1.isActive())
@@ -174,6 +178,7 @@ void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDes
     w.aSourceFileName = aSourceFileName;
     w.aBytes = aBytes;
     w.aPartBytes = aPartBytes;
+    w.aEventBytes = aEventBytes;
     w.aCount = aCount;
     w.iRow = iRow;
     w.Timer1.start();

@@ -5,10 +5,12 @@
 //
 // Methods (arguments as variants): Connect(aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE) -> false,
 // GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
-// DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes]); aPartBytes,
-// where given, is the list of the listing's sizes of the parts (the recording's first). The job also
-// reads the folder's listing itself when it begins; each file (the event file too) must reach the
-// larger of its listed sizes and the receiver's SIZE before it replaces anything.
+// DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
+// aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
+// aEventBytes the listing's size of the event file (-1: not listed). Where the caller gives less, the
+// job reads the folder's listing itself when it begins; each file (the event file too) must reach
+// the larger of its listed sizes and the receiver's SIZE before it replaces anything, and the
+// recording at least aBytes.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
 // aTimeElapsed, iRow). aBytes is a 64-bit count.
@@ -37,7 +39,8 @@ public:
     void CancelFTP();
     void DisConnect() {}
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
-                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {});
+                      qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {},
+                      qint64 aEventBytes = -2 /* not given */);
 
     // Time-outs of the worker's connections (tests shorten them).
     int controlTimeoutMs = 60000;

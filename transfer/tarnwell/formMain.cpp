@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qhs::tarnwell {
@@ -126,24 +128,67 @@ bool formMain::OpenLocalFileHook(QFile &file)
     return m_opening && &file == m_opening && m_opening->create();
 }
 
+void formMain::askSizes()
+{
+    // SIZE is answered in binary mode only. All the questions go out at once: a receiver a few
+    // milliseconds away answers them in one wait instead of one each.
+    m_sizeAnswers.clear();
+    QStringList commands{QStringLiteral("TYPE I")};
+    for (int n = 0; n <= aCount; ++n)
+        commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
+    if (!FtpSendCommands(commands))
+        return;
+    QString reply;
+    if (FtpGetResult(reply) == 0)
+        return;
+    for (int n = 0; n <= aCount; ++n) {
+        const qint16 code = FtpGetResult(reply);
+        if (code == 0)
+            return;
+        bool ok = false;
+        const qint64 size = reply.trimmed().toLongLong(&ok);
+        m_sizeAnswers.append(code == 213 && ok ? size : -1);
+    }
+}
+
+bool formMain::callerListed() const
+{
+    return aEventBytes != kNotGiven && aPartBytes.size() >= aCount;
+}
+
 void formMain::readListing()
 {
     m_listed.clear();
     const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
     QByteArray listing;
-    // A receiver that lists nothing leaves the sizes the caller gave.
-    if (!FtpList(folder, listing))
+    // A receiver that lists nothing, or not in time, leaves the sizes the caller and SIZE give.
+    if (!FtpList(folder, listing, kListingWaitMs)) {
+        if (ListingTimedOut())
+            emit Message(text(3144));
         return;
+    }
+    QSet<QByteArray> twice;
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
-        if (!entry.isDirectory && !entry.isLink && entry.size >= 0)
-            m_listed.insert(entry.name, entry.size);
+        if (entry.isDirectory || entry.isLink || entry.size < 0)
+            continue;
+        // Which of two sizes is the file's own nobody can tell: neither measures it.
+        if (m_listed.contains(entry.name) || twice.contains(entry.name)) {
+            twice.insert(entry.name);
+            m_listed.remove(entry.name);
+            continue;
+        }
+        m_listed.insert(entry.name, entry.size);
     }
 }
 
 qint64 formMain::listedSize(int n, const QString &remote) const
 {
-    qint64 size = n != PartEventFile && n - 1 < aPartBytes.size() ? aPartBytes.at(n - 1) : -1;
+    qint64 size = -1;
+    if (n == PartEventFile)
+        size = qMax<qint64>(aEventBytes, -1);
+    else if (n - 1 < aPartBytes.size())
+        size = aPartBytes.at(n - 1);
     const auto listed = m_listed.constFind(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1)));
     if (listed != m_listed.cend())
         size = qMax(size, *listed);
@@ -154,25 +199,19 @@ bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
     // What has to arrive before the part counts as received: the larger of the receiver's SIZE and
     // the size listed before the job began. A SIZE below the listing (a receiver that counts
-    // otherwise, or answers 0) never lets less through. A part no listing knows leaves SIZE, and
-    // the listing's total as the measure of the whole recording.
-    qint64 sizeAnswer = -1;
-    QString sizeReply;
-    if (FtpCommandEx(QStringLiteral("SIZE ") + remote, sizeReply) == 213) {
-        bool ok = false;
-        sizeAnswer = sizeReply.trimmed().toLongLong(&ok);
-        if (!ok)
-            sizeAnswer = -1;
-    }
+    // otherwise, or answers 0) never lets less through. The slices are held to each other and the
+    // recording to the caller's total besides (recordingShort).
+    const qint64 sizeAnswer = m_sizeAnswers.value(n, -1);
     const qint64 listed = listedSize(n, remote);
-    if (listed < 0 && n != PartEventFile)
-        m_unsizedPart = true;
+    // Nothing else tells a lying SIZE of the event file: only a listed size measures it.
+    if (n == PartEventFile)
+        m_eventMeasured = listed >= 0;
     m_partSize = std::max({sizeAnswer, listed, qint64(-1)});
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);
     m_opening = nullptr;
     if (n != PartEventFile)
-        m_recordingBytes += lastPartBytes();
+        m_sliceBytes.append(lastPartBytes());
     return received;
 }
 
@@ -203,12 +242,30 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
 
 bool formMain::recordingShort()
 {
-    // Only parts without a size of their own need the listing's total: the others were measured.
-    // A recording that grew meanwhile is longer, never shorter.
-    if (!m_unsizedPart || aCount < PartMainFile || m_recordingBytes >= aBytes)
+    // The caller's total is what the recording had when the job was made: a recording that grew
+    // meanwhile is longer, never shorter.
+    if (aCount < PartMainFile)
         return false;
-    m_reason = shortReason(shownName(aSourceFileName), m_recordingBytes, aBytes);
-    return true;
+    qint64 total = 0;
+    for (const qint64 bytes : std::as_const(m_sliceBytes))
+        total += bytes;
+    if (total < aBytes) {
+        m_reason = shortReason(shownName(aSourceFileName), total, aBytes);
+        return true;
+    }
+    // The recorder writes its slices of one fixed size, the last up to it: in a whole recording no
+    // slice is shorter than a later one.
+    for (qsizetype i = 0; i + 1 < m_sliceBytes.size(); ++i) {
+        qint64 later = 0;
+        for (qsizetype j = i + 1; j < m_sliceBytes.size(); ++j)
+            later = qMax(later, m_sliceBytes.at(j));
+        if (m_sliceBytes.at(i) < later) {
+            m_reason = shortReason(shownName(remotePart(aSourceFileName, int(i) + PartMainFile)),
+                                   m_sliceBytes.at(i), later);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString formMain::discard(std::initializer_list<PartFile *> parts)
@@ -245,7 +302,8 @@ void formMain::finishCancelled(PartFile &eventPart, PartFile &recording, bool ev
         emit ErrorMessage(text(3116));
 }
 
-void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed)
+void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed,
+                              bool &eventBroken)
 {
     // The recording first, its event file only after it: never a new event file beside an old
     // recording.
@@ -258,8 +316,23 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
     }
     if (!eventReceived)
         return;
-    if (const int error = eventPart.commit(true)) {
+    struct stat there
+    {
+    };
+    const bool taken = ::lstat(QFile::encodeName(eventPart.target()).constData(), &there) == 0;
+    int error = taken && !S_ISREG(there.st_mode) ? EISDIR : 0;
+    if (error == 0) {
+        // An event file that nothing measured may be cut short: it takes only a free place.
+        error = eventPart.commit(m_eventMeasured);
+        if (error == EEXIST && !m_eventMeasured) {
+            eventPart.discard();
+            emit ErrorMessage(text(3143) + QDir::toNativeSeparators(eventPart.target()));
+            return;
+        }
+    }
+    if (error != 0) {
         eventPart.discard();
+        eventBroken = true;
         emit ErrorMessage(text(3114) + fileFailure(error, eventPart.target()));
     }
 }
@@ -269,8 +342,9 @@ void formMain::DownLoadFile()
     m_running = true;
     gdblBytesTotal = aBytes;
     m_reason.clear();
-    m_recordingBytes = 0;
-    m_unsizedPart = false;
+    m_sliceBytes.clear();
+    m_listed.clear();
+    m_eventMeasured = false;
     PartFile eventPart(localEventFile(aDestinationFileName));
     PartFile recording(aDestinationFileName);
     m_parts = {&eventPart, &recording};
@@ -284,9 +358,9 @@ void formMain::DownLoadFile()
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else {
-        // SIZE is answered in binary mode only.
-        FtpCommand(QStringLiteral("TYPE I"));
-        readListing();
+        askSizes();
+        if (!callerListed())
+            readListing();
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
@@ -330,7 +404,7 @@ void formMain::DownLoadFile()
         finishCancelled(eventPart, recording, eventReceived);
     } else {
         if (!failed)
-            finishReceived(eventPart, recording, eventReceived, failed);
+            finishReceived(eventPart, recording, eventReceived, failed, eventBroken);
         if (failed) {
             const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);

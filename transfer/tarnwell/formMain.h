@@ -25,6 +25,12 @@ public:
     qint64 aBytes = 0;
     // The listing's size of each part of the recording (part 1 first), where the caller has it.
     QList<qint64> aPartBytes;
+    // The listing's size of the event file where the caller has the listing (-1: it lists none),
+    // kNotGiven where the caller has no listing.
+    static constexpr qint64 kNotGiven = -2;
+    qint64 aEventBytes = kNotGiven;
+    // How long the folder listing is waited for before the job goes on without it.
+    static constexpr int kListingWaitMs = 3000;
     qint16 aCount = 0;
     qint16 iRow = 0;
 
@@ -62,8 +68,12 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
     bool OpenLocalFileHook(QFile &file) override;
-    // Reads the sizes of the files beside the recording from the receiver's folder listing.
+    // Reads the sizes of the files beside the recording from the receiver's folder listing, once
+    // a job and only where the caller did not give what it lists.
     void readListing();
+    bool callerListed() const;
+    // Asks the receiver's SIZE of every part of the plan before the first is received.
+    void askSizes();
     // The size listed before the job began for part n (the larger of the caller's and the
     // folder listing's), -1 when neither lists it.
     qint64 listedSize(int n, const QString &remote) const;
@@ -71,11 +81,12 @@ private:
     QString partFailure(const PartFile &part, const QString &remote) const;
     // The reason of a part or recording that ended before all its bytes had come.
     QString shortReason(const QString &name, qint64 received, qint64 expected) const;
-    // True (with the reason) when parts without a size from the receiver left the recording
-    // shorter than the listing's total.
+    // True (with the reason) when the recording is shorter than the caller's total, or one of its
+    // slices shorter than a later one.
     bool recordingShort();
     void finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived);
-    void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed);
+    void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed,
+                        bool &eventBroken);
     QString discard(std::initializer_list<PartFile *> parts);
     QString rateText() const;
 
@@ -86,12 +97,15 @@ private:
     PartFile *m_opening = nullptr;
     // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
-    // The folder listing's size of each plain file beside the recording, by name (bytes).
+    // The folder listing's size of each plain file beside the recording, by name (bytes); a name
+    // listed twice is left out.
     QHash<QByteArray, qint64> m_listed;
-    // The recording's bytes received so far, and whether a part of it had no listed size (the
-    // listing's total is then what the whole must reach).
-    qint64 m_recordingBytes = 0;
-    bool m_unsizedPart = false;
+    // The receiver's SIZE of each part (the event file first), -1 where it gave no number.
+    QList<qint64> m_sizeAnswers;
+    // The bytes received of each slice of the recording (part 1 first).
+    QList<qint64> m_sliceBytes;
+    // Whether the caller or the listing gave the event file a size.
+    bool m_eventMeasured = false;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
     QString m_reason;
     QString m_lastMessage;

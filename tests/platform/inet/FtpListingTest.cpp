@@ -28,6 +28,20 @@ TEST(FtpListing, ParsesUnixLines)
     EXPECT_EQ(entries[3].name, QByteArray("\xE4.eit"));
 }
 
+// Lines whose size cannot be trusted are left out rather than read with a wrong size: a negative
+// or signed size, and a line without its group column (its size column then holds the month).
+TEST(FtpListing, LinesWithoutATrustworthySizeAreLeftOut)
+{
+    const QByteArray listing = "-rw-r--r--    1 root     root        -413600 Dec 15 18:00 neg.ts\r\n"
+                               "-rw-r--r--    1 root     root        +413600 Dec 15 18:00 plus.ts\r\n"
+                               "-rw-r--r--    1 root        413600 Dec 15 18:00 nogroup.ts\r\n"
+                               "-rw-r--r--    1 root     root         413600 Dec 15 18:00 good.ts\r\n";
+    const QList<FtpEntry> entries = ParseFtpListing(listing);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, QByteArray("good.ts"));
+    EXPECT_EQ(entries[0].size, 413600);
+}
+
 TEST(FtpListing, WildCards)
 {
     struct Case
