@@ -57,8 +57,21 @@ endfunction()
 # plugins have no frame pointers, where the fast unwinder stops; the full one gives allocation
 # stacks that a suppression can match by their libVLC frames.
 set(QHS_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/tests/sanitizers)
+set(QHS_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0")
+if(QHS_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang's run-time names functions through llvm-symbolizer: without it a report shows bare
+  # addresses, and no suppression matches.
+  string(REGEX MATCH "^[0-9]+" clangMajor ${CMAKE_CXX_COMPILER_VERSION})
+  get_filename_component(clangDir ${CMAKE_CXX_COMPILER} REALPATH)
+  get_filename_component(clangDir ${clangDir} DIRECTORY)
+  find_program(QHS_LLVM_SYMBOLIZER NAMES llvm-symbolizer-${clangMajor} llvm-symbolizer HINTS ${clangDir})
+  if(NOT QHS_LLVM_SYMBOLIZER)
+    message(FATAL_ERROR "The sanitizer build with clang needs llvm-symbolizer (Debian package llvm)")
+  endif()
+  string(APPEND QHS_ASAN_OPTIONS ":external_symbolizer_path=${QHS_LLVM_SYMBOLIZER}")
+endif()
 set(QHS_SANITIZER_ENVIRONMENT
-    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:fast_unwind_on_malloc=0"
+    "ASAN_OPTIONS=${QHS_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${QHS_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${QHS_SANITIZER_DIR}/ubsan.supp"
     "QHS_FINDINGS_DIR=${CMAKE_BINARY_DIR}/sanitizer-findings")

@@ -1,5 +1,6 @@
 #include "platform/component/ServerHost.h"
 
+#include "platform/component/Sanitizer.h"
 #include "platform/component/Wire.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#ifdef __SANITIZE_ADDRESS__
+#ifdef QHS_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -26,7 +27,7 @@ namespace {
 // exit: it runs here instead, and a leak ends the process with the sanitizer's exit code.
 void checkLeaksBeforeExit()
 {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef QHS_ADDRESS_SANITIZER
     __lsan_do_leak_check();
 #endif
 }

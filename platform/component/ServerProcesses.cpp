@@ -29,9 +29,7 @@ namespace qhs::component {
 
 namespace {
 
-// How long a server process told to end may take before it is killed.
-constexpr int EndGraceMs = 1000;
-// At most this much of it is waited for when the program ends meanwhile.
+// At most this much of a released server's grace is waited for when the program quits meanwhile.
 constexpr int ExitGraceMs = 500;
 
 // Runs in the child between fork and exec: every descriptor but the standard three is closed by the
@@ -109,7 +107,7 @@ public:
     void adopt(QProcess *process, ProcessEnd how)
     {
         process->setParent(this);
-        const QDeadlineTimer grace(EndGraceMs);
+        const QDeadlineTimer grace(ServerEndGraceMs);
         // The frames still buffered (the release, a cancel before it) are written by the event
         // loop; when the program ends first, they are written before it ends, and the server has
         // the rest of its grace to end by itself (cleaning up) before it is killed.
@@ -143,7 +141,7 @@ public:
                 ending.append(entry.process);
             }
         }
-        const QDeadlineTimer grace(EndGraceMs);
+        const QDeadlineTimer grace(ServerEndGraceMs);
         // Each wait reports that process's end to its owner at once, which may let it go (later).
         for (const QPointer<QProcess> &process : std::as_const(ending))
             if (process)
@@ -222,7 +220,7 @@ void endServerProcess(QProcess *process, ProcessEnd how)
         process->kill();
     if (ServerProcessSet *set = ServerProcessSet::get())
         set->adopt(process, how);
-    QTimer::singleShot(EndGraceMs, process, [process] {
+    QTimer::singleShot(ServerEndGraceMs, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });

@@ -2,9 +2,19 @@
 // The server processes of the running application: how each one starts and ends, and when none may
 // start. They belong to the application object (its child "qhs.component.processes"), which is set
 // up with the application.
+#include "platform/component/Sanitizer.h"
+
 #include <QProcess>
 
 namespace qhs::component {
+
+// How long a server process told to end may take before it is killed. In the sanitizer build it
+// checks for leaks before it ends, which takes seconds on a loaded machine; the wait ends with it.
+#ifdef QHS_ADDRESS_SANITIZER
+inline constexpr int ServerEndGraceMs = 60000;
+#else
+inline constexpr int ServerEndGraceMs = 1000;
+#endif
 
 // Sets up and starts a server process for the class, as every server process is started: the
 // channel on its standard input and output, standard error shared, and no other descriptor of this

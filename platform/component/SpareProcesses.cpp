@@ -14,8 +14,6 @@ namespace qhs::component {
 
 namespace {
 
-// How long a spare may take to end when the program goes, before it is killed.
-constexpr int EndGraceMs = 1000;
 // How long after a spare was taken (or ended) a new one starts.
 constexpr int SpareDelayMs = 1000;
 
@@ -50,7 +48,7 @@ public:
         for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
             process->disconnect(this);
             if (process->state() != QProcess::NotRunning)
-                awaitServerEnd(*process, EndGraceMs);
+                awaitServerEnd(*process, ServerEndGraceMs);
         }
     }
 
