@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -69,6 +69,29 @@ protected:
         addColumns(grid);
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Writes `bytes` as the file `name` in the test's folder.
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Loads `path` into a fresh grid of the queue's columns. `cpuMs` is the processor time the load
+    // took: a busy machine stretches the clock on the wall, not the work done.
+    bool loadTimed(Grid &loaded, const QString &path, qint64 &cpuMs)
+    {
+        addColumns(loaded);
+        timespec begin{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
+        const bool ok = LoadQueueFile(loaded, path, error);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        cpuMs = (end.tv_sec - begin.tv_sec) * 1000 + (end.tv_nsec - begin.tv_nsec) / 1000000;
+        return ok;
+    }
 
     QTemporaryDir dataHome;
     QTemporaryDir dir;
@@ -166,18 +189,13 @@ TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
         s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0";
     for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
         SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
-        const QString path = dir.filePath(QStringLiteral("separators.que"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mark + cells + s.repeated(16 * 1024 * 1024) + "\r\n" + cells + "\r\n");
-        file.close();
+        const QString path = writeFile(QStringLiteral("separators.que"),
+                                       mark + cells + s.repeated(16 * 1024 * 1024) + "\r\n" + cells + "\r\n");
         Grid loaded;
-        addColumns(loaded);
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(LoadQueueFile(loaded, path, error));
+        qint64 cpuMs = 0;
+        ASSERT_TRUE(loadTimed(loaded, path, cpuMs));
         // Splitting every separator took seconds per 10 MB; the sanitizers slow every step.
-        EXPECT_LT(clock.elapsed(), 3 * testsupport::StallProbe::BoundMs());
+        EXPECT_LT(cpuMs, 3 * testsupport::StallProbe::BoundMs());
         ASSERT_EQ(loaded.Rows(), 2);
         for (int row = 1; row <= 2; ++row) {
             EXPECT_EQ(loaded.CellValue(row, 2).toString(), QStringLiteral("a.ts"));
@@ -336,17 +354,12 @@ TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOutQuickly)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("huge.que"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.mark + row("a.ts") + c.line + row("a.ts"));
-        file.close();
+        const QString path =
+            writeFile(QStringLiteral("huge.que"), c.mark + row("a.ts") + c.line + row("a.ts"));
         Grid loaded;
-        addColumns(loaded);
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(LoadQueueFile(loaded, path, error));
-        EXPECT_LT(clock.elapsed(), testsupport::StallProbe::BoundMs());
+        qint64 cpuMs = 0;
+        EXPECT_FALSE(loadTimed(loaded, path, cpuMs));
+        EXPECT_LT(cpuMs, testsupport::StallProbe::BoundMs());
         EXPECT_EQ(error, recordingstest::text(3900).arg(1).arg(2));
         ASSERT_EQ(loaded.Rows(), 2);
         for (int r = 1; r <= 2; ++r)
@@ -391,18 +404,12 @@ TEST_F(QueueFileTest, ManyShortLinesReadQuicklyAndCountTowardTheRows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("lines.que"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.content);
-        file.close();
+        const QString path = writeFile(QStringLiteral("lines.que"), c.content);
         Grid loaded;
-        addColumns(loaded);
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(LoadQueueFile(loaded, path, error));
+        qint64 cpuMs = 0;
+        EXPECT_FALSE(loadTimed(loaded, path, cpuMs));
         // A line cost a 64 KB buffer: seconds for these files; the sanitizers slow every step.
-        EXPECT_LT(clock.elapsed(), testsupport::StallProbe::BoundMs());
+        EXPECT_LT(cpuMs, testsupport::StallProbe::BoundMs());
         EXPECT_EQ(error, recordingstest::text(1775));
         EXPECT_EQ(loaded.Rows(), c.rows);
     }
