@@ -138,6 +138,7 @@ public:
             if (m_control < 0)
                 return;
             setsockopt(m_control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(m_control, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             script(*this);
             ::close(m_control);
         });
@@ -199,6 +200,11 @@ public:
         remote.sin_family = AF_INET;
         remote.sin_port = htons(quint16(port));
         inet_pton(AF_INET, host.constData(), &remote.sin_addr);
+        // A client that stops reading without closing must not hold the script (and the test
+        // that waits for it) past the test's own time-outs.
+        timeval limit{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0 &&
             ::connect(fd, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0)
             return fd;
