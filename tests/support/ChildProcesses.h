@@ -1,5 +1,7 @@
 #pragma once
 // The running children of a process, read from /proc, and a test of this program run as a child.
+#include "platform/component/ServerProcesses.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,7 +41,8 @@ inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString 
 }
 
 // One test of this test program run in a child process with `variable` set, which makes it the
-// client another test watches: whether it ended within a minute, its exit code and all it printed.
+// client another test watches: whether it ended within a minute and the time a server of its may
+// take to end (the sanitizer build waits long for a stopped one), its exit code and all it printed.
 // What `more` holds is set for it as well.
 struct OwnTestRun
 {
@@ -58,7 +61,7 @@ inline OwnTestRun runOwnTest(const char *variable, const QString &test,
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     OwnTestRun run;
-    run.finished = program.waitForFinished(60000);
+    run.finished = program.waitForFinished(60000 + qhs::component::ServerEndGraceMs);
     run.exitCode = program.exitCode();
     run.output = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
     return run;
