@@ -255,17 +255,22 @@ bool formMain::recordingShort()
     }
     // The recorder writes its slices of one fixed size, the last up to it: in a whole recording no
     // slice is shorter than a later one.
-    for (qsizetype i = 0; i + 1 < m_sliceBytes.size(); ++i) {
-        qint64 later = 0;
-        for (qsizetype j = i + 1; j < m_sliceBytes.size(); ++j)
-            later = qMax(later, m_sliceBytes.at(j));
+    // From the last slice back, the longest of the later ones; the first slice found short is named.
+    qint64 later = 0;
+    qsizetype shortSlice = -1;
+    qint64 shortLater = 0;
+    for (qsizetype i = m_sliceBytes.size() - 1; i >= 0; --i) {
         if (m_sliceBytes.at(i) < later) {
-            m_reason = shortReason(shownName(remotePart(aSourceFileName, int(i) + PartMainFile)),
-                                   m_sliceBytes.at(i), later);
-            return true;
+            shortSlice = i;
+            shortLater = later;
         }
+        later = qMax(later, m_sliceBytes.at(i));
     }
-    return false;
+    if (shortSlice < 0)
+        return false;
+    m_reason = shortReason(shownName(remotePart(aSourceFileName, int(shortSlice) + PartMainFile)),
+                           m_sliceBytes.at(shortSlice), shortLater);
+    return true;
 }
 
 QString formMain::discard(std::initializer_list<PartFile *> parts)
