@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,17 +25,33 @@ namespace {
         QStringLiteral("StoredFile"), err);
 }
 
-// The permissions the new file gets: those of the file it replaces, or the user's default.
-mode_t modeFor(const QByteArray &target)
+// No file to replace: the new one gets the user's default permissions.
+constexpr mode_t kNewFile = mode_t(-1);
+
+// The permissions of the file that `target` replaces, kNewFile when there is none.
+mode_t oldMode(const QByteArray &target)
 {
     struct stat old
     {
     };
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         return old.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return kNewFile;
+}
+
+// Creates a new file of an unused name beside `target`, writable by the owner only or with the user's
+// default permissions (the kernel applies the umask: reading it would change it for every thread).
+int createBeside(const QByteArray &target, bool ownerOnly, QByteArray &temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd =
+            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Flushes the folder's entry for the renamed file. The file is in place already: a folder that
@@ -57,10 +74,9 @@ void Write(const QString &path, const QByteArray &bytes, bool ownerOnly)
     const QFileInfo info(path);
     const QString final = info.isSymLink() ? info.symLinkTarget() : path;
     const QByteArray target = QFile::encodeName(final);
-    const mode_t mode = ownerOnly ? mode_t(0600) : modeFor(target);
-    QByteArray temp = target + ".new-XXXXXX";
-    // mkstemp creates the file readable and writable by the owner only.
-    const int fd = mkstemp(temp.data());
+    const mode_t mode = ownerOnly ? mode_t(0600) : oldMode(target);
+    QByteArray temp;
+    const int fd = createBeside(target, ownerOnly, temp);
     if (fd < 0)
         ioError(QStringLiteral("Can't create a file beside"), path, errno);
     auto fail = [&](const QString &what) {
@@ -69,7 +85,7 @@ void Write(const QString &path, const QByteArray &bytes, bool ownerOnly)
         ::unlink(temp.constData());
         ioError(what, path, err);
     };
-    if (mode != 0600 && fchmod(fd, mode) != 0)
+    if (!ownerOnly && mode != kNewFile && fchmod(fd, mode) != 0)
         fail(QStringLiteral("Can't set the permissions of"));
     qsizetype written = 0;
     while (written < bytes.size()) {
