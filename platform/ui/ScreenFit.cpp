@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -39,19 +40,86 @@ QMargins ExpectedFrame(const QWidget &window, const QWidget *owner)
     return frame;
 }
 
+QScreen *ScreenOf(const QWidget &window)
+{
+    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    return owner && owner->isVisible() ? owner->screen() : window.screen();
+}
+
+// Shrinks `window` so that it and `frame` fit the free area of `screen`; a shown window is moved
+// back inside that area too.
+void Fit(QWidget &window, const QScreen &screen, const QMargins &frame)
+{
+    const QRect area = screen.availableGeometry();
+    const QSize fitted =
+        window.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(window.minimumSize());
+    if (fitted != window.size())
+        window.resize(fitted);
+    if (!window.isVisible())
+        return;
+    const QSize outer = fitted.grownBy(frame);
+    const QPoint at = window.pos(); // a window's position is that of its frame
+    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != at)
+        window.move(x, y);
+}
+
+// Fits a window again once the window manager framed it: the frame taken before the show was only
+// what other windows had, and none may have been known yet.
+class FrameWatch : public QObject
+{
+public:
+    static constexpr const char *Name = "qhsFrameWatch";
+
+    explicit FrameWatch(QWidget &window) : QObject(&window), m_window(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window.installEventFilter(this);
+    }
+
+    void Arm() { m_armed = true; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (m_armed && watched == &m_window && (type == QEvent::Move || type == QEvent::Resize) &&
+            !FrameMargins(m_window).isNull()) {
+            m_armed = false;
+            // Not inside the window's own geometry event.
+            QMetaObject::invokeMethod(this, &FrameWatch::Refit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Refit()
+    {
+        if (QScreen *screen = ScreenOf(m_window); screen && m_window.isVisible())
+            Fit(m_window, *screen, FrameMargins(m_window));
+    }
+
+    QWidget &m_window;
+    bool m_armed = false;
+};
+
 } // namespace
 
 void FitToScreen(QWidget &window)
 {
-    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    QScreen *screen = owner && owner->isVisible() ? owner->screen() : window.screen();
+    QScreen *screen = ScreenOf(window);
     if (!screen)
         return;
-    const QMargins frame = ExpectedFrame(window, owner);
-    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
-    const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
-    if (fitted != window.size())
-        window.resize(fitted);
+    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    Fit(window, *screen, ExpectedFrame(window, owner));
+    if (window.isVisible())
+        return;
+    // Has no meta-object of its own: found by its name.
+    auto *watch = static_cast<FrameWatch *>(
+        window.findChild<QObject *>(QLatin1String(FrameWatch::Name), Qt::FindDirectChildrenOnly));
+    if (!watch)
+        watch = new FrameWatch(window);
+    watch->Arm();
 }
 
 } // namespace qhs::ui

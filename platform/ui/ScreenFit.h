@@ -12,7 +12,8 @@ QMargins FrameMargins(const QWidget &window);
 
 // Shrinks `window`, not below its minimum size, so that it and its frame fit the free area of the
 // screen it opens on: its owner's screen, else its own. Before the first show the frame is taken
-// from the owner's or another shown window's, as a dialog gets the same title bar.
+// from the owner's or another shown window's, as a dialog gets the same title bar; once the window
+// manager framed it, the window is fitted again to its own frame and kept inside the free area.
 void FitToScreen(QWidget &window);
 
 } // namespace qhs::ui

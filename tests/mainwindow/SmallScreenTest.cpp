@@ -142,6 +142,19 @@ TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
     }
 }
 
+// A dialog opened before any window's frame is known (the first one after the start, on a slow
+// window manager) is fitted without a title bar; once framed, it still lies whole on the screen.
+TEST_F(SmallScreen, ATallDialogFittedBeforeItsFrameIsKnownIsRefittedOnceFramed)
+{
+    tv::frmTimerEvent dialog(nullptr);
+    dialog.show();
+    const QRect screen = dialog.screen()->availableGeometry();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return screen.contains(dialog.frameGeometry()); }, 5000))
+        << rectText(dialog.frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
+    EXPECT_GE(dialog.height(), dialog.minimumHeight());
+}
+
 // Enter in a field presses the dialog's default button (the search box of the add-timer dialog
 // searches instead, as its own test shows).
 TEST_F(SmallScreen, EnterInAFieldPressesTheDefaultButton)
