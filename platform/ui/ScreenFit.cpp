@@ -40,9 +40,14 @@ QMargins ExpectedFrame(const QWidget &window, const QWidget *owner)
     return frame;
 }
 
+const QWidget *OwnerOf(const QWidget &window)
+{
+    return window.parentWidget() ? window.parentWidget()->window() : nullptr;
+}
+
 QScreen *ScreenOf(const QWidget &window)
 {
-    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QWidget *owner = OwnerOf(window);
     return owner && owner->isVisible() ? owner->screen() : window.screen();
 }
 
@@ -69,12 +74,10 @@ void Fit(QWidget &window, const QScreen &screen, const QMargins &frame)
 // what other windows had, and none may have been known yet.
 class FrameWatch : public QObject
 {
+    Q_OBJECT
 public:
-    static constexpr const char *Name = "qhsFrameWatch";
-
     explicit FrameWatch(QWidget &window) : QObject(&window), m_window(window)
     {
-        setObjectName(QLatin1String(Name));
         window.installEventFilter(this);
     }
 
@@ -110,16 +113,15 @@ void FitToScreen(QWidget &window)
     QScreen *screen = ScreenOf(window);
     if (!screen)
         return;
-    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    Fit(window, *screen, ExpectedFrame(window, owner));
+    Fit(window, *screen, ExpectedFrame(window, OwnerOf(window)));
     if (window.isVisible())
         return;
-    // Has no meta-object of its own: found by its name.
-    auto *watch = static_cast<FrameWatch *>(
-        window.findChild<QObject *>(QLatin1String(FrameWatch::Name), Qt::FindDirectChildrenOnly));
+    auto *watch = window.findChild<FrameWatch *>(QString(), Qt::FindDirectChildrenOnly);
     if (!watch)
         watch = new FrameWatch(window);
     watch->Arm();
 }
 
 } // namespace qhs::ui
+
+#include "ScreenFit.moc"
