@@ -2,6 +2,7 @@
 
 #include "platform/component/ApplicationChild.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/InheritedDescriptors.h"
 #include "platform/component/SpareProcesses.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,8 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
-#include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,45 +29,6 @@ namespace {
 
 // At most this much of a released server's grace is waited for when the program quits meanwhile.
 constexpr int ExitGraceMs = 500;
-
-// Runs in the child between fork and exec: every descriptor but the standard three is closed by the
-// exec (Qt's own pipe that reports a failed exec stays usable until then). Qt starts the child with
-// clone(CLONE_VM | CLONE_VFORK) on a stack of a few KiB inside the program's own memory, so this
-// makes system calls only, on a small stack: no heap, no directory stream, no large buffer.
-void closeOnExecAllButStandard()
-{
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    // A kernel without close_range or its flag (before 5.11): the open descriptors are listed in
-    // /proc, read a few entries at a time. Marking them changes no entry, so the listing holds.
-    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        alignas(dirent64) char buffer[256];
-        ssize_t got;
-        while ((got = ::getdents64(dir, buffer, sizeof buffer)) > 0) {
-            for (ssize_t offset = 0; offset < got;) {
-                const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
-                offset += entry->d_reclen;
-                int fd = 0;
-                const char *digit = entry->d_name;
-                for (; *digit >= '0' && *digit <= '9'; ++digit)
-                    fd = fd * 10 + (*digit - '0');
-                if (*digit == '\0' && digit != entry->d_name && fd > 2)
-                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            }
-        }
-        ::close(dir);
-        if (got == 0)
-            return;
-    }
-    // No /proc (or its listing broke off): every number below the descriptor limit.
-    rlimit limit{};
-    const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                        ? int(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
-                        : 1 << 16;
-    for (int fd = 3; fd < top; ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
 
 const char InputClosedKey[] = "qhs.component.inputClosed";
 
@@ -194,10 +153,12 @@ bool startServerProgram(QProcess &process, const QString &classId, const QString
         return false;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setReadChannel(QProcess::StandardOutput);
-    process.setChildProcessModifier(closeOnExecAllButStandard);
+    process.setChildProcessModifier(closeOnExecAllButStandard());
     if (ServerProcessSet *set = ServerProcessSet::get())
         set->started(&process, classId);
     process.start(programPath, {QStringLiteral("--component"), classId}, QIODevice::ReadWrite);
+    // The child has run it; what it holds is not kept for the process's life.
+    process.setChildProcessModifier({});
     return true;
 }
 

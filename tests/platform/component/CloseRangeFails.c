@@ -1,18 +1,44 @@
 // Preloaded by a test: close_range fails as on a kernel that lacks it (ENOSYS, before Linux 5.9) or
 // lacks its close-on-exec flag (EINVAL, Linux 5.9 and 5.10); QHS_CLOSE_RANGE_ERRNO names which.
-// With QHS_CLOSE_RANGE_NO_PROC set, /proc/self/fd cannot be opened either, as without /proc.
+// With QHS_CLOSE_RANGE_NO_PROC set, /proc/self/fd cannot be opened either, as without /proc; with
+// QHS_CLOSE_RANGE_NO_PROBES set, select and poll fail in a child as well. The descriptor limit is raised as
+// high as this process may raise it, where a walk up to the limit costs most; the calls a child makes on
+// descriptor numbers are counted (qhsChildDescriptorCalls), in the memory a vfork child shares with its
+// parent.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 static int failure = ENOSYS;
 static int noProc = 0;
+static int noProbes = 0;
+static pid_t parent = 0;
+static long childCalls = 0;
 static int (*realOpen)(const char *, int, ...);
+static int (*realFcntl)(int, int, ...);
+static int (*realSelect)(int, fd_set *, fd_set *, fd_set *, struct timeval *);
+static int (*realPoll)(struct pollfd *, nfds_t, int);
+
+static void raiseDescriptorLimit(void)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    struct rlimit highest = {1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_NOFILE, &highest) == 0)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 // Chosen when loaded: the calls may come from a vfork child, which must not read the environment.
 __attribute__((constructor)) static void chooseFailure(void)
@@ -21,7 +47,27 @@ __attribute__((constructor)) static void chooseFailure(void)
     if (name && strcmp(name, "EINVAL") == 0)
         failure = EINVAL;
     noProc = getenv("QHS_CLOSE_RANGE_NO_PROC") != NULL;
+    noProbes = getenv("QHS_CLOSE_RANGE_NO_PROBES") != NULL;
+    parent = getpid();
     realOpen = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
+    realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
+    realSelect = (int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *))dlsym(RTLD_NEXT, "select");
+    realPoll = (int (*)(struct pollfd *, nfds_t, int))dlsym(RTLD_NEXT, "poll");
+    raiseDescriptorLimit();
+}
+
+// Counts a call made in a child; true when it is to fail as a probe.
+static int childCall(void)
+{
+    if (getpid() == parent)
+        return 0;
+    __atomic_fetch_add(&childCalls, 1, __ATOMIC_RELAXED);
+    return 1;
+}
+
+long qhsChildDescriptorCalls(void)
+{
+    return __atomic_load_n(&childCalls, __ATOMIC_RELAXED);
 }
 
 int close_range(unsigned int first, unsigned int last, int flags)
@@ -47,4 +93,49 @@ int open(const char *path, int flags, ...)
         return -1;
     }
     return realOpen(path, flags, mode);
+}
+
+static int passFcntl(int fd, int command, va_list args)
+{
+    if (command == F_GETFD || command == F_SETFD)
+        childCall();
+    // Every command takes an int, a pointer or nothing; a pointer-sized argument carries each.
+    void *argument = va_arg(args, void *);
+    return realFcntl(fd, command, argument);
+}
+
+int fcntl(int fd, int command, ...)
+{
+    va_list args;
+    va_start(args, command);
+    const int result = passFcntl(fd, command, args);
+    va_end(args);
+    return result;
+}
+
+int fcntl64(int fd, int command, ...)
+{
+    va_list args;
+    va_start(args, command);
+    const int result = passFcntl(fd, command, args);
+    va_end(args);
+    return result;
+}
+
+int select(int count, fd_set *read, fd_set *write, fd_set *except, struct timeval *timeout)
+{
+    if (childCall() && noProbes) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return realSelect(count, read, write, except, timeout);
+}
+
+int poll(struct pollfd *fds, nfds_t count, int timeout)
+{
+    if (childCall() && noProbes) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return realPoll(fds, count, timeout);
 }

@@ -4,6 +4,7 @@
 #include "platform/component/SpareProcesses.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/component/ServerProcesses.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -20,9 +21,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -183,6 +186,11 @@ void expectServerAndSpareHoldNoneOfTheProgramsDescriptors()
     ASSERT_EQ(::pipe(pipe), 0);
     const int file = ::open(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(), O_RDONLY);
     ASSERT_GE(file, 0);
+    // And one at the highest number the descriptor limit allows.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int highest = int(std::min<rlim_t>(limit.rlim_cur, 1 << 20)) - 1;
+    ASSERT_EQ(::dup2(pipe[1], highest), highest);
     const QMap<int, QString> mine = descriptors(::getpid());
     // The channels of server processes already running (a spare of an earlier test) are pipes this
     // program shares with them, not descriptors a new server could inherit.
@@ -191,7 +199,7 @@ void expectServerAndSpareHoldNoneOfTheProgramsDescriptors()
         for (const QString &held : descriptors(child))
             if (held.startsWith("pipe:["))
                 channelsBefore.insert(held);
-    const QStringList opened{mine.value(socket), mine.value(pipe[0]), mine.value(file)};
+    const QStringList opened{mine.value(socket), mine.value(pipe[0]), mine.value(file), mine.value(highest)};
     ASSERT_TRUE(opened[0].startsWith("socket:[")) << qPrintable(opened[0]);
 
     ComponentPtr object = ComponentObject::createOutOfProcess(Kestrine);
@@ -222,6 +230,7 @@ void expectServerAndSpareHoldNoneOfTheProgramsDescriptors()
     ::close(pipe[0]);
     ::close(pipe[1]);
     ::close(file);
+    ::close(highest);
 }
 
 TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
@@ -231,22 +240,28 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
 
 // Where close_range cannot mark the descriptors close-on-exec (a kernel before 5.9 answers ENOSYS,
 // 5.9 and 5.10 EINVAL), the child walks them itself: servers and spares still start, hold none of
-// the program's descriptors, and the program lives on; so too without /proc. This test program runs
-// these tests again in a process of its own with close_range failing.
+// the program's descriptors, and the program lives on; so too without /proc, and where select and poll tell
+// nothing either. This test program runs these tests again in a process of its own with close_range failing
+// and the descriptor limit as high as it goes.
 TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgramsDescriptors)
 {
     const struct
     {
         const char *error;
         bool noProc;
-    } cases[] = {{"ENOSYS", false}, {"EINVAL", false}, {"ENOSYS", true}};
+        bool noProbes;
+    } cases[] = {
+        {"ENOSYS", false, false}, {"EINVAL", false, false}, {"ENOSYS", true, false}, {"ENOSYS", true, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.error) + (c.noProc ? ", no /proc" : ""));
+        SCOPED_TRACE(std::string(c.error) + (c.noProc ? ", no /proc" : "") +
+                     (c.noProbes ? ", no probes" : ""));
         QProcessEnvironment failing;
         failing.insert(QStringLiteral("LD_PRELOAD"), testsupport::libDir() + "/libqhs-close-range-fails.so");
         failing.insert(QStringLiteral("QHS_CLOSE_RANGE_ERRNO"), QString::fromLatin1(c.error));
         if (c.noProc)
             failing.insert(QStringLiteral("QHS_CLOSE_RANGE_NO_PROC"), QStringLiteral("1"));
+        if (c.noProbes)
+            failing.insert(QStringLiteral("QHS_CLOSE_RANGE_NO_PROBES"), QStringLiteral("1"));
         // In the sanitizer build, the preload comes before the sanitizer's run-time library.
         const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
         failing.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -264,6 +279,12 @@ TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgr
         EXPECT_TRUE(program.output.contains(
             "[       OK ] SpareProcesses.AServerAndItsSpareHoldNoneOfTheProgramsDescriptors"))
             << qPrintable(program.output);
+        if (!c.noProbes) {
+            EXPECT_TRUE(program.output.contains(
+                "[       OK ] "
+                "SpareProcessesWithoutCloseRangeClient.AServerStartAsksAboutFewDescriptorNumbers"))
+                << qPrintable(program.output);
+        }
         EXPECT_FALSE(program.output.contains("[  FAILED  ]")) << qPrintable(program.output);
     }
 }
@@ -279,6 +300,30 @@ TEST(SpareProcessesWithoutCloseRangeClient, CloseRangeFails)
     if (qEnvironmentVariableIsSet("QHS_CLOSE_RANGE_NO_PROC")) {
         EXPECT_EQ(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC), -1);
     }
+}
+
+// A server start holds the window's thread while its child walks the descriptors: the child asks
+// about a few numbers, not each one up to the descriptor limit (a second and more at a limit of a
+// million). Counted in the preload, where the child runs in this process's memory (vfork).
+TEST(SpareProcessesWithoutCloseRangeClient, AServerStartAsksAboutFewDescriptorNumbers)
+{
+    if (!qEnvironmentVariableIsSet("QHS_CLOSE_RANGE_CLIENT"))
+        GTEST_SKIP() << "a client half of SpareProcessesWithoutCloseRange";
+    if (qEnvironmentVariableIsSet("QHS_CLOSE_RANGE_NO_PROBES"))
+        GTEST_SKIP() << "without select and poll, the child asks about each number";
+    using Count = long (*)();
+    const auto childCalls = reinterpret_cast<Count>(::dlsym(RTLD_DEFAULT, "qhsChildDescriptorCalls"));
+    ASSERT_NE(childCalls, nullptr);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
+    QProcess process;
+    const long before = childCalls();
+    ASSERT_TRUE(startServerProgram(process, Kestrine, serverProgramPath(Kestrine)));
+    ASSERT_TRUE(process.waitForStarted(20000)) << qPrintable(process.errorString());
+    const long asked = childCalls() - before;
+    awaitServerEnd(process, ServerEndGraceMs);
+    EXPECT_LT(asked, 200) << "descriptor limit " << limit.rlim_cur;
 }
 
 // No spare outlives the program, whether it ends by quitting or by its application object going,
