@@ -4,12 +4,34 @@
 #include "platform/component/ServerProcesses.h"
 #include "platform/component/SpareProcesses.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qhs::component {
 
 namespace {
 
 // A frame that has begun must be complete within this time, or the server is broken.
 constexpr int StallLimitMs = 1000;
+
+// Whether the process is at work: running, waiting for a processor, or waiting for the disk (its
+// memory brought back in). On a busy machine such a server may send nothing for seconds without
+// having stalled. False where the system does not tell (no /proc).
+bool atWork(qint64 pid)
+{
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[512];
+    const ssize_t got = ::read(file, text, sizeof text);
+    ::close(file);
+    // "pid (name) state ...", where the name may hold spaces and parentheses.
+    const QByteArray stat = QByteArray(text, got > 0 ? got : 0);
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < stat.size() ? stat.at(nameEnd + 2) : '?';
+    return state == 'R' || state == 'D';
+}
 
 const QString AutomationKey = QStringLiteral("qhs.automation");
 
@@ -21,9 +43,12 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(StallLimitMs);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_reader.decoding())
-            m_stallTimer.start(); // the time is the decoder's, not the server's
-        else if (m_reader.hasPartialFrame())
+        if (!m_reader.decoding() && !m_reader.hasPartialFrame())
+            return;
+        // The time is the decoder's, or that of a server still at work on the message.
+        if (m_reader.decoding() || (m_process && atWork(m_process->processId())))
+            m_stallTimer.start();
+        else
             fail(Failure::Lost, QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
     });
     connect(&m_reader, &BackgroundFrameReader::Decoded, this, [this] {

@@ -1,10 +1,10 @@
 // Preloaded by a test: close_range fails as on a kernel that lacks it (ENOSYS, before Linux 5.9) or
 // lacks its close-on-exec flag (EINVAL, Linux 5.9 and 5.10); QHS_CLOSE_RANGE_ERRNO names which.
-// With QHS_CLOSE_RANGE_NO_PROC set, /proc/self/fd cannot be opened either, as without /proc; with
-// QHS_CLOSE_RANGE_NO_PROBES set, select and poll fail in a child as well. The descriptor limit is raised as
-// high as this process may raise it, where a walk up to the limit costs most; the calls a child makes on
-// descriptor numbers are counted (qhsChildDescriptorCalls), in the memory a vfork child shares with its
-// parent.
+// With QHS_CLOSE_RANGE_NO_PROC set, /proc/self/fd and a process's stat file cannot be opened
+// either, as without /proc; with QHS_CLOSE_RANGE_NO_PROBES set, select and poll fail in a child as
+// well. The descriptor limit is raised as high as this process may raise it, where a walk up to the
+// limit costs most; the calls a child makes on descriptor numbers are counted
+// (qhsChildDescriptorCalls), in the memory a vfork child shares with its parent.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -79,6 +79,17 @@ int close_range(unsigned int first, unsigned int last, int flags)
     return -1;
 }
 
+// "/proc/<pid>/stat", read by open (Qt's files open with open64).
+static int isProcessStatus(const char *path)
+{
+    if (strncmp(path, "/proc/", 6) != 0)
+        return 0;
+    const char *digit = path + 6;
+    while (*digit >= '0' && *digit <= '9')
+        ++digit;
+    return digit != path + 6 && strcmp(digit, "/stat") == 0;
+}
+
 int open(const char *path, int flags, ...)
 {
     mode_t mode = 0;
@@ -88,7 +99,7 @@ int open(const char *path, int flags, ...)
         mode = va_arg(args, mode_t);
         va_end(args);
     }
-    if (noProc && strcmp(path, "/proc/self/fd") == 0) {
+    if (noProc && (strcmp(path, "/proc/self/fd") == 0 || isProcessStatus(path))) {
         errno = ENOENT;
         return -1;
     }

@@ -81,6 +81,7 @@ protected:
         registerServerProgram("QhsTestServer", "qhs-component-testserver");
         registerServerProgram("QhsTestGarbage", "qhs-component-testserver");
         registerServerProgram("QhsTestStall", "qhs-component-testserver");
+        registerServerProgram("QhsTestSlowSender", "qhs-component-testserver");
         registerServerProgram("QhsTestMissing", "qhs-component-no-such-program");
     }
 
@@ -234,6 +235,20 @@ TEST_F(ComponentLayer, ALargeEventKeepsItsPlaceAndTheClientAnswering)
     EXPECT_EQ(recorder.events[2].args.value(0).toString(), "after");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(recorder.failures.size(), 1);
+}
+
+// A server that sends nothing for seconds in the middle of a message, busy as on a loaded machine,
+// has not stalled: its events all arrive, and its crash is reported after them.
+TEST_F(ComponentLayer, EveryEventOfAServerBusyMidMessageArrivesBeforeItsEnd)
+{
+    auto object = ComponentObject::createOutOfProcess("QhsTestSlowSender");
+    Recorder recorder(object.get());
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 60000));
+    ASSERT_EQ(recorder.events.size(), 3u) << qPrintable(recorder.failures.join('\n'));
+    EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
+    EXPECT_EQ(recorder.events[1].args.value(0).toString().size(), 1 << 20);
+    EXPECT_EQ(recorder.events[2].args.value(0).toString(), "after");
+    EXPECT_EQ(object->failure(), ComponentObject::Failure::Crashed);
 }
 
 // Started by hand, without "--component <class id>", a server program says who starts it and ends

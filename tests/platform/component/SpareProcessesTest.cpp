@@ -240,9 +240,10 @@ TEST_F(SpareProcesses, AServerAndItsSpareHoldNoneOfTheProgramsDescriptors)
 
 // Where close_range cannot mark the descriptors close-on-exec (a kernel before 5.9 answers ENOSYS,
 // 5.9 and 5.10 EINVAL), the child walks them itself: servers and spares still start, hold none of
-// the program's descriptors, and the program lives on; so too without /proc, and where select and poll tell
-// nothing either. This test program runs these tests again in a process of its own with close_range failing
-// and the descriptor limit as high as it goes.
+// the program's descriptors, and the program lives on; so too without /proc (where a server that
+// stops in the middle of a message is found by the time alone), and where select and poll tell
+// nothing either. This test program runs these tests again in a process of its own with
+// close_range failing and the descriptor limit as high as it goes.
 TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgramsDescriptors)
 {
     const struct
@@ -269,7 +270,8 @@ TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgr
         const testsupport::OwnTestRun program = testsupport::runOwnTest(
             "QHS_CLOSE_RANGE_CLIENT",
             QStringLiteral("SpareProcessesWithoutCloseRangeClient.*:SpareProcesses.*:"
-                           "ComponentLayer.RoundTripKeepsEveryArgumentTypeInBothHostings"),
+                           "ComponentLayer.RoundTripKeepsEveryArgumentTypeInBothHostings:"
+                           "ComponentLayer.BrokenServersAreFailures"),
             failing);
         ASSERT_TRUE(program.finished) << qPrintable(program.output);
         EXPECT_EQ(program.exitCode, 0) << qPrintable(program.output);

@@ -1,8 +1,10 @@
 // A tiny component server for the component layer's tests.
 #include "platform/component/ServerHost.h"
+#include "platform/component/Wire.h"
 #include "tests/platform/component/TestServerObject.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
@@ -21,6 +23,39 @@ namespace {
     std::exit(0);
 }
 
+void writeAll(const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            std::exit(1);
+        done += n;
+    }
+}
+
+QByteArray eventFrame(const QString &name, const QVariantList &args)
+{
+    Message event;
+    event.kind = MessageKind::Event;
+    event.name = name;
+    event.args = args;
+    return encodeFrame(event);
+}
+
+// A server the machine keeps busy: it sends an event and half of a large one, works for a few
+// seconds without sending anything, sends the rest and one more event, and crashes.
+[[noreturn]] void sendSlowly()
+{
+    const QByteArray large = eventFrame("Large", {QString(1 << 20, QChar('x'))});
+    writeAll(eventFrame("Echoed", {"before"}) + large.left(large.size() / 2));
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 2500) {
+    }
+    writeAll(large.mid(large.size() / 2) + eventFrame("Echoed", {"after"}));
+    std::abort();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -31,5 +66,7 @@ int main(int argc, char **argv)
         misbehave("Segmentation fault (core dumped)\n");
     if (classId == "QhsTestStall")
         misbehave(QByteArray("QHSC\0\0\0\x40partial", 15));
+    if (classId == "QhsTestSlowSender")
+        sendSlowly();
     return runComponentServer(app, {{"QhsTestServer", [] { return std::make_unique<QhsTestServer>(); }}});
 }
