@@ -106,32 +106,20 @@ int open(const char *path, int flags, ...)
     return realOpen(path, flags, mode);
 }
 
-static int passFcntl(int fd, int command, va_list args)
+int fcntl(int fd, int command, ...)
 {
     if (command == F_GETFD || command == F_SETFD)
         childCall();
     // Every command takes an int, a pointer or nothing; a pointer-sized argument carries each.
+    va_list args;
+    va_start(args, command);
     void *argument = va_arg(args, void *);
+    va_end(args);
     return realFcntl(fd, command, argument);
 }
 
-int fcntl(int fd, int command, ...)
-{
-    va_list args;
-    va_start(args, command);
-    const int result = passFcntl(fd, command, args);
-    va_end(args);
-    return result;
-}
-
-int fcntl64(int fd, int command, ...)
-{
-    va_list args;
-    va_start(args, command);
-    const int result = passFcntl(fd, command, args);
-    va_end(args);
-    return result;
-}
+// The name that code built with 64-bit file offsets calls.
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
 
 int select(int count, fd_set *read, fd_set *write, fd_set *except, struct timeval *timeout)
 {
