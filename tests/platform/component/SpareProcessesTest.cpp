@@ -270,8 +270,8 @@ TEST(SpareProcessesWithoutCloseRange, ServersAndSparesStartAndHoldNoneOfTheProgr
         const testsupport::OwnTestRun program = testsupport::runOwnTest(
             "QHS_CLOSE_RANGE_CLIENT",
             QStringLiteral("SpareProcessesWithoutCloseRangeClient.*:SpareProcesses.*:"
-                           "ComponentLayer.RoundTripKeepsEveryArgumentTypeInBothHostings:"
-                           "ComponentLayer.BrokenServersAreFailures"),
+                           "ComponentLayer.RoundTripKeepsEveryArgumentTypeInBothHostings") +
+                (c.noProc ? QStringLiteral(":ComponentLayer.BrokenServersAreFailures") : QString()),
             failing);
         ASSERT_TRUE(program.finished) << qPrintable(program.output);
         EXPECT_EQ(program.exitCode, 0) << qPrintable(program.output);
