@@ -23,10 +23,19 @@ static int noProc = 0;
 static int noProbes = 0;
 static pid_t parent = 0;
 static long childCalls = 0;
-static int (*realOpen)(const char *, int, ...);
-static int (*realFcntl)(int, int, ...);
-static int (*realSelect)(int, fd_set *, fd_set *, fd_set *, struct timeval *);
-static int (*realPoll)(struct pollfd *, nfds_t, int);
+static void *realOpen;
+static void *realFcntl;
+static void *realSelect;
+static void *realPoll;
+
+// The definition this one hides, found when first needed (a library's constructor may call it
+// before this one's has run) and in the constructor, so that a vfork child never looks it up.
+static void *next(void **found, const char *name)
+{
+    if (!*found)
+        *found = dlsym(RTLD_NEXT, name);
+    return *found;
+}
 
 static void raiseDescriptorLimit(void)
 {
@@ -49,10 +58,10 @@ __attribute__((constructor)) static void chooseFailure(void)
     noProc = getenv("QHS_CLOSE_RANGE_NO_PROC") != NULL;
     noProbes = getenv("QHS_CLOSE_RANGE_NO_PROBES") != NULL;
     parent = getpid();
-    realOpen = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
-    realFcntl = (int (*)(int, int, ...))dlsym(RTLD_NEXT, "fcntl");
-    realSelect = (int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *))dlsym(RTLD_NEXT, "select");
-    realPoll = (int (*)(struct pollfd *, nfds_t, int))dlsym(RTLD_NEXT, "poll");
+    next(&realOpen, "open");
+    next(&realFcntl, "fcntl");
+    next(&realSelect, "select");
+    next(&realPoll, "poll");
     raiseDescriptorLimit();
 }
 
@@ -103,7 +112,7 @@ int open(const char *path, int flags, ...)
         errno = ENOENT;
         return -1;
     }
-    return realOpen(path, flags, mode);
+    return ((int (*)(const char *, int, ...))next(&realOpen, "open"))(path, flags, mode);
 }
 
 int fcntl(int fd, int command, ...)
@@ -115,7 +124,7 @@ int fcntl(int fd, int command, ...)
     va_start(args, command);
     void *argument = va_arg(args, void *);
     va_end(args);
-    return realFcntl(fd, command, argument);
+    return ((int (*)(int, int, ...))next(&realFcntl, "fcntl"))(fd, command, argument);
 }
 
 // The name that code built with 64-bit file offsets calls.
@@ -127,7 +136,8 @@ int select(int count, fd_set *read, fd_set *write, fd_set *except, struct timeva
         errno = ENOSYS;
         return -1;
     }
-    return realSelect(count, read, write, except, timeout);
+    return ((int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *))next(&realSelect, "select"))(
+        count, read, write, except, timeout);
 }
 
 int poll(struct pollfd *fds, nfds_t count, int timeout)
@@ -136,5 +146,5 @@ int poll(struct pollfd *fds, nfds_t count, int timeout)
         errno = ENOSYS;
         return -1;
     }
-    return realPoll(fds, count, timeout);
+    return ((int (*)(struct pollfd *, nfds_t, int))next(&realPoll, "poll"))(fds, count, timeout);
 }
