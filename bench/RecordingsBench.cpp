@@ -1,7 +1,7 @@
 // The recordings view's bulk paths: fills of 10 to 10,000 recordings to the last row's date (dates by
 // MDTM from the simulated receiver's FTP server, directly or through a proxy that adds a LAN box's
-// latency), the window's stall against an FTP port that never answers, and 2,000 queue rows added,
-// cleaned up, saved and loaded.
+// latency), the window's stall against an FTP port that never answers, 2,000 queue rows added,
+// cleaned up, saved and loaded, and queue files of odd shapes loaded.
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "core/helpers/ByteText.h"
@@ -253,17 +253,12 @@ void BM_Queue2000RowsAddCleanupSaveLoad(benchmark::State &state)
 }
 BENCHMARK(BM_Queue2000RowsAddCleanupSaveLoad)->Unit(benchmark::kMillisecond);
 
-// A queue file of many short lines read into the queue: 65,536 empty lines, or 100,000 short rows of
-// which the queue takes its 32,767. The goal is well under 100 ms each.
-void BM_QueueFileManyShortLines(benchmark::State &state)
+// Loads `content` as a queue file into the queue's grid, as the queue opens a file: with the grid's
+// painting off.
+void LoadQueueContent(benchmark::State &state, const QByteArray &content)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("lines.que"));
-    const QByteArray s("\\\\\\");
-    const QByteArray content =
-        state.range(0) == 0
-            ? QByteArray("\n").repeated(65536)
-            : (s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n").repeated(100000);
+    const QString path = folder.filePath(QStringLiteral("odd.que"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(content);
@@ -275,14 +270,51 @@ void BM_QueueFileManyShortLines(benchmark::State &state)
         grid.Clear();
         state.ResumeTiming();
         QString error;
-        // As the queue opens a file: with the grid's painting off.
         grid.SetRedraw(false);
         LoadQueueFile(grid, path, error);
         grid.SetRedraw(true);
     }
+}
+
+// A queue file of many short lines read into the queue: 65,536 empty lines, or 100,000 short rows of
+// which the queue takes its 32,767. The goal is well under 100 ms each.
+void BM_QueueFileManyShortLines(benchmark::State &state)
+{
+    const QByteArray s("\\\\\\");
+    LoadQueueContent(
+        state,
+        state.range(0) == 0
+            ? QByteArray("\n").repeated(65536)
+            : (s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n").repeated(100000));
     state.SetLabel(state.range(0) == 0 ? "65,536 empty lines" : "100,000 short rows");
 }
 BENCHMARK(BM_QueueFileManyShortLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A queue file from anywhere with tens of megabytes in one row, between two good rows: 48 MB of
+// separators past a row's cells, a 20 MB name, 20 MB of escapes, a 20 MB last cell. The goal is well
+// under a second each (splitting every separator took seconds per 10 MB).
+void BM_QueueFileHugeRow(benchmark::State &state)
+{
+    const QByteArray s("\\\\\\");
+    const auto row = [&](const QByteArray &name) {
+        return s + name + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0\r\n";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+    } cases[] = {
+        {"48 MB of separators past the cells",
+         row("a.ts").replace("0\r\n", "0" + s.repeated(16 * 1024 * 1024) + "\r\n")},
+        {"a 20 MB name", row(QByteArray(20 * 1024 * 1024, 'n'))},
+        {"20 MB of escapes", row(QByteArray("\\x41").repeated(5 * 1024 * 1024))},
+        {"a 20 MB last cell", row("a.ts").replace("0\r\n", QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
+    };
+    const auto &c = cases[state.range(0)];
+    LoadQueueContent(state, "\xEF\xBB\xBF" + row("a.ts") + c.line + row("a.ts"));
+    state.SetLabel(c.name);
+}
+BENCHMARK(BM_QueueFileHugeRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

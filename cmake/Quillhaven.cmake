@@ -118,6 +118,24 @@ function(qhs_test name)
   endif()
 endfunction()
 
+# qhs_test_parts(<test> <part> <filter> [<part> <filter> ...])
+#   Runs the cases of <test> that each GoogleTest <filter> names as a CTest test of its own,
+#   <test>_<part>, with the test's time limit and environment; <test> itself runs the rest. A long
+#   test stays well inside its time on a busy machine, and its parts run side by side.
+function(qhs_test_parts test)
+  get_test_property(${test} TIMEOUT timeout)
+  get_test_property(${test} ENVIRONMENT environment)
+  set(named "")
+  while(ARGN)
+    list(POP_FRONT ARGN part filter)
+    add_test(NAME ${test}_${part} COMMAND ${test} --gtest_filter=${filter})
+    set_tests_properties(${test}_${part} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+    list(APPEND named ${filter})
+  endwhile()
+  list(JOIN named ":" named)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${named}")
+endfunction()
+
 # qhs_bench(<name> SOURCES ... [LIBS ...])
 function(qhs_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -2,6 +2,7 @@
 #include "components/busyindicator/SpinnowLoad.h"
 #include "components/busyindicator/GifFrames.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -18,7 +19,7 @@ QStringList folderContents(const QString &path)
 }
 
 // Runs the event loop until the indicator's timer stops (or the time is up).
-bool waitUntilStopped(const SpinnowLoad &indicator, int ms = 3000)
+bool waitUntilStopped(const SpinnowLoad &indicator, int ms = testsupport::WaitMs)
 {
     QElapsedTimer t;
     t.start();
@@ -73,7 +74,8 @@ TEST(SpinnowLoad, AnimatesFrameAfterFrameAndDrawsThem)
     indicator.RestartAnimate();
     EXPECT_TRUE(indicator.TimerStatus());
     QList<int> seen;
-    QTRY_VERIFY_WITH_TIMEOUT((seen << indicator.CurrentFrame(), seen.contains(1) && seen.contains(5)), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((seen << indicator.CurrentFrame(), seen.contains(1) && seen.contains(5)),
+                             testsupport::WaitMs);
     EXPECT_TRUE(indicator.TimerStatus());
     indicator.StopAnimate(false, false);
 }
@@ -92,7 +94,7 @@ TEST(SpinnowLoad, StopVariants)
     indicator.LoadFile({}, false);
     ASSERT_TRUE(indicator.TimerStatus());
     EXPECT_EQ(indicator.CurrentFrame(), 0) << "the first frame shows after the first interval";
-    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, testsupport::WaitMs);
 
     // Finish the cycle, then stop showing frame 1.
     indicator.StopAnimate(true, false);
@@ -107,7 +109,7 @@ TEST(SpinnowLoad, StopVariants)
 
     // Stop where it is; restart resumes from there.
     indicator.RestartAnimate();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, testsupport::WaitMs);
     indicator.StopAnimate(false, false);
     const int held = indicator.CurrentFrame();
     QTest::qWait(150);
@@ -116,7 +118,7 @@ TEST(SpinnowLoad, StopVariants)
 
     // Stop at once on frame 1.
     indicator.RestartAnimate();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() != held, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() != held, testsupport::WaitMs);
     indicator.StopAnimate(true, true);
     EXPECT_FALSE(indicator.TimerStatus());
     EXPECT_EQ(indicator.CurrentFrame(), 1);
@@ -142,7 +144,7 @@ TEST(SpinnowLoad, FinishCycleFast)
 
     // A restart afterwards animates again instead of finishing at once.
     indicator.RestartAnimate();
-    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator.CurrentFrame() >= 3, testsupport::WaitMs);
     EXPECT_TRUE(indicator.TimerStatus());
     indicator.StopAnimate(false, false);
 }

@@ -608,7 +608,7 @@ TEST_F(ProfileDialogsTest, ConnectionTestGivesUpOnAReceiverThatNeverAnswers)
     EXPECT_TRUE(buttonOffWhileWaiting);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }));
     EXPECT_EQ(answerer.unexpected, 0);
 }
 
@@ -639,7 +639,7 @@ TEST_F(ProfileDialogsTest, ClosingTheEditorCancelsItsConnectionTest)
             ModalAnswerer::click(dialog, QStringLiteral("cmdTestConnection"));
         });
         editor.exec();
-        EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }, 10000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return server.open == 0; }));
         testsupport::settle(100);
         EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -12,6 +12,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -35,7 +36,15 @@ protected:
         m_marker = home() + QStringLiteral("/ran.txt");
         m_installer = qhs::InstallerStart::InstallerPath();
         // A script installer that records its arguments.
-        writeFile(m_installer, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + QFile::encodeName(m_marker) + "'\n");
+        writeFile(m_installer, installerScript("printf '%s|' \"$@\""));
+    }
+    // An installer that runs `commands` and puts what they print in the marker whole, so that a
+    // marker that exists has all of it.
+    QByteArray installerScript(const QByteArray &commands) const
+    {
+        const QByteArray marker = QFile::encodeName(m_marker);
+        return "#!/bin/sh\n{ " + commands + "; } > '" + marker + ".tmp'; mv '" + marker + ".tmp' '" + marker +
+               "'\n";
     }
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
@@ -60,12 +69,14 @@ protected:
     {
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(m_pk), sizeof m_pk).toBase64());
     }
-    // The started installer runs detached: wait a little for its marker.
+    // The started installer runs detached, and a busy machine may start it late: wait until its
+    // marker is there.
     QByteArray waitForMarker() const
     {
-        for (int i = 0; i < 100 && !QFile::exists(m_marker); ++i)
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(m_marker) && clock.elapsed() < testsupport::WaitMs)
             QThread::msleep(20);
-        QThread::msleep(20);
         return readFile(m_marker);
     }
     QString sigPath() const { return m_installer + QStringLiteral(".sig"); }
@@ -227,13 +238,14 @@ protected:
     // starts while the program goes on for a while.
     void installAndExpectNoServer()
     {
-        const QByteArray marker = QFile::encodeName(m_marker);
-        const QByteArray script = "#!/bin/sh\n{ printf 'running:'; for stat in /proc/[0-9]*/stat; do set -- "
-                                  "$(cat $stat 2>/dev/null); "
-                                  "[ \"$2\" = '(kestrine)' ] && [ \"$4\" = " +
-                                  QByteArray::number(QCoreApplication::applicationPid()) +
-                                  " ] && [ \"$3\" != Z ] && printf ' %s' $1; done; } > '" + marker +
-                                  ".tmp'; mv '" + marker + ".tmp' '" + marker + "'\n";
+        // Only shell built-ins in the loop: a process start per entry of /proc takes seconds on a
+        // busy machine.
+        const QByteArray script =
+            installerScript("printf 'running:'; for stat in /proc/[0-9]*/stat; do "
+                            "read -r pid name state parent rest 2>/dev/null < \"$stat\" || continue; "
+                            "[ \"$name\" = '(kestrine)' ] && [ \"$parent\" = " +
+                            QByteArray::number(QCoreApplication::applicationPid()) +
+                            " ] && [ \"$state\" != Z ] && printf ' %s' \"$pid\"; done");
         writeFile(m_installer, script);
         writeFile(sigPath(), sign(script));
         makeDataFolder();

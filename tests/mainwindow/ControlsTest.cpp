@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, TheLogoAnimatesOnlyWhileTheWindowCanBeSeen)
     QMovie *logo = form.AnimatedLogo->movie();
     ASSERT_TRUE(logo && logo->isValid());
     const auto settles = [logo](QMovie::MovieState state) {
-        return testsupport::waitFor([&] { return logo->state() == state; }, 5000);
+        return testsupport::waitFor([&] { return logo->state() == state; });
     };
     EXPECT_TRUE(settles(QMovie::Paused)) << "animates before the window is shown";
     open();

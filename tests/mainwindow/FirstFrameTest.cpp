@@ -46,7 +46,7 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
 
         QProcess program;
         mainwindowtest::startProgram(program, display.name());
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(testsupport::WaitMs));
         // The main window is the program's large one (the splash is small). Its top rows are the
         // menu and the bars: light, once painted. Watched from its first showing on for 4 s.
         QElapsedTimer watch;

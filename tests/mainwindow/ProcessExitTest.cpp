@@ -43,7 +43,7 @@ TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
 
     QProcess program;
     mainwindowtest::startProgram(program, display.name());
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(testsupport::WaitMs));
     const bool waiting = testsupport::waitFor([&] { return playlistRequestWaits(receiver); }, 120000);
     if (!waiting)
         program.kill();

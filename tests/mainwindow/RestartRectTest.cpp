@@ -74,7 +74,7 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
             SCOPED_TRACE(run);
             QProcess program;
             mainwindowtest::startProgram(program, display.name());
-            ASSERT_TRUE(program.waitForStarted(10000));
+            ASSERT_TRUE(program.waitForStarted(testsupport::WaitMs));
             QList<std::uint32_t> windows;
             QRect shown;
             const auto placed = [&] {

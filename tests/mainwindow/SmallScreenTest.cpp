@@ -24,6 +24,7 @@
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 #include "tv/frmAddTimerEvent.h"
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
@@ -60,7 +61,7 @@ protected:
         s_windowManager = new QProcess;
         s_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         s_windowManager->start(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(s_windowManager->waitForStarted(10000));
+        ASSERT_TRUE(s_windowManager->waitForStarted(testsupport::WaitMs));
         ASSERT_TRUE(testsupport::waitFor(
             [] { return mainwindowtest::windowManagerRuns(qEnvironmentVariable("DISPLAY")); }, 30000));
     }
@@ -84,8 +85,7 @@ frmQuillhavenSuite &maximised(std::unique_ptr<frmQuillhavenSuite> &window)
     window = std::make_unique<frmQuillhavenSuite>();
     window->showMaximized();
     window->Form_Activate();
-    testsupport::waitFor([&] { return window->isMaximized() && window->frameGeometry().height() > 600; },
-                         10000);
+    testsupport::waitFor([&] { return window->isMaximized() && window->frameGeometry().height() > 600; });
     testsupport::settle(500);
     return *window;
 }
@@ -126,7 +126,7 @@ TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
         std::unique_ptr<QDialog> dialog(make(&form));
         dialog->show();
         // Framed by the window manager: the frame is known once it reported it.
-        testsupport::waitFor([&] { return dialog->frameGeometry() != dialog->geometry(); }, 5000);
+        testsupport::waitFor([&] { return dialog->frameGeometry() != dialog->geometry(); });
         testsupport::settle(200);
         EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
             << rectText(dialog->frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
@@ -149,8 +149,8 @@ TEST_F(SmallScreen, ATallDialogFittedBeforeItsFrameIsKnownIsRefittedOnceFramed)
     tv::frmTimerEvent dialog(nullptr);
     dialog.show();
     const QRect screen = dialog.screen()->availableGeometry();
-    ASSERT_TRUE(testsupport::waitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 5000));
-    EXPECT_TRUE(testsupport::waitFor([&] { return screen.contains(dialog.frameGeometry()); }, 5000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return screen.contains(dialog.frameGeometry()); }))
         << rectText(dialog.frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
     EXPECT_GE(dialog.height(), dialog.minimumHeight());
 }
@@ -339,7 +339,7 @@ TEST_F(SmallScreen, AStartOnTopInAMaximisedWindowShowsThePanesAndThePlayerInThem
     std::unique_ptr<cMainWindowBase> started = startAsTheProgram(receiver, 2);
     ASSERT_TRUE(started);
     auto &form = static_cast<frmQuillhavenSuite &>(*started);
-    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }));
     EXPECT_TRUE(form.cToolbar1->ButtonPressed(QStringLiteral("AOT")));
     const QString display = qEnvironmentVariable("DISPLAY");
     const std::uint32_t native = std::uint32_t(form.winId());
@@ -366,10 +366,10 @@ TEST_F(SmallScreen, UnMaximisedAfterAMaximisedStartTheWindowIsWhereItWasBefore)
     std::unique_ptr<cMainWindowBase> started = startAsTheProgram(receiver, 2);
     ASSERT_TRUE(started);
     auto &form = static_cast<frmQuillhavenSuite &>(*started);
-    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }));
     testsupport::settle(1000);
     form.showNormal();
-    testsupport::waitFor([&] { return form.frameGeometry() == before; }, 10000);
+    testsupport::waitFor([&] { return form.frameGeometry() == before; });
     testsupport::settle(1500);
     EXPECT_EQ(rectText(form.frameGeometry()).toStdString(), rectText(before).toStdString());
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -377,10 +377,10 @@ TEST_F(SmallScreen, UnMaximisedAfterAMaximisedStartTheWindowIsWhereItWasBefore)
               rectText(before).toStdString());
     const QRect moved = before.translated(40, 30);
     form.move(moved.topLeft());
-    testsupport::waitFor([&] { return form.frameGeometry() == moved; }, 10000);
+    testsupport::waitFor([&] { return form.frameGeometry() == moved; });
     testsupport::settle(500);
     form.showMaximized();
-    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }));
     testsupport::settle(500);
     form.close();
     started.reset();

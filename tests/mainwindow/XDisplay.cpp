@@ -142,7 +142,7 @@ VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen
     m_server.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     m_server.start();
-    if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(20000))
+    if (!m_server.waitForStarted(testsupport::WaitMs) || !m_server.waitForReadyRead(testsupport::WaitMs))
         return;
     m_name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
     if (windowManager.isEmpty()) {
@@ -154,7 +154,7 @@ VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.start(windowManager, {});
-    m_ready = m_windowManager.waitForStarted(10000) &&
+    m_ready = m_windowManager.waitForStarted(testsupport::WaitMs) &&
               testsupport::waitFor([&] { return windowManagerRuns(); }, 30000);
 }
 

@@ -1,5 +1,6 @@
 // The simulated receiver's live TV: /video.m3u and the stream service it names.
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -25,14 +26,14 @@ Answer rawGet(const QString &host, quint16 port, const QByteArray &target, const
 {
     QTcpSocket socket;
     socket.connectToHost(host, port);
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(testsupport::WaitMs))
         return {};
     QByteArray request = "GET " + target + " HTTP/1.0\r\n";
     if (!login.isEmpty())
         request += "Authorization: Basic " + login.toBase64() + "\r\n";
     socket.write(request + "\r\n");
     QByteArray all;
-    while (socket.waitForReadyRead(10000)) {
+    while (socket.waitForReadyRead(testsupport::WaitMs)) {
         all += socket.readAll();
         const qsizetype end = all.indexOf("\r\n\r\n");
         if (maxBody >= 0 && end >= 0 && all.size() - end - 4 >= maxBody)

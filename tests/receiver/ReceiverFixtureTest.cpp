@@ -1,5 +1,6 @@
 // The simulated receiver itself: login, unknown pages, the request record and the FTP root.
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,7 +17,7 @@ QByteArray rawGet(const SimulatedReceiver &receiver, const QByteArray &target, c
 {
     QTcpSocket socket;
     socket.connectToHost(receiver.host(), receiver.httpPort());
-    if (!socket.waitForConnected(5000)) {
+    if (!socket.waitForConnected(testsupport::WaitMs)) {
         return {};
     }
     QByteArray request = "GET " + target + " HTTP/1.0\r\n";
@@ -25,7 +26,7 @@ QByteArray rawGet(const SimulatedReceiver &receiver, const QByteArray &target, c
     }
     socket.write(request + "\r\n");
     QByteArray answer;
-    while (socket.waitForReadyRead(5000)) {
+    while (socket.waitForReadyRead(testsupport::WaitMs)) {
         answer += socket.readAll();
     }
     return answer + socket.readAll();

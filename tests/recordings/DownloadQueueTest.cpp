@@ -399,7 +399,7 @@ TEST_F(DownloadQueueTest, RefusedClientStartsWhileTheProgramEnds)
     add(QStringLiteral("A"), 1);
     QTimer::singleShot(0, [&] { queue->StartMovieDownload(1); });
     QCoreApplication::exec();
-    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }));
     EXPECT_EQ(status(1), text(469) + QLatin1Char(' ') + text(3788).arg(text(3794)));
 }
 
@@ -780,7 +780,7 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
             [](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
     queue->DeleteMovieFromQueue();
     EXPECT_EQ(grid.Rows(), 1);
-    EXPECT_TRUE(testsupport::waitFor([&] { return !receiving(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !receiving(); }));
     testsupport::settle(1500);
     EXPECT_FALSE(receiving());
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);

@@ -111,7 +111,7 @@ TEST_F(EventInformationTest, TenQuickMovesGiveOneRequestForTheLastRow)
 {
     for (int row = 1; row <= 10; ++row)
         select(row);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }));
     testsupport::settle(700);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].value(5).toString(), QStringLiteral("/hdd/movie/r10.eit"));
@@ -125,7 +125,7 @@ TEST_F(EventInformationTest, TenQuickMovesGiveOneRequestForTheLastRow)
     testsupport::settle(700);
     EXPECT_EQ(requests.size(), 1);
     servers.last()->answer(QStringLiteral("Tatort"), true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }));
     EXPECT_EQ(panel.calls.mid(0, 5),
               (QStringList{"Name Tatort", "CurrentName 90 min", "Now long", "AC3 1 0", "Format 1 0"}));
     EXPECT_EQ(requests[1].value(6).toString(), QStringLiteral("/hdd/movie/r3.ts"));
@@ -134,23 +134,23 @@ TEST_F(EventInformationTest, TenQuickMovesGiveOneRequestForTheLastRow)
 TEST_F(EventInformationTest, NoEventShowsNaAndALostServerFreesTheNextRequest)
 {
     select(2);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }));
     panel.calls.clear();
     servers.last()->answer(QString(), true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     EXPECT_EQ(panel.calls,
               (QStringList{"Name n/a", "CurrentName 90 min", "Now long", "AC3 0 1", "Format 0 1"}));
 
     select(4);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }));
     emit info.lcKestrine()->serverFailed(QStringLiteral("gone"));
     EXPECT_EQ(info.lcKestrine(), nullptr);
     select(5);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 3; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 3; }));
 
     // No current cell when the delay ends: nothing is asked.
     servers.last()->answer(QStringLiteral("x"), false);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     select(0);
     testsupport::settle(700);
     EXPECT_EQ(requests.size(), 3);
@@ -163,18 +163,18 @@ TEST_F(EventInformationTest, TheServersReasonForNoInformationReachesTheStatusBar
     QStringList statuses;
     QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
     select(2);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }));
     servers.last()->tell(QStringLiteral("too large"));
     servers.last()->answer(QString(), false);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name n/a")));
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.last(), QStringLiteral("too large"));
 
     select(3);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }));
     servers.last()->answer(QStringLiteral("Tatort"), false);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     EXPECT_EQ(statuses.last(), recordingstest::text(2002));
 }
 
@@ -185,7 +185,7 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
     QStringList statuses;
     QObject::connect(&info, &EventInformation::StatusText, [&](const QString &text) { statuses << text; });
     select(2);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }));
     emit info.lcKestrine()->callFailed(QStringLiteral("GetEITInfo"), QStringLiteral("refused"));
     EXPECT_EQ(info.lcKestrine(), nullptr);
     // Said in the user's language, with the server's own words after it.
@@ -194,7 +194,7 @@ TEST_F(EventInformationTest, ARefusedCallFreesTheNextRequestAndAReloadEmptiesThe
     EXPECT_EQ(statuses.last(), text(3861).arg(text(3791)) + QStringLiteral("refused"));
 
     select(3);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }));
     panel.calls.clear();
     info.ClearInformation();
     // The request's server is released: its answer can no longer reach the panel.
@@ -222,7 +222,7 @@ TEST_F(EventInformationTest, AKilledServerIsReportedAsWhatHappened)
         profile->HTTPPort = QString::number(silent.serverPort());
         qhs::CurrentProfile = profile;
         select(profileChanged ? 3 : 2);
-        ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }));
         QString failure;
         QObject::connect(info.lcKestrine(), &qhs::kestrine::KestrineClient::serverFailed,
                          [&](const QString &message) { failure = message; });
@@ -266,7 +266,7 @@ TEST_F(EventInformationTest, AnAnswerPastTheLargestTakenInIsReportedAsWhatHappen
         }
     });
     askRealServer(endless.serverPort());
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() != nullptr; }));
     ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 60000));
     EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name n/a")));
     // The server program speaks the language of the data folder: German, as none is chosen there.
@@ -286,20 +286,20 @@ TEST_F(EventInformationTest, AnAnswerFromTheReceiverOfTheProfileBeforeIsNotShown
     first->IP = QStringLiteral("127.0.0.1");
     qhs::CurrentProfile = first;
     select(2);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 1; }));
     panel.calls.clear();
     auto other = std::make_shared<qhs::cProfiles>(*first);
     other->IP = QStringLiteral("127.0.0.2");
     qhs::CurrentProfile = other;
     servers.last()->answer(QStringLiteral("Tatort"), true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     EXPECT_TRUE(panel.calls.isEmpty()) << panel.calls.join('|').toStdString();
     EXPECT_EQ(qhs::CurrentScreenPointer(), qhs::ScreenPointer::Default);
 
     select(3);
-    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return requests.size() == 2; }));
     EXPECT_EQ(requests[1].value(1).toString(), QStringLiteral("127.0.0.2"));
     servers.last()->answer(QStringLiteral("Tatort"), true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return info.lcKestrine() == nullptr; }));
     EXPECT_TRUE(panel.calls.contains(QStringLiteral("Name Tatort")));
 }

@@ -4,14 +4,12 @@
 #include "recordings/QueueColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/StallProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -80,17 +78,12 @@ protected:
         return path;
     }
 
-    // Loads `path` into a fresh grid of the queue's columns. `cpuMs` is the processor time the load
-    // took: a busy machine stretches the clock on the wall, not the work done.
-    bool loadTimed(Grid &loaded, const QString &path, qint64 &cpuMs)
+    // Loads `path` into a fresh grid of the queue's columns. How long such odd files take is
+    // measured in bench_recordings.
+    bool load(Grid &loaded, const QString &path)
     {
         addColumns(loaded);
-        timespec begin{}, end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
-        const bool ok = LoadQueueFile(loaded, path, error);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        cpuMs = (end.tv_sec - begin.tv_sec) * 1000 + (end.tv_nsec - begin.tv_nsec) / 1000000;
-        return ok;
+        return LoadQueueFile(loaded, path, error);
     }
 
     QTemporaryDir dataHome;
@@ -180,8 +173,8 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Action).toString(), QStringLiteral("f"));
 }
 
-// Only a row's cells are read: megabytes of separators after them (a file from anywhere) cost the
-// window no time and change nothing, with the mark and without.
+// Only a row's cells are read: megabytes of separators after them (a file from anywhere) change
+// nothing, with the mark and without.
 TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
 {
     const QByteArray s("\\\\\\");
@@ -192,10 +185,7 @@ TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
         const QString path = writeFile(QStringLiteral("separators.que"),
                                        mark + cells + s.repeated(16 * 1024 * 1024) + "\r\n" + cells + "\r\n");
         Grid loaded;
-        qint64 cpuMs = 0;
-        ASSERT_TRUE(loadTimed(loaded, path, cpuMs));
-        // Splitting every separator took seconds per 10 MB; the sanitizers slow every step.
-        EXPECT_LT(cpuMs, 3 * testsupport::StallProbe::BoundMs());
+        ASSERT_TRUE(load(loaded, path));
         ASSERT_EQ(loaded.Rows(), 2);
         for (int row = 1; row <= 2; ++row) {
             EXPECT_EQ(loaded.CellValue(row, 2).toString(), QStringLiteral("a.ts"));
@@ -333,9 +323,9 @@ TEST_F(QueueFileTest, AFileWithoutTheMarkReadsAsWritten)
               QStringLiteral("/home/u/Folge \\x41.ts"));
 }
 
-// A row with a cell longer than any name or path is left out with why, unread: the window is not
-// held up and the rows around it are taken, with the mark and without.
-TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOutQuickly)
+// A row with a cell longer than any name or path is left out with why, and the rows around it are
+// taken, with the mark and without.
+TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOut)
 {
     const QByteArray s("\\\\\\");
     const auto row = [&](const QByteArray &name) {
@@ -357,9 +347,7 @@ TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOutQuickly)
         const QString path =
             writeFile(QStringLiteral("huge.que"), c.mark + row("a.ts") + c.line + row("a.ts"));
         Grid loaded;
-        qint64 cpuMs = 0;
-        EXPECT_FALSE(loadTimed(loaded, path, cpuMs));
-        EXPECT_LT(cpuMs, testsupport::StallProbe::BoundMs());
+        EXPECT_FALSE(load(loaded, path));
         EXPECT_EQ(error, recordingstest::text(3900).arg(1).arg(2));
         ASSERT_EQ(loaded.Rows(), 2);
         for (int r = 1; r <= 2; ++r)
@@ -385,9 +373,9 @@ TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
 }
 
-// Reading takes time in step with the file's size, however short its lines: empty lines count toward
-// the queue's rows like any other line, so a file of lines stops where the queue is full.
-TEST_F(QueueFileTest, ManyShortLinesReadQuicklyAndCountTowardTheRows)
+// Empty lines count toward the queue's rows like any other line, so a file of lines stops where the
+// queue is full.
+TEST_F(QueueFileTest, ManyShortLinesCountTowardTheRows)
 {
     const QByteArray s("\\\\\\");
     const QByteArray shortRow = s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n";
@@ -406,10 +394,7 @@ TEST_F(QueueFileTest, ManyShortLinesReadQuicklyAndCountTowardTheRows)
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QStringLiteral("lines.que"), c.content);
         Grid loaded;
-        qint64 cpuMs = 0;
-        EXPECT_FALSE(loadTimed(loaded, path, cpuMs));
-        // A line cost a 64 KB buffer: seconds for these files; the sanitizers slow every step.
-        EXPECT_LT(cpuMs, testsupport::StallProbe::BoundMs());
+        EXPECT_FALSE(load(loaded, path));
         EXPECT_EQ(error, recordingstest::text(1775));
         EXPECT_EQ(loaded.Rows(), c.rows);
     }

@@ -34,7 +34,7 @@ TEST(ReleaseAtExit, TheDownloadServerCleansUpBeforeTheProgramEnds)
                 {testsupport::binDir(), receiver.host(), QString::number(receiver.ftpPort()), receiver.user(),
                  receiver.password(), QStringLiteral("/hdd/movie/slow.ts"), destination,
                  QString::number(kBytes)});
-    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(probe.waitForStarted(testsupport::WaitMs));
     const bool ended = probe.waitForFinished(60000);
     if (!ended)
         probe.kill();

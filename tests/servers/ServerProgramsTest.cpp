@@ -93,17 +93,14 @@ TEST(ServerPrograms, AMessageBoxOfAServerIsShownForItAndGoesWithIt)
     ASSERT_TRUE(log.waitFor({"Fertig", "<failed>"}));
     const qint64 server = client->object()->serverProcessId();
     QMap<qint64, QStringList> boxes;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            return !(boxes = testsupport::childCommandLines(server, QStringLiteral("qhs-messagebox")))
-                        .isEmpty();
-        },
-        10000));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return !(boxes = testsupport::childCommandLines(server, QStringLiteral("qhs-messagebox"))).isEmpty();
+    }));
     EXPECT_EQ(boxes.values(), QList<QStringList>({{"wendmoor", "critical", "QuillhavenSuite",
                                                    qhs::mdLanguage::LoadLanguageString(2010)}}));
 
     client.reset();
-    EXPECT_TRUE(testsupport::waitFor([&] { return ended(boxes.firstKey()); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return ended(boxes.firstKey()); }));
 }
 
 } // namespace

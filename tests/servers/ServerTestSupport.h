@@ -45,7 +45,7 @@ public:
     }
 
     // Waits until an event of one of the names has arrived.
-    bool waitFor(const QStringList &names, int timeoutMs = 20000)
+    bool waitFor(const QStringList &names, int timeoutMs = testsupport::WaitMs)
     {
         QElapsedTimer clock;
         clock.start();
@@ -146,10 +146,10 @@ inline void setReceiverData(quint16 httpPort, const QByteArray &json)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, httpPort);
-    ASSERT_TRUE(socket.waitForConnected(5000));
+    ASSERT_TRUE(socket.waitForConnected(WaitMs));
     socket.write("GET /__data?set=" + QUrl::toPercentEncoding(QString::fromUtf8(json)) + " HTTP/1.0\r\n\r\n");
     QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(WaitMs))
         answer += socket.readAll();
     answer += socket.readAll();
     ASSERT_TRUE(answer.endsWith("OK")) << answer.toStdString();

@@ -1,4 +1,5 @@
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,12 +11,6 @@
 #include <stdexcept>
 
 namespace testsupport {
-
-namespace {
-
-constexpr int kStartTimeoutMs = 20000;
-
-} // namespace
 
 QString SimulatedReceiver::pythonPath()
 {
@@ -77,11 +72,11 @@ SimulatedReceiver::SimulatedReceiver(const Options &options) : m_options(options
     // The receiver's complaints go straight to the test's output (and never fill a pipe).
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(kStartTimeoutMs)) {
+    if (!m_process.waitForStarted(WaitMs)) {
         throw std::runtime_error("SimulatedReceiver: cannot start " + pythonPath().toStdString());
     }
 
-    const QDeadlineTimer deadline(kStartTimeoutMs);
+    const QDeadlineTimer deadline(WaitMs);
     QByteArray line;
     while (!deadline.hasExpired()) {
         if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime()))) {
@@ -221,7 +216,7 @@ void SimulatedReceiver::setData(const QJsonObject &values) const
 {
     QTcpSocket socket;
     socket.connectToHost(host(), m_httpPort);
-    if (!socket.waitForConnected(5000)) {
+    if (!socket.waitForConnected(WaitMs)) {
         throw std::runtime_error("SimulatedReceiver::setData: no connection");
     }
     socket.write(
@@ -229,7 +224,7 @@ void SimulatedReceiver::setData(const QJsonObject &values) const
         QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))) +
         " HTTP/1.0\r\n\r\n");
     QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) {
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(WaitMs)) {
         answer += socket.readAll();
     }
     answer += socket.readAll();

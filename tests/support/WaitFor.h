@@ -5,9 +5,13 @@
 
 namespace testsupport {
 
+// How long a test waits for work of another process or thread: long enough for a busy machine
+// (hundreds of processes, every core busy), and a wait ends as soon as the work is done.
+constexpr int WaitMs = 30000;
+
 // Runs the event loop until the condition holds; false if the time ran out first.
 template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 5000)
+bool waitFor(Condition condition, int timeoutMs = WaitMs)
 {
     QElapsedTimer clock;
     clock.start();

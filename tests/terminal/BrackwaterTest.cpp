@@ -138,7 +138,7 @@ TEST(BrackwaterProgram, AFailedConnectionFailsTheCallBeforeTheServerEnds)
     object->call(QStringLiteral("Initialisieren"),
                  {QStringLiteral("Box"), QStringLiteral("127.0.0.1"), QStringLiteral("root"),
                   QStringLiteral("dreambox"), QString::number(testsupport::freeLoopbackPort())});
-    ASSERT_TRUE(waitFor([&] { return !object->isAlive() && heard.size() == 2; }, 15000))
+    ASSERT_TRUE(waitFor([&] { return !object->isAlive() && heard.size() == 2; }))
         << heard.join('|').toStdString();
     EXPECT_EQ(heard, (QStringList{"callFailed Initialisieren", "failed"}));
 }
@@ -155,12 +155,12 @@ TEST(BrackwaterProgram, CreatedByProgIdLogsInAndEndsWhenTheConnectionCloses)
     object->call(QStringLiteral("Initialisieren"),
                  {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
                   QString::number(receiver.telnetPort())});
-    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000))
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }))
         << TelnetLog(receiver).join('|').toStdString() << failure.toStdString();
     EXPECT_TRUE(object->isAlive());
     // The receiver goes away: the window unloads and the server program ends.
     receiver.stop();
-    EXPECT_TRUE(waitFor([&] { return !object->isAlive(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !object->isAlive(); }));
 }
 
 TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
@@ -172,7 +172,7 @@ TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
     object->call(QStringLiteral("Initialisieren"),
                  {QStringLiteral("Box"), receiver.host(), receiver.user(), receiver.password(),
                   QString::number(receiver.telnetPort())});
-    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return TelnetLog(receiver).contains(QStringLiteral("password ok")); }));
     const pid_t pid = static_cast<pid_t>(object->serverProcessId());
     ASSERT_GT(pid, 0);
 
@@ -183,7 +183,7 @@ TEST(BrackwaterProgram, WindowOutlivesTheReleasedObject)
 
     // The window still ends by itself when its connection closes.
     receiver.stop();
-    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }));
 }
 
 } // namespace

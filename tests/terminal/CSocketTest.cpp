@@ -5,6 +5,7 @@
 #include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -185,10 +186,11 @@ TEST(CSocket, HardSendFailureEndsTheLoopWithTheError)
     linger hard{1, 0};
     setsockopt(peerFd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     link.peer.client->abort();
-    QThread::msleep(100);
     QSignalSpy errors(&link.socket, &CSocket::Error);
     qint32 result = 0;
-    for (int i = 0; i < 20 && result == 0; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (result == 0 && clock.elapsed() < testsupport::WaitMs) {
         result = link.socket.SendData(QByteArray(1000, 'y'));
         QThread::msleep(10);
     }
@@ -221,7 +223,7 @@ TEST(CSocket, AcceptTakesPendingConnectionAndFailedAcceptIsNotConnected)
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
-    ASSERT_TRUE(client.waitForConnected(3000));
+    ASSERT_TRUE(client.waitForConnected(testsupport::WaitMs));
     QThread::msleep(50);
     CSocket accepted;
     accepted.Accept(server);

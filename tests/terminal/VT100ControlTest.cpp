@@ -1,6 +1,7 @@
 // The terminal widget: keys to bytes, the cursor property, and the picture it draws.
 #include "terminal/VT100Control.h"
 #include "terminal/TelnetLogin.h"
+#include "tests/support/WaitFor.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -46,7 +47,7 @@ TEST(VT100Control, CursorPropertySuppressesAndRestoresTheBlink)
     EXPECT_FALSE(control.Cursor()); // no cursor until the host first shows it
     control.SetCursor(true);
     EXPECT_TRUE(control.Cursor());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control.CursorDrawn(); }, 1500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control.CursorDrawn(); }, testsupport::WaitMs));
     control.SetCursor(false);
     EXPECT_FALSE(control.Cursor());
     EXPECT_FALSE(control.CursorDrawn());

@@ -3,6 +3,7 @@
 // a scripted FTP peer whose every byte the test decides.
 #include "tests/support/LoopbackListen.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -61,10 +62,10 @@ public:
                         portBelow32768 ? QStringLiteral("-1") : QStringLiteral("0")} +
             options;
         m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(testsupport::WaitMs))
             throw std::runtime_error("ftp_peer.py did not start");
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(15000))
+            if (!m_process.waitForReadyRead(testsupport::WaitMs))
                 throw std::runtime_error("ftp_peer.py did not get ready");
         }
         const QByteArray line = m_process.readLine().trimmed();

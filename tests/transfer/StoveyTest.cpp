@@ -302,7 +302,7 @@ TEST(StoveySession, AServerTakingOneCommandPerReadIsAskedOneAtATime)
     ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
     EXPECT_EQ(answers, expected);
     EXPECT_LT(clock.elapsed(), 30000);
-    ASSERT_TRUE(testsupport::waitFor([&] { return peer.sessions().size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer.sessions().size() == 2; }));
     const QList<QList<QByteArray>> sessions = peer.sessions();
     EXPECT_EQ(sessions[0], (QList<QByteArray>{"USER root", "PASS dreambox", "MDTM /hdd/movie/f1"}));
     EXPECT_EQ(sessions[1],

@@ -331,7 +331,7 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
             server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             server.start(testsupport::binDir() + QStringLiteral("/tarnwell"),
                          {QStringLiteral("--component"), QStringLiteral("cTarnwell")});
-            ASSERT_TRUE(server.waitForStarted(10000));
+            ASSERT_TRUE(server.waitForStarted(testsupport::WaitMs));
             const auto frame = [](qhs::component::MessageKind kind, const QString &name,
                                   const QVariantList &args = {}) {
                 qhs::component::Message message;
@@ -348,7 +348,7 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
             server.closeWriteChannel();
             EXPECT_TRUE(server.waitForFinished(10000));
         }
-        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }, 10000))
+        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }))
             << partFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(readAll(destination()), copy);
         EXPECT_EQ(readAll(eventFile()), copy);
@@ -846,7 +846,7 @@ TEST_F(TarnwellServerTest, TheGrowingCopyHasTheModeOfTheFileItReplaces)
         EXPECT_EQ(QFile::permissions(part), mode);
         // The release goes out from the event loop; the receiver's session ends with the server.
         object.reset();
-        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }, 10000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }));
         peer.finish();
     }
     ::umask(before);

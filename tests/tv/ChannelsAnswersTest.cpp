@@ -347,8 +347,8 @@ TEST_F(ChannelsAnswers, NothingOfTheReceiverBeforeGoesOnAfterAProfileChange)
     EXPECT_TRUE(form().SpinnowScreenShotDownload->isHidden());
     ASSERT_TRUE(testsupport::waitFor([&] { return view().m_bListsReady; }, 60000));
     EXPECT_EQ(panelName(), "n/a");
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] { return form().VLCPlugin1->State() != player::PlayerState::Playing; }, 10000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return form().VLCPlugin1->State() != player::PlayerState::Playing; }));
 }
 
 // A TV-list server program that can't be started at a profile change is tried once more, not again

@@ -69,7 +69,7 @@ TEST_F(StartedView, ThreeSelectionChangesWithinHalfASecondAskForOneEPG)
     frmQuillhavenSuite &form = window();
     for (int row : {2, 3, 1})
         form.grdThis->SetSelectedRow(row);
-    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") > 0; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") > 0; }));
     testsupport::waitFor([] { return false; }, 1000);
     const QStringList targets = receiver->httpTargets();
     ASSERT_EQ(count("/xml/serviceepg"), 1) << targets.join(" ").toStdString();
@@ -197,7 +197,7 @@ TEST_F(StartedView, AnEPGRequestReplacedBeforeItRanEndsTheBusyState)
     view().TimerEPGInfo_Timer();
     EXPECT_TRUE(form().SpinnowLoad2->isVisible());
     window().lcGetTVList->GetStreamInfo(true);
-    EXPECT_TRUE(testsupport::waitFor([&] { return !form().SpinnowLoad2->isVisible(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !form().SpinnowLoad2->isVisible(); }));
     EXPECT_EQ(count("/xml/serviceepg"), 0);
     EXPECT_EQ(count("/xml/boxstatus"), 1) << "the running job still waits";
 }
@@ -240,7 +240,7 @@ TEST_F(StartedView, ARequestReplacedBeforeItRanEndsTheBusyStateUnlessALaterOneWa
         const qsizetype before = step.cancelled ? step.cancelled->count() : 0;
         step.start();
         if (step.cancelled) {
-            ASSERT_TRUE(testsupport::waitFor([&] { return step.cancelled->count() > before; }, 10000));
+            ASSERT_TRUE(testsupport::waitFor([&] { return step.cancelled->count() > before; }));
             EXPECT_EQ(step.cancelled->last().value(0).toString(), step.asked);
         }
         EXPECT_EQ(form().SpinnowLoad2->isVisible(), step.busy);
@@ -307,7 +307,7 @@ TEST_F(StartedView, TheEPGPaneStaysBusyUntilTheLastOfTwoRunningRequestsIsAnswere
         EXPECT_EQ(order.secondGrid->Rows(), 0);
         EXPECT_TRUE(busy()) << "ended with the first answer";
         ASSERT_TRUE(testsupport::waitFor([&] { return order.secondGrid->Rows() > 0; }, 30000));
-        EXPECT_TRUE(testsupport::waitFor([&] { return !busy(); }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !busy(); }));
         EXPECT_EQ(CurrentScreenPointer(), ScreenPointer::Default);
     }
 }

@@ -213,7 +213,7 @@ TEST_F(ChannelsViewTest, FirstEPGStartsLiveTVBySettingOrProfileChange)
         FirstTVListPending = !c.profileChange;
         ProfileChangeStreamPending = c.profileChange;
         runChain();
-        testsupport::waitFor([&] { return count("/video.m3u") >= c.streams; }, 10000);
+        testsupport::waitFor([&] { return count("/video.m3u") >= c.streams; });
         EXPECT_EQ(count("/video.m3u"), c.streams);
         EXPECT_FALSE(FirstTVListPending);
         EXPECT_FALSE(ProfileChangeStreamPending);

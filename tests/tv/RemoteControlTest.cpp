@@ -230,7 +230,7 @@ protected:
     void TearDown() override
     {
         glue.UnloadRCForm();
-        testsupport::waitFor([&] { return remote.isNull(); }, 2000);
+        testsupport::waitFor([&] { return remote.isNull(); });
         RemoteControlTest::TearDown();
     }
     frmRC *open()
@@ -360,7 +360,7 @@ TEST_F(RemoteControlGlueTest, FirstOpeningIsPlacedByTheWindowManagerAndTheModesF
             EXPECT_LE(option->geometry().right(), window->width());
         }
         window->close();
-        testsupport::waitFor([&] { return remote.isNull(); }, 2000);
+        testsupport::waitFor([&] { return remote.isNull(); });
         // Not placed from the rectangle that closing stored: the next one is a first opening again.
         auto &rect = qhs::UserSettings.RCRect;
         rect.left = rect.top = rect.right = rect.bottom = -9;

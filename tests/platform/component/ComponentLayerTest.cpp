@@ -88,7 +88,7 @@ protected:
     qint64 serverPid(ComponentObject &object, Recorder &recorder)
     {
         object.call("Pid");
-        EXPECT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return !recorder.events.empty(); }));
         return recorder.events.empty() ? 0 : recorder.events.back().args.value(0).toLongLong();
     }
 };
@@ -109,13 +109,13 @@ TEST_F(ComponentLayer, RoundTripKeepsEveryArgumentTypeInBothHostings)
                           : ComponentObject::createInProcess(std::make_unique<testserver::QhsTestServer>());
         Recorder recorder(object.get());
         object->call("Echo", args);
-        ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }));
         EXPECT_EQ(recorder.events[0].name, "Echoed");
         EXPECT_EQ(recorder.events[0].args, args);
         EXPECT_EQ(recorder.events[0].args[1].metaType(), QMetaType::fromType<qint16>());
 
         object->call("NoSuchMethod", {1});
-        ASSERT_TRUE(waitFor([&] { return !recorder.callFailures.empty(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return !recorder.callFailures.empty(); }));
         EXPECT_TRUE(recorder.callFailures[0].startsWith("NoSuchMethod: Unknown method"));
         EXPECT_TRUE(recorder.failures.empty());
     }
@@ -128,7 +128,7 @@ TEST_F(ComponentLayer, ThousandRapidCallsAndEventsKeepTheirOrder)
     for (int i = 0; i < 1000; ++i)
         object->call("Seq", {i});
     object->call("Burst", {1000});
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 2000; }, 10000)) << recorder.events.size();
+    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 2000; })) << recorder.events.size();
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(recorder.events[i].name, "Seq");
         ASSERT_EQ(recorder.events[i].args.value(0).toInt(), i);
@@ -147,7 +147,7 @@ TEST_F(ComponentLayer, ServerCallsBackIntoAClientObject)
     object->call("CallClient", {toVariant(list), "AddItem", QVariantList{"ZDF"}});
     object->call("CallClient", {toVariant(list), "ListCount", QVariantList{}});
     object->call("CallClient", {toVariant(list), "Explode", QVariantList{}});
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 4; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 4; }));
     EXPECT_EQ(list->items, (QStringList{"Das Erste", "ZDF"}));
     EXPECT_EQ(recorder.events[2].name, "ClientAnswered");
     EXPECT_EQ(recorder.events[2].args.value(0).toInt(), 2);
@@ -164,10 +164,10 @@ TEST_F(ComponentLayer, ServerKilledMidJobIsAFailure)
     ASSERT_GT(pid, 0);
     object->call("StartJob", {5000});
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }));
     EXPECT_FALSE(object->isAlive());
     object->call("Echo", {1}); // ignored, no crash
-    EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 2000)) << "zombie left";
+    EXPECT_TRUE(waitFor([&] { return processGone(pid); })) << "zombie left";
     EXPECT_EQ(recorder.failures.size(), 1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ComponentLayer, ReleasingMidJobEndsTheServerAndNoEventFollows)
     ASSERT_GT(pid, 0);
     object->call("StartJob", {300});
     object->release();
-    EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 1500)) << "server still there";
+    EXPECT_TRUE(waitFor([&] { return processGone(pid); })) << "server still there";
     waitFor([] { return false; }, 500);
     EXPECT_EQ(recorder.events.size(), 1u); // only the Pid answer
     EXPECT_TRUE(recorder.failures.empty());
@@ -193,10 +193,10 @@ TEST_F(ComponentLayer, BrokenServersAreFailures)
         Recorder recorder(object.get());
         const qint64 pid = object->serverProcessId();
         object->call("Echo", {1});
-        ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }));
         EXPECT_TRUE(recorder.events.empty());
         if (pid > 0) {
-            EXPECT_TRUE(waitFor([&] { return processGone(pid); }, 2000)) << "zombie left";
+            EXPECT_TRUE(waitFor([&] { return processGone(pid); })) << "zombie left";
         }
     }
 }
@@ -207,7 +207,7 @@ TEST_F(ComponentLayer, ServerCrashIsReportedOnce)
     Recorder recorder(object.get());
     object->call("Echo", {"before"});
     object->call("Crash");
-    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }));
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
     waitFor([] { return false; }, 200);
@@ -323,7 +323,7 @@ TEST(ComponentProgramExitClient, ReleasesASlowServerAndEnds)
     Recorder recorder(object.get());
     object->call("EndSlowly", {300});
     object->call("Echo", {1});
-    ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !recorder.events.empty(); }));
     object.reset();
 }
 
@@ -365,13 +365,13 @@ TEST(ComponentProgramExitClient, AsksForAServerAfterTheQuit)
     });
     QCoreApplication::exec();
     ASSERT_TRUE(late);
-    ASSERT_TRUE(waitFor([&] { return !recorder->failures.empty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !recorder->failures.empty(); }));
     EXPECT_TRUE(recorder->failures[0].contains("the program is ending")) << qPrintable(recorder->failures[0]);
 
     auto again = ComponentObject::createOutOfProcess("QhsTestServer");
     Recorder answered(again.get());
     again->call("Echo", {1});
-    EXPECT_TRUE(waitFor([&] { return !answered.events.empty(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !answered.events.empty(); }));
     EXPECT_TRUE(answered.failures.empty());
 }
 

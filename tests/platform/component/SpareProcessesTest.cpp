@@ -346,7 +346,7 @@ TEST(SpareProcessesExit, NoSpareOutlivesTheProgram)
         ASSERT_TRUE(spares.hasNext()) << qPrintable(output);
         for (auto it = spares; it.hasNext();) {
             const qint64 pid = it.next().captured(1).toLongLong();
-            EXPECT_TRUE(waitFor([&] { return processState(pid) == 0; }, 2000)) << pid << " still runs";
+            EXPECT_TRUE(waitFor([&] { return processState(pid) == 0; })) << pid << " still runs";
         }
     }
 }
@@ -390,7 +390,7 @@ TEST_F(SpareProcessesClient, QuitsRightAfterAnObjectIsCreated)
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
-    EXPECT_TRUE(waitFor([&] { return processState(spare) == 0; }, 5000)) << "the spare still runs";
+    EXPECT_TRUE(waitFor([&] { return processState(spare) == 0; })) << "the spare still runs";
     testsupport::settle(2000);
     EXPECT_EQ(runningChildren(QStringLiteral("wendmoor")), QSet<qint64>{second->serverProcessId()});
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A private session bus for one test: its own dbus-daemon on a socket in a temporary folder, and
 // optionally the stand-in desktop portal on it. Both are stopped when the object goes.
+#include "tests/support/WaitFor.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -33,7 +35,7 @@ public:
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                         QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
+        if (!m_daemon.waitForStarted(testsupport::WaitMs) || !m_daemon.waitForReadyRead(testsupport::WaitMs))
             return;
         m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
         m_name = QStringLiteral("qhs-test-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -68,8 +70,8 @@ public:
         const QString program =
             QCoreApplication::applicationDirPath() + QStringLiteral("/qhs-portal-standin");
         m_portal.start(program, {m_address, recordFile(), QString::number(response)});
-        return m_portal.waitForStarted(10000) && m_portal.waitForReadyRead(10000) &&
-               m_portal.readLine().trimmed() == "ready";
+        return m_portal.waitForStarted(testsupport::WaitMs) &&
+               m_portal.waitForReadyRead(testsupport::WaitMs) && m_portal.readLine().trimmed() == "ready";
     }
 
 private:

@@ -34,7 +34,7 @@ TEST(MessageBoxProgram, ShowsTitlesAndTextsThatReadLikeQtOptions)
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(testsupport::binDir() + "/qhs-messagebox",
                       {"wendmoor", "critical", QString::fromUtf8(box.title), QString::fromUtf8(box.text)});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(testsupport::WaitMs));
         const bool shown = testsupport::waitFor(
             [&] {
                 return program.state() == QProcess::NotRunning ||

@@ -3,6 +3,7 @@
 #include "platform/ui/TabStripBackground.h"
 #include "platform/ui/mdIconErkennen.h"
 #include "platform/ui/mdUtility.h"
+#include "tests/support/WaitFor.h"
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -50,7 +51,7 @@ TEST(TabPageBackground, ResizeIsAnnouncedBeforeTheRepaint)
     body.installEventFilter(&filter);
     QObject::connect(&body, &TabStripBackground::Resize, [&] { log << "Resize"; });
     body.resize(140, 90);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("paint"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("paint"), testsupport::WaitMs);
     EXPECT_EQ(log.first(), "Resize");
 }
 

@@ -108,7 +108,7 @@ TEST(QueryServerPattern, ALaterStartBeforeTheTickReplacesThePendingJob)
     f.client.Initialisieren();
     f.client.Start(4, "first");
     f.client.Start(5, "second");
-    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 2; }));
     waitFor([] { return false; }, 100);
     EXPECT_EQ(f.client.log, (QStringList{"Message start 5 second", "Done 5 second"}));
 }
@@ -122,7 +122,7 @@ TEST(QueryServerPattern, AStartFromAnEventHandlerRunsAfterTheRunningJob)
             f.client.Start(2, "b"); // arrives while job 1 still waits
     };
     f.client.Start(1, "a");
-    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 4; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 4; }));
     EXPECT_EQ(f.client.log, (QStringList{"Message start 1 a", "Done 1 a", "Message start 2 b", "Done 2 b"}));
     EXPECT_EQ(f.server->echoWorker()->maxDepth, 1);
 }
@@ -132,11 +132,11 @@ TEST(QueryServerPattern, AFailingJobEndsWithAMessageAndTheServerGoesOn)
     Fixture f;
     f.client.Initialisieren();
     f.client.Start(3, "x");
-    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 2; }));
     EXPECT_EQ(f.client.log.last(),
               "Message " + qhs::mdLanguage::LoadLanguageString(3862) + "the receiver said no");
     f.client.Start(1, "y");
-    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 4; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return f.client.log.size() >= 4; }));
     EXPECT_EQ(f.client.log.last(), "Done 1 y");
 }
 
@@ -192,7 +192,7 @@ TEST(QueryServerPattern, AServerRefusedAsTheProgramEndsIsReportedSo)
     QCoreApplication::exec();
     for (int i = 0; i < servers.size(); ++i) {
         SCOPED_TRACE(servers[i].first.toStdString());
-        ASSERT_TRUE(waitFor([&] { return !failures[i].isEmpty(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return !failures[i].isEmpty(); }));
         EXPECT_EQ(failures[i],
                   QStringList{LoadLanguageString(3788).arg(LoadLanguageString(servers[i].second))});
         EXPECT_TRUE(failures[i][0].contains(QLatin1String("the program is ending")))
@@ -211,14 +211,14 @@ TEST(PluginFileLockTest, OneHolderPerReceiverAcrossProcesses)
         // Another process cannot take it while we hold it.
         QProcess other;
         other.start("flock", {"-n", path, "true"});
-        ASSERT_TRUE(other.waitForFinished(5000));
+        ASSERT_TRUE(other.waitForFinished(testsupport::WaitMs));
         EXPECT_NE(other.exitCode(), 0);
         PluginFileLock otherReceiver("192.168.0.20", 100);
         EXPECT_TRUE(otherReceiver.isLocked());
     }
     QProcess other;
     other.start("flock", {"-n", path, "true"});
-    ASSERT_TRUE(other.waitForFinished(5000));
+    ASSERT_TRUE(other.waitForFinished(testsupport::WaitMs));
     EXPECT_EQ(other.exitCode(), 0);
 }
 

@@ -35,14 +35,14 @@ TEST_F(FernlowEndToEnd, TheServerProgramAnswersLikeTheObject)
     const qint64 pid = server->object()->serverProcessId();
     ASSERT_GT(pid, 0);
     server.reset();
-    EXPECT_TRUE(waitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }));
 }
 
 TEST_F(FernlowEndToEnd, AStartBeforeInitialiseIsRejectedAcrossTheProcess)
 {
     createServer(true);
     server->GetTVList(0, true, 0);
-    ASSERT_TRUE(waitFor([&] { return !callFailures.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !callFailures.isEmpty(); }));
     EXPECT_EQ(callFailures, QStringList{"GetTVList"});
     EXPECT_TRUE(server->isAlive());
 }

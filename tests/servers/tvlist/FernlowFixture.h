@@ -9,11 +9,11 @@
 #include "servers/tvlist/cFernlow.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,17 +35,7 @@ QT_END_NAMESPACE
 
 namespace fernlowtest {
 
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 inline QString text(qint16 id)
 {
@@ -147,7 +137,7 @@ protected:
     void setTvList(const QJsonObject &settings) { setData({{"tvlist", settings}}); }
 
     // Waits until an event of one of the names has arrived; true when one did.
-    bool waitForEvent(const QStringList &names, int timeoutMs = 10000)
+    bool waitForEvent(const QStringList &names, int timeoutMs = testsupport::WaitMs)
     {
         return waitFor(
             [&] {

@@ -228,7 +228,7 @@ TEST_F(FernlowStatus, AComboBoxThatIsGoneIsShownWithTheStep)
     });
     closer.start();
     server->GetAudioChannels();
-    waitFor([&] { return !shown.isEmpty(); }, 10000);
+    waitFor([&] { return !shown.isEmpty(); });
     EXPECT_TRUE(shown.endsWith("\r1")) << shown.toStdString();
     const QStringList record = settle();
     EXPECT_EQ(record, QStringList{"Message(" + text(2006) + ")"});
