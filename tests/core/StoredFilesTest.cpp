@@ -12,15 +12,21 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WaitingFifo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -595,4 +601,80 @@ TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
     ASSERT_EQ(ProfileList->Count(), 2);
     EXPECT_EQ(ProfileList->Item(2)->ProfileName, QStringLiteral("B"));
     EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
+}
+
+// With no key yet, a second copy of the program that makes its key while the first one makes its
+// own leaves one key, which both use.
+TEST_F(StoredFilesTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
+{
+    makeDataFolder();
+    QByteArray second;
+    const QByteArray first = ProtectedData::UserKey([&] { second = ProtectedData::UserKey(); });
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()), first);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+}
+
+// The child half of the next test: one copy of the program making the key, meeting the other copy
+// after both found none, then sealing a password with the key it got.
+TEST(ProfilesKey, OneOfTwoCopies)
+{
+    const QString me = qEnvironmentVariable("QHS_KEY_COPY");
+    if (me.isEmpty())
+        GTEST_SKIP() << "the child half of StoredFilesTest.TwoCopiesSavingAtOnceKeepThePassword";
+    const QString other = qEnvironmentVariable("QHS_KEY_OTHER");
+    ProtectedData::UserKey([&] {
+        writeRaw(me + QStringLiteral(".ready"), "");
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return QFileInfo::exists(other + QStringLiteral(".ready")); }, 30000));
+    });
+    writeRaw(me, ProtectedData::Protect(QStringLiteral("pw")).toLatin1());
+}
+
+TEST_F(StoredFilesTest, TwoCopiesSavingAtOnceKeepThePassword)
+{
+    makeDataFolder();
+    const QStringList copies{home() + QStringLiteral("/first"), home() + QStringLiteral("/second")};
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QHS_KEY_COPY"), copies[i]);
+        environment.insert(QStringLiteral("QHS_KEY_OTHER"), copies[1 - i]);
+        auto &program = *programs.emplace_back(std::make_unique<QProcess>());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(programs[i]->waitForFinished(60000));
+        EXPECT_EQ(programs[i]->exitCode(), 0) << programs[i]->readAll().toStdString();
+        EXPECT_EQ(ProtectedData::Unprotect(QString::fromLatin1(readAll(copies[i]))), QStringLiteral("pw"));
+    }
+}
+
+// A FIFO in the place of the settings or the profiles is reported and set aside, never waited on.
+TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
+{
+    makeDataFolder();
+    for (const QString &path : {mdSettings::FilePath(), cProfileSettings::FilePath()}) {
+        SCOPED_TRACE(qPrintable(path));
+        testsupport::WaitingFifo waiting(path);
+        ASSERT_TRUE(waiting.made());
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QString message;
+        answerer.then([&](QWidget *dialog) {
+            message = qobject_cast<QMessageBox *>(dialog)->text();
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
+        if (path == mdSettings::FilePath())
+            mdSettings::Properties_Load();
+        else
+            ProfileList->LoadProfiles();
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_TRUE(message.contains(path)) << qPrintable(message);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
