@@ -1,5 +1,5 @@
-// The writer of stored files: which links it follows, the permissions of the new copy from its
-// creation, any valid name, leftovers of killed saves, and files that are not regular files.
+// The writer of stored files: which links it follows, any valid name, leftovers of killed saves,
+// and files that are not regular files.
 #include "core/errors/RunTimeError.h"
 #include "core/settings/StoredFile.h"
 #include "tests/support/WaitingFifo.h"
@@ -13,7 +13,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,25 +72,6 @@ void makeFolder(const QString &path, mode_t mode, uid_t owner)
     ASSERT_EQ(::chown(native(path).constData(), owner, gid_t(-1)), 0);
     ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
 }
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st
-    {
-    };
-    ::stat(native(path).constData(), &st);
-    return st.st_mode & 07777;
-}
-
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
-    ~Umask() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
 
 } // namespace
 
@@ -154,55 +134,6 @@ TEST(StoredFileWriter, FollowsALinkOnlyWhereTheKernelWould)
         }
         // Links stay links and nothing else appears.
         EXPECT_EQ(tree(root), before);
-    }
-}
-
-// The new copy never has wider permissions than the file it replaces, at no moment; a umask that
-// narrows it more is lifted once it exists.
-TEST(StoredFileWriter, TheNewCopyIsNeverWiderThanTheFinalFile)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("stored"));
-    const struct
-    {
-        const char *name;
-        mode_t before; // 0: no file before
-        bool ownerOnly;
-        mode_t mask;
-        mode_t after;
-    } cases[] = {
-        {"replacing a 0600 file", 0600, false, 022, 0600},
-        {"replacing a 0640 file under a wide umask", 0640, false, 0, 0640},
-        {"replacing a 0644 file under a narrow umask", 0644, false, 077, 0644},
-        {"replacing a 0666 file owner-only", 0666, true, 022, 0600},
-        {"a new file", 0, false, 027, 0640},
-        {"a new owner-only file under a wide umask", 0, true, 0, 0600},
-    };
-    for (const bool named : {false, true}) {
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (named ? ", named copy" : ", unnamed copy"));
-            QFile::remove(path);
-            if (c.before) {
-                writeRaw(path, "old");
-                ASSERT_EQ(::chmod(native(path).constData(), c.before), 0);
-            }
-            Umask mask(c.mask);
-            mode_t created = 07777;
-            StoredFile::Options options;
-            options.ownerOnly = c.ownerOnly;
-            options.namedCopy = named;
-            options.created = [&](int fd) {
-                struct stat st
-                {
-                };
-                ASSERT_EQ(::fstat(fd, &st), 0);
-                created = st.st_mode & 07777;
-            };
-            StoredFile::Write(path, "new", options);
-            EXPECT_EQ(created & ~c.after, 0u) << std::oct << created;
-            EXPECT_EQ(modeOf(path), c.after);
-            EXPECT_EQ(readAll(path), QByteArray("new"));
-        }
     }
 }
 

@@ -58,6 +58,15 @@ mode_t modeOf(const QString &path)
     return st.st_mode & 0777;
 }
 
+// Keeps the text of the next message box and presses its OK.
+void takeMessage(ModalAnswerer &answerer, QString &message)
+{
+    answerer.then([&message](QWidget *dialog) {
+        message = qobject_cast<QMessageBox *>(dialog)->text();
+        qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+    });
+}
+
 PropertyBag bagOf(const QString &path)
 {
     PropertyBag bag;
@@ -277,10 +286,7 @@ TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
         ModalAnswerer answerer;
         answerer.continueErrors();
         QString message;
-        answerer.then([&](QWidget *dialog) {
-            message = qobject_cast<QMessageBox *>(dialog)->text();
-            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
-        });
+        takeMessage(answerer, message);
         UserSettings = cUserSettings();
         ProfileList = std::make_shared<cProfileSettings>();
         const QString file = QLatin1String(c.file);
@@ -352,8 +358,9 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
     }
 }
 
-// A stored file keeps the permissions of the file it replaces (owner-only ones from their creation)
-// and a link keeps pointing at it; a disk too full for the new bytes keeps the old file and says so.
+// A stored file keeps the permissions of the file it replaces, and its new copy is never wider than
+// that from its creation (a umask that narrows it more is lifted once it exists); a link keeps
+// pointing at it; a disk too full for the new bytes keeps the old file and says so.
 TEST(StoredFile, ReplacesWholeKeepingPermissionsOrNotAtAll)
 {
     QTemporaryDir dir;
@@ -363,29 +370,44 @@ TEST(StoredFile, ReplacesWholeKeepingPermissionsOrNotAtAll)
         const char *name;
         mode_t before; // 0: no file before
         bool ownerOnly;
+        mode_t mask;
         mode_t after;
     } cases[] = {
-        {"a new file", 0, false,
-         0666 &
-             ~[] {
-                 const mode_t mask = umask(0);
-                 umask(mask);
-                 return mask;
-             }()},
-        {"a new owner-only file", 0, true, 0600},
-        {"replacing a 0640 file", 0640, false, 0640},
-        {"replacing a 0644 file owner-only", 0644, true, 0600},
+        {"a new file", 0, false, 027, 0640},
+        {"a new owner-only file", 0, true, 022, 0600},
+        {"a new owner-only file under a wide umask", 0, true, 0, 0600},
+        {"replacing a 0600 file", 0600, false, 022, 0600},
+        {"replacing a 0640 file", 0640, false, 022, 0640},
+        {"replacing a 0640 file under a wide umask", 0640, false, 0, 0640},
+        {"replacing a 0644 file under a narrow umask", 0644, false, 077, 0644},
+        {"replacing a 0644 file owner-only", 0644, true, 022, 0600},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(path);
-        if (c.before) {
-            writeRaw(path, "old");
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+    for (const bool named : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named copy" : ", unnamed copy"));
+            QFile::remove(path);
+            if (c.before) {
+                writeRaw(path, "old");
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+            }
+            mode_t created = 07777;
+            StoredFile::Options options;
+            options.ownerOnly = c.ownerOnly;
+            options.namedCopy = named;
+            options.created = [&](int fd) {
+                struct stat st
+                {
+                };
+                ASSERT_EQ(::fstat(fd, &st), 0);
+                created = st.st_mode & 07777;
+            };
+            const mode_t mask = ::umask(c.mask);
+            StoredFile::Write(path, "new", options);
+            ::umask(mask);
+            EXPECT_EQ(created & ~c.after, 0u) << std::oct << created;
+            EXPECT_EQ(readAll(path), QByteArray("new"));
+            EXPECT_EQ(modeOf(path), c.after);
         }
-        StoredFile::Write(path, "new", c.ownerOnly);
-        EXPECT_EQ(readAll(path), QByteArray("new"));
-        EXPECT_EQ(modeOf(path), c.after);
     }
 
     const QString link = dir.filePath(QStringLiteral("link"));
@@ -617,19 +639,19 @@ TEST_F(StoredFilesTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
 }
 
 // The child half of the next test: one copy of the program making the key, meeting the other copy
-// after both found none, then sealing a password with the key it got.
+// after both found none, and keeping the key it got.
 TEST(ProfilesKey, OneOfTwoCopies)
 {
     const QString me = qEnvironmentVariable("QHS_KEY_COPY");
     if (me.isEmpty())
         GTEST_SKIP() << "the child half of StoredFilesTest.TwoCopiesSavingAtOnceKeepThePassword";
     const QString other = qEnvironmentVariable("QHS_KEY_OTHER");
-    ProtectedData::UserKey([&] {
+    const QByteArray key = ProtectedData::UserKey([&] {
         writeRaw(me + QStringLiteral(".ready"), "");
         ASSERT_TRUE(
             testsupport::waitFor([&] { return QFileInfo::exists(other + QStringLiteral(".ready")); }, 30000));
     });
-    writeRaw(me, ProtectedData::Protect(QStringLiteral("pw")).toLatin1());
+    writeRaw(me, key);
 }
 
 TEST_F(StoredFilesTest, TwoCopiesSavingAtOnceKeepThePassword)
@@ -650,7 +672,8 @@ TEST_F(StoredFilesTest, TwoCopiesSavingAtOnceKeepThePassword)
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(programs[i]->waitForFinished(60000));
         EXPECT_EQ(programs[i]->exitCode(), 0) << programs[i]->readAll().toStdString();
-        EXPECT_EQ(ProtectedData::Unprotect(QString::fromLatin1(readAll(copies[i]))), QStringLiteral("pw"));
+        // The key each sealed its passwords with is the one on the disk.
+        EXPECT_EQ(readAll(copies[i]).toHex(), readAll(ProtectedData::KeyFilePath()).toHex());
     }
 }
 
@@ -660,15 +683,13 @@ TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
     makeDataFolder();
     for (const QString &path : {mdSettings::FilePath(), cProfileSettings::FilePath()}) {
         SCOPED_TRACE(qPrintable(path));
-        testsupport::WaitingFifo waiting(path);
+        // A reader that waits gets a good empty file.
+        testsupport::WaitingFifo waiting(path, BagFile::Frame(QByteArray()));
         ASSERT_TRUE(waiting.made());
         ModalAnswerer answerer;
         answerer.continueErrors();
         QString message;
-        answerer.then([&](QWidget *dialog) {
-            message = qobject_cast<QMessageBox *>(dialog)->text();
-            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
-        });
+        takeMessage(answerer, message);
         if (path == mdSettings::FilePath())
             mdSettings::Properties_Load();
         else
