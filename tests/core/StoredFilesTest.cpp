@@ -684,7 +684,7 @@ TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
     for (const QString &path : {mdSettings::FilePath(), cProfileSettings::FilePath()}) {
         SCOPED_TRACE(qPrintable(path));
         // A reader that waits gets a good empty file.
-        testsupport::WaitingFifo waiting(path, BagFile::Frame(QByteArray()));
+        testsupport::WaitingFifo waiting(path, BagFile::Frame(PropertyBag().Contents()));
         ASSERT_TRUE(waiting.made());
         ModalAnswerer answerer;
         answerer.continueErrors();
