@@ -52,7 +52,9 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
 
 StoredFileTarget::StoredFileTarget(const QString &path)
 {
-    QByteArray whole = QFile::encodeName(path);
+    // What can't be reached is named by the path asked for; a refused link by its own.
+    const QByteArray asked = QFile::encodeName(path);
+    QByteArray whole = asked;
     if (!whole.startsWith('/')) {
         char cwd[PATH_MAX];
         if (!::getcwd(cwd, sizeof cwd))
@@ -76,7 +78,7 @@ StoredFileTarget::StoredFileTarget(const QString &path)
             const int err = errno;
             ::close(m_folder);
             m_folder = -1;
-            refuse(QStringLiteral("Can't reach the folder"), joined(where, name), err);
+            refuse(QStringLiteral("Can't reach the folder of"), asked, err);
         }
         ::close(m_folder);
         m_folder = next;
@@ -94,7 +96,7 @@ StoredFileTarget::StoredFileTarget(const QString &path)
             continue;
         if (part == "..") {
             if (last)
-                fail(QStringLiteral("Can't write"), joined(where, part), EISDIR);
+                fail(QStringLiteral("Can't write"), asked, EISDIR);
             enter(part);
             where = where.left(std::max<qsizetype>(1, where.lastIndexOf('/')));
             continue;
@@ -107,7 +109,7 @@ StoredFileTarget::StoredFileTarget(const QString &path)
                 m_name = part;
                 return;
             }
-            fail(QStringLiteral("Can't reach"), joined(where, part), errno);
+            fail(QStringLiteral("Can't reach the folder of"), asked, errno);
         }
         if (S_ISLNK(st.st_mode)) {
             const QByteArray link = joined(where, part);
