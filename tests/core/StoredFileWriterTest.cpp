@@ -2,6 +2,7 @@
 // and files that are not regular files.
 #include "core/errors/RunTimeError.h"
 #include "core/settings/StoredFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/WaitingFifo.h"
 
 #include <QCoreApplication>
@@ -18,23 +19,12 @@
 #include <unistd.h>
 
 using namespace qhs;
+using testsupport::readAll;
+using testsupport::writeRaw;
 
 namespace {
 
 constexpr uid_t kOtherUser = 65534;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QByteArray native(const QString &path)
 {

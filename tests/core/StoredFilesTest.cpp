@@ -10,6 +10,7 @@
 #include "core/settings/StoredFile.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/WaitFor.h"
@@ -33,21 +34,10 @@
 using namespace qhs;
 using coretest::CoreTest;
 using coretest::ModalAnswerer;
+using testsupport::readAll;
+using testsupport::writeRaw;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 mode_t modeOf(const QString &path)
 {
