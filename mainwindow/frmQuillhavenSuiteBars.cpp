@@ -81,13 +81,18 @@ QString layoutPath(const QString &fileName)
     return mdFolder::GetProgramDataFolder() + QLatin1Char('/') + fileName;
 }
 
-// The whole file as ANSI text; nothing when it is missing or unreadable.
+// The whole file as ANSI text; nothing when it is missing or unreadable. What is not a file (a FIFO)
+// is not waited on; saving the layout over it says so.
 std::optional<QString> readLayoutFile(const QString &fileName)
 {
-    QFile file(layoutPath(fileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = layoutPath(fileName);
+    if (!QFile::exists(path))
         return std::nullopt;
-    return ByteText::FromBytes(file.readAll());
+    try {
+        return ByteText::FromBytes(StoredFile::Read(path));
+    } catch (const RunTimeError &) {
+        return std::nullopt;
+    }
 }
 
 // Restores a bar from a layout text that has been read and checked first: an unreadable text

@@ -229,8 +229,11 @@ bool IsPlainFilePath(const QString &path)
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
 {
     bool ok = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    try {
+        // What is not a file (a FIFO) is reported, never waited on.
+        StoredFile::OpenForReading(file, path);
+    } catch (const RunTimeError &) {
         error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
         ok = false;
     }

@@ -3,12 +3,14 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/cFolderChooser.h"
 #include "recordings/ScreenshotComposer.h"
 #include "recordings/frmSaveScreenShot.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,8 +84,13 @@ void StampAndConvert(const QImage &frame, const QString &target, qint32 width, q
                      const QString &cacheFolder)
 {
     const QString temporary = cacheFolder + QStringLiteral("/qhs_3.bmp");
-    if (!StampScreenShot(frame).save(temporary, "BMP"))
+    // Written whole or not at all: a full cache folder keeps no empty picture, and says why.
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    if (!StampScreenShot(frame).save(&buffer, "BMP"))
         throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot write %1").arg(temporary));
+    StoredFile::Write(temporary, bitmap);
     try {
         ConvertExact(temporary, target, width, height, quality);
     } catch (...) {

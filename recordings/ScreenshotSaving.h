@@ -21,7 +21,8 @@ QString ScreenShotCaption();
 QImage StampScreenShot(const QImage &frame);
 // Stamps the frame, writes it as qhs_3.bmp into the cache folder, converts that to target at
 // width x height (quality for JPG) and deletes qhs_3.bmp again, also when the conversion failed.
-// A failure raises a run-time error that names the path.
+// Each file replaces an earlier one only once written whole. A failure raises a run-time error
+// that names the path and the system's reason.
 void StampAndConvert(const QImage &frame, const QString &target, qint32 width, qint32 height, qint32 quality,
                      const QString &cacheFolder);
 // corvathInitialDir + "/screenshot_dd_mm_yyyy_hh_mm_ss.jpg"; an empty folder means the pictures folder.

@@ -4,11 +4,8 @@
 #include "core/settings/StoredFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
 
 namespace qhs::BagFile {
 
@@ -25,29 +22,18 @@ constexpr int kHeaderSize = 12;
                        QStringLiteral("BagFile"));
 }
 
-[[noreturn]] void ioError(const QString &what, const QString &path, int err)
-{
-    throw RunTimeError(
-        ErrPathAccess,
-        QStringLiteral("%1 %2: %3")
-            .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))),
-        QStringLiteral("BagFile"), err);
-}
-
 } // namespace
 
 bool Exists(const QString &path)
 {
+    // Anything else in the file's place is read, and reported as not a file.
     const QFileInfo info(path);
-    return info.exists() && info.isFile() && !info.isHidden();
+    return info.exists() && !info.isDir() && !info.isHidden();
 }
 
 QByteArray Read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ioError(QStringLiteral("Can't open"), path, errno);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = StoredFile::Read(path);
     if (bytes.size() < kHeaderSize)
         damaged(path, "it is shorter than its header");
     const char *data = bytes.constData();

@@ -7,7 +7,7 @@
 
 namespace qhs::BagFile {
 
-// True when the path names a regular file (not a folder, not hidden).
+// True when the path names something that is not a folder (and not hidden).
 bool Exists(const QString &path);
 // The contents of a property-bag file; a damaged header raises an error naming the file.
 QByteArray Read(const QString &path);

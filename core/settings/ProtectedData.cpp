@@ -23,33 +23,26 @@ void initSodium()
                            QStringLiteral("ProtectedData"));
 }
 
-// Reads the key, creating it on first use when `create` is set.
-QByteArray userKey(bool create)
+// Reads the key; an empty one when there is none.
+QByteArray readKey(const QString &path)
 {
-    const QString path = KeyFilePath();
     QFile file(path);
-    if (file.exists()) {
-        // Keep the key private even if its permissions were widened.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!file.open(QIODevice::ReadOnly))
-            throw RunTimeError(
-                ErrPathAccess,
-                QStringLiteral("Can't read the key file %1.").arg(QDir::toNativeSeparators(path)),
-                QStringLiteral("ProtectedData"));
-        QByteArray key = file.readAll();
-        if (key.size() != crypto_secretbox_KEYBYTES)
-            throw RunTimeError(
-                ErrBadFileFormat,
-                QStringLiteral("The key file %1 is damaged.").arg(QDir::toNativeSeparators(path)),
-                QStringLiteral("ProtectedData"));
-        return key;
-    }
-    if (!create)
+    if (!file.exists())
         return QByteArray();
-    QByteArray key(crypto_secretbox_KEYBYTES, '\0');
-    randombytes_buf(key.data(), static_cast<size_t>(key.size()));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    StoredFile::Write(path, key, true);
+    // Keep the key private even if its permissions were widened.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray key;
+    try {
+        key = StoredFile::Read(path);
+    } catch (const RunTimeError &) {
+        throw RunTimeError(ErrPathAccess,
+                           QStringLiteral("Can't read the key file %1.").arg(QDir::toNativeSeparators(path)),
+                           QStringLiteral("ProtectedData"));
+    }
+    if (key.size() != crypto_secretbox_KEYBYTES)
+        throw RunTimeError(ErrBadFileFormat,
+                           QStringLiteral("The key file %1 is damaged.").arg(QDir::toNativeSeparators(path)),
+                           QStringLiteral("ProtectedData"));
     return key;
 }
 
@@ -63,6 +56,26 @@ QByteArray userKey(bool create)
 }
 
 } // namespace
+
+QByteArray UserKey(const std::function<void()> &beforeCreate)
+{
+    initSodium();
+    const QString path = KeyFilePath();
+    const QByteArray found = readKey(path);
+    if (!found.isEmpty())
+        return found;
+    if (beforeCreate)
+        beforeCreate();
+    QByteArray key(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(key.data(), static_cast<size_t>(key.size()));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Created once: a copy of the program that made it meanwhile has sealed with its key.
+    StoredFile::Options options;
+    options.ownerOnly = true;
+    if (StoredFile::Create(path, key, options))
+        return key;
+    return readKey(path);
+}
 
 QString KeyFilePath()
 {
@@ -78,8 +91,7 @@ QString Protect(const QString &clear)
 {
     if (clear.isEmpty())
         return clear;
-    initSodium();
-    const QByteArray key = userKey(true);
+    const QByteArray key = UserKey();
     const QByteArray message = clear.toUtf8();
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
@@ -96,7 +108,7 @@ QString Unprotect(const QString &stored)
     if (!IsProtected(stored))
         return stored;
     initSodium();
-    const QByteArray key = userKey(false);
+    const QByteArray key = readKey(KeyFilePath());
     const QByteArray sealed = QByteArray::fromBase64(stored.mid(kPrefix.size()).toLatin1());
     if (key.isEmpty() || sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         cantOpen();

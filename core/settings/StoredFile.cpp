@@ -1,11 +1,11 @@
 #include "core/settings/StoredFile.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/settings/StoredFileCopy.h"
+#include "core/settings/StoredFileTarget.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,94 +25,114 @@ namespace {
         QStringLiteral("StoredFile"), err);
 }
 
-// No file to replace: the new one gets the user's default permissions.
-constexpr mode_t kNewFile = mode_t(-1);
-
-// The permissions of the file that `target` replaces, kNewFile when there is none.
-mode_t oldMode(const QByteArray &target)
+[[noreturn]] void notAFile(const QString &path)
 {
-    struct stat old
-    {
-    };
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        return old.st_mode & 07777;
-    return kNewFile;
+    throw RunTimeError(ErrPathAccess,
+                       QStringLiteral("%1 is not a regular file.").arg(QDir::toNativeSeparators(path)),
+                       QStringLiteral("StoredFile"));
 }
 
-// Creates a new file of an unused name beside `target`, writable by the owner only or with the user's
-// default permissions (the kernel applies the umask: reading it would change it for every thread).
-int createBeside(const QByteArray &target, bool ownerOnly, QByteArray &temp)
+// Flushes the folder's entry for the new file. The file is in place already: a folder that can't be
+// flushed (some file systems refuse it) fails nothing.
+void flushFolder(const StoredFileTarget &target)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd =
-            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Flushes the folder's entry for the renamed file. The file is in place already: a folder that
-// can't be flushed (some file systems refuse it) fails nothing.
-void flushFolder(const QByteArray &target)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 }
 
+// Writes the new copy and puts it in place: over the old file, or only where none is (`exclusive`).
+bool put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive)
+{
+    const StoredFileTarget target(path);
+    // The new copy is made with the final permissions; the umask may narrow them, never widen.
+    mode_t mode = options.ownerOnly ? 0600 : 0666;
+    bool exact = options.ownerOnly;
+    struct stat old
+    {
+    };
+    if (::fstatat(target.folder(), target.name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (exclusive)
+            return false;
+        if (!S_ISREG(old.st_mode))
+            notAFile(path);
+        if (!options.ownerOnly) {
+            mode = old.st_mode & 07777;
+            exact = true;
+        }
+    } else if (errno != ENOENT) {
+        ioError(QStringLiteral("Can't read"), path, errno);
+    }
+    StoredFileCopy copy(target, mode, exact, options.namedCopy);
+    if (copy.fd() < 0)
+        ioError(QStringLiteral("Can't create a file beside"), path, copy.error());
+    if (options.created)
+        options.created(copy.fd());
+    if (const int err = copy.write(bytes))
+        ioError(QStringLiteral("Can't write"), path, err);
+    if (exclusive) {
+        const int err = copy.create();
+        if (err == EEXIST)
+            return false;
+        if (err)
+            ioError(QStringLiteral("Can't create"), path, err);
+    } else if (const int err = copy.replace()) {
+        ioError(QStringLiteral("Can't replace"), path, err);
+    }
+    flushFolder(target);
+    copy.removeLeftovers();
+    return true;
+}
+
 } // namespace
 
 void Write(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
-    // A link stays a link: what it points to is replaced.
-    const QFileInfo info(path);
-    const QString final = info.isSymLink() ? info.symLinkTarget() : path;
-    const QByteArray target = QFile::encodeName(final);
-    const mode_t mode = ownerOnly ? mode_t(0600) : oldMode(target);
-    QByteArray temp;
-    const int fd = createBeside(target, ownerOnly, temp);
+    Options options;
+    options.ownerOnly = ownerOnly;
+    Write(path, bytes, options);
+}
+
+void Write(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    put(path, bytes, options, false);
+}
+
+bool Create(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    return put(path, bytes, options, true);
+}
+
+void OpenForReading(QFile &file, const QString &path)
+{
+    // Not blocking: a FIFO without a writer would hold the open until one comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        ioError(QStringLiteral("Can't create a file beside"), path, errno);
-    auto fail = [&](const QString &what) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.constData());
-        ioError(what, path, err);
+        ioError(QStringLiteral("Can't open"), path, errno);
+    struct stat st
+    {
     };
-    if (!ownerOnly && mode != kNewFile && fchmod(fd, mode) != 0)
-        fail(QStringLiteral("Can't set the permissions of"));
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("Can't write"));
-        }
-        written += n;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        notAFile(path);
     }
-    // A full disk may take every write and refuse only the flush: the file is whole on the disk
-    // before it replaces anything.
-    if (fsync(fd) != 0)
-        fail(QStringLiteral("Can't write"));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        ioError(QStringLiteral("Can't write"), path, err);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ioError(QStringLiteral("Can't open"), path, EIO);
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        ioError(QStringLiteral("Can't replace"), path, err);
-    }
-    flushFolder(target);
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile file;
+    OpenForReading(file, path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        ioError(QStringLiteral("Can't read"), path, EIO);
+    return bytes;
 }
 
 } // namespace qhs::StoredFile

@@ -21,6 +21,20 @@ QString FilePath()
     return mdFolder::GetProgramDataFolder() + QStringLiteral("/updateQHS.dat");
 }
 
+namespace {
+
+// What is not a file in the list's place (a FIFO) is reported, not waited on.
+void openList(QFile &file)
+{
+    try {
+        StoredFile::OpenForReading(file, FilePath());
+    } catch (const RunTimeError &e) {
+        throw std::runtime_error("updateQHS.dat can't be read: " + e.description().toStdString());
+    }
+}
+
+} // namespace
+
 bool IsNewUpdate(const QString &guid)
 {
     QFile file(FilePath());
@@ -31,8 +45,7 @@ bool IsNewUpdate(const QString &guid)
             throw std::runtime_error("updateQHS.dat can't be created: " + e.description().toStdString());
         }
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+    openList(file);
     bool listed = false;
     // Every line is read, also after a match.
     while (!file.atEnd()) {
@@ -51,8 +64,7 @@ void RememberDeclinedUpdate(const QString &guid)
     QFile file(FilePath());
     QByteArray bytes;
     if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+        openList(file);
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());

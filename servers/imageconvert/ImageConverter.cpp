@@ -1,6 +1,9 @@
 #include "servers/imageconvert/ImageConverter.h"
 
-#include <QFile>
+#include "core/errors/RunTimeError.h"
+#include "core/settings/StoredFile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -72,6 +75,25 @@ bool exactPalette(const QImage &image, int limit, std::vector<GifColorType> &pal
     return true;
 }
 
+// Collects what giflib writes.
+int appendGif(GifFileType *gif, const GifByteType *bytes, int size)
+{
+    static_cast<QByteArray *>(gif->UserData)->append(reinterpret_cast<const char *>(bytes), size);
+    return size;
+}
+
+// Writes the picture whole beside an earlier one, which it replaces only then.
+bool store(const QByteArray &bytes, const QString &fileName, QString *error)
+{
+    try {
+        StoredFile::Write(fileName, bytes);
+        return true;
+    } catch (const RunTimeError &e) {
+        *error = e.description();
+        return false;
+    }
+}
+
 } // namespace
 
 bool ImageConverter::fail(const QString &message)
@@ -84,10 +106,6 @@ bool ImageConverter::ConvertImage(const QString &sSource, const QString &sTarget
                                   bool bKeepAspect, int iQuality)
 {
     m_lastError.clear();
-    // A failed conversion must not leave the picture of an earlier one under the target's name.
-    if (QFile::exists(sTarget) && !QFile::remove(sTarget))
-        return fail(QStringLiteral("Cannot replace %1").arg(sTarget));
-
     QImageReader reader(sSource);
     QImage image = reader.read();
     if (image.isNull())
@@ -131,14 +149,17 @@ bool ImageConverter::ConvertImage(const QString &sSource, const QString &sTarget
             image = image.convertToFormat(QImage::Format_RGB32);
         }
     }
-    QImageWriter writer(sTarget, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (format == "jpeg")
         writer.setQuality(qBound(0, iQuality, 100));
-    if (!writer.write(image)) {
-        const QString error = writer.errorString();
-        QFile::remove(sTarget);
-        return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, error));
-    }
+    if (!writer.write(image))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, writer.errorString()));
+    QString error;
+    if (!store(bytes, sTarget, &error))
+        return fail(error);
     return true;
 }
 
@@ -192,8 +213,8 @@ bool ImageConverter::writeGif(const QImage &source, const QString &fileName, QSt
 
     std::unique_ptr<ColorMapObject, MapFree> map(GifMakeMapObject(256, palette.data()));
     int code = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(
-        EGifOpenFileName(QFile::encodeName(fileName).constData(), false, &code));
+    QByteArray bytes;
+    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, appendGif, &code));
     if (!map || !gif) {
         *error = QStringLiteral("Cannot write %1: %2").arg(fileName, QString::fromUtf8(GifErrorString(code)));
         return false;
@@ -217,12 +238,11 @@ bool ImageConverter::writeGif(const QImage &source, const QString &fileName, QSt
     int closeError = 0;
     const bool closed = EGifCloseFile(gif.release(), &closeError) == GIF_OK;
     if (!ok || !closed) {
-        QFile::remove(fileName);
         *error = QStringLiteral("Cannot write %1: %2")
                      .arg(fileName, QString::fromUtf8(GifErrorString(ok ? closeError : lastError)));
         return false;
     }
-    return true;
+    return store(bytes, fileName, error);
 }
 
 } // namespace qhs::servers

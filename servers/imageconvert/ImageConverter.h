@@ -16,14 +16,14 @@ public:
     // Converts sSource into sTarget. Width and height 0 keep the picture's size; with one of them
     // 0 the other one scales the picture. bKeepAspect keeps the aspect ratio when both are given
     // (the picture fits into width x height). iQuality (0 to 100) applies to JPG. Returns false
-    // with lastError() when the source cannot be read or the target cannot be written; the target
-    // is then absent rather than holding an older picture.
+    // with lastError() when the source cannot be read or the target cannot be written. The target is
+    // written whole beside an earlier picture, which it replaces only then; a failure keeps that.
     bool ConvertImage(const QString &sSource, const QString &sTarget, int lWidth, int lHeight,
                       bool bKeepAspect, int iQuality);
 
     QString lastError() const { return m_lastError; }
 
-    // Writes the image as a GIF file of at most 256 colours.
+    // Writes the image as a GIF file of at most 256 colours, replacing an earlier one once whole.
     static bool writeGif(const QImage &image, const QString &fileName, QString *error);
 
 private:

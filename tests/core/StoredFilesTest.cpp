@@ -10,38 +10,34 @@
 #include "core/settings/StoredFile.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/WaitingFifo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qhs;
 using coretest::CoreTest;
 using coretest::ModalAnswerer;
+using testsupport::readAll;
+using testsupport::writeRaw;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 mode_t modeOf(const QString &path)
 {
@@ -50,6 +46,15 @@ mode_t modeOf(const QString &path)
     };
     stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
+}
+
+// Keeps the text of the next message box and presses its OK.
+void takeMessage(ModalAnswerer &answerer, QString &message)
+{
+    answerer.then([&message](QWidget *dialog) {
+        message = qobject_cast<QMessageBox *>(dialog)->text();
+        qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+    });
 }
 
 PropertyBag bagOf(const QString &path)
@@ -271,10 +276,7 @@ TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
         ModalAnswerer answerer;
         answerer.continueErrors();
         QString message;
-        answerer.then([&](QWidget *dialog) {
-            message = qobject_cast<QMessageBox *>(dialog)->text();
-            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
-        });
+        takeMessage(answerer, message);
         UserSettings = cUserSettings();
         ProfileList = std::make_shared<cProfileSettings>();
         const QString file = QLatin1String(c.file);
@@ -346,8 +348,9 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
     }
 }
 
-// A stored file keeps the permissions of the file it replaces (owner-only ones from their creation)
-// and a link keeps pointing at it; a disk too full for the new bytes keeps the old file and says so.
+// A stored file keeps the permissions of the file it replaces, and its new copy is never wider than
+// that from its creation (a umask that narrows it more is lifted once it exists); a link keeps
+// pointing at it; a disk too full for the new bytes keeps the old file and says so.
 TEST(StoredFile, ReplacesWholeKeepingPermissionsOrNotAtAll)
 {
     QTemporaryDir dir;
@@ -357,29 +360,44 @@ TEST(StoredFile, ReplacesWholeKeepingPermissionsOrNotAtAll)
         const char *name;
         mode_t before; // 0: no file before
         bool ownerOnly;
+        mode_t mask;
         mode_t after;
     } cases[] = {
-        {"a new file", 0, false,
-         0666 &
-             ~[] {
-                 const mode_t mask = umask(0);
-                 umask(mask);
-                 return mask;
-             }()},
-        {"a new owner-only file", 0, true, 0600},
-        {"replacing a 0640 file", 0640, false, 0640},
-        {"replacing a 0644 file owner-only", 0644, true, 0600},
+        {"a new file", 0, false, 027, 0640},
+        {"a new owner-only file", 0, true, 022, 0600},
+        {"a new owner-only file under a wide umask", 0, true, 0, 0600},
+        {"replacing a 0600 file", 0600, false, 022, 0600},
+        {"replacing a 0640 file", 0640, false, 022, 0640},
+        {"replacing a 0640 file under a wide umask", 0640, false, 0, 0640},
+        {"replacing a 0644 file under a narrow umask", 0644, false, 077, 0644},
+        {"replacing a 0644 file owner-only", 0644, true, 022, 0600},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(path);
-        if (c.before) {
-            writeRaw(path, "old");
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+    for (const bool named : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named copy" : ", unnamed copy"));
+            QFile::remove(path);
+            if (c.before) {
+                writeRaw(path, "old");
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+            }
+            mode_t created = 07777;
+            StoredFile::Options options;
+            options.ownerOnly = c.ownerOnly;
+            options.namedCopy = named;
+            options.created = [&](int fd) {
+                struct stat st
+                {
+                };
+                ASSERT_EQ(::fstat(fd, &st), 0);
+                created = st.st_mode & 07777;
+            };
+            const mode_t mask = ::umask(c.mask);
+            StoredFile::Write(path, "new", options);
+            ::umask(mask);
+            EXPECT_EQ(created & ~c.after, 0u) << std::oct << created;
+            EXPECT_EQ(readAll(path), QByteArray("new"));
+            EXPECT_EQ(modeOf(path), c.after);
         }
-        StoredFile::Write(path, "new", c.ownerOnly);
-        EXPECT_EQ(readAll(path), QByteArray("new"));
-        EXPECT_EQ(modeOf(path), c.after);
     }
 
     const QString link = dir.filePath(QStringLiteral("link"));
@@ -595,4 +613,79 @@ TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
     ASSERT_EQ(ProfileList->Count(), 2);
     EXPECT_EQ(ProfileList->Item(2)->ProfileName, QStringLiteral("B"));
     EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
+}
+
+// With no key yet, a second copy of the program that makes its key while the first one makes its
+// own leaves one key, which both use.
+TEST_F(StoredFilesTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
+{
+    makeDataFolder();
+    QByteArray second;
+    const QByteArray first = ProtectedData::UserKey([&] { second = ProtectedData::UserKey(); });
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()), first);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+}
+
+// The child half of the next test: one copy of the program making the key, meeting the other copy
+// after both found none, and keeping the key it got.
+TEST(ProfilesKey, OneOfTwoCopies)
+{
+    const QString me = qEnvironmentVariable("QHS_KEY_COPY");
+    if (me.isEmpty())
+        GTEST_SKIP() << "the child half of StoredFilesTest.TwoCopiesSavingAtOnceKeepThePassword";
+    const QString other = qEnvironmentVariable("QHS_KEY_OTHER");
+    const QByteArray key = ProtectedData::UserKey([&] {
+        writeRaw(me + QStringLiteral(".ready"), "");
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return QFileInfo::exists(other + QStringLiteral(".ready")); }, 30000));
+    });
+    writeRaw(me, key);
+}
+
+TEST_F(StoredFilesTest, TwoCopiesSavingAtOnceKeepThePassword)
+{
+    makeDataFolder();
+    const QStringList copies{home() + QStringLiteral("/first"), home() + QStringLiteral("/second")};
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QHS_KEY_COPY"), copies[i]);
+        environment.insert(QStringLiteral("QHS_KEY_OTHER"), copies[1 - i]);
+        auto &program = *programs.emplace_back(std::make_unique<QProcess>());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(programs[i]->waitForFinished(60000));
+        EXPECT_EQ(programs[i]->exitCode(), 0) << programs[i]->readAll().toStdString();
+        // The key each sealed its passwords with is the one on the disk.
+        EXPECT_EQ(readAll(copies[i]).toHex(), readAll(ProtectedData::KeyFilePath()).toHex());
+    }
+}
+
+// A FIFO in the place of the settings or the profiles is reported and set aside, never waited on.
+TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
+{
+    makeDataFolder();
+    for (const QString &path : {mdSettings::FilePath(), cProfileSettings::FilePath()}) {
+        SCOPED_TRACE(qPrintable(path));
+        // A reader that waits gets a good empty file.
+        testsupport::WaitingFifo waiting(path, BagFile::Frame(PropertyBag().Contents()));
+        ASSERT_TRUE(waiting.made());
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QString message;
+        takeMessage(answerer, message);
+        if (path == mdSettings::FilePath())
+            mdSettings::Properties_Load();
+        else
+            ProfileList->LoadProfiles();
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_TRUE(message.contains(path)) << qPrintable(message);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }

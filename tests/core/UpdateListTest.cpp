@@ -11,6 +11,7 @@
 #include "core/update/frmUpdateMain.h"
 #include "core/update/mdUpdateCheck.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaitingFifo.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <stdexcept>
 
 #include <QFile>
 #include <QSettings>
@@ -350,6 +352,13 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
     EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("B")));
     qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("C"));
     EXPECT_FALSE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("C")));
+
+    // A FIFO in the list's place is reported, not waited on.
+    QFile::remove(qhs::mdUpdateCheck::FilePath());
+    testsupport::WaitingFifo waiting(qhs::mdUpdateCheck::FilePath());
+    ASSERT_TRUE(waiting.made());
+    EXPECT_THROW(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("A")), std::runtime_error);
+    EXPECT_THROW(qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("A")), std::runtime_error);
 }
 
 // A disk too full for the longer list keeps the GUIDs declined before and says so.

@@ -7,6 +7,7 @@
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaitingFifo.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <optional>
 
 using namespace qhs;
 
@@ -265,25 +267,41 @@ TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)
     EXPECT_EQ(childWidths(form.cReBar1, tvKeys), (std::vector<int>{150, 150, 260}));
 }
 
+// A folder or a FIFO in the file's place can be neither read nor replaced: the start does not wait
+// on it, and the close names it in one message.
 TEST_F(MainWindowTest, ALayoutThatCannotBeWrittenShowsOneMessageAndTheOtherBarIsSaved)
 {
-    makeDataFolder();
-    // A folder in the file's place can be neither deleted nor replaced.
-    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Channelbar.xml")));
-    coretest::ModalAnswerer answerer;
-    QString message;
-    answerer.then([&](QWidget *dialog) {
-        message = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
-        dialog->close();
-    });
-    frmQuillhavenSuite &form = open();
-    form.close();
-    EXPECT_EQ(answerer.seen.size(), 1);
-    EXPECT_EQ(answerer.unexpected, 0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
-        << message.toStdString();
-    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/Channelbar.xml")).isDir());
-    EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/VLCBar.xml")));
+    const QString path = dataFolder() + QStringLiteral("/Channelbar.xml");
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        QDir(dataFolder()).removeRecursively();
+        makeDataFolder();
+        std::optional<testsupport::WaitingFifo> waiting;
+        if (fifo) {
+            waiting.emplace(path);
+            ASSERT_TRUE(waiting->made());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        coretest::ModalAnswerer answerer;
+        QString message;
+        answerer.then([&](QWidget *dialog) {
+            message = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+            dialog->close();
+        });
+        frmQuillhavenSuite &form = open();
+        form.close();
+        m_window.reset();
+        FirstActivatePending = true;
+        EXPECT_EQ(answerer.seen.size(), 1);
+        EXPECT_EQ(answerer.unexpected, 0);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_EQ(QFileInfo(path).isDir(), !fifo);
+        EXPECT_FALSE(QFileInfo(path).isFile());
+        EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/VLCBar.xml")));
+    }
 }
 
 } // namespace mainwindowtest

@@ -4,6 +4,7 @@
 #include "recordings/QueueColumns.h"
 #include "tests/recordings/RecordingsTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaitingFifo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,6 +201,15 @@ TEST_F(QueueFileTest, FailuresAreReported)
 {
     EXPECT_FALSE(LoadQueueFile(grid, dir.filePath(QStringLiteral("missing.que")), error));
     EXPECT_FALSE(error.isEmpty());
+    // A FIFO is reported, not waited on.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.que"));
+    {
+        testsupport::WaitingFifo waiting(fifo);
+        ASSERT_TRUE(waiting.made());
+        error.clear();
+        EXPECT_FALSE(LoadQueueFile(grid, fifo, error));
+        EXPECT_TRUE(error.contains(fifo)) << error.toStdString();
+    }
     addRow(grid, QStringLiteral("A.ts"), QVariant(), QStringLiteral("0"));
     error.clear();
     EXPECT_FALSE(WriteQueueFile(grid, dir.filePath(QStringLiteral("no/such/folder/q.que")), error));

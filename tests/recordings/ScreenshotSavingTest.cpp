@@ -7,6 +7,7 @@
 #include "recordings/frmSaveScreenShot.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/platform/desktop/PrivateBus.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 using namespace qhs::recordings;
@@ -31,6 +34,19 @@ QImage greenFrame()
     QImage frame(720, 576, QImage::Format_RGB32);
     frame.fill(qRgb(0, 160, 0));
     return frame;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Rows that hold caption ink.
@@ -198,6 +214,43 @@ TEST_F(SavingTest, FailedSaveNamesThePathAndLeavesNoTemporary)
         }
         EXPECT_FALSE(QFile::exists(c.target));
         EXPECT_FALSE(QFile::exists(temporary()));
+    }
+}
+
+// A disk too full for the stamped picture in the cache folder, or for the saved picture only, keeps
+// the picture saved earlier under the name and leaves nothing in the cache folder; the message
+// gives the system's reason.
+TEST_F(SavingTest, AFullDiskKeepsTheEarlierPictureAndSaysWhy)
+{
+    const QString target = pictures() + QStringLiteral("/shot.bmp");
+    const struct
+    {
+        const char *name;
+        qint32 side; // the saved picture's width; its height is four fifths
+        rlim_t limit;
+    } cases[] = {
+        {"the cache folder is full", 720, 4096},
+        // The stamped 720 x 576 bitmap fits, the saved picture four times its size does not.
+        {"only the target is full", 1440, 2 * 1024 * 1024},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, "earlier picture");
+        QString message;
+        {
+            testsupport::FileSizeLimit full(c.limit);
+            try {
+                StampAndConvert(greenFrame(), target, c.side, c.side * 4 / 5, 100,
+                                qhs::mdFolder::GetInternetCacheFolder());
+                ADD_FAILURE() << "no error";
+            } catch (const qhs::RunTimeError &e) {
+                message = e.description();
+            }
+        }
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+        EXPECT_EQ(fileBytes(target), QByteArray("earlier picture"));
+        EXPECT_EQ(QDir(qhs::mdFolder::GetInternetCacheFolder()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList());
     }
 }
 

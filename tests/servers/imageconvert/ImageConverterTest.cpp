@@ -1,10 +1,14 @@
 #include "servers/imageconvert/ImageConverter.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using qhs::servers::ImageConverter;
@@ -33,6 +37,12 @@ QImage gradientPicture(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x + y) % 256));
     return image;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ImageConverterTest : public ::testing::Test
@@ -115,17 +125,39 @@ TEST_F(ImageConverterTest, PngToJpgAndBmpFlattensTransparencyOnWhite)
     EXPECT_EQ(bmp.pixel(50, 20), qRgb(0, 64, 160));
 }
 
-TEST_F(ImageConverterTest, FailureLeavesNoOlderPictureBehind)
+// A failed conversion keeps an older picture under the target's name as it was: the new one
+// replaces it only once written whole. A full disk is named by its reason.
+TEST_F(ImageConverterTest, FailureKeepsTheOlderPictureAndSaysWhy)
 {
-    // An older picture under the target name must not survive a failed conversion.
+    const QByteArray older = "GIF89a older picture";
     {
         QFile old(path("old.gif"));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("GIF89a older picture");
+        old.write(older);
     }
     EXPECT_FALSE(converter.ConvertImage(path("missing.png"), path("old.gif"), 0, 0, true, 100));
     EXPECT_FALSE(converter.lastError().isEmpty());
-    EXPECT_FALSE(QFile::exists(path("old.gif")));
+    EXPECT_EQ(contents(path("old.gif")), older);
+
+    ASSERT_TRUE(osdPicture().save(path("osd.png")));
+    ASSERT_TRUE(gradientPicture(400, 300).save(path("big.png")));
+    for (const char *target : {"old.gif", "old.jpg", "old.bmp", "old.png"}) {
+        SCOPED_TRACE(target);
+        {
+            QFile old(path(target));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(older);
+        }
+        {
+            testsupport::FileSizeLimit full(64);
+            EXPECT_FALSE(converter.ConvertImage(path("big.png"), path(target), 0, 0, true, 100));
+        }
+        EXPECT_TRUE(converter.lastError().contains(path(target))) << qPrintable(converter.lastError());
+        EXPECT_TRUE(converter.lastError().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << qPrintable(converter.lastError());
+        EXPECT_EQ(contents(path(target)), older);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
 
     {
         QFile garbage(path("garbage.png"));
@@ -135,7 +167,6 @@ TEST_F(ImageConverterTest, FailureLeavesNoOlderPictureBehind)
     EXPECT_FALSE(converter.ConvertImage(path("garbage.png"), path("out.jpg"), 0, 0, true, 100));
     EXPECT_FALSE(QFile::exists(path("out.jpg")));
 
-    ASSERT_TRUE(osdPicture().save(path("osd.png")));
     EXPECT_FALSE(converter.ConvertImage(path("osd.png"), path("out.tiffy"), 0, 0, true, 100));
     EXPECT_FALSE(converter.ConvertImage(path("osd.png"), path("no/such/folder/out.gif"), 0, 0, true, 100));
 }

@@ -1,0 +1,227 @@
+#include "core/settings/StoredFileCopy.h"
+
+#include "core/settings/StoredFileTarget.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qhs {
+
+namespace {
+
+// ".qhs-" and 12 hex digits of the file name's hash: the same for every save of one file.
+QByteArray prefixOf(const QByteArray &name)
+{
+    return ".qhs-" + QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(12) + '-';
+}
+
+QByteArray randomName(const QByteArray &name)
+{
+    return prefixOf(name) +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+}
+
+bool isHex(const QByteArray &text, int base)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c < 'a' + base - 10)))
+            return false;
+    return true;
+}
+
+// A copy an earlier save of `name` left: ours, or "<name>.new-<base 36>" of earlier builds.
+bool isLeftoverOf(const QByteArray &entry, const QByteArray &name)
+{
+    const QByteArray prefix = prefixOf(name);
+    if (entry.startsWith(prefix))
+        return entry.size() == prefix.size() + 8 && isHex(entry.mid(prefix.size()), 16);
+    const QByteArray old = name + ".new-";
+    return entry.startsWith(old) && entry.size() <= old.size() + 13 && isHex(entry.mid(old.size()), 36);
+}
+
+// Whether `name` in `folder` is still the file open as `fd`.
+bool stillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
+} // namespace
+
+StoredFileCopy::StoredFileCopy(const StoredFileTarget &target, mode_t mode, bool exact, bool named)
+    : m_target(target)
+{
+    if (!named) {
+        m_fd = ::openat(target.folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_unnamed = m_fd >= 0;
+    }
+    // A named copy is locked at once and is still the one of its name once locked: a save that
+    // removes leftovers takes only unlocked ones.
+    for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+        m_temp = randomName(target.name());
+        m_fd = ::openat(target.folder(), m_temp.constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        if (::flock(m_fd, LOCK_EX) == 0 && !stillNamed(target.folder(), m_temp, m_fd)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    if (m_fd < 0) {
+        m_error = errno;
+        m_temp.clear();
+        return;
+    }
+    struct stat st
+    {
+    };
+    if ((m_unnamed && ::flock(m_fd, LOCK_EX) != 0) || ::fstat(m_fd, &st) != 0 ||
+        (exact && (st.st_mode & 07777) != mode && ::fchmod(m_fd, mode) != 0)) {
+        m_error = errno;
+        close();
+        if (!m_temp.isEmpty())
+            ::unlinkat(target.folder(), m_temp.constData(), 0);
+        m_temp.clear();
+    }
+}
+
+StoredFileCopy::~StoredFileCopy()
+{
+    close();
+    if (!m_temp.isEmpty())
+        ::unlinkat(m_target.folder(), m_temp.constData(), 0);
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+int StoredFileCopy::write(const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(m_fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += n;
+    }
+    // A full disk may take every write and refuse only the flush.
+    return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+int StoredFileCopy::close()
+{
+    if (m_fd < 0)
+        return 0;
+    // The lock stays with a second descriptor until the copy is in place.
+    if (m_lock < 0)
+        m_lock = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    const int result = ::close(m_fd) == 0 ? 0 : errno;
+    m_fd = -1;
+    return result;
+}
+
+// Gives an unnamed copy a name beside the file.
+int StoredFileCopy::name()
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temp = randomName(m_target.name());
+        int result =
+            ::linkat(AT_FDCWD, self.constData(), m_target.folder(), temp.constData(), AT_SYMLINK_FOLLOW);
+        if (result != 0 && errno == ENOENT)
+            result = ::linkat(m_fd, "", m_target.folder(), temp.constData(), AT_EMPTY_PATH);
+        if (result == 0) {
+            m_temp = temp;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int StoredFileCopy::replace()
+{
+    if (m_unnamed) {
+        if (const int err = name())
+            return err;
+    }
+    if (const int err = close())
+        return err;
+    if (::renameat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData()) !=
+        0)
+        return errno;
+    m_temp.clear();
+    return 0;
+}
+
+int StoredFileCopy::create()
+{
+    int result = 0;
+    if (m_unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        result = ::linkat(AT_FDCWD, self.constData(), m_target.folder(), m_target.name().constData(),
+                          AT_SYMLINK_FOLLOW);
+        if (result != 0 && errno == ENOENT)
+            result = ::linkat(m_fd, "", m_target.folder(), m_target.name().constData(), AT_EMPTY_PATH);
+    } else {
+        result = ::linkat(m_target.folder(), m_temp.constData(), m_target.folder(),
+                          m_target.name().constData(), 0);
+    }
+    const int err = result == 0 ? 0 : errno;
+    const int closed = close();
+    return err ? err : closed;
+}
+
+void StoredFileCopy::removeLeftovers() const
+{
+    const int listing = ::openat(m_target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *folder = ::fdopendir(listing);
+    if (!folder) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!isLeftoverOf(name, m_target.name()))
+            continue;
+        const int fd =
+            ::openat(m_target.folder(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held
+        {
+        };
+        // A copy a running save holds is locked; it stays.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            stillNamed(m_target.folder(), name, fd))
+            ::unlinkat(m_target.folder(), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
+} // namespace qhs

@@ -1,0 +1,222 @@
+// The writer of stored files: which links it follows, any valid name, leftovers of killed saves,
+// and files that are not regular files.
+#include "core/errors/RunTimeError.h"
+#include "core/settings/StoredFile.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/WaitingFifo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qhs;
+using testsupport::readAll;
+using testsupport::writeRaw;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Every entry below `root`, links as links.
+QStringList tree(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    entries.sort();
+    return entries;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A link at `link` to `target`, made by `owner`.
+void makeLink(const QString &target, const QString &link, uid_t owner)
+{
+    ASSERT_EQ(::symlink(native(target).constData(), native(link).constData()), 0) << qPrintable(link);
+    ASSERT_EQ(::lchown(native(link).constData(), owner, gid_t(-1)), 0);
+}
+
+void makeFolder(const QString &path, mode_t mode, uid_t owner)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chown(native(path).constData(), owner, gid_t(-1)), 0);
+    ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
+}
+
+} // namespace
+
+// The kernel's rule for protected links, applied by the writer whether the kernel's own is on or off:
+// another user's link in a sticky world-writable folder is followed only when it is the folder
+// owner's; at every level of a chain and for the folders of the path too.
+TEST(StoredFileWriter, FollowsALinkOnlyWhereTheKernelWould)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString home = root + QStringLiteral("/home");
+    const QString target = home + QStringLiteral("/target.que");
+    makeFolder(home, 0700, 0);
+    makeFolder(root + QStringLiteral("/shared"), 01777, 0);
+    makeFolder(root + QStringLiteral("/others"), 01777, kOtherUser);
+    makeFolder(root + QStringLiteral("/sticky"), 01755, 0);
+    makeFolder(root + QStringLiteral("/plain"), 0777, 0);
+    makeLink(target, root + QStringLiteral("/shared/planted"), kOtherUser);
+    makeLink(target, root + QStringLiteral("/shared/own"), 0);
+    makeLink(root + QStringLiteral("/shared/own"), root + QStringLiteral("/shared/own-to-own"), 0);
+    makeLink(root + QStringLiteral("/shared/planted"), root + QStringLiteral("/shared/own-to-planted"), 0);
+    makeLink(home, root + QStringLiteral("/shared/planted-folder"), kOtherUser);
+    makeLink(target, root + QStringLiteral("/others/owners"), kOtherUser);
+    makeLink(target, root + QStringLiteral("/sticky/other"), kOtherUser);
+    makeLink(target, root + QStringLiteral("/plain/other"), kOtherUser);
+
+    const struct
+    {
+        const char *path;
+        const char *refused; // the link named in the refusal, none: the target is written
+    } cases[] = {
+        {"/shared/planted", "/shared/planted"},
+        {"/shared/own-to-planted", "/shared/planted"},
+        {"/shared/planted-folder/target.que", "/shared/planted-folder"},
+        {"/shared/own", nullptr},
+        {"/shared/own-to-own", nullptr},
+        {"/others/owners", nullptr},
+        {"/sticky/other", nullptr},
+        {"/plain/other", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        writeRaw(target, "old");
+        const QStringList before = tree(root);
+        const QString path = root + QLatin1String(c.path);
+        if (c.refused) {
+            try {
+                StoredFile::Write(path, "new");
+                ADD_FAILURE() << "the link was followed";
+            } catch (const RunTimeError &e) {
+                EXPECT_TRUE(e.description().contains(root + QLatin1String(c.refused)))
+                    << qPrintable(e.description());
+            }
+            EXPECT_EQ(readAll(target), QByteArray("old"));
+        } else {
+            StoredFile::Write(path, "new");
+            EXPECT_EQ(readAll(target), QByteArray("new"));
+        }
+        // Links stay links and nothing else appears.
+        EXPECT_EQ(tree(root), before);
+    }
+}
+
+// The new copy's name does not grow with the file's: the longest valid name saves, with and without
+// unnamed copies.
+TEST(StoredFileWriter, TheLongestValidNameSaves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(245, QLatin1Char('q')) + QStringLiteral(".que"));
+    ASSERT_EQ(native(QFileInfo(path).fileName()).size(), 249);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named copy" : "unnamed copy");
+        StoredFile::Options options;
+        options.namedCopy = named;
+        StoredFile::Write(path, named ? "named" : "unnamed", options);
+        EXPECT_EQ(readAll(path), named ? QByteArray("named") : QByteArray("unnamed"));
+        EXPECT_EQ(entriesOf(dir.path()).size(), 1)
+            << qPrintable(entriesOf(dir.path()).join(QLatin1Char(',')));
+    }
+}
+
+// The child half of the next test: a save killed while its copy is being written.
+TEST(StoredFileWriter, KilledSave)
+{
+    const QString path = qEnvironmentVariable("QHS_KILLED_SAVE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "the child half of ALaterSaveRemovesWhatAKilledOneLeft";
+    StoredFile::Options options;
+    options.namedCopy = true;
+    options.created = [](int) { ::raise(SIGKILL); };
+    StoredFile::Write(path, "killed", options);
+}
+
+// A save killed midway leaves its copy; the next save of that file removes it, and the copies
+// earlier builds left of it, but nothing of other files and no copy a running save still writes.
+TEST(StoredFileWriter, ALaterSaveRemovesWhatAKilledOneLeft)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    writeRaw(path, "old");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QHS_KILLED_SAVE"), path);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StoredFileWriter.KilledSave")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    ASSERT_EQ(entriesOf(dir.path()).size(), 2) << "the killed save left no copy";
+
+    writeRaw(dir.filePath(QStringLiteral("q.que.new-3k9x0a")), "an earlier build's copy");
+    writeRaw(dir.filePath(QStringLiteral("r.que.new-3k9x0a")), "another file's copy");
+    writeRaw(dir.filePath(QStringLiteral("q.que.new-backup!")), "not a copy");
+    StoredFile::Options options;
+    options.namedCopy = true;
+    options.created = [&](int) {
+        // Another save of the same file runs while this one's copy exists.
+        StoredFile::Write(path, "meanwhile");
+        EXPECT_EQ(readAll(path), QByteArray("meanwhile"));
+    };
+    StoredFile::Write(path, "new", options);
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(entriesOf(dir.path()),
+              (QStringList{QStringLiteral("q.que"), QStringLiteral("q.que.new-backup!"),
+                           QStringLiteral("r.que.new-3k9x0a")}));
+}
+
+// A FIFO, a device or a folder in a stored file's place is reported, never waited on or replaced.
+TEST(StoredFileWriter, WhatIsNotARegularFileIsReported)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    testsupport::WaitingFifo waiting(fifo);
+    ASSERT_TRUE(waiting.made());
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QDir().mkpath(folder);
+    for (const QString &path : {fifo, folder, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(qPrintable(path));
+        // A device is only read: replacing one is never tried.
+        for (const bool writing : {false, path != QLatin1String("/dev/null")}) {
+            try {
+                if (writing)
+                    StoredFile::Write(path, "new");
+                else
+                    StoredFile::Read(path);
+                ADD_FAILURE() << (writing ? "written" : "read");
+            } catch (const RunTimeError &e) {
+                EXPECT_TRUE(e.description().contains(path)) << qPrintable(e.description());
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(entriesOf(dir.path()).size(), 2);
+}
