@@ -123,7 +123,7 @@ QString LiveTVView::FetchStreamPlaylist(const cProfiles &profile, qint16 port) c
     web.setPassword(profile.Passwort);
     web.setPort(port);
     web.setURLPath(QStringLiteral("/video.m3u"));
-    web.setCancelCheck([this] { return m_cancelled; });
+    web.setCancelCheck([this] { return ReceiverGone(); });
     return web.GetUrlText();
 }
 
@@ -161,7 +161,12 @@ bool LiveTVView::Wait(const std::function<void(QEventLoop &)> &arm)
     m_wait = &wait;
     wait.exec();
     m_wait = nullptr;
-    return !m_startAgain;
+    return !StartMoot();
+}
+
+bool LiveTVView::ReceiverGone() const
+{
+    return m_cancelled || !tv::ShownContent::SameReceiver(m_streamReceiver);
 }
 
 void LiveTVView::StartStream()
@@ -178,14 +183,10 @@ void LiveTVView::StartStream()
     // The receiver asked; a profile change during a wait drops the start (the new profile's own
     // start, if any, follows its status chain).
     const cProfiles profile = *CurrentProfile;
-    const tv::AnswerTicket receiver = tv::ShownContent::ReceiverNow();
-    m_streamReceiver = receiver;
-    const auto moot = [&] {
-        return m_startAgain || m_cancelled || !tv::ShownContent::SameReceiver(receiver);
-    };
+    m_streamReceiver = tv::ShownContent::ReceiverNow();
     const qint16 port = frmNewProfiles::HttpPortValue(profile.HTTPPort);
     QString answer = FetchStreamPlaylist(profile, port);
-    if (moot())
+    if (StartMoot())
         return;
     if (LiveTVStream::NeedsSecondRequest(answer)) {
         // The receiver starts the service's video meanwhile; the window stays alive.
@@ -194,7 +195,7 @@ void LiveTVView::StartStream()
             }))
             return;
         answer = FetchStreamPlaylist(profile, port);
-        if (moot())
+        if (StartMoot())
             return;
     }
 
@@ -215,7 +216,7 @@ void LiveTVView::StartStream()
             connect(player, &VLCPlugin::EngineReady, &wait, &QEventLoop::quit);
         }))
         return;
-    if (moot())
+    if (StartMoot())
         return;
     if (!player->HasEngine()) {
         m_form.SetStatusText(mdLanguage::LoadLanguageString(401));
@@ -258,6 +259,10 @@ bool LiveTVView::ProfileChanged()
     if (tv::ShownContent::SameReceiver(m_streamReceiver))
         return m_starting || PlayersRun();
     StopTV();
+    // A start for the old receiver ends now: its request is dropped on its next turn, its wait
+    // cut short; it never waits for that receiver's answer.
+    if (m_wait)
+        m_wait->quit();
     return false;
 }
 

@@ -60,9 +60,14 @@ private:
     void Mute(bool pressed);
     // One pass of the start; returns early when a newer start was asked for during a wait.
     void StartStream();
-    // Serves events until what arm connects ends the loop, or a newer start is asked for (false).
+    // Serves events until what arm connects ends the loop; false when the start became moot.
     bool Wait(const std::function<void(QEventLoop &)> &arm);
-    // One GET of /video.m3u at the profile's receiver with a new client object.
+    // The running start is cancelled or its receiver is no longer the active one.
+    bool ReceiverGone() const;
+    // The running start plays nothing: a newer one was asked for, or its receiver is gone.
+    bool StartMoot() const { return m_startAgain || ReceiverGone(); }
+    // One GET of /video.m3u at the profile's receiver with a new client object; dropped at once
+    // when the receiver is gone.
     QString FetchStreamPlaylist(const cProfiles &profile, qint16 port) const;
     // The view's main and middle splitters and the main-bar band that belongs to it ("" for TV).
     struct ViewSplitters

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace qhs;
 
@@ -60,6 +61,25 @@ protected:
     {
         frmQuillhavenSuite &form = window();
         return {form.grdThis, form.grdThisEPG, form.grdThisEPGSearch, form.grdMovies};
+    }
+    bool listsShown()
+    {
+        frmQuillhavenSuite &form = window();
+        return form.Channels().m_bListsReady && form.cboChannels->count() > 0 && form.grdThis->Rows() > 0 &&
+               form.grdThisEPG->Rows() > 0;
+    }
+    // The window with the third profile on `other`, live TV started by a profile change only, once
+    // it shows the active receiver's lists.
+    frmQuillhavenSuite &openForLiveTV(const testsupport::SimulatedReceiver &other)
+    {
+        ProfileList->Item(3)->HTTPPort = QString::number(other.httpPort());
+        UserSettings.StartVLCStreamingAfterStarting = 0;
+        UserSettings.StartVLCStreamingAfterProfileChange = 1;
+        frmQuillhavenSuite &form = open();
+        EXPECT_TRUE(form.Channels().Initialisieren());
+        EXPECT_TRUE(testsupport::waitFor([this] { return listsShown(); }, 30000))
+            << form.StatusText().toStdString();
+        return form;
     }
     // The user's choice of entry i.
     void choose(int index)
@@ -178,16 +198,8 @@ TEST_F(ProfileSwitchTest, TheChannelCombosKeepTheirLayoutAcrossASwitch)
 TEST_F(ProfileSwitchTest, LiveTVPlaysOnUnlessTheReceiverChanges)
 {
     testsupport::SimulatedReceiver other;
-    ProfileList->Item(3)->HTTPPort = QString::number(other.httpPort());
-    UserSettings.StartVLCStreamingAfterStarting = 0;
-    UserSettings.StartVLCStreamingAfterProfileChange = 1;
-    frmQuillhavenSuite &form = open();
-    const auto listsShown = [&] {
-        return form.Channels().m_bListsReady && form.cboChannels->count() > 0 && form.grdThis->Rows() > 0 &&
-               form.grdThisEPG->Rows() > 0;
-    };
-    ASSERT_TRUE(form.Channels().Initialisieren());
-    ASSERT_TRUE(testsupport::waitFor(listsShown, 30000)) << form.StatusText().toStdString();
+    frmQuillhavenSuite &form = openForLiveTV(other);
+    const auto listsShown = [this] { return this->listsShown(); };
     const int channels = form.grdThis->Rows();
     const livetvtest::RecordingEngines engines = livetvtest::installRecordingEngines(form);
     form.LiveTV().StartTV_VLC_Streaming();
@@ -244,6 +256,57 @@ TEST_F(ProfileSwitchTest, LiveTVPlaysOnUnlessTheReceiverChanges)
             << "live TV started again: " << engines.tv->calls.join('\n').toStdString();
     }
     form.LiveTV().UnloadRCForm();
+}
+
+// A switch to another receiver while live TV starts on the first, whose playlist answer is slow: the
+// first start ends at the switch, its request dropped and not waited for, and the new receiver's
+// start, set off by its lists, plays its stream; the slow answer plays nothing when its time comes.
+TEST_F(ProfileSwitchTest, ASwitchEndsTheOldReceiversStartAtOnce)
+{
+    testsupport::SimulatedReceiver other;
+    frmQuillhavenSuite &form = openForLiveTV(other);
+    const livetvtest::RecordingEngines engines = livetvtest::installRecordingEngines(form);
+    receiver.setData({{"delay", QJsonObject{{"paths", QJsonArray{"/video.m3u"}}, {"seconds", 8}}}});
+    const auto playlists = [](const testsupport::SimulatedReceiver &r, bool answered) {
+        int count = 0;
+        for (const QJsonObject &entry : r.httpRequests())
+            if (entry.value("path").toString() == QLatin1String("/video.m3u") &&
+                entry.contains("status") == answered)
+                ++count;
+        return count;
+    };
+
+    bool switched = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!switched && playlists(receiver, false) > 0) {
+            switched = true;
+            choose(2);
+        }
+    });
+    watch.start(20);
+    bool startEnded = false;
+    int answeredWhenEnded = -1;
+    QStringList playedWhenEnded;
+    QTimer::singleShot(0, &form, [&] {
+        form.LiveTV().StartTV_VLC_Streaming();
+        startEnded = true;
+        answeredWhenEnded = playlists(receiver, true);
+        playedWhenEnded = engines.tv->calls.filter("insert");
+    });
+    const auto played = [&] { return !engines.tv->calls.filter("insert").isEmpty(); };
+    ASSERT_TRUE(testsupport::waitFor([&] { return startEnded && played(); }, 60000))
+        << form.StatusText().toStdString();
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(answeredWhenEnded, 0) << "the first start waited for its receiver's answer";
+    EXPECT_TRUE(playedWhenEnded.isEmpty()) << playedWhenEnded.join('\n').toStdString();
+    EXPECT_EQ(playlists(other, true), 1);
+
+    // The first receiver's answer time passes: still the one stream of the second.
+    ASSERT_TRUE(testsupport::waitFor([&] { return playlists(receiver, true) > 0; }, 30000));
+    testsupport::settle(300);
+    EXPECT_EQ(engines.tv->calls.filter("insert").size(), 1) << engines.tv->calls.join('\n').toStdString();
+    EXPECT_EQ(playlists(receiver, false) + playlists(receiver, true), 2);
 }
 
 TEST_F(ProfileSwitchTest, AnActiveNumberOutsideTheListSelectsTheFirstProfile)

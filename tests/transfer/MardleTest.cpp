@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace transfertest;
 using qhs::mardle::frmMardle;
 
@@ -155,6 +158,52 @@ TEST_F(MardleTest, ClosingTheWindowStopsTheTransfer)
     EXPECT_FALSE(start.GetFile());
     closer.stop();
     EXPECT_LT(QFileInfo(folder.filePath(QStringLiteral("big.ts"))).size(), size);
+}
+
+// Cancel pressed while the new window is not shown yet (the call yields before showing it): the
+// call sees the cancel, moves nothing and returns its failure; the window goes only afterwards.
+TEST_F(MardleTest, CancelBeforeTheWindowIsShownEndsTheCallCleanly)
+{
+    server.put(QStringLiteral("/hdd/movie/in.bin"), pattern(20000, 'c'));
+    {
+        QFile local(folder.filePath(QStringLiteral("out.bin")));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write(pattern(20000, 'o'));
+    }
+    const struct
+    {
+        const char *name;
+        std::function<bool(clsStart &)> call;
+        const char *localFile;
+        const char *remoteFile;
+    } cases[] = {
+        {"GetFile", [](clsStart &s) { return s.GetFile(); }, "in.bin", "/hdd/movie/in.bin"},
+        {"PutFile", [](clsStart &s) { return s.PutFile(); }, "out.bin", "/hdd/movie/out.bin"},
+        {"GetTextFile", [](clsStart &s) { return !s.GetTextFile().isEmpty(); }, "", "/hdd/movie/in.bin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start.setLocalFile(folder.filePath(QString::fromLatin1(c.localFile)));
+        start.setRemoteFile(QString::fromLatin1(c.remoteFile));
+        start.setDisplayMessage(true);
+        int pressed = 0;
+        QTimer::singleShot(0, [&pressed] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<frmMardle *>(w); window && !window->isVisible()) {
+                    window->findChild<QPushButton *>(QStringLiteral("cmdCommand"))->click();
+                    ++pressed;
+                }
+        });
+        EXPECT_FALSE(c.call(start));
+        EXPECT_EQ(pressed, 1);
+        EXPECT_EQ(openWindow(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList left = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(left.cbegin(), left.cend(),
+                                 [](QWidget *w) { return qobject_cast<frmMardle *>(w) != nullptr; }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("in.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(server.root() + QStringLiteral("/hdd/movie/out.bin")));
 }
 
 TEST(MardleFormat, TransferSizesHaveOneDecimal)

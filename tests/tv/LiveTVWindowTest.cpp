@@ -186,7 +186,11 @@ TEST_F(LiveTVWindowTest, AStartAskedForWhileOneRunsIsTheOnePlayed)
         ASSERT_EQ(inserted.size(), 1) << tvEngine->calls.join('\n').toStdString();
         EXPECT_TRUE(inserted[0].contains(" http://localhost:")) << inserted[0].toStdString();
         EXPECT_TRUE(inserted[0].contains("/0,0064,0065,0066")) << inserted[0].toStdString();
-        EXPECT_EQ(receiver->httpPaths().count("/video.m3u"), 2) << withoutVideo;
+        // The profile's new host drops the first request at once: it may not have reached the
+        // receiver when it was still being sent.
+        const qsizetype asked = receiver->httpPaths().count("/video.m3u");
+        EXPECT_GE(asked, 1 + withoutVideo);
+        EXPECT_LE(asked, 2);
         m_window.reset();
         receiver.reset();
     }
@@ -208,7 +212,8 @@ TEST_F(LiveTVWindowTest, AProfileChangeWhileThePlaylistIsFetchedPlaysNoOldStream
     form.LiveTV().StartTV_VLC_Streaming();
     testsupport::settle(300);
     EXPECT_TRUE(tvEngine->calls.filter("insert").isEmpty()) << tvEngine->calls.join('\n').toStdString();
-    EXPECT_EQ(receiver->httpPaths().count("/video.m3u"), 1);
+    // The old request is dropped at the change, sent or not yet.
+    EXPECT_LE(receiver->httpPaths().count("/video.m3u"), 1);
     EXPECT_TRUE(other.httpPaths().isEmpty());
 }
 

@@ -8,14 +8,16 @@ using qhs::mardle::frmMardle;
 
 namespace {
 
-// A new window for one transfer; it deletes itself when closed.
+// A new window for one transfer; it deletes itself once closed after the transfer call. One the
+// user cancelled while messages were processed is not shown: its call ends at once as cancelled.
 frmMardle *newWindow(const QString &local, const QString &remote, const QString &ip, const QString &user,
                      const QString &password, const QString &port, const QString &caption)
 {
     auto *window = new frmMardle;
     window->Initialisieren(local, remote, ip, user, password, port, caption);
     QCoreApplication::processEvents();
-    window->show();
+    if (!window->Cancelled())
+        window->show();
     return window;
 }
 

@@ -98,6 +98,9 @@ void frmMardle::Initialisieren(const QString &argLocalFile, const QString &argRe
     Label11->clear();
     Frame1->setTitle(argFormCaption + QStringLiteral(" Status"));
     setWindowTitle(argFormCaption);
+    // A transfer call follows and uses the window until its end: a close before then, even before
+    // the window is shown, cancels the call instead of deleting the window under it.
+    m_busy = true;
 }
 
 void frmMardle::Log(const QString &line)
@@ -113,17 +116,28 @@ QString frmMardle::duration() const
     return hms(m_start.secsTo(QDateTime::currentDateTime()));
 }
 
+bool frmMardle::Yield()
+{
+    QCoreApplication::processEvents();
+    return !m_closedByUser;
+}
+
 bool frmMardle::connectAndLog()
 {
-    m_busy = true;
-    QCoreApplication::processEvents();
+    if (!Yield())
+        return false;
     Log(QStringLiteral("Verbinde mit ") + m_ip + QStringLiteral("..."));
-    QCoreApplication::processEvents();
+    if (!Yield())
+        return false;
     bool open = false;
     try {
         open = mFTP->OpenConnection(m_ip, m_user, m_password, m_port);
     } catch (const std::exception &) {
         open = false; // a port that is no number: no connection
+    }
+    if (m_closedByUser) {
+        mFTP->CloseConnection();
+        return false;
     }
     if (!open) {
         Log(QStringLiteral("Verbindung mit ") + m_ip + QStringLiteral(" fehlgeschlagen..."));
@@ -138,6 +152,8 @@ bool frmMardle::connectAndLog()
 bool frmMardle::finishTransfer(bool transferred, const QString &kind, bool uploadOrder)
 {
     if (!transferred || m_closedByUser) {
+        if (m_closedByUser)
+            mFTP->CloseConnection();
         QCoreApplication::processEvents();
         Log(m_closedByUser ? kind + QStringLiteral(" abgebrochen um ") + timeOfDay()
                            : mFTP->GetLastErrorMessage());
@@ -173,9 +189,8 @@ bool frmMardle::PutFile(bool argDisplayMessage)
         Log(QStringLiteral("Upload von ") + m_localFile + QStringLiteral(" nach ") + m_remoteFile +
             QStringLiteral(" gestartet.") + QStringLiteral(" gestartet um ") +
             m_start.toString(QStringLiteral("hh:mm:ss")));
-        QCoreApplication::processEvents();
-        result =
-            finishTransfer(mFTP->FTPUploadFile(m_localFile, m_remoteFile), QStringLiteral("Upload"), true);
+        result = finishTransfer(Yield() && mFTP->FTPUploadFile(m_localFile, m_remoteFile),
+                                QStringLiteral("Upload"), true);
     }
     endWindow(argDisplayMessage);
     return result;
@@ -187,9 +202,8 @@ bool frmMardle::GetFile(bool argDisplayMessage)
     if (connectAndLog()) {
         Log(QStringLiteral("Download von ") + m_remoteFile + QStringLiteral(" gestartet um ") +
             m_start.toString(QStringLiteral("hh:mm:ss")));
-        QCoreApplication::processEvents();
-        result = finishTransfer(mFTP->FTPDownloadFile(m_localFile, m_remoteFile), QStringLiteral("Download"),
-                                false);
+        result = finishTransfer(Yield() && mFTP->FTPDownloadFile(m_localFile, m_remoteFile),
+                                QStringLiteral("Download"), false);
     }
     endWindow(argDisplayMessage);
     return result;
@@ -201,8 +215,8 @@ QString frmMardle::GetTextFile(bool argDisplayMessage)
     if (connectAndLog()) {
         Log(QStringLiteral("Download von ") + m_remoteFile + QStringLiteral(" gestartet um ") +
             m_start.toString(QStringLiteral("hh:mm:ss")));
-        QCoreApplication::processEvents();
-        text = mFTP->FTPDownloadTextFile(m_remoteFile);
+        if (Yield())
+            text = mFTP->FTPDownloadTextFile(m_remoteFile);
         mFTP->CloseConnection();
         if (m_closedByUser)
             text.clear();
@@ -262,8 +276,9 @@ void frmMardle::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
         return;
     }
-    // The FTP client is inside its transfer: the window goes now, the transfer stops after the
-    // block in hand (the connection is closed) and the window ends once the client has returned.
+    // A call uses the window (it may not even be shown yet, or the FTP client is inside its
+    // transfer): the window goes now, the transfer stops after the block in hand (the connection
+    // is closed) and the window ends once the call has returned.
     m_closedByUser = true;
     mFTP->AbortTransfer();
     hide();

@@ -29,6 +29,8 @@ public:
     QString GetTextFile(bool argDisplayMessage);
     bool GetFile(bool argDisplayMessage);
     bool PutFile(bool argDisplayMessage);
+    // The user closed the window while a call used it: the call ends as cancelled.
+    bool Cancelled() const { return m_closedByUser; }
 
     static QString FormatTransferSize(const QString &text);
     static QString FormatTransferSize(qint64 bytes);
@@ -41,6 +43,8 @@ private:
     void mFTP_FileTransferProgress(double lCurrentBytes, double lTotalBytes);
     void cmdCommand_Click();
     void Log(const QString &line);
+    // Lets messages be processed; false once the user has closed the window.
+    bool Yield();
     bool connectAndLog();
     bool finishTransfer(bool transferred, const QString &kind, bool remoteFirstInSizes);
     void endWindow(bool argDisplayMessage);
