@@ -8,9 +8,9 @@
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
 // aEventBytes the listing's size of the event file (-1: not listed). Where the caller gives less, the
-// job reads the folder's listing itself when it begins; each file (the event file too) must reach
-// the larger of its listed sizes and the receiver's SIZE before it replaces anything, and the
-// recording at least aBytes.
+// job reads the folder's listing itself, on a session of its own beside the transfers, and gives it
+// up after a few seconds. What each file has to reach before it replaces anything is told in
+// DownloadMeasure.h; the recording reaches at least aBytes.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
 // aTimeElapsed, iRow). aBytes is a 64-bit count.
