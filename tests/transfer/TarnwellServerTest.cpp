@@ -644,6 +644,10 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 file.close();
                 ASSERT_TRUE(file.setPermissions(kUserMode));
             }
+            // Where the user has no event file, a late listing's bytes would show in the new one.
+            if (late) {
+                ASSERT_TRUE(QFile::remove(eventFile()));
+            }
             const QByteArray second = pattern(c.secondNow, 'b');
             const auto served = [&sizeAnswer](const QByteArray &content, qsizetype sent, qint64 listed) {
                 return Served{.content = content,
@@ -678,9 +682,15 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
             const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
             EXPECT_EQ(events.last().args[4].toBool(), !done) << lastError.toStdString();
             EXPECT_TRUE(readAll(destination()) == (recordingArrived ? first + second : copy));
-            EXPECT_TRUE(readAll(eventFile()) == (eventArrived ? eit : copyEit));
-            for (const QString &path : {destination(), eventFile()})
-                EXPECT_EQ(QFile::permissions(path), kUserMode) << path.toStdString();
+            // An event file that nothing measured takes a free place as it came.
+            const QByteArray eitCame =
+                recordingArrived ? eit.left(c.eitSent < 0 ? eit.size() : c.eitSent) : "";
+            EXPECT_TRUE(readAll(eventFile()) == (late ? eitCame : eventArrived ? eit : copyEit));
+            for (const QString &path : {destination(), eventFile()}) {
+                if (!late || path == destination()) {
+                    EXPECT_EQ(QFile::permissions(path), kUserMode) << path.toStdString();
+                }
+            }
             EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
             QStringList messages;
             for (const Event &e : events)
@@ -707,7 +717,7 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
             } else if (!done) {
                 EXPECT_TRUE(lastError.startsWith(text(3114) + text(3113) + QStringLiteral("x.eit")))
                     << lastError.toStdString();
-            } else if (!eventMeasured) {
+            } else if (!eventMeasured && !late) {
                 EXPECT_EQ(lastError, text(3143) + QDir::toNativeSeparators(eventFile()));
             }
         }
@@ -982,6 +992,30 @@ TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
         EXPECT_EQ(readAll(destination()), first);
         EXPECT_EQ(readAll(eventFile()), eit);
     }
+}
+
+// A size of 0 measures nothing: an event file the row lists at 0 bytes, cut short where SIZE is
+// refused, keeps the user's and says why.
+TEST_F(TarnwellServerTest, ASizeOfZeroMeasuresNothing)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    const QByteArray first = pattern(413600, 'a');
+    putCopies(copy);
+    const QMap<QByteArray, Served> files{
+        {"/hdd/movie/x.eit",
+         {.content = pattern(300, 'e'), .sent = 100, .sizeAnswer = "502 Not implemented"}},
+        {"/hdd/movie/x.ts", {.content = first}}};
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+    const QList<Event> events = download(peer.port(), first.size(), 1, {0.0}, 0.0);
+    peer.finish();
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_FALSE(events.last().args[4].toBool());
+    EXPECT_EQ(lastText(events, QStringLiteral("ErrorMessage")),
+              text(3143) + QDir::toNativeSeparators(eventFile()));
+    EXPECT_EQ(readAll(eventFile()), copy);
+    EXPECT_EQ(readAll(destination()), first);
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 // An event file that cannot take its place (a folder of its name) ends the job like one cut
