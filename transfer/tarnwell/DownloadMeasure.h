@@ -7,9 +7,9 @@
 //   the row came from      what measures a file                     what else holds
 //   the recordings list    the sizes listed with the row; SIZE      no folder listing is read
 //                          may raise them
-//   a queue file, a drag   the folder listing (read beside the      the row's Bytes is a floor for the
-//                          transfers, given up at its deadline)     whole recording
-//                          and SIZE; the larger wins
+//   a queue file, a drag   the folder listing (given up after a     the row's Bytes is a floor for the
+//                          few seconds with the session it was      whole recording
+//                          asked on) and SIZE; the larger wins
 //   nothing answered       only the row's Bytes                     the slices have the firmware's shape;
 //                                                                   an unmeasured event file never
 //                                                                   replaces the user's

@@ -2,9 +2,7 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdUTF8.h"
-#include "transfer/tarnwell/ListingSession.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,37 +151,30 @@ void formMain::askSizes()
     }
 }
 
-void formMain::takeListing(const QDeadlineTimer &deadline)
+bool formMain::readListing()
 {
-    if (!m_listing)
-        return;
-    // Served meanwhile: a cancel, and the status timer.
-    while (!m_listing->waitFor(20) && !deadline.hasExpired() && !gBoolFTPCancel)
-        QCoreApplication::processEvents();
+    // Read before the transfers, where the row lacks it. A listing not answered in time ends its
+    // session, so its late bytes and replies never meet a transfer: the job goes on on a new login.
+    const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
     QByteArray listing;
-    if (m_listing->listing(listing))
+    if (FtpList(folder, listing, kListingWaitMs)) {
         m_measure->takeListing(listing);
-    else if (m_listing->timedOut())
-        emit Message(text(3144));
-    m_listing.reset();
+        return true;
+    }
+    if (!ListingTimedOut())
+        return true;
+    emit Message(text(3144));
+    return SockConnect();
 }
 
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
-    // A listing that is in by now holds the part to its size already; the rest is judged once all
-    // parts are in (judgeReceived).
-    if (m_listing && m_listing->waitFor(0))
-        takeListing(QDeadlineTimer(0));
     m_partSize = m_measure->partMeasure(n);
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);
     m_opening = nullptr;
     m_measure->received(n, lastPartBytes());
-    // A part found short says what it had to reach by every measure, the listing's too.
-    if (lastPartShort()) {
-        takeListing(m_listingDeadline);
-        m_partSize = m_measure->partMeasure(n);
-    }
     return received;
 }
 
@@ -224,7 +215,6 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
 
 bool formMain::judgeReceived(bool &eventReceived, bool &eventBroken)
 {
-    takeListing(m_listingDeadline);
     DownloadMeasure::Short found;
     if (eventReceived && m_measure->eventShort(found)) {
         eventReceived = false;
@@ -327,17 +317,10 @@ void formMain::DownLoadFile()
     if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
-    } else if (!SockConnect()) {
+    } else if (!SockConnect() || (!m_measure->rowListed() && !readListing())) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else {
-        // The listing goes beside the transfers, on a session of its own, where the row lacks it.
-        if (!m_measure->rowListed()) {
-            const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
-            const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
-            m_listingDeadline = QDeadlineTimer(kListingWaitMs);
-            m_listing = std::make_unique<ListingSession>(*this, folder, m_listingDeadline);
-        }
         askSizes();
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
@@ -378,7 +361,6 @@ void formMain::DownLoadFile()
         recording.close();
     }
     Timer2.stop();
-    m_listing.reset();
     const bool eventMeasured = m_measure->eventMeasured();
     m_measure.reset();
 

@@ -12,8 +12,6 @@
 
 namespace qhs::tarnwell {
 
-class ListingSession;
-
 class formMain : public qhs::transfer::RawFtpEngine
 {
     Q_OBJECT
@@ -32,7 +30,7 @@ public:
     // kNotGiven where the caller has no listing.
     static constexpr qint64 kNotGiven = DownloadMeasure::kNotGiven;
     qint64 aEventBytes = kNotGiven;
-    // How long after the job's start the folder listing is waited for at most.
+    // How long the folder listing is waited for at most.
     static constexpr int kListingWaitMs = 3000;
     qint16 aCount = 0;
     qint16 iRow = 0;
@@ -73,9 +71,9 @@ private:
     bool OpenLocalFileHook(QFile &file) override;
     // Asks the receiver's SIZE of every part of the plan before the first is received.
     void askSizes();
-    // Takes the folder listing into the measure once it came, waiting for it until `deadline` at
-    // most (a cancel ends the wait); told when it did not come.
-    void takeListing(const QDeadlineTimer &deadline);
+    // Reads the folder listing into the measure; false when the session it cost could not be
+    // replaced.
+    bool readListing();
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
@@ -101,9 +99,6 @@ private:
     qint64 m_partSize = -1;
     // What each file of the running job has to reach.
     std::unique_ptr<DownloadMeasure> m_measure;
-    // The folder listing of the running job, read beside its transfers; none where the row has it.
-    std::unique_ptr<ListingSession> m_listing;
-    QDeadlineTimer m_listingDeadline;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
     QString m_reason;
     QString m_lastMessage;
