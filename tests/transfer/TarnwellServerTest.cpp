@@ -797,9 +797,9 @@ TEST_F(TarnwellServerTest, TheFolderListingOfARealFtpServerMeasuresEachPart)
     }
 }
 
-// A listing that never comes, or whose data connection stays open, is given up within seconds on
-// the same session: the download goes on measured by the slices and the total, says why, and a
-// recording with a hole still keeps the user's file.
+// A listing that never comes, or whose data connection stays open, is given up within seconds with
+// its session: the download goes on on a new login, measured by the slices and the total, says why,
+// and a recording with a hole still keeps the user's file.
 TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheRecording)
 {
     const QByteArray copy = pattern(500000, 'u');
