@@ -406,7 +406,8 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
             if (local.isFile() && size >= expected) {
                 QString state = text(471) + FormatFileSize(size) + text(472) + FormatFileSize(expected) +
                                 QLatin1Char('.');
-                if (size > expected)
+                // Only a row that knew the recording's size can tell that it grew.
+                if (expected > 0 && size > expected)
                     state += QLatin1Char(' ') + text(3130);
                 SetRowState(iRow, QueueAction::Complete, WithReason(state), QueueIcon::Complete);
             } else {

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -172,6 +173,27 @@ QString FittingStatus(QString text)
     return text;
 }
 
+// Whether the cells the download takes as numbers (Bytes, Files count) read as whole numbers where
+// they are filled: a row that says "12ab" is no row the download can measure.
+bool NumbersRead(const QStringList &fields)
+{
+    const struct
+    {
+        int column;
+        double most;
+    } numbers[] = {{QueueColumn::Bytes, 9007199254740992.0}, {QueueColumn::FilesCount(), 32767}};
+    for (const auto &number : numbers) {
+        const QString cell = fields.value(number.column - 1);
+        if (cell.isEmpty())
+            continue;
+        bool ok = false;
+        const double value = CellNumber(cell, &ok);
+        if (!ok || !(value >= 0 && value <= number.most) || value != std::floor(value))
+            return false;
+    }
+    return true;
+}
+
 QString DecodeLine(const QByteArray &line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -242,7 +264,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         file.skip(kEscapedMark.size());
     // Room for a row's cells and their separators, each cell at its longest, and the line end.
     const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
-    int lineNumber = 0, refused = 0, firstRefused = 0;
+    int lineNumber = 0, refused = 0, firstRefused = 0, unread = 0, firstUnread = 0;
     const int destination = QueueColumn::Destination(), status = QueueColumn::Status(),
               icon = QueueColumn::IconStatus();
     LineReader reader(file);
@@ -273,6 +295,11 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
+        if (!NumbersRead(fields)) {
+            if (unread++ == 0)
+                firstUnread = lineNumber;
+            continue;
+        }
         rows.push_back(std::move(fields));
     }
     // The rows come into the grid in one step: one at a time, each would be announced on its own.
@@ -296,8 +323,13 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
         ok = false;
     }
-    if (ok && refused > 0) {
-        error = mdLanguage::LoadLanguageString(3900).arg(refused).arg(firstRefused);
+    if (ok && (refused > 0 || unread > 0)) {
+        QStringList why;
+        if (refused > 0)
+            why.append(mdLanguage::LoadLanguageString(3900).arg(refused).arg(firstRefused));
+        if (unread > 0)
+            why.append(mdLanguage::LoadLanguageString(4071).arg(unread).arg(firstUnread));
+        error = why.join(QLatin1Char('\n'));
         ok = false;
     }
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));

@@ -228,6 +228,7 @@ TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay
         qint64 local;
         const char *action;
         QString status;
+        qint64 bytes = 1000; // the row's
     };
     const Case cases[] = {
         {"as listed", 1000, "4",
@@ -236,11 +237,14 @@ TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay
          text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("1,000.00 Bytes. ") + text(3130)},
         {"short", 999, "3", text(473).arg(QStringLiteral("999.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
         {"missing", -1, "3", text(473).arg(QStringLiteral("0.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
+        // A row without a size cannot tell that the recording grew.
+        {"no size", 1500, "4",
+         text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("0.00 Bytes."), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name).remove(QLatin1Char(' '));
-        add(name, 1000);
+        add(name, c.bytes);
         const int row = grid.Rows();
         queue->StartMovieDownload(row);
         ASSERT_EQ(action(row), QStringLiteral("1"));

@@ -159,12 +159,13 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
     const QString path = dir.filePath(QStringLiteral("old.que"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // Windows-1252 "ä" (0xE4) is no UTF-8; a short line; a line with a 20th field.
+    // Windows-1252 "ä" (0xE4) is no UTF-8; a short line; a line with a 20th field. Files count and
+    // Bytes hold numbers where they are filled.
     const QByteArray s("\\\\\\");
-    const QByteArray toDestination = s + "x" + s + "x" + s + "x" + s + "x" + s;
+    const QByteArray toDestination = s + "x" + s + "1" + s + "x" + s + "x" + s;
     file.write(s + "M\xE4rz.ts" + toDestination + "/home/u/M\xE4rz.ts\r\n" + s + "short" + toDestination +
                "/home/u/short.ts\r\n" + "f" + s + "f" + toDestination + "/home/u/f" + s +
-               QByteArray("f\\\\\\").repeated(12) + "extra\r\n");
+               QByteArray("f\\\\\\").repeated(5) + "1" + s + QByteArray("f\\\\\\").repeated(6) + "extra\r\n");
     file.close();
     ASSERT_TRUE(LoadQueueFile(grid, path, error));
     ASSERT_EQ(grid.Rows(), 3);
@@ -246,7 +247,7 @@ TEST_F(QueueFileTest, CellsWithLineEndsAndBackslashesReadBackCellForCell)
     addRow(grid, name, QVariant(), QStringLiteral("0"));
     grid.SetCellValue(1, 7, QStringLiteral("/home/u/Tatort.ts")); // a plain destination is taken
     grid.SetCellValue(1, 3, QStringLiteral("ends with a backslash\\"));
-    grid.SetCellValue(1, 4, QStringLiteral("\\x41 stays as typed"));
+    grid.SetCellValue(1, 5, QStringLiteral("\\x41 stays as typed"));
     grid.SetCellValue(1, 8, QStringLiteral("tab\there, NUL") + QChar(0));
     const QString path = dir.filePath(QStringLiteral("q.que"));
     ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
@@ -381,6 +382,46 @@ TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
     ASSERT_EQ(loaded.Rows(), 1);
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Name()).toString(), name);
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
+}
+
+// A row whose size in bytes or number of files is filled with no whole number is left out with the
+// line it came from: the download would have no floor to hold the recording to. Empty cells and the
+// numbers of earlier builds read as ever.
+TEST_F(QueueFileTest, ARowWhoseNumbersDoNotReadIsLeftOutWithItsLine)
+{
+    const QByteArray s("\\\\\\");
+    const auto row = [&](const QByteArray &files, const QByteArray &bytes) {
+        return s + "a.ts" + s + s + files + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) +
+               bytes + s.repeated(6) + "0\r\n";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray files, bytes;
+        bool taken;
+    } cases[] = {
+        {"as written", "2", "5368709120", true},
+        {"empty", "", "", true},
+        {"Bytes 12ab", "2", "12ab", false},
+        {"Bytes below 0", "2", "-1", false},
+        {"Bytes not whole", "2", "1,5", false},
+        {"Files count x", "x", "413600", false},
+        {"Files count past the queue's", "40000", "413600", false},
+    };
+    QByteArray content;
+    for (const auto &c : cases)
+        content += row(c.files, c.bytes);
+    for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
+        Grid loaded;
+        addColumns(loaded);
+        EXPECT_FALSE(LoadQueueFile(loaded, writeFile(QStringLiteral("numbers.que"), mark + content), error));
+        EXPECT_EQ(error, recordingstest::text(4071).arg(5).arg(3));
+        QStringList taken;
+        for (int r = 1; r <= loaded.Rows(); ++r)
+            taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());
+        EXPECT_EQ(taken, (QStringList{QStringLiteral("5368709120"), QString()}));
+    }
 }
 
 // Empty lines count toward the queue's rows like any other line, so a file of lines stops where the

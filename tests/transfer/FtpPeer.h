@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <ostream>
 #include <stdexcept>
@@ -23,6 +24,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -124,42 +126,54 @@ class ScriptedPeer
 public:
     using Script = std::function<void(ScriptedPeer &)>;
 
-    explicit ScriptedPeer(Script script)
+    // Plays `script` on each of up to `sessions` control connections, each on a thread of its own.
+    explicit ScriptedPeer(Script script, int sessions = 1)
     {
         // The peer's sockets stay out of every process the test starts (a server's spare would
         // keep a connection open past its close).
-        m_listen = testsupport::ListenOnLoopback(1, m_port);
+        m_listen = testsupport::ListenOnLoopback(sessions, m_port);
         if (m_listen < 0)
             throw std::runtime_error("scripted peer cannot listen");
         ::fcntl(m_listen, F_SETFD, FD_CLOEXEC);
-        m_thread = std::thread([this, script] {
+        m_several = sessions > 1;
+        m_thread = std::thread([this, script, sessions] {
             timeval limit{20, 0};
             setsockopt(m_listen, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            m_control = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (m_control < 0)
-                return;
-            setsockopt(m_control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            setsockopt(m_control, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            script(*this);
-            ::close(m_control);
+            for (int session = 0; session < sessions; ++session) {
+                const int control = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (control < 0)
+                    return;
+                setsockopt(control, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                setsockopt(control, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                if (sessions == 1) {
+                    m_control = control;
+                    script(*this);
+                    ::close(m_control);
+                    return;
+                }
+                m_sessions.push_back(std::unique_ptr<ScriptedPeer>(new ScriptedPeer(control, script)));
+            }
         });
     }
 
     ~ScriptedPeer()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        finish();
         ::close(m_listen);
     }
 
     quint16 port() const { return m_port; }
     // The control connection, for scripts that send on their own.
     int socket() const { return m_control; }
-    // Waits until the script has ended.
+    // Waits until the script has ended; a peer of several sessions takes no further one.
     void finish()
     {
+        if (m_listen >= 0 && m_several)
+            ::shutdown(m_listen, SHUT_RDWR);
         if (m_thread.joinable())
             m_thread.join();
+        for (const auto &session : m_sessions)
+            session->finish();
     }
 
     void send(const QByteArray &bytes)
@@ -225,10 +239,21 @@ public:
     }
 
 private:
+    // One session of several: the script on an accepted control connection.
+    ScriptedPeer(int control, const Script &script) : m_control(control)
+    {
+        m_thread = std::thread([this, script] {
+            script(*this);
+            ::close(m_control);
+        });
+    }
+
     int m_listen = -1;
     int m_control = -1;
     quint16 m_port = 0;
+    bool m_several = false;
     std::thread m_thread;
+    std::vector<std::unique_ptr<ScriptedPeer>> m_sessions;
 };
 
 } // namespace transfertest

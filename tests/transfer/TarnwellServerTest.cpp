@@ -21,6 +21,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 using namespace transfertest;
 using qhs::component::ComponentObject;
@@ -31,6 +33,14 @@ namespace {
 QString text(int number)
 {
     return qhs::mdLanguage::LoadLanguageString(qint16(number));
+}
+
+// Why a recording that fell short of the row's total was not received.
+QString totalShort(qint64 received, qint64 total)
+{
+    using qhs::transfer::RawFtpEngine;
+    return text(4070).arg(RawFtpEngine::FormatByteSize(received) + text(472) +
+                          RawFtpEngine::FormatByteSize(total));
 }
 
 // A file the scripted receiver serves: its content, how much of it is sent before the data
@@ -81,14 +91,39 @@ QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &fold
     return lines;
 }
 
+// When the receiver's replies to LIST come: at once, or late from a receiver that (a) answers NOOP
+// at once while LIST waits and sends the listing on the next data connection, (b) answers nothing
+// until LIST ends, (c) answers LIST's 226 after NOOP's 200.
+enum class ListingTiming { AtOnce, NoopAnsweredFirst, OneCommandAtATime, Late226AfterNoop };
+
+// How late a late LIST is: past any wait a job may spend on a listing.
+constexpr int kLateListingMs = 25000;
+
+// Waits `ms` while the client keeps the control connection; false as soon as it has closed it.
+bool clientStays(ScriptedPeer &peer, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        char c;
+        if (::recv(peer.socket(), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Answers as the receiver's FTP daemon does, for the files given by remote path, its LIST as
-// `shape` says.
+// `shape` and `timing` say.
 std::atomic<int> listsAsked{0};
 
-void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing shape = Listing::AsListed)
+void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing shape = Listing::AsListed,
+           ListingTiming timing = ListingTiming::AtOnce)
 {
     peer.send("220 ready\r\n");
     QByteArray port;
+    // A listing that goes out on the next data connection, before what that connection carries.
+    QByteArray listingAhead;
     int heldListing = -1;
     const auto closeHeld = qScopeGuard([&] {
         if (heldListing >= 0)
@@ -129,7 +164,21 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing sh
             heldListing = ScriptedPeer::connectData(port, "127.0.0.1");
             const QByteArray lines = listing(files, argument);
             ::send(heldListing, lines.constData(), size_t(lines.size()), MSG_NOSIGNAL);
+        } else if (verb == "LIST" && timing == ListingTiming::NoopAnsweredFirst) {
+            if (peer.command().toUpper() != "NOOP")
+                return;
+            peer.send("150 Here comes the directory listing\r\n200 NOOP ok\r\n");
+            listingAhead = listing(files, argument, shape);
+        } else if (verb == "LIST" && timing == ListingTiming::Late226AfterNoop) {
+            peer.send("150 Here comes the directory listing\r\n");
+            if (peer.command().toUpper() != "NOOP")
+                return;
+            peer.send("200 NOOP ok\r\n");
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
+            peer.send("226 Directory send OK\r\n");
         } else if (verb == "LIST" && shape != Listing::Refused) {
+            if (timing == ListingTiming::OneCommandAtATime && !clientStays(peer, kLateListingMs))
+                return;
             peer.send("150 Here comes the directory listing\r\n");
             ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
             peer.send("226 Directory send OK\r\n");
@@ -139,7 +188,8 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing sh
             if (file->loseSessionAtRetr)
                 return;
             peer.send("150 Opening BINARY mode data connection\r\n");
-            const QByteArray data = file->sent < 0 ? file->content : file->content.left(file->sent);
+            const QByteArray data = std::exchange(listingAhead, {}) +
+                                    (file->sent < 0 ? file->content : file->content.left(file->sent));
             if (file->hold) {
                 const int fd = ScriptedPeer::connectData(port, "127.0.0.1");
                 ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
@@ -291,7 +341,7 @@ TEST_F(TarnwellServerTest, APartCutShortWithA226AnswerIsNeverMovedOverTheUsersFi
         putCopies(copy);
         const QMap<QByteArray, Served> files{
             {"/hdd/movie/x.eit", c.eit}, {"/hdd/movie/x.ts", c.first}, {"/hdd/movie/x.ts.001", c.second}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         const QList<Event> events = download(peer.port(), 540000, 2);
         peer.finish();
         ASSERT_FALSE(events.isEmpty());
@@ -316,7 +366,7 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
         const QMap<QByteArray, Served> files{
             {"/hdd/movie/x.eit", {pattern(300, 'e')}},
             {"/hdd/movie/x.ts", {pattern(900000, 'a'), 300000, false, true}}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         const auto receiving = [&] {
             return QFileInfo(folder.filePath(QStringLiteral("y.ts.part"))).size() >= 300000;
         };
@@ -364,7 +414,8 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
 {
     const QByteArray copy = pattern(500000, 'u');
     const QByteArray eit = pattern(300, 'e');
-    const QByteArray slices[] = {pattern(500000, 'a'), pattern(40000, 'b')};
+    // As the firmware cuts them: the first in whole packets, the last no longer.
+    const QByteArray slices[] = {pattern(413600, 'a'), pattern(40000, 'b')};
     for (const QByteArray &answer : kNoSizeAnswers) {
         for (const qsizetype cut : {qsizetype(200000), qsizetype(-1)}) {
             SCOPED_TRACE(answer.toStdString() + (cut < 0 ? ", whole" : ", first slice cut"));
@@ -373,17 +424,14 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
                 {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts", {.content = slices[0], .sent = cut, .sizeAnswer = answer}},
                 {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
-            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, Listing::Refused); });
-            const QList<Event> events = download(peer.port(), 540000, 2);
+            ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, Listing::Refused); }, 2);
+            const QList<Event> events = download(peer.port(), 453600, 2);
             peer.finish();
             ASSERT_FALSE(events.isEmpty());
             ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
             EXPECT_EQ(events.last().args[4].toBool(), cut >= 0);
             if (cut >= 0) {
-                using qhs::transfer::RawFtpEngine;
-                const QString reason = text(3113) + QStringLiteral("x.ts (") +
-                                       RawFtpEngine::FormatByteSize(240000) + text(472) +
-                                       RawFtpEngine::FormatByteSize(540000) + QStringLiteral(") ");
+                const QString reason = totalShort(240000, 453600) + QLatin1Char(' ');
                 EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage")).startsWith(reason))
                     << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
                 EXPECT_EQ(readAll(destination()), copy);
@@ -415,7 +463,7 @@ TEST_F(TarnwellServerTest, APartLongerThanItsSizeIsReceivedWholeWithTheUsersFile
             {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = "213 200"}},
             {"/hdd/movie/x.ts", {.content = slices[0]}},
             {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         // The listing was read when the last slice had 30,000 bytes.
         const QList<Event> events = download(peer.port(), 330000, 2);
         peer.finish();
@@ -452,7 +500,7 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
     const QMap<QByteArray, Served> files{
         {"/hdd/movie/x.ts", {.content = first, .sent = 200000, .sizeAnswer = answer}},
         {"/hdd/movie/x.ts.001", {.content = grown, .sizeAnswer = answer}}};
-    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
     const QList<Event> events = download(peer.port(), 540000, 2, {500000.0, 40000.0});
     peer.finish();
     ASSERT_FALSE(events.isEmpty());
@@ -513,8 +561,29 @@ void PrintTo(const ListingAnswer &answer, std::ostream *out)
     *out << answer.name;
 }
 
+// When the listing's replies come; a late listing measures nothing.
+struct ListingTime
+{
+    const char *name;
+    ListingTiming timing;
+};
+
+const ListingTime kListingAtOnce{"", ListingTiming::AtOnce};
+const ListingTime kLateListings[] = {
+    {"_LateNoopAnsweredFirst", ListingTiming::NoopAnsweredFirst},
+    {"_LateOneCommandAtATime", ListingTiming::OneCommandAtATime},
+    {"_Late226AfterNoop", ListingTiming::Late226AfterNoop},
+};
+
+void PrintTo(const ListingTime &time, std::ostream *out)
+{
+    *out << (time.timing == ListingTiming::AtOnce ? "_AtOnce" : time.name);
+}
+
+using SizeListingTime = std::tuple<SizeAnswer, ListingAnswer, ListingTime>;
+
 class TarnwellSizeAnswerTest : public TarnwellServerTest,
-                               public ::testing::WithParamInterface<std::tuple<SizeAnswer, ListingAnswer>>
+                               public ::testing::WithParamInterface<SizeListingTime>
 {
 };
 
@@ -523,11 +592,12 @@ constexpr QFile::Permissions kUserMode =
 
 } // namespace
 
-// Whatever SIZE and the folder listing answer and whether the caller gave the parts' sizes or not
-// (rows of a queue file have none: the server reads them from the folder listing), a part counts
-// as received only once it holds at least its listed size, the slices hold no shorter one before a
-// longer one, and the recording reaches the caller's total. The user's files stay byte for byte
-// unless the whole recording arrived, and a file replaced keeps the user's mode. A recording that
+// Whatever SIZE and the folder listing answer, whenever the listing comes, and whether the caller
+// gave the parts' sizes or not (rows of a queue file have none: the server reads them from the
+// folder listing), a part counts as received only once it holds at least its measured size, the
+// slices nothing measured have the firmware's shape, and the recording reaches the caller's total.
+// A late listing costs the job a few seconds at most and never a byte of a file. The user's files stay byte
+// for byte unless the whole recording arrived, and a file replaced keeps the user's mode. A recording that
 // grew arrives whole; an event file closed early is kept from the user's, and the job does not count
 // as done; one that nothing listed never replaces the user's.
 TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiverListed)
@@ -535,6 +605,8 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
     using qhs::transfer::RawFtpEngine;
     const SizeAnswer &sizeAnswer = std::get<0>(GetParam());
     const ListingAnswer &listingAnswer = std::get<1>(GetParam());
+    const ListingTiming timing = std::get<2>(GetParam()).timing;
+    const bool late = timing != ListingTiming::AtOnce;
     const QByteArray copy = pattern(500000, 'u');
     const QByteArray copyEit = pattern(500, 'v');
     const QByteArray eit = pattern(300, 'e');
@@ -556,10 +628,10 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
         {"first slice closed after 200,000 B, last grew by 300,000 B", -1, 200000, kSecondListed + 300000},
         {"event file closed after 100 B", 100, -1, kSecondListed},
     };
-    const bool asListed = listingAnswer.shape == Listing::AsListed;
+    const bool asListed = listingAnswer.shape == Listing::AsListed && !late;
     for (const bool withPartSizes : {true, false}) {
         // The parts' sizes measure the slices whatever the listing is; it measures the event file.
-        if (withPartSizes && !asListed)
+        if (withPartSizes && (!asListed || late))
             continue;
         for (const Scenario &c : scenarios) {
             SCOPED_TRACE(std::string(c.name) +
@@ -571,6 +643,10 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 file.write(content);
                 file.close();
                 ASSERT_TRUE(file.setPermissions(kUserMode));
+            }
+            // Where the user has no event file, a late listing's bytes would show in the new one.
+            if (late) {
+                ASSERT_TRUE(QFile::remove(eventFile()));
             }
             const QByteArray second = pattern(c.secondNow, 'b');
             const auto served = [&sizeAnswer](const QByteArray &content, qsizetype sent, qint64 listed) {
@@ -584,24 +660,37 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 {"/hdd/movie/x.ts", served(first, c.firstSent, first.size())},
                 {"/hdd/movie/x.ts.001", served(second, -1, kSecondListed)}};
             const Listing shape = listingAnswer.shape;
-            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
+            ScriptedPeer peer([&files, shape, timing](ScriptedPeer &p) { serve(p, files, shape, timing); },
+                              2);
+            QElapsedTimer clock;
+            clock.start();
             const QList<Event> events = download(
                 peer.port(), first.size() + kSecondListed, 2,
                 withPartSizes ? QVariantList{double(first.size()), double(kSecondListed)} : QVariantList{});
+            // Far below the listing's lateness: the job gave it up after a few seconds.
+            if (late) {
+                EXPECT_LT(clock.elapsed(), kLateListingMs / 2);
+            }
             peer.finish();
             ASSERT_FALSE(events.isEmpty());
             ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
             const bool recordingArrived = c.firstSent < 0;
-            const bool eventMeasured = listingAnswer.measures;
+            const bool eventMeasured = listingAnswer.measures && !late;
             const bool eventArrived = recordingArrived && c.eitSent < 0 && eventMeasured;
             // SIZE raises the event file's measure, but never measures it alone.
             const bool done = recordingArrived && (c.eitSent < 0 || (!eventMeasured && !sizeAnswer.truthful));
             const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
             EXPECT_EQ(events.last().args[4].toBool(), !done) << lastError.toStdString();
             EXPECT_TRUE(readAll(destination()) == (recordingArrived ? first + second : copy));
-            EXPECT_TRUE(readAll(eventFile()) == (eventArrived ? eit : copyEit));
-            for (const QString &path : {destination(), eventFile()})
-                EXPECT_EQ(QFile::permissions(path), kUserMode) << path.toStdString();
+            // An event file that nothing measured takes a free place as it came.
+            const QByteArray eitCame =
+                recordingArrived ? eit.left(c.eitSent < 0 ? eit.size() : c.eitSent) : "";
+            EXPECT_TRUE(readAll(eventFile()) == (late ? eitCame : eventArrived ? eit : copyEit));
+            for (const QString &path : {destination(), eventFile()}) {
+                if (!late || path == destination()) {
+                    EXPECT_EQ(QFile::permissions(path), kUserMode) << path.toStdString();
+                }
+            }
             EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
             QStringList messages;
             for (const Event &e : events)
@@ -617,27 +706,46 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 EXPECT_TRUE(lastError.startsWith(shortPart("x.ts", c.firstSent, first.size())))
                     << lastError.toStdString();
             } else if (!recordingArrived) {
-                EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts")))
+                // The first slice short of its measure or the firmware's split size is named; where
+                // none is, the recording falls short of the row's total.
+                const qint64 total = qMax<qsizetype>(c.firstSent, 0) + c.secondNow;
+                EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts (")) ||
+                            lastError.startsWith(totalShort(total, first.size() + kSecondListed)))
                     << lastError.toStdString();
             } else if (!done && asListed) {
                 EXPECT_EQ(lastError, text(3114) + shortPart("x.eit", c.eitSent, eit.size()));
             } else if (!done) {
                 EXPECT_TRUE(lastError.startsWith(text(3114) + text(3113) + QStringLiteral("x.eit")))
                     << lastError.toStdString();
-            } else if (!eventMeasured) {
+            } else if (!eventMeasured && !late) {
                 EXPECT_EQ(lastError, text(3143) + QDir::toNativeSeparators(eventFile()));
             }
         }
     }
 }
 
+namespace {
+
+std::string SizeListingTimeName(const ::testing::TestParamInfo<SizeListingTime> &info)
+{
+    return std::string(std::get<0>(info.param).name) + "_Listing" + std::get<1>(info.param).name +
+           std::get<2>(info.param).name;
+}
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(SizeAndListingAnswers, TarnwellSizeAnswerTest,
                          ::testing::Combine(::testing::ValuesIn(kSizeAnswers),
-                                            ::testing::ValuesIn(kListingAnswers)),
-                         [](const ::testing::TestParamInfo<std::tuple<SizeAnswer, ListingAnswer>> &info) {
-                             return std::string(std::get<0>(info.param).name) + "_Listing" +
-                                    std::get<1>(info.param).name;
-                         });
+                                            ::testing::ValuesIn(kListingAnswers),
+                                            ::testing::Values(kListingAtOnce)),
+                         SizeListingTimeName);
+// A late listing is one that never came: where SIZE is refused as well, only the row's total and the
+// slices' shape measure the recording.
+INSTANTIATE_TEST_SUITE_P(LateListings, TarnwellSizeAnswerTest,
+                         ::testing::Combine(::testing::Values(kSizeAnswers[3]),
+                                            ::testing::Values(kListingAnswers[0]),
+                                            ::testing::ValuesIn(kLateListings)),
+                         SizeListingTimeName);
 
 // The same against a real FTP server's listing: an event file closed early with SIZE refused, and a
 // slice closed early with SIZE answered 0 where the caller's total is from a listing read while the
@@ -689,9 +797,9 @@ TEST_F(TarnwellServerTest, TheFolderListingOfARealFtpServerMeasuresEachPart)
     }
 }
 
-// A listing that never comes, or whose data connection stays open, is given up within seconds on
-// the same session: the download goes on measured by the slices and the total, says why, and a
-// recording with a hole still keeps the user's file.
+// A listing that never comes, or whose data connection stays open, is given up within seconds with
+// its session: the download goes on on a new login, measured by the slices and the total, says why,
+// and a recording with a hole still keeps the user's file.
 TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheRecording)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -709,7 +817,7 @@ TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheR
                 {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = refused}},
                 {"/hdd/movie/x.ts", {.content = first, .sent = hole ? 200000 : -1, .sizeAnswer = refused}},
                 {"/hdd/movie/x.ts.001", {.content = second, .sizeAnswer = refused}}};
-            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
+            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
             QElapsedTimer clock;
             clock.start();
             const QList<Event> events = download(peer.port(), 453600, 2);
@@ -739,29 +847,112 @@ TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheR
 }
 
 // The caller's total is what the recording had when the row was made: a recording that shrank
-// since fails and keeps the user's file, whatever the listing and SIZE say now.
+// since, or a row that says more than the receiver ever had, fails and keeps the user's file,
+// whatever the listing and SIZE say now. The row says so with the recording's numbers and blames
+// no part of it.
 TEST_F(TarnwellServerTest, ARecordingShorterThanTheRowsTotalKeepsTheUsersFile)
 {
-    using qhs::transfer::RawFtpEngine;
     const QByteArray copy = pattern(500000, 'u');
-    const QByteArray cut = pattern(200000, 'a');
-    for (const Listing shape : {Listing::AsListed, Listing::Refused}) {
-        SCOPED_TRACE(shape == Listing::AsListed ? "listed as it is now" : "LIST refused");
-        putCopies(copy);
-        const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = cut}}};
-        ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); });
-        const QList<Event> events = download(peer.port(), 319600, 1);
-        peer.finish();
-        ASSERT_FALSE(events.isEmpty());
-        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
-        EXPECT_TRUE(events.last().args[4].toBool());
-        EXPECT_TRUE(lastText(events, QStringLiteral("ErrorMessage"))
-                        .startsWith(text(3113) + QStringLiteral("x.ts (") +
-                                    RawFtpEngine::FormatByteSize(200000) + text(472) +
-                                    RawFtpEngine::FormatByteSize(319600) + QLatin1Char(')')))
-            << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
-        EXPECT_EQ(readAll(destination()), copy);
-        EXPECT_TRUE(partFiles().isEmpty());
+    const struct
+    {
+        qsizetype size;
+        qint64 total;
+    } cases[] = {{200000, 319600}, {319600, 999999999}};
+    for (const auto &c : cases) {
+        for (const Listing shape : {Listing::AsListed, Listing::Refused}) {
+            SCOPED_TRACE(std::to_string(c.size) + " B of " + std::to_string(c.total) +
+                         (shape == Listing::AsListed ? ", listed as it is now" : ", LIST refused"));
+            putCopies(copy);
+            const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = pattern(c.size, 'a')}}};
+            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
+            const QList<Event> events = download(peer.port(), c.total, 1);
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_TRUE(events.last().args[4].toBool());
+            EXPECT_TRUE(
+                lastText(events, QStringLiteral("ErrorMessage")).startsWith(totalShort(c.size, c.total)))
+                << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+            EXPECT_EQ(readAll(destination()), copy);
+            EXPECT_TRUE(partFiles().isEmpty());
+        }
+    }
+}
+
+// A slice that the row, the listing or SIZE measured is judged by its measure alone, whatever its
+// length beside the others. Where nothing measures the slices, they have the firmware's shape: every
+// slice but the last holds the split size, so a slice closed early fails even where the last one
+// brought the missing bytes, and the user's file stays.
+TEST_F(TarnwellServerTest, TheSlicesAreJudgedByTheirMeasureOrByTheFirmwaresShape)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(900000, 'u');
+    const QByteArray refused("502 Command not implemented");
+    enum class By { Row, Listing, Size, Nothing };
+    struct Case
+    {
+        const char *name;
+        QList<qsizetype> sizes; // of the slices on the receiver
+        QList<qsizetype> sent;  // what each slice's data connection brings (-1: all of it)
+        int shortSlice;         // the slice named short (0: none)
+        qint64 expected;        // what it had to reach
+    };
+    const Case cases[] = {
+        {"188,000/188,000/413,600 B", {188000, 188000, 413600}, {-1, -1, -1}, 0, 0},
+        {"188,000/413,600/413,600 B", {188000, 413600, 413600}, {-1, -1, -1}, 0, 0},
+        {"second slice a packet longer", {1073668, 1073856, 231992}, {-1, -1, -1}, 0, 0},
+        {"as the firmware cuts them", {413600, 413600, 40000}, {-1, -1, -1}, 0, 0},
+        // The last slice brings what the second lacks: the row's total is reached.
+        {"second closed early, last padded", {413600, 413600, 152800}, {-1, 300800, -1}, 2, 413600},
+        {"second closed early, last padded less", {413600, 413600, 77600}, {-1, 376000, -1}, 2, 413600},
+    };
+    for (const By by : {By::Row, By::Listing, By::Size, By::Nothing}) {
+        for (const Case &c : cases) {
+            // Slices of odd lengths are whole only where measured; the short ones are measured by
+            // nothing.
+            const bool whole = c.shortSlice == 0;
+            if (by == By::Nothing ? whole && c.sizes != QList<qsizetype>{413600, 413600, 40000} : !whole)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (by == By::Row       ? ", measured by the row"
+                                                : by == By::Listing ? ", measured by the listing"
+                                                : by == By::Size    ? ", measured by SIZE"
+                                                                    : ", measured by nothing"));
+            putCopies(copy);
+            QMap<QByteArray, Served> files;
+            QByteArray recording;
+            QVariantList partBytes;
+            qint64 total = 0; // the row's: what arrives
+            for (int i = 0; i < c.sizes.size(); ++i) {
+                const QByteArray content = pattern(c.sizes[i], char('a' + i));
+                recording += content;
+                total += c.sent[i] < 0 ? content.size() : c.sent[i];
+                partBytes.append(double(content.size()));
+                const QByteArray name =
+                    i == 0 ? QByteArray("/hdd/movie/x.ts") : "/hdd/movie/x.ts.00" + QByteArray::number(i);
+                files.insert(name, {.content = content,
+                                    .sent = c.sent[i],
+                                    .sizeAnswer = by == By::Size ? QByteArray() : refused});
+            }
+            const Listing shape = by == By::Listing ? Listing::AsListed : Listing::Refused;
+            ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
+            const QList<Event> events =
+                download(peer.port(), total, int(c.sizes.size()), by == By::Row ? partBytes : QVariantList{});
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+            EXPECT_EQ(events.last().args[4].toBool(), !whole) << lastError.toStdString();
+            EXPECT_TRUE(readAll(destination()) == (whole ? recording : copy));
+            if (!whole) {
+                const QString name = QStringLiteral("x.ts.%1").arg(c.shortSlice - 1, 3, 10, QLatin1Char('0'));
+                EXPECT_TRUE(lastError.startsWith(text(3113) + name + QStringLiteral(" (") +
+                                                 RawFtpEngine::FormatByteSize(c.sent[c.shortSlice - 1]) +
+                                                 text(472) + RawFtpEngine::FormatByteSize(c.expected) +
+                                                 QLatin1Char(')')))
+                    << lastError.toStdString();
+            }
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        }
     }
 }
 
@@ -791,7 +982,7 @@ TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
         listsAsked = 0;
         const QMap<QByteArray, Served> files{{"/hdd/movie/x.eit", {.content = eit}},
                                              {"/hdd/movie/x.ts", {.content = first}}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         const QList<Event> events = download(peer.port(), first.size(), 1, c.partBytes, c.eventBytes);
         peer.finish();
         ASSERT_FALSE(events.isEmpty());
@@ -803,6 +994,30 @@ TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
     }
 }
 
+// A size of 0 measures nothing: an event file the row lists at 0 bytes, cut short where SIZE is
+// refused, keeps the user's and says why.
+TEST_F(TarnwellServerTest, ASizeOfZeroMeasuresNothing)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    const QByteArray first = pattern(413600, 'a');
+    putCopies(copy);
+    const QMap<QByteArray, Served> files{
+        {"/hdd/movie/x.eit",
+         {.content = pattern(300, 'e'), .sent = 100, .sizeAnswer = "502 Not implemented"}},
+        {"/hdd/movie/x.ts", {.content = first}}};
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+    const QList<Event> events = download(peer.port(), first.size(), 1, {0.0}, 0.0);
+    peer.finish();
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+    EXPECT_FALSE(events.last().args[4].toBool());
+    EXPECT_EQ(lastText(events, QStringLiteral("ErrorMessage")),
+              text(3143) + QDir::toNativeSeparators(eventFile()));
+    EXPECT_EQ(readAll(eventFile()), copy);
+    EXPECT_EQ(readAll(destination()), first);
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+}
+
 // An event file that cannot take its place (a folder of its name) ends the job like one cut
 // short: the recording is in place, the job is not done, and nothing says the event file came.
 TEST_F(TarnwellServerTest, AnEventFileThatCannotBePutInPlaceIsNotReceived)
@@ -811,7 +1026,7 @@ TEST_F(TarnwellServerTest, AnEventFileThatCannotBePutInPlaceIsNotReceived)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("y.eit")));
     const QMap<QByteArray, Served> files{{"/hdd/movie/x.eit", {.content = pattern(300, 'e')}},
                                          {"/hdd/movie/x.ts", {.content = first}}};
-    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
     const QList<Event> events = download(peer.port(), first.size(), 1);
     peer.finish();
     ASSERT_FALSE(events.isEmpty());
@@ -837,7 +1052,7 @@ TEST_F(TarnwellServerTest, TheGrowingCopyHasTheModeOfTheFileItReplaces)
         const QMap<QByteArray, Served> files{
             {"/hdd/movie/x.eit", {pattern(300, 'e')}},
             {"/hdd/movie/x.ts", {pattern(900000, 'a'), 300000, false, true}}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); });
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         const QString part = folder.filePath(QStringLiteral("y.ts.part"));
         ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
         object->call(QStringLiteral("Connect"), connectArgs(peer.port()));

@@ -463,9 +463,10 @@ bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int wa
         finalCode = replyBefore(deadline.hasExpired() ? QDeadlineTimer(kCancelReplyMs) : deadline, reply);
     }
     if (finalCode == 0 && sockCmd.isConnected() && !m_stopWaits) {
-        // The server is late with its answer: what it still says about the listing is passed over.
+        // The server is late with its answer: whatever it still says about the listing would be
+        // read as another command's reply, so the session ends here.
         m_listingTimedOut = true;
-        resynchronize();
+        sockCmd.abort();
     }
     if (whole && (finalCode == 226 || finalCode == 250))
         return true;
@@ -482,24 +483,6 @@ qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, QString &reply)
     m_keepOnTimeout = false;
     sockCmd.setTimeout(limit);
     return code;
-}
-
-bool RawFtpEngine::resynchronize()
-{
-    if (!FtpSendCommands({QStringLiteral("NOOP")}))
-        return false;
-    // A server answers in order: NOOP's 200 is the last reply owed; no listing reply is a 200.
-    // A server that sends nothing else bounded: as many replies as a reply may hold lines.
-    for (int replies = 0; replies < 64; ++replies) {
-        QString reply;
-        const qint16 code = FtpGetResult(reply);
-        if (code == 200)
-            return true;
-        if (code == 0)
-            return false;
-    }
-    sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-    return false;
 }
 
 bool RawFtpEngine::acceptDataConnection(const QDeadlineTimer &deadline)

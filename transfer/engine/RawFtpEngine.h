@@ -81,8 +81,8 @@ public:
                     qint64 dblByteToDownload, int iCount, qint64 partSize = -1);
     // The server's LIST answer for strFolder (its current folder when empty), read whole over a data
     // connection of its own within waitMs. False, and listing empty, when it was refused or did not
-    // arrive whole in time; the session then goes on with the server's replies in step again
-    // (ListingTimedOut tells a listing that did not come in time).
+    // arrive whole in time; a listing not answered in time ends the session (ListingTimedOut), as
+    // its late replies could only be taken for another command's.
     bool FtpList(const QString &strFolder, QByteArray &listing, int waitMs = 60000);
     bool ListingTimedOut() const { return m_listingTimedOut; }
     void FtpCancel();
@@ -148,9 +148,6 @@ private:
     bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A reply that has to come before the deadline; 0 when it did not, the connection kept.
     qint16 replyBefore(const QDeadlineTimer &deadline, QString &reply);
-    // Brings the replies in step again after replies were given up on: NOOP, and every reply up
-    // to its own is passed over. False when the server no longer answers.
-    bool resynchronize();
     void updateProgress(qint64 dblByteToDownload);
     void formatProgress();
     void processMessagesDuringTransfer(bool now);

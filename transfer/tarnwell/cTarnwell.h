@@ -8,12 +8,12 @@
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
 // aEventBytes the listing's size of the event file (-1: not listed). Where the caller gives less, the
-// job reads the folder's listing itself when it begins; each file (the event file too) must reach
-// the larger of its listed sizes and the receiver's SIZE before it replaces anything, and the
-// recording at least aBytes.
-// Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
-// Message(sText), ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain,
-// aTimeElapsed, iRow). aBytes is a 64-bit count.
+// job reads the folder's listing itself before the transfers; one not answered within a few seconds
+// ends its session, and the transfers go on on a new login. What each file has to reach before it replaces
+// anything is told in DownloadMeasure.h; the recording reaches at least aBytes. Events: Fertig(aCancel,
+// aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText), Message(sText),
+// ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain, aTimeElapsed, iRow). aBytes is a
+// 64-bit count.
 #include "platform/component/ServerObject.h"
 
 #include <memory>

@@ -2,13 +2,12 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdUTF8.h"
-#include "platform/inet/FtpListing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSet>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,7 +131,8 @@ void formMain::askSizes()
 {
     // SIZE is answered in binary mode only. All the questions go out at once: a receiver a few
     // milliseconds away answers them in one wait instead of one each.
-    m_sizeAnswers.clear();
+    QList<qint64> answers;
+    const auto take = qScopeGuard([&] { m_measure->takeSizeAnswers(answers); });
     QStringList commands{QStringLiteral("TYPE I")};
     for (int n = 0; n <= aCount; ++n)
         commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
@@ -147,78 +147,51 @@ void formMain::askSizes()
             return;
         bool ok = false;
         const qint64 size = reply.trimmed().toLongLong(&ok);
-        m_sizeAnswers.append(code == 213 && ok ? size : -1);
+        answers.append(code == 213 && ok ? size : -1);
     }
 }
 
-bool formMain::callerListed() const
+bool formMain::readListing()
 {
-    return aEventBytes != kNotGiven && aPartBytes.size() >= aCount;
-}
-
-void formMain::readListing()
-{
-    m_listed.clear();
+    // Read before the transfers, where the row lacks it. A listing not answered in time ends its
+    // session, so its late bytes and replies never meet a transfer: the job goes on on a new login.
     const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
     QByteArray listing;
-    // A receiver that lists nothing, or not in time, leaves the sizes the caller and SIZE give.
-    if (!FtpList(folder, listing, kListingWaitMs)) {
-        if (ListingTimedOut())
-            emit Message(text(3144));
-        return;
+    if (FtpList(folder, listing, kListingWaitMs)) {
+        m_measure->takeListing(listing);
+        return true;
     }
-    QSet<QByteArray> twice;
-    for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
-        if (entry.isDirectory || entry.isLink || entry.size < 0)
-            continue;
-        // Which of two sizes is the file's own nobody can tell: neither measures it.
-        if (m_listed.contains(entry.name) || twice.contains(entry.name)) {
-            twice.insert(entry.name);
-            m_listed.remove(entry.name);
-            continue;
-        }
-        m_listed.insert(entry.name, entry.size);
-    }
-}
-
-qint64 formMain::listedSize(int n, const QString &remote) const
-{
-    qint64 size = -1;
-    if (n == PartEventFile)
-        size = qMax<qint64>(aEventBytes, -1);
-    else if (n - 1 < aPartBytes.size())
-        size = aPartBytes.at(n - 1);
-    const auto listed = m_listed.constFind(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1)));
-    if (listed != m_listed.cend())
-        size = qMax(size, *listed);
-    return size;
+    if (!ListingTimedOut())
+        return true;
+    emit Message(text(3144));
+    return SockConnect();
 }
 
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
-    // What has to arrive before the part counts as received: the larger of the receiver's SIZE and
-    // the size listed before the job began. A SIZE below the listing (a receiver that counts
-    // otherwise, or answers 0) never lets less through. The slices are held to each other and the
-    // recording to the caller's total besides (recordingShort).
-    const qint64 sizeAnswer = m_sizeAnswers.value(n, -1);
-    const qint64 listed = listedSize(n, remote);
-    // Nothing else tells a lying SIZE of the event file: only a listed size measures it.
-    if (n == PartEventFile)
-        m_eventMeasured = listed >= 0;
-    m_partSize = std::max({sizeAnswer, listed, qint64(-1)});
+    m_partSize = m_measure->partMeasure(n);
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);
     m_opening = nullptr;
-    if (n != PartEventFile)
-        m_sliceBytes.append(lastPartBytes());
+    m_measure->received(n, lastPartBytes());
     return received;
 }
 
 QString formMain::shortReason(const QString &name, qint64 received, qint64 expected) const
 {
-    return text(3113) + name + QStringLiteral(" (") + FormatByteSize(received) + text(472) +
-           FormatByteSize(expected) + QLatin1Char(')');
+    const QString numbers = FormatByteSize(received) + text(472) + FormatByteSize(expected);
+    // The whole recording short of the row's total names no part: none of them may be short.
+    if (name.isEmpty())
+        return text(4070).arg(numbers);
+    return text(3113) + name + QStringLiteral(" (") + numbers + QLatin1Char(')');
+}
+
+QString formMain::shortReason(const DownloadMeasure::Short &found) const
+{
+    return shortReason(found.part < PartEventFile ? QString()
+                                                  : shownName(remotePart(aSourceFileName, found.part)),
+                       found.received, found.expected);
 }
 
 QString formMain::partFailure(const PartFile &part, const QString &remote) const
@@ -240,37 +213,19 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
     return (m_lastError.isEmpty() ? text(2305) : m_lastError) + QLatin1Char(' ') + name;
 }
 
-bool formMain::recordingShort()
+bool formMain::judgeReceived(bool &eventReceived, bool &eventBroken)
 {
-    // The caller's total is what the recording had when the job was made: a recording that grew
-    // meanwhile is longer, never shorter.
-    if (aCount < PartMainFile)
-        return false;
-    qint64 total = 0;
-    for (const qint64 bytes : std::as_const(m_sliceBytes))
-        total += bytes;
-    if (total < aBytes) {
-        m_reason = shortReason(shownName(aSourceFileName), total, aBytes);
+    DownloadMeasure::Short found;
+    if (eventReceived && m_measure->eventShort(found)) {
+        eventReceived = false;
+        eventBroken = true;
+        emit ErrorMessage(text(3114) + shortReason(found));
+    }
+    if (aCount >= PartMainFile && m_measure->recordingShort(found)) {
+        m_reason = shortReason(found);
         return true;
     }
-    // The recorder writes its slices of one fixed size, the last up to it: in a whole recording no
-    // slice is shorter than a later one.
-    // From the last slice back, the longest of the later ones; the first slice found short is named.
-    qint64 later = 0;
-    qsizetype shortSlice = -1;
-    qint64 shortLater = 0;
-    for (qsizetype i = m_sliceBytes.size() - 1; i >= 0; --i) {
-        if (m_sliceBytes.at(i) < later) {
-            shortSlice = i;
-            shortLater = later;
-        }
-        later = qMax(later, m_sliceBytes.at(i));
-    }
-    if (shortSlice < 0)
-        return false;
-    m_reason = shortReason(shownName(remotePart(aSourceFileName, int(shortSlice) + PartMainFile)),
-                           m_sliceBytes.at(shortSlice), shortLater);
-    return true;
+    return false;
 }
 
 QString formMain::discard(std::initializer_list<PartFile *> parts)
@@ -307,8 +262,8 @@ void formMain::finishCancelled(PartFile &eventPart, PartFile &recording, bool ev
         emit ErrorMessage(text(3116));
 }
 
-void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed,
-                              bool &eventBroken)
+void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived,
+                              bool eventMeasured, bool &failed, bool &eventBroken)
 {
     // The recording first, its event file only after it: never a new event file beside an old
     // recording.
@@ -328,8 +283,8 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
     int error = taken && !S_ISREG(there.st_mode) ? EISDIR : 0;
     if (error == 0) {
         // An event file that nothing measured may be cut short: it takes only a free place.
-        error = eventPart.commit(m_eventMeasured);
-        if (error == EEXIST && !m_eventMeasured) {
+        error = eventPart.commit(eventMeasured);
+        if (error == EEXIST && !eventMeasured) {
             eventPart.discard();
             emit ErrorMessage(text(3143) + QDir::toNativeSeparators(eventPart.target()));
             return;
@@ -347,9 +302,12 @@ void formMain::DownLoadFile()
     m_running = true;
     gdblBytesTotal = aBytes;
     m_reason.clear();
-    m_sliceBytes.clear();
-    m_listed.clear();
-    m_eventMeasured = false;
+    QList<QByteArray> names;
+    for (int n = 0; n <= aCount; ++n) {
+        const QString remote = remotePart(aSourceFileName, n);
+        names.append(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1)));
+    }
+    m_measure = std::make_unique<DownloadMeasure>(names, aBytes, aPartBytes, aEventBytes);
     PartFile eventPart(localEventFile(aDestinationFileName));
     PartFile recording(aDestinationFileName);
     m_parts = {&eventPart, &recording};
@@ -359,13 +317,11 @@ void formMain::DownLoadFile()
     if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
-    } else if (!SockConnect()) {
+    } else if (!SockConnect() || (!m_measure->rowListed() && !readListing())) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else {
         askSizes();
-        if (!callerListed())
-            readListing();
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
@@ -396,12 +352,17 @@ void formMain::DownLoadFile()
             failed = true;
             m_reason = partFailure(part, remote);
         }
-        if (!failed && !gBoolFTPCancel && recordingShort())
+        const bool eventCame = eventReceived;
+        if (!failed && !gBoolFTPCancel && judgeReceived(eventReceived, eventBroken))
             failed = true;
+        if (eventCame && !eventReceived)
+            eventPart.discard();
         eventPart.close();
         recording.close();
     }
     Timer2.stop();
+    const bool eventMeasured = m_measure->eventMeasured();
+    m_measure.reset();
 
     if (m_abandoned) {
         discard({&eventPart, &recording});
@@ -409,7 +370,7 @@ void formMain::DownLoadFile()
         finishCancelled(eventPart, recording, eventReceived);
     } else {
         if (!failed)
-            finishReceived(eventPart, recording, eventReceived, failed, eventBroken);
+            finishReceived(eventPart, recording, eventReceived, eventMeasured, failed, eventBroken);
         if (failed) {
             const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);

@@ -2,12 +2,13 @@
 // The download server's hidden worker: the raw FTP engine, the job of one recording and the two
 // timers (Timer1 starts the job, Timer2 reports the status once a second while data flows).
 #include "transfer/engine/RawFtpEngine.h"
+#include "transfer/tarnwell/DownloadMeasure.h"
 #include "transfer/tarnwell/PartFile.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 namespace qhs::tarnwell {
 
@@ -27,9 +28,9 @@ public:
     QList<qint64> aPartBytes;
     // The listing's size of the event file where the caller has the listing (-1: it lists none),
     // kNotGiven where the caller has no listing.
-    static constexpr qint64 kNotGiven = -2;
+    static constexpr qint64 kNotGiven = DownloadMeasure::kNotGiven;
     qint64 aEventBytes = kNotGiven;
-    // How long the folder listing is waited for before the job goes on without it.
+    // How long the folder listing is waited for at most.
     static constexpr int kListingWaitMs = 3000;
     qint16 aCount = 0;
     qint16 iRow = 0;
@@ -68,25 +69,24 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
     bool OpenLocalFileHook(QFile &file) override;
-    // Reads the sizes of the files beside the recording from the receiver's folder listing, once
-    // a job and only where the caller did not give what it lists.
-    void readListing();
-    bool callerListed() const;
     // Asks the receiver's SIZE of every part of the plan before the first is received.
     void askSizes();
-    // The size listed before the job began for part n (the larger of the caller's and the
-    // folder listing's), -1 when neither lists it.
-    qint64 listedSize(int n, const QString &remote) const;
+    // Reads the folder listing into the measure; false when the session it cost could not be
+    // replaced.
+    bool readListing();
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
-    // The reason of a part or recording that ended before all its bytes had come.
+    // Why a file (by its shown name) or, without a name, the whole recording fell short.
     QString shortReason(const QString &name, qint64 received, qint64 expected) const;
-    // True (with the reason) when the recording is shorter than the caller's total, or one of its
-    // slices shorter than a later one.
-    bool recordingShort();
+    QString shortReason(const DownloadMeasure::Short &found) const;
+    // True, with the reason, when the whole recording fails its measure; an event file that fails
+    // its own is told and not received.
+    bool judgeReceived(bool &eventReceived, bool &eventBroken);
     void finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived);
-    void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool &failed,
-                        bool &eventBroken);
+    // The recording into place, then its event file: over the user's only where the event file was
+    // measured.
+    void finishReceived(PartFile &eventPart, PartFile &recording, bool eventReceived, bool eventMeasured,
+                        bool &failed, bool &eventBroken);
     QString discard(std::initializer_list<PartFile *> parts);
     QString rateText() const;
 
@@ -97,15 +97,8 @@ private:
     PartFile *m_opening = nullptr;
     // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
-    // The folder listing's size of each plain file beside the recording, by name (bytes); a name
-    // listed twice is left out.
-    QHash<QByteArray, qint64> m_listed;
-    // The receiver's SIZE of each part (the event file first), -1 where it gave no number.
-    QList<qint64> m_sizeAnswers;
-    // The bytes received of each slice of the recording (part 1 first).
-    QList<qint64> m_sliceBytes;
-    // Whether the caller or the listing gave the event file a size.
-    bool m_eventMeasured = false;
+    // What each file of the running job has to reach.
+    std::unique_ptr<DownloadMeasure> m_measure;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
     QString m_reason;
     QString m_lastMessage;

@@ -1,0 +1,85 @@
+#pragma once
+// How a download is measured: the size each file of a recording has to reach before the recording
+// replaces the user's file, and which file fell short. A recording lies on the receiver in slices
+// (x.ts, x.ts.001, ...) that the firmware cuts at one split size in whole 188-byte packets: every
+// slice but the last has that size, the last is no longer.
+//
+//   the row came from      what measures a file                     what else holds
+//   the recordings list    the sizes listed with the row; SIZE      no folder listing is read
+//                          may raise them
+//   a queue file, a drag   the folder listing (given up after a     the row's Bytes is a floor for the
+//                          few seconds with the session it was      whole recording
+//                          asked on) and SIZE; the larger wins
+//   nothing answered       only the row's Bytes                     the slices have the firmware's shape;
+//                                                                   an unmeasured event file never
+//                                                                   replaces the user's
+//
+// A size of 0 measures nothing. A measured slice is judged by its measure alone, except a slice
+// before the last that brought more than its measure: nothing grows such a slice after the fact, so
+// that measure was wrong and the slice counts as unmeasured. SIZE holds the event file to its size
+// too, but only a listed size lets it replace the user's.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+namespace qhs::tarnwell {
+
+class DownloadMeasure
+{
+public:
+    // Where the row gives no size (for the event file: the row has no listing at all).
+    static constexpr qint64 kNotGiven = -2;
+    // The firmware cuts its slices in whole transport-stream packets.
+    static constexpr qint64 kPacketBytes = 188;
+
+    // `names`: the receiver's file name of each part, the event file first, then the slices. The
+    // row's total, the listed size of each slice (the first first) and of the event file (-1: the row's
+    // listing has none, kNotGiven: the row has no listing).
+    DownloadMeasure(QList<QByteArray> names, qint64 rowBytes, QList<qint64> rowSlices, qint64 rowEvent);
+
+    // The row carries what the folder listing would say: none is read.
+    bool rowListed() const;
+    // The receiver's folder listing ("ls -l" form), once it came.
+    void takeListing(const QByteArray &listing);
+    // The receiver's SIZE of each part, the event file first; -1 where it gave no number.
+    void takeSizeAnswers(const QList<qint64> &answers);
+    // The bytes part n brought.
+    void received(int n, qint64 bytes);
+
+    // What part n has to reach by what is known now, -1 when nothing measures it.
+    qint64 partMeasure(int n) const;
+    // Whether the row or the listing gave the event file a size: only then may it replace the user's.
+    bool eventMeasured() const;
+
+    // A file or the whole recording that fell short: the part (0 the event file), or -1 for the whole
+    // recording against the row's Bytes; what came and what it had to reach.
+    struct Short
+    {
+        int part = -1;
+        qint64 received = 0;
+        qint64 expected = 0;
+    };
+    // The event file, when it came shorter than its measure.
+    bool eventShort(Short &found) const;
+    // The first slice short of its measure; else the whole recording short of the row's Bytes; else,
+    // for the slices nothing measured, the first before the last that holds less than the split size
+    // (the longest slice in whole packets).
+    bool recordingShort(Short &found) const;
+
+private:
+    bool sliceMeasured(int n) const;
+    int lastSlice() const { return int(m_names.size()) - 1; }
+
+    QList<QByteArray> m_names;
+    qint64 m_rowBytes;
+    QList<qint64> m_rowSlices;
+    qint64 m_rowEvent;
+    // The folder listing's size of each plain file beside the recording, by name; a name listed twice
+    // is left out.
+    QHash<QByteArray, qint64> m_listed;
+    QList<qint64> m_sizeAnswers;
+    // The bytes each part brought, by part number; -1 where it did not come.
+    QList<qint64> m_received;
+};
+
+} // namespace qhs::tarnwell
