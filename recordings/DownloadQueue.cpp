@@ -342,6 +342,14 @@ void DownloadQueue::StartNextDownload(int fromRow)
             });
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
+            // A row takes less time than a server program's start: the next row's server starts
+            // now, beside this row, so that it is running when this row ends.
+            for (int next = i + 1; next <= m_grid.Rows(); ++next) {
+                if (!IsAction(m_grid.CellValue(next, QueueColumn::Action), QueueAction::Complete)) {
+                    server->object()->expectAnother();
+                    break;
+                }
+            }
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
             // The listing's sizes the row carries: each part's, then "e" and the event file's.

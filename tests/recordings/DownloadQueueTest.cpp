@@ -787,6 +787,42 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
     qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 
+// While rows wait, each row begins on a server program that was running already, started while the
+// row before it ran: a row takes less time than a server's start.
+TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
+{
+    testsupport::SimulatedReceiver receiver;
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+    qhs::CurrentProfile->UserName = receiver.user();
+    qhs::CurrentProfile->Passwort = receiver.password();
+    qhs::component::setProgramFolder(testsupport::binDir());
+    QList<bool> running;
+    queue->CreateServer = [&] {
+        const QList<qint64> before =
+            testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
+        auto server = TarnwellClient::create();
+        running << before.contains(server->object()->serverProcessId());
+        return server;
+    };
+    constexpr int kRows = 5;
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = QStringLiteral("Row%1").arg(i);
+        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, char('0' + i)));
+        file.close();
+        add(name, 20000);
+    }
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return actions() == QStringList(kRows, QStringLiteral("4")); }, 60000))
+        << actions().join(QLatin1Char(',')).toStdString();
+    // The first row's server may be the spare an earlier use left.
+    ASSERT_EQ(running.size(), kRows);
+    EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
+    qunsetenv("QHS_RECEIVER_FTP_PORT");
+}
+
 TEST_F(DownloadQueueTest, ADropFromTheRecordingsGridAsksForAFolderOthersAreIgnored)
 {
     Grid movies;
