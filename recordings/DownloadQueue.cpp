@@ -652,8 +652,16 @@ void DownloadQueue::SaveQueueFile()
     if (path.isEmpty())
         return;
     QString error;
-    if (!WriteQueueFile(m_grid, path, error))
+    if (!WriteQueueFile(m_grid, path, error)) {
         Critical(error);
+        return;
+    }
+    // Completed rows are not saved: a queue of only those gives a file without a download.
+    for (int row = 1; row <= m_grid.Rows(); ++row)
+        if (!IsAction(m_grid.CellValue(row, QueueColumn::Action), QueueAction::Complete))
+            return;
+    if (m_grid.Rows() > 0)
+        emit StatusText(text(4110).arg(QDir::toNativeSeparators(path)));
 }
 
 void DownloadQueue::OpenQueueFile()

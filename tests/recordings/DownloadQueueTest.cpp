@@ -667,6 +667,35 @@ TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
               folder.filePath(QStringLiteral("Neu.ts")));
 }
 
+// Completed rows are not saved: a queue of only those writes a file without a download, and the
+// status bar says that no unfinished download was saved.
+TEST_F(DownloadQueueTest, SavingAQueueOfCompletedRowsSaysNoDownloadWasSaved)
+{
+    add(QStringLiteral("One"), 10);
+    add(QStringLiteral("Two"), 10);
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("4"));
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    dialogtest::DialogScript script;
+    typeName(script, QStringLiteral("q2"));
+    queue->SaveQueueFile();
+    const QString path = folder.filePath(QStringLiteral("q2.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(texts, QStringList{text(4110).arg(path)});
+
+    // With an unfinished row the file holds it, and nothing more is said.
+    texts.clear();
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("0"));
+    typeName(script, QStringLiteral("q3"));
+    queue->SaveQueueFile();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("q3.que"))).size(), 3);
+    EXPECT_EQ(script.unexpected, 0);
+}
+
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
 {
     add(QStringLiteral("A"), 1);
