@@ -167,6 +167,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         if (r.files == 0)
             return;
         ui::SaveFileDialog dialog(m_window);
+        dialog.setNameMissingText(text(4111));
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
         dialog.setDirectory(startFolder);
@@ -637,6 +638,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
     if (save) {
         // Adds ".que" to a name typed without it, so that the open dialog lists the file.
         ui::SaveFileDialog dialog(m_window);
+        dialog.setNameMissingText(text(4111));
         return choose(dialog);
     }
     QFileDialog dialog(m_window);

@@ -635,7 +635,8 @@ TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
 }
 
 // The Save-As to a recording's name whose event file is there already asks before the download
-// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file.
+// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file. The
+// event file follows the recording's name whatever the case of its extension.
 TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
 {
     Grid movies;
@@ -646,25 +647,28 @@ TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's file");
     }
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
-        dialogtest::DialogScript script;
-        typeName(script, QStringLiteral("Neu.ts"));
-        QString question;
-        script.then([&](QWidget *box) {
-            question = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(answer)->click();
-        });
-        queue->DownloadMovie(movies, false);
-        EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
-        EXPECT_EQ(script.unexpected, 0);
-        ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
-        QFile file(eventFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+    for (const QString &typed : {QStringLiteral("Neu.ts"), QStringLiteral("Neu.TS"), QStringLiteral("Neu.")}) {
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            SCOPED_TRACE(typed.toStdString() + (answer == QMessageBox::No ? " No" : " Yes"));
+            grid.Clear();
+            dialogtest::DialogScript script;
+            typeName(script, typed);
+            QString question;
+            script.then([&](QWidget *box) {
+                question = qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(answer)->click();
+            });
+            queue->DownloadMovie(movies, false);
+            EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
+            EXPECT_EQ(script.unexpected, 0);
+            ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
+            QFile file(eventFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+        }
+        EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+                  folder.filePath(typed.endsWith(QLatin1Char('.')) ? QStringLiteral("Neu.ts") : typed));
     }
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("Neu.ts")));
 }
 
 // Completed rows are not saved: a queue of only those writes a file without a download, and the
