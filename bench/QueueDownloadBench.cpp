@@ -1,7 +1,9 @@
 // Ten 256 KB recordings, each with its event file, downloaded through the download queue (a server
-// program per row) from a loopback FTP server behind a proxy that holds every piece 5 ms each way,
-// as a LAN box does, beside `wget -m` mirroring the same folder through the same proxy. Rows as the
-// recordings list makes them (with the listed sizes) and as a queue file gives them (without).
+// program per row) from a loopback FTP server behind a proxy that holds every piece 5 ms each way on
+// every connection, control and data, as a LAN box does, beside `wget -m` mirroring the same folder
+// through the same proxy. Rows as the recordings list makes them (with the listed sizes) and as a
+// queue file gives them (without), side by side in each round; the goal for both is at most 1.8x
+// wget's time.
 #include "bench/FtpPeerProcess.h"
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/QueueColumns.h"
+#include "recordings/QueueFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +48,8 @@ QString recording(int i)
     return QStringLiteral("Recording %1").arg(i);
 }
 
-// The queue's rows downloaded one after another into a fresh folder; the time to the last row's end.
+// The queue's rows downloaded one after another into a fresh folder, as the recordings list queues
+// them or read back from a queue file; the time to the last row's end.
 double RunQueue(bool listedSizes)
 {
     QTemporaryDir target;
@@ -55,10 +59,19 @@ double RunQueue(bool listedSizes)
     DownloadQueue queue(grid, &window);
     for (int i = 0; i < kRecordings; ++i) {
         const QString name = recording(i) + QStringLiteral(".ts");
-        queue.AddDownloadQueue(name, QStringLiteral("256.00 KB"),
-                               QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + name,
-                               target.filePath(name), 1, kSize,
-                               listedSizes ? QStringLiteral("%1 e%2").arg(kSize).arg(kEventSize) : QString());
+        queue.AddDownloadQueue(
+            name, QStringLiteral("256.00 KB"), QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/") + name,
+            target.filePath(name), 1, kSize, QStringLiteral("%1 e%2").arg(kSize).arg(kEventSize));
+    }
+    // A queue file keeps no listed sizes: its rows are read back as the user's open does.
+    if (!listedSizes) {
+        QString error;
+        const QString file = target.filePath(QStringLiteral("queue.que"));
+        if (!WriteQueueFile(grid, file, error))
+            return -1;
+        grid.Clear();
+        if (!LoadQueueFile(grid, file, error))
+            return -1;
     }
     QElapsedTimer clock;
     clock.start();
@@ -85,7 +98,7 @@ double RunWget()
     QTemporaryDir target;
     QElapsedTimer clock;
     clock.start();
-    // Active mode, as the download server uses it: the proxy holds the control connection only.
+    // Active mode, as the download server uses it: its data connections go through the proxy too.
     const int code =
         QProcess::execute(QStringLiteral("wget"),
                           {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("--no-passive-ftp"),
@@ -141,6 +154,9 @@ int main(int argc, char **argv)
         return 1;
     // Below 32768: the queue's port setting is a 16-bit number.
     bench::LatencyProxy proxy(ftpPort, std::chrono::milliseconds(5), 31000 + quint16(::getpid() % 1000));
+    // Each connection also costs the handshake a LAN box's connection does: the program opens more
+    // of them than wget (a session per row), as it would on the real network.
+    proxy.holdConnects(true);
     g_proxyPort = proxy.port();
     qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(g_proxyPort));
 
@@ -158,7 +174,7 @@ int main(int argc, char **argv)
     server.waitForFinished(3000);
     if (g_rounds > 0 && g_wgetMs > 0)
         std::printf("%d x 256 KB with event files over %d rounds: wget -m %.0f ms, queue %.0f ms (%.2fx), "
-                    "queue without listed sizes %.0f ms (%.2fx)\n",
+                    "queue without listed sizes %.0f ms (%.2fx); goal: at most 1.80x each\n",
                     kRecordings, g_rounds, g_wgetMs / g_rounds, g_listedMs / g_rounds, g_listedMs / g_wgetMs,
                     g_unlistedMs / g_rounds, g_unlistedMs / g_wgetMs);
     return result;

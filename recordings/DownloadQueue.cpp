@@ -167,6 +167,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         if (r.files == 0)
             return;
         ui::SaveFileDialog dialog(m_window);
+        dialog.setNameMissingText(text(4111));
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
         dialog.setDirectory(startFolder);
@@ -342,6 +343,14 @@ void DownloadQueue::StartNextDownload(int fromRow)
             });
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
+            // A row takes less time than a server program's start: the next row's server starts
+            // now, beside this row, so that it is running when this row ends.
+            for (int next = i + 1; next <= m_grid.Rows(); ++next) {
+                if (!IsAction(m_grid.CellValue(next, QueueColumn::Action), QueueAction::Complete)) {
+                    server->object()->expectAnother();
+                    break;
+                }
+            }
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
             // The listing's sizes the row carries: each part's, then "e" and the event file's.
@@ -630,6 +639,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
     if (save) {
         // Adds ".que" to a name typed without it, so that the open dialog lists the file.
         ui::SaveFileDialog dialog(m_window);
+        dialog.setNameMissingText(text(4111));
         return choose(dialog);
     }
     QFileDialog dialog(m_window);
@@ -645,8 +655,16 @@ void DownloadQueue::SaveQueueFile()
     if (path.isEmpty())
         return;
     QString error;
-    if (!WriteQueueFile(m_grid, path, error))
+    if (!WriteQueueFile(m_grid, path, error)) {
         Critical(error);
+        return;
+    }
+    // Completed rows are not saved: a queue of only those gives a file without a download.
+    for (int row = 1; row <= m_grid.Rows(); ++row)
+        if (!IsAction(m_grid.CellValue(row, QueueColumn::Action), QueueAction::Complete))
+            return;
+    if (m_grid.Rows() > 0)
+        emit StatusText(text(4110).arg(QDir::toNativeSeparators(path)));
 }
 
 void DownloadQueue::OpenQueueFile()

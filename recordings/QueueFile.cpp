@@ -264,7 +264,7 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         file.skip(kEscapedMark.size());
     // Room for a row's cells and their separators, each cell at its longest, and the line end.
     const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
-    int lineNumber = 0, refused = 0, firstRefused = 0, unread = 0, firstUnread = 0;
+    int lineNumber = 0, rowCount = 0, refused = 0, firstRefused = 0, unread = 0, firstUnread = 0;
     const int destination = QueueColumn::Destination(), status = QueueColumn::Status(),
               icon = QueueColumn::IconStatus();
     LineReader reader(file);
@@ -274,15 +274,15 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         const QByteArray line = reader.readLine(bound, cut);
         if (file.error() != QFileDevice::NoError)
             break;
-        // Every line counts toward the rows, empty ones too: a file of lines stops where the queue
-        // is full.
-        if (++lineNumber > kMaxQueueRows) {
+        ++lineNumber;
+        if (line.isEmpty())
+            continue;
+        // A row left out counts too: the file holds more rows than the queue takes.
+        if (++rowCount > kMaxQueueRows) {
             error = mdLanguage::LoadLanguageString(1775);
             ok = false;
             break;
         }
-        if (line.isEmpty())
-            continue;
         // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
         // holds a cell too long for any row.
         const QByteArray cells = RowCells(line);
@@ -330,6 +330,10 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
         if (unread > 0)
             why.append(mdLanguage::LoadLanguageString(4071).arg(unread).arg(firstUnread));
         error = why.join(QLatin1Char('\n'));
+        ok = false;
+    }
+    if (ok && rowCount == 0) {
+        error = mdLanguage::LoadLanguageString(4112) + QDir::toNativeSeparators(path);
         ok = false;
     }
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));

@@ -23,10 +23,10 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
 // Appends the file's rows to the grid (the caller empties it first), each with the icon of its
 // state and marked as read from a file. Stops at the queue's 32,767 rows. A row with a cell longer
 // than any name or path (64 KB) is left out, unread, and so is one whose Bytes or Files count is
-// filled with no whole number. False with `error` set to the message for the
-// user when the file can't be read, holds too many rows or rows were left out; what was read stays
-// in the grid. A row whose destination is not a plain file path is shown failed, with why. Deletes
-// "queue.que" in the program folder either way.
+// filled with no whole number. False with `error` set to the message for the user when the file
+// can't be read, holds too many rows or none (empty lines are no rows), or rows were left out; what
+// was read stays in the grid. A row whose destination is not a plain file path is shown failed, with
+// why. Deletes "queue.que" in the program folder either way.
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error);
 
 // An absolute path in its plain form that names no folder and holds no control character.

@@ -29,6 +29,7 @@ QRect twips(int left, int top, int width, int height)
 SaveAsDialog::SaveAsDialog(QWidget *owner) : ui::SaveFileDialog(owner)
 {
     setObjectName(QStringLiteral("CommonDialogSaveFiles"));
+    setNameMissingText(mdLanguage::LoadLanguageString(4111));
 }
 
 void SaveAsDialog::setEventsTo(frmSaveScreenShot *form)

@@ -54,6 +54,9 @@ public:
     virtual qint64 serverProcessId() const { return 0; }
     // The program file that serves the object; empty in process.
     virtual QString serverProgram() const { return {}; }
+    // Tells that another object of this class follows soon: out of process, its program's spare
+    // starts now, so that the next object's server is running when it is created.
+    virtual void expectAnother() {}
 
     // What failed() reported, so that a client can tell the user in the user's own language (the
     // message of failed() is for the developer).

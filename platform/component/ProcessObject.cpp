@@ -130,6 +130,11 @@ QString ProcessObject::serverProgram() const
     return serverProgramFor(m_classId);
 }
 
+void ProcessObject::expectAnother()
+{
+    readySpareProcess(m_classId, m_programPath);
+}
+
 qint64 ProcessObject::serverProcessId() const
 {
     return m_process ? m_process->processId() : 0;

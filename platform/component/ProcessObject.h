@@ -24,6 +24,7 @@ public:
     bool isAlive() const override { return m_process != nullptr && !m_failed; }
     qint64 serverProcessId() const override;
     QString serverProgram() const override;
+    void expectAnother() override;
 
 private:
     void connectProcess();

@@ -72,6 +72,12 @@ public:
         return taken;
     }
 
+    void readyNow(const QString &classId, const QString &programPath)
+    {
+        m_wanted.remove(programPath);
+        start(classId, programPath, false);
+    }
+
     void setKeep(bool keep)
     {
         m_keep = keep;
@@ -181,6 +187,12 @@ QProcess *takeSpareProcess(const QString &classId, const QString &programPath)
 {
     SparePool *pool = SparePool::get();
     return pool ? pool->take(classId, programPath) : nullptr;
+}
+
+void readySpareProcess(const QString &classId, const QString &programPath)
+{
+    if (SparePool *pool = SparePool::get())
+        pool->readyNow(classId, programPath);
 }
 
 void keepSpareProcesses(bool keep)

@@ -16,6 +16,10 @@ namespace qhs::component {
 // off the application's thread.
 QProcess *takeSpareProcess(const QString &classId, const QString &programPath);
 
+// Starts the program's spare now where none waits, instead of a second after the last was taken: for
+// a caller that creates the next object of the class before a second has passed.
+void readySpareProcess(const QString &classId, const QString &programPath);
+
 // Whether spares are kept (the default); false ends those that wait. A figure of a server program's
 // own start turns them off.
 void keepSpareProcesses(bool keep);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeDatabase>
 
 namespace qhs::ui {
@@ -40,7 +41,19 @@ QString SaveFileDialog::WithTypeExtension(const QString &name, const QStringList
     if (fileName.isEmpty() || fileName.endsWith(extension, Qt::CaseInsensitive) ||
         !QMimeDatabase().suffixForFileName(fileName).isEmpty())
         return name;
+    // The dot typed last is the extension's own.
+    if (fileName.endsWith(QLatin1Char('.')))
+        return name + extension.mid(1);
     return name + extension;
+}
+
+bool SaveFileDialog::IsOnlyExtension(const QString &name)
+{
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    QString stem = fileName;
+    while (stem.endsWith(QLatin1Char('.')))
+        stem.chop(1);
+    return fileName.startsWith(QLatin1Char('.')) && stem.lastIndexOf(QLatin1Char('.')) <= 0;
 }
 
 void SaveFileDialog::accept()
@@ -48,6 +61,14 @@ void SaveFileDialog::accept()
     auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     const QString typed = box ? box->text().trimmed() : QString();
     if (!IsPattern(typed)) {
+        if (IsOnlyExtension(typed) && !QFileInfo(directory(), typed).isDir()) {
+            QMessageBox::warning(this, windowTitle(), m_nameMissingText);
+            if (box) {
+                box->setFocus();
+                box->setCursorPosition(int(typed.lastIndexOf(QLatin1Char('/')) + 1));
+            }
+            return;
+        }
         // Written into the box, so the dialog asks about replacing the file really written.
         const QString named = WithTypeExtension(typed, nameFilters());
         if (box && named != typed && !QFileInfo(directory(), typed).isDir())

@@ -639,7 +639,8 @@ TEST_F(DownloadQueueTest, WildcardsStayInTheNameWhereNoDialogReadsIt)
 }
 
 // The Save-As to a recording's name whose event file is there already asks before the download
-// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file.
+// replaces that file, as a row from a queue file does: "No" queues nothing and keeps the file. The
+// event file follows the recording's name whatever the case of its extension.
 TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
 {
     Grid movies;
@@ -650,25 +651,57 @@ TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's file");
     }
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
-        dialogtest::DialogScript script;
-        typeName(script, QStringLiteral("Neu.ts"));
-        QString question;
-        script.then([&](QWidget *box) {
-            question = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(answer)->click();
-        });
-        queue->DownloadMovie(movies, false);
-        EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
-        EXPECT_EQ(script.unexpected, 0);
-        ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
-        QFile file(eventFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+    for (const QString &typed : {QStringLiteral("Neu.ts"), QStringLiteral("Neu.TS"), QStringLiteral("Neu.")}) {
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            SCOPED_TRACE(typed.toStdString() + (answer == QMessageBox::No ? " No" : " Yes"));
+            grid.Clear();
+            dialogtest::DialogScript script;
+            typeName(script, typed);
+            QString question;
+            script.then([&](QWidget *box) {
+                question = qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(answer)->click();
+            });
+            queue->DownloadMovie(movies, false);
+            EXPECT_EQ(question, text(3120) + eventFile + QLatin1Char('\r') + text(3901));
+            EXPECT_EQ(script.unexpected, 0);
+            ASSERT_EQ(grid.Rows(), answer == QMessageBox::No ? 0 : 1);
+            QFile file(eventFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("the user's file"));
+        }
+        EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
+                  folder.filePath(typed.endsWith(QLatin1Char('.')) ? QStringLiteral("Neu.ts") : typed));
     }
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
-              folder.filePath(QStringLiteral("Neu.ts")));
+}
+
+// Completed rows are not saved: a queue of only those writes a file without a download, and the
+// status bar says that no unfinished download was saved.
+TEST_F(DownloadQueueTest, SavingAQueueOfCompletedRowsSaysNoDownloadWasSaved)
+{
+    add(QStringLiteral("One"), 10);
+    add(QStringLiteral("Two"), 10);
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("4"));
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    dialogtest::DialogScript script;
+    typeName(script, QStringLiteral("q2"));
+    queue->SaveQueueFile();
+    const QString path = folder.filePath(QStringLiteral("q2.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(texts, QStringList{text(4110).arg(path)});
+
+    // With an unfinished row the file holds it, and nothing more is said.
+    texts.clear();
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("0"));
+    typeName(script, QStringLiteral("q3"));
+    queue->SaveQueueFile();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("q3.que"))).size(), 3);
+    EXPECT_EQ(script.unexpected, 0);
 }
 
 TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
@@ -788,6 +821,42 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
     testsupport::settle(1500);
     EXPECT_FALSE(receiving());
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
+    qunsetenv("QHS_RECEIVER_FTP_PORT");
+}
+
+// While rows wait, each row begins on a server program that was running already, started while the
+// row before it ran: a row takes less time than a server's start.
+TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
+{
+    testsupport::SimulatedReceiver receiver;
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+    qhs::CurrentProfile->UserName = receiver.user();
+    qhs::CurrentProfile->Passwort = receiver.password();
+    qhs::component::setProgramFolder(testsupport::binDir());
+    QList<bool> running;
+    queue->CreateServer = [&] {
+        const QList<qint64> before =
+            testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
+        auto server = TarnwellClient::create();
+        running << before.contains(server->object()->serverProcessId());
+        return server;
+    };
+    constexpr int kRows = 5;
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = QStringLiteral("Row%1").arg(i);
+        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, char('0' + i)));
+        file.close();
+        add(name, 20000);
+    }
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return actions() == QStringList(kRows, QStringLiteral("4")); }, 60000))
+        << actions().join(QLatin1Char(',')).toStdString();
+    // The first row's server may be the spare an earlier use left.
+    ASSERT_EQ(running.size(), kRows);
+    EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
     qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 

@@ -424,29 +424,32 @@ TEST_F(QueueFileTest, ARowWhoseNumbersDoNotReadIsLeftOutWithItsLine)
     }
 }
 
-// Empty lines count toward the queue's rows like any other line, so a file of lines stops where the
-// queue is full.
-TEST_F(QueueFileTest, ManyShortLinesCountTowardTheRows)
+// Only rows count toward the queue's rows: a file of rows stops where the queue is full, and one of
+// empty lines holds no row, each refused for its own reason.
+TEST_F(QueueFileTest, ManyShortLinesOnlyRowsCountTowardTheQueue)
 {
     const QByteArray s("\\\\\\");
     const QByteArray shortRow = s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n";
+    const QString full = recordingstest::text(1775);
     const struct
     {
         const char *name;
         QByteArray content;
         int rows;
+        bool noRow;
     } cases[] = {
-        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0},
-        {"65,536 empty lines after the mark", "\xEF\xBB\xBF" + QByteArray("\r\n").repeated(65536), 0},
-        {"100,000 short rows", shortRow.repeated(100000), kMaxQueueRows},
-        {"rows between empty lines", ("\r\n" + shortRow).repeated(kMaxQueueRows / 2 + 1), kMaxQueueRows / 2},
+        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0, true},
+        {"65,536 empty lines after the mark", "\xEF\xBB\xBF" + QByteArray("\r\n").repeated(65536), 0, true},
+        {"the mark alone", "\xEF\xBB\xBF", 0, true},
+        {"100,000 short rows", shortRow.repeated(100000), kMaxQueueRows, false},
+        {"rows between empty lines", ("\r\n" + shortRow).repeated(kMaxQueueRows + 1), kMaxQueueRows, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QStringLiteral("lines.que"), c.content);
         Grid loaded;
         EXPECT_FALSE(load(loaded, path));
-        EXPECT_EQ(error, recordingstest::text(1775));
+        EXPECT_EQ(error, c.noRow ? recordingstest::text(4112) + QDir::toNativeSeparators(path) : full);
         EXPECT_EQ(loaded.Rows(), c.rows);
     }
 }

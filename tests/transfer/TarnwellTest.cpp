@@ -539,7 +539,7 @@ TEST_F(TarnwellTest, TheUsersOwnPartFilesAndLinksAreLeftAlone)
     }
 }
 
-// The event file lies beside the destination: only a trailing ".ts" gives way to ".eit".
+// The event file lies beside the destination: only a trailing ".ts", in any case, gives way to ".eit".
 TEST(TarnwellNames, EventFileReplacesOnlyATrailingTs)
 {
     struct Case
@@ -548,7 +548,8 @@ TEST(TarnwellNames, EventFileReplacesOnlyATrailingTs)
     };
     for (const Case &c : {Case{"/home/u/x.ts", "/home/u/x.eit"}, Case{"/home/u/sub/ab", "/home/u/sub/ab.eit"},
                           Case{"/home/u/a.tsx", "/home/u/a.tsx.eit"}, Case{"ts", "ts.eit"},
-                          Case{"/home/u/.ts", "/home/u/.eit"}}) {
+                          Case{"/home/u/.ts", "/home/u/.eit"}, Case{"/home/u/x.TS", "/home/u/x.eit"},
+                          Case{"/home/u/x.Ts", "/home/u/x.eit"}}) {
         EXPECT_EQ(qhs::tarnwell::formMain::localEventFile(c.destination), c.eventFile)
             << c.destination.toStdString();
     }

@@ -41,9 +41,9 @@ QString formMain::remotePart(const QString &source, int n)
 
 QString formMain::localEventFile(const QString &destination)
 {
-    // Only a trailing ".ts" is replaced: any other name keeps its whole self (".../sub/ab" must not
-    // become ".../sub.eit").
-    if (destination.endsWith(QLatin1String(".ts")))
+    // Only a trailing ".ts", in any case, is replaced: any other name keeps its whole self
+    // (".../sub/ab" must not become ".../sub.eit").
+    if (destination.endsWith(QLatin1String(".ts"), Qt::CaseInsensitive))
         return destination.chopped(3) + QStringLiteral(".eit");
     return destination + QStringLiteral(".eit");
 }
