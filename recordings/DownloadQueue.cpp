@@ -287,8 +287,10 @@ void DownloadQueue::SetRowState(int row, int action, const QString &status, int 
 
 void DownloadQueue::StartMovieDownload(int fromRow)
 {
-    if (!m_lcTarnwell)
+    if (!m_lcTarnwell) {
         m_run = tv::CommandReceiver();
+        m_folderListings.clear();
+    }
     StartNextDownload(fromRow);
 }
 
@@ -337,6 +339,10 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
+            connect(server, &TarnwellClient::FolderListing, this,
+                    [this](const QString &folder, const QByteArray &listing) {
+                        m_folderListings.insert(folder, listing);
+                    });
             // A server refused because the program is ending says so.
             connect(server, &TarnwellClient::serverFailed, this, [this, server](const QString &message) {
                 lcTarnwell_serverFailed(server->object()->refusedAsEnding() ? message : text(3118));
@@ -363,6 +369,9 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 else
                     partBytes.append(size.toLongLong());
             }
+            const auto listed = m_folderListings.constFind(tarnwell::formMain::remoteFolder(source));
+            if (listed != m_folderListings.constEnd())
+                server->SetFolderListing(*listed);
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
                                  partBytes, eventBytes);

@@ -5,6 +5,7 @@
 #include "recordings/TarnwellClient.h"
 #include "tv/RequestGate.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -108,6 +109,8 @@ private:
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
     // The receiver the run of rows began with.
     tv::CommandReceiver m_run;
+    // The folder listings the run's rows read, by folder: a later row of the folder reads none.
+    QHash<QString, QByteArray> m_folderListings;
     // Counts the servers started: tells whether the download a question was about still runs.
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.

@@ -44,6 +44,11 @@ void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString 
     call(QStringLiteral("DownLoadFile"), args);
 }
 
+void TarnwellClient::SetFolderListing(const QByteArray &aListing)
+{
+    call(QStringLiteral("SetFolderListing"), {aListing});
+}
+
 void TarnwellClient::CancelFTP()
 {
     call(QStringLiteral("CancelFTP"));
@@ -69,6 +74,8 @@ void TarnwellClient::handleEvent(const QString &name, const QVariantList &args)
         emit LogMessage(args.value(0).toString());
     else if (name == QLatin1String("Message"))
         emit Message(args.value(0).toString());
+    else if (name == QLatin1String("FolderListing"))
+        emit FolderListing(args.value(0).toString(), args.value(1).toByteArray());
 }
 
 } // namespace qhs::recordings

@@ -31,6 +31,8 @@ public:
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
                       qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {},
                       qint64 aEventBytes = -2);
+    // A listing of the row's folder read by an earlier row of the run: the row reads none itself.
+    void SetFolderListing(const QByteArray &aListing);
     void CancelFTP();
     qint16 GetCurrentRow() const { return m_row; }
     void SetCurrentRow(qint16 iRow);
@@ -43,6 +45,7 @@ signals:
     void ErrorMessage(const QString &sText);
     void LogMessage(const QString &sText);
     void Message(const QString &sText);
+    void FolderListing(const QString &folder, const QByteArray &listing);
 
 protected:
     void handleEvent(const QString &name, const QVariantList &args) override;

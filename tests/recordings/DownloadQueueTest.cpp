@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -651,7 +652,8 @@ TEST_F(DownloadQueueTest, TheSaveAsAsksBeforeTheEventFileBesideItIsReplaced)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's file");
     }
-    for (const QString &typed : {QStringLiteral("Neu.ts"), QStringLiteral("Neu.TS"), QStringLiteral("Neu.")}) {
+    for (const QString &typed :
+         {QStringLiteral("Neu.ts"), QStringLiteral("Neu.TS"), QStringLiteral("Neu.")}) {
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
             SCOPED_TRACE(typed.toStdString() + (answer == QMessageBox::No ? " No" : " Yes"));
             grid.Clear();
@@ -857,6 +859,43 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     // The first row's server may be the spare an earlier use left.
     ASSERT_EQ(running.size(), kRows);
     EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
+    qunsetenv("QHS_RECEIVER_FTP_PORT");
+}
+
+// Rows without the listing's sizes (a queue file's) read their folder's listing once per run: the
+// first row's listing serves the rest, and a new run reads it anew.
+TEST_F(DownloadQueueTest, RowsOfOneFolderReadItsListingOncePerRun)
+{
+    testsupport::SimulatedReceiver receiver;
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+    qhs::CurrentProfile->UserName = receiver.user();
+    qhs::CurrentProfile->Passwort = receiver.password();
+    qhs::component::setProgramFolder(testsupport::binDir());
+    queue->CreateServer = [] { return TarnwellClient::create(); };
+    constexpr int kRows = 3;
+    for (int i = 1; i <= kRows; ++i) {
+        const QString name = QStringLiteral("Row%1").arg(i);
+        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000 + i, char('0' + i)));
+        file.close();
+        add(name, 20000 + i);
+    }
+    const auto listings = [&] {
+        return receiver.ftpCommands().filter(QRegularExpression(QStringLiteral("^LIST\\b"))).size();
+    };
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return actions() == QStringList(kRows, QStringLiteral("4")); }, 60000))
+        << actions().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(listings(), 1);
+    for (int i = 1; i <= kRows; ++i)
+        EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Row%1.ts").arg(i))).size(), 20000 + i);
+
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("0"));
+    queue->StartMovieDownload(2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(2) == QLatin1String("4"); }, 60000));
+    EXPECT_EQ(listings(), 2);
     qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 

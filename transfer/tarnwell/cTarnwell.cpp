@@ -87,6 +87,11 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
         DisConnect();
         return {};
     }
+    if (method == QLatin1String("SetFolderListing")) {
+        needArgs(args, 1, method);
+        SetFolderListing(args[0].toByteArray());
+        return {};
+    }
     if (method == QLatin1String("DownLoadFile")) {
         needArgs(args, 5, method);
         QList<qint64> partBytes;
@@ -132,6 +137,9 @@ bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString
                    const QString &elapsed, qint16 row) {
                 raise(QStringLiteral("DownloadStatus"), {percent, bytes, rate, remain, elapsed, row});
             });
+    connect(&w, &formMain::FolderListing, this, [this](const QString &folder, const QByteArray &listing) {
+        raise(QStringLiteral("FolderListing"), {folder, listing});
+    });
     connect(&w, &formMain::Fertig, this, &cTarnwell::gFrmMain_Fertig);
 
     w.gBoolFTPCancel = false;
@@ -164,6 +172,15 @@ void cTarnwell::SetCurrentRow(qint16 iRow)
 void cTarnwell::CancelFTP()
 {
     worker("CancelFTP").gBoolFTPCancel = true;
+}
+
+void cTarnwell::SetFolderListing(const QByteArray &aListing)
+{
+    formMain &w = worker("SetFolderListing");
+    if (w.isRunning() || w.Timer1.isActive())
+        throw ComponentError(QStringLiteral("SetFolderListing: a download is running"));
+    w.aFolderListing = aListing;
+    w.aFolderListingGiven = true;
 }
 
 void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName,

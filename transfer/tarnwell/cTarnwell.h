@@ -9,11 +9,12 @@
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
 // aEventBytes the listing's size of the event file (-1: not listed). Where the caller gives less, the
 // job reads the folder's listing itself before the transfers; one not answered within a few seconds
-// ends its session, and the transfers go on on a new login. What each file has to reach before it replaces
-// anything is told in DownloadMeasure.h; the recording reaches at least aBytes. Events: Fertig(aCancel,
-// aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText), Message(sText),
-// ErrorMessage(sText), DownloadStatus(aPercent, aBytes, aRate, aTimeRemain, aTimeElapsed, iRow). aBytes is a
-// 64-bit count.
+// ends its session, and the transfers go on on a new login. SetFolderListing(aListing), called
+// before DownLoadFile, hands it a listing of the folder read earlier in the same queue run instead. What each
+// file has to reach before it replaces anything is told in DownloadMeasure.h; the recording reaches at least
+// aBytes. Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
+// Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one,
+// DownloadStatus(aPercent, aBytes, aRate, aTimeRemain, aTimeElapsed, iRow). aBytes is a 64-bit count.
 #include "platform/component/ServerObject.h"
 
 #include <memory>
@@ -38,6 +39,7 @@ public:
     void SetCurrentRow(qint16 iRow);
     void CancelFTP();
     void DisConnect() {}
+    void SetFolderListing(const QByteArray &aListing);
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
                       qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {},
                       qint64 aEventBytes = -2 /* not given */);

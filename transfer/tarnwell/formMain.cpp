@@ -18,7 +18,7 @@ namespace qhs::tarnwell {
 
 formMain::formMain(TextLookup texts) : RawFtpEngine(std::move(texts))
 {
-    Timer1.setInterval(10);
+    Timer1.setInterval(0);
     Timer1.setSingleShot(true);
     Timer2.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &formMain::Timer1_Timer);
@@ -46,6 +46,12 @@ QString formMain::localEventFile(const QString &destination)
     if (destination.endsWith(QLatin1String(".ts"), Qt::CaseInsensitive))
         return destination.chopped(3) + QStringLiteral(".eit");
     return destination + QStringLiteral(".eit");
+}
+
+QString formMain::remoteFolder(const QString &source)
+{
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : source.left(qMax<qsizetype>(slash, 1));
 }
 
 void formMain::Timer1_Timer()
@@ -155,11 +161,15 @@ bool formMain::readListing()
 {
     // Read before the transfers, where the row lacks it. A listing not answered in time ends its
     // session, so its late bytes and replies never meet a transfer: the job goes on on a new login.
-    const qsizetype slash = aSourceFileName.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QString() : aSourceFileName.left(qMax<qsizetype>(slash, 1));
+    const QString folder = remoteFolder(aSourceFileName);
     QByteArray listing;
+    if (aFolderListingGiven) {
+        m_measure->takeListing(aFolderListing);
+        return true;
+    }
     if (FtpList(folder, listing, kListingWaitMs)) {
         m_measure->takeListing(listing);
+        emit FolderListing(folder, listing);
         return true;
     }
     if (!ListingTimedOut())

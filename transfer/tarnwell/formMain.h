@@ -30,6 +30,10 @@ public:
     // kNotGiven where the caller has no listing.
     static constexpr qint64 kNotGiven = DownloadMeasure::kNotGiven;
     qint64 aEventBytes = kNotGiven;
+    // The folder's listing another job of the same queue run read, where the caller has one: the
+    // job then reads none of its own.
+    QByteArray aFolderListing;
+    bool aFolderListingGiven = false;
     // How long the folder listing is waited for at most.
     static constexpr int kListingWaitMs = 3000;
     qint16 aCount = 0;
@@ -47,6 +51,8 @@ public:
     // The local and remote names of part n of the plan.
     static QString remotePart(const QString &source, int n);
     static QString localEventFile(const QString &destination);
+    // The receiver's folder that holds `source`, as its listing is asked for.
+    static QString remoteFolder(const QString &source);
 
     // Ends the job for good (the client is gone): its part files are removed now and nothing of it
     // is moved into place afterwards.
@@ -56,6 +62,8 @@ public:
 
 signals:
     void LogMessage(const QString &sText);
+    // The listing of the recording's folder, once read whole, for the queue's next rows.
+    void FolderListing(const QString &folder, const QByteArray &listing);
     void DownloadStatus(const QString &aPercent, const QString &aBytes, const QString &aRate,
                         const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
     void Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
