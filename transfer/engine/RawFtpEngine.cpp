@@ -260,6 +260,10 @@ bool RawFtpEngine::FtpListen()
         sockData.abort();
         return false;
     }
+    if (!EarlierRepliesHook()) {
+        sockData.abort();
+        return false;
+    }
     QString reply;
     const qint16 port = FtpGetResult(reply);
     const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
@@ -358,6 +362,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     }
     // A data connection that closed early is no whole part, even when the server confirms it. A
     // file still being written (a running recording) has grown since: all of it is taken.
+    partSize = PartSizeHook(partSize);
     if (result && !gBoolFTPCancel && partSize >= 0 && m_partBytes < partSize) {
         result = false;
         gboolFTPError = true;

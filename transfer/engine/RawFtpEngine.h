@@ -132,6 +132,12 @@ protected:
         return false;
     }
 
+    // Reads the replies of commands the owner sent ahead of a data connection's PORT, before PORT's
+    // own; false when they could not be read.
+    virtual bool EarlierRepliesHook() { return true; }
+    // What a part has to reach, asked once its data ended: the owner may have learnt it meanwhile.
+    virtual qint64 PartSizeHook(qint64 partSize) { return partSize; }
+
     QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
 
 private:

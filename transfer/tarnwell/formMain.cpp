@@ -135,26 +135,41 @@ bool formMain::OpenLocalFileHook(QFile &file)
 
 void formMain::askSizes()
 {
-    // SIZE is answered in binary mode only. All the questions go out at once: a receiver a few
-    // milliseconds away answers them in one wait instead of one each.
-    QList<qint64> answers;
-    const auto take = qScopeGuard([&] { m_measure->takeSizeAnswers(answers); });
+    // SIZE is answered in binary mode only. All the questions go out at once, and their answers are
+    // read with the first part's PORT: a receiver a few milliseconds away answers them in that wait.
     QStringList commands{QStringLiteral("TYPE I")};
     for (int n = 0; n <= aCount; ++n)
         commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
-    if (!FtpSendCommands(commands))
-        return;
+    m_sizesAsked = FtpSendCommands(commands);
+}
+
+bool formMain::EarlierRepliesHook()
+{
+    if (!m_sizesAsked)
+        return true;
+    m_sizesAsked = false;
+    QList<qint64> answers;
+    const auto take = qScopeGuard([&] {
+        m_measure->takeSizeAnswers(answers);
+        m_partSize = m_measure->partMeasure(m_partInHand);
+    });
     QString reply;
     if (FtpGetResult(reply) == 0)
-        return;
+        return false;
     for (int n = 0; n <= aCount; ++n) {
         const qint16 code = FtpGetResult(reply);
         if (code == 0)
-            return;
+            return false;
         bool ok = false;
         const qint64 size = reply.trimmed().toLongLong(&ok);
         answers.append(code == 213 && ok ? size : -1);
     }
+    return true;
+}
+
+qint64 formMain::PartSizeHook(qint64)
+{
+    return m_partSize;
 }
 
 bool formMain::readListing()
@@ -180,6 +195,7 @@ bool formMain::readListing()
 
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
 {
+    m_partInHand = n;
     m_partSize = m_measure->partMeasure(n);
     m_opening = &part;
     const bool received = FTPGetFile(part.target(), remote, part, aBytes, n, m_partSize);

@@ -77,8 +77,11 @@ private:
     void Timer1_Timer();
     void Timer2_Timer();
     bool OpenLocalFileHook(QFile &file) override;
-    // Asks the receiver's SIZE of every part of the plan before the first is received.
+    // Asks the receiver's SIZE of every part of the plan; the answers are read ahead of the first
+    // part's PORT reply, so the questions cost no wait of their own.
     void askSizes();
+    bool EarlierRepliesHook() override;
+    qint64 PartSizeHook(qint64 partSize) override;
     // Reads the folder listing into the measure; false when the session it cost could not be
     // replaced.
     bool readListing();
@@ -105,6 +108,9 @@ private:
     PartFile *m_opening = nullptr;
     // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
+    // The part in hand, and whether the SIZE answers are still to be read.
+    int m_partInHand = 0;
+    bool m_sizesAsked = false;
     // What each file of the running job has to reach.
     std::unique_ptr<DownloadMeasure> m_measure;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
