@@ -13,6 +13,8 @@ packages=(
   # user interface, event loop, images (libxcb1-dev: the window's background on X, and the tests that
   # look at the real program's windows on Xvfb)
   qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth libxcb1-dev
+  # the toolkit's own texts (standard buttons, file dialogs) in the user's language
+  qt6-translations-l10n
   # receiver access, XML, live TV, plugin signals, crypto, GIF writing
   libcurl4-openssl-dev libpugixml-dev libvlc-dev vlc-plugin-base libsigc++-2.0-dev
   libsodium-dev libgif-dev

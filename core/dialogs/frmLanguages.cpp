@@ -104,6 +104,7 @@ void frmLanguages::Command1_Click()
     if (QListWidgetItem *item = List1->currentItem(); item && item->isSelected()) {
         LanguageId = QStringLiteral("Resource.") + item->text();
         mdLanguage::SaveLanguage();
+        mdLanguage::UseLanguageInToolkit();
     }
     m_Accepted = true;
     accept();

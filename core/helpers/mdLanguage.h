@@ -10,10 +10,15 @@ namespace qhs::mdLanguage {
 // the component lacks gives the empty text; a component that can't be created raises error 429.
 QString LoadLanguageString(qint16 id);
 // Reads language.dat; without it (first start) shows the language chooser. A stored language that
-// is not installed is named in a message, then the chooser offers the installed ones.
+// is not installed is named in a message, then the chooser offers the installed ones. The toolkit
+// then speaks the language chosen.
 void LoadLanguage();
 // Writes LanguageId to language.dat.
 void SaveLanguage();
+// The toolkit's own texts (standard buttons, file dialogs) in the language of LanguageId, named by
+// its text 4130; a language without that text, or whose translation is not installed, leaves them
+// English (the latter said on standard error).
+void UseLanguageInToolkit();
 QString FilePath();
 
 } // namespace qhs::mdLanguage

@@ -8,8 +8,10 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/UnreadableFile.h"
 #include "platform/language/LanguageResource.h"
+#include "platform/language/ToolkitLanguage.h"
 
 #include <QMessageBox>
+#include <cstdio>
 
 namespace qhs::mdLanguage {
 
@@ -17,6 +19,8 @@ namespace {
 const QString kDefaultLanguage = QStringLiteral("Resource.German");
 const QString kKey = QStringLiteral("Sprache");
 const QString kPrefix = QStringLiteral("Resource.");
+// The text naming the language's code for the toolkit's own texts ("de").
+constexpr qint16 kToolkitCode = 4130;
 
 bool Installed(const QString &progId)
 {
@@ -35,6 +39,7 @@ void UseInstalledFallback()
     for (const QString &fallback : {kDefaultLanguage, kPrefix + QStringLiteral("English")}) {
         if (Installed(fallback)) {
             LanguageId = fallback;
+            UseLanguageInToolkit();
             return;
         }
     }
@@ -60,9 +65,8 @@ void ReplaceMissingLanguage(const QString &stored)
     ChooseAndStore();
 }
 
-} // namespace
-
-void LoadLanguage()
+// Reads the choice (or lets the user choose) into LanguageId.
+void ReadOrChoose()
 {
     LanguageId = kDefaultLanguage;
     const QString path = FilePath();
@@ -86,6 +90,25 @@ void LoadLanguage()
     LanguageId = stored;
     if (!Installed(stored))
         ReplaceMissingLanguage(stored);
+}
+
+} // namespace
+
+void LoadLanguage()
+{
+    ReadOrChoose();
+    UseLanguageInToolkit();
+}
+
+void UseLanguageInToolkit()
+{
+    const QString code = LoadLanguageString(kToolkitCode);
+    if (!platform::language::UseToolkitLanguage(code))
+        std::fprintf(
+            stderr,
+            "QuillhavenSuite: the toolkit's texts for \"%s\" (qtbase_%s.qm) are not installed in %s: "
+            "its standard buttons and file dialogs stay English\n",
+            qPrintable(code), qPrintable(code), qPrintable(platform::language::ToolkitTranslationsFolder()));
 }
 
 void SaveLanguage()
