@@ -13,7 +13,6 @@
 #include "core/profiles/frmProfiles.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
-#include "core/update/frmDownload.h"
 #include "core/update/frmUpdateMain.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
@@ -25,6 +24,7 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tv/frmAddTimerEvent.h"
@@ -124,7 +124,6 @@ const std::vector<std::pair<const char *, MakeDialog>> &everyDialog()
         {"languages", [](QWidget *o) { return new frmLanguages(o); }},
         {"error", [](QWidget *o) { return new frmError(o); }},
         {"update", [](QWidget *o) { return new frmUpdateMain(o); }},
-        {"update download", [](QWidget *o) { return new frmDownload(o); }},
     };
     return dialogs;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 
 namespace mainwindowtest {
@@ -28,15 +29,25 @@ int textWidth(const QWidget *part, const QString &text)
 int neededWidth(const QWidget *part, QString &text)
 {
     if (const auto *push = qobject_cast<const QPushButton *>(part)) {
-        // The text and the style's margins; the style's least width for any button is no need of
-        // the text.
+        // The style draws the label centred in its contents rect and cuts what does not fit there:
+        // the button needs as much more than its width as its text (and icon) is wider than that rect.
         text = push->text();
         if (text.isEmpty())
             return 0;
-        const QStyle *style = push->style();
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = text;
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        if (push->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (push->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        const int room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
         const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-        return textWidth(push, text) + icon + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) +
-               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
+        return push->width() - room + textWidth(push, text) + icon;
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(part)) {
         text = button->text();
