@@ -14,10 +14,12 @@
 #include "servers/common/ReceiverPage.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QVBoxLayout>
 #include <optional>
 #include <utility>
 
@@ -25,11 +27,12 @@ namespace qhs::recordings {
 
 namespace {
 
-QPushButton *MakeButton(QWidget *parent, const char *name, int x, int y, int w, int h)
+// A button at least as large as the dialog's design has it, wider when its text needs more.
+QPushButton *MakeButton(QWidget *parent, const char *name, int w, int h)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(x, y, w, h);
+    button->setMinimumSize(w, h);
     return button;
 }
 
@@ -46,20 +49,42 @@ frmSortMovies::frmSortMovies(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSortMovies"));
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(813, 447);
     TabStripBackGroundMain = new ui::TabStripBackGroundMain(this);
     TabStripBackGroundMain->setObjectName(QStringLiteral("TabStripBackGroundMain"));
-    TabStripBackGroundMain->setGeometry(8, 8, 797, 397);
     grdMovies = new ui::Grid(TabStripBackGroundMain);
     grdMovies->setObjectName(QStringLiteral("grdMovies"));
-    grdMovies->setGeometry(8, 8, 683, 367);
-    Command3 = MakeButton(TabStripBackGroundMain, "Command3", 706, 142, 81, 23);
-    Command2 = MakeButton(TabStripBackGroundMain, "Command2", 706, 176, 81, 23);
-    Command5 = MakeButton(TabStripBackGroundMain, "Command5", 706, 242, 81, 37);
-    Command6 = MakeButton(TabStripBackGroundMain, "Command6", 706, 290, 81, 37);
-    Command7 = MakeButton(TabStripBackGroundMain, "Command7", 706, 338, 81, 37);
-    Command4 = MakeButton(this, "Command4", 632, 412, 81, 23);
-    Command1 = MakeButton(this, "Command1", 724, 412, 81, 23);
+    Command3 = MakeButton(TabStripBackGroundMain, "Command3", 81, 23);
+    Command2 = MakeButton(TabStripBackGroundMain, "Command2", 81, 23);
+    Command5 = MakeButton(TabStripBackGroundMain, "Command5", 81, 37);
+    Command6 = MakeButton(TabStripBackGroundMain, "Command6", 81, 37);
+    Command7 = MakeButton(TabStripBackGroundMain, "Command7", 81, 37);
+    Command4 = MakeButton(this, "Command4", 81, 23);
+    Command1 = MakeButton(this, "Command1", 81, 23);
+    // The list takes the room the buttons' texts leave: the buttons of the column share the width of
+    // the widest, moves above the sorts at the list's bottom; OK and Cancel below the page.
+    auto *column = new QVBoxLayout;
+    column->setSpacing(11);
+    column->addStretch(1);
+    for (QPushButton *button : {Command3, Command2})
+        column->addWidget(button);
+    column->addSpacing(32);
+    for (QPushButton *button : {Command5, Command6, Command7})
+        column->addWidget(button);
+    auto *page = new QHBoxLayout(TabStripBackGroundMain);
+    page->setContentsMargins(8, 8, 10, 22);
+    page->setSpacing(15);
+    page->addWidget(grdMovies, 1);
+    page->addLayout(column);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(11);
+    buttons->addStretch(1);
+    buttons->addWidget(Command4);
+    buttons->addWidget(Command1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 12);
+    outer->setSpacing(7);
+    outer->addWidget(TabStripBackGroundMain, 1);
+    outer->addLayout(buttons);
     Command4->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &frmSortMovies::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSortMovies::Command2_Click);
@@ -94,6 +119,8 @@ void frmSortMovies::Form_Load()
         grdMovies->horizontalHeader()->setStretchLastSection(true);
         grdMovies->SetRedraw(true);
     });
+    // As designed, wider where the texts need it.
+    setFixedSize(sizeHint().expandedTo(QSize(813, 447)));
 }
 
 void frmSortMovies::Initialisieren(const ui::Grid &grid, const tv::CommandReceiver &receiver)

@@ -5,6 +5,7 @@
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "platform/ui/TextRoom.h"
 #include "servers/http/clsPlumweb.h"
 #include "tv/TimerRequests.h"
 #include "tv/TimerTimes.h"
@@ -132,8 +133,8 @@ void TimerFields::ShowLayout(bool recurring, int timeLeft)
     } else {
         startDTPicker->show();
         endDTPicker->show();
-        startTimeDTPicker->move(timeLeft, startTimeDTPicker->y());
-        endTimeDTPicker->move(timeLeft, endTimeDTPicker->y());
+        startTimeDTPicker->move(timeLeft + fieldShift, startTimeDTPicker->y());
+        endTimeDTPicker->move(timeLeft + fieldShift, endTimeDTPicker->y());
     }
     for (std::size_t i = 0; i < chkDays.size(); ++i) {
         chkDays[i]->setVisible(recurring);
@@ -157,10 +158,18 @@ int TimerFields::Place(int top, int labelLeft, int fieldLeft, int timeLeft,
                        const std::array<QLabel *, 5> &captions)
 {
     constexpr int RowHeight = 30;
+    constexpr int CaptionGap = 6;
+    QList<QLabel *> shown;
+    for (QLabel *caption : captions)
+        if (caption)
+            shown << caption;
+    fieldShift = ui::FieldColumnLeft(shown, labelLeft, fieldLeft, CaptionGap) - fieldLeft;
+    fieldLeft += fieldShift;
+    timeLeft += fieldShift;
     int y = top;
     auto caption = [&](std::size_t index) {
         if (captions[index])
-            captions[index]->setGeometry(labelLeft, y + 3, fieldLeft - labelLeft - 6, 20);
+            captions[index]->setGeometry(labelLeft, y + 3, fieldLeft - labelLeft - CaptionGap, 20);
     };
     caption(0);
     startDTPicker->setGeometry(fieldLeft, y, 110, 24);

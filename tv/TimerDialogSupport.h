@@ -46,6 +46,8 @@ struct TimerFields
     QComboBox *cboAction = nullptr;
     QComboBox *cboAfterEventAction = nullptr;
     QLineEdit *txtDescription = nullptr;
+    // How far Place moved the fields right of where the dialog has them, for a caption's text.
+    int fieldShift = 0;
 
     void Create(QWidget *parent, bool withType);
     // Both pickers of a pair show `value`.
@@ -55,10 +57,12 @@ struct TimerFields
     QDateTime Stop() const;
     bool Recurring() const;
     std::array<bool, 7> Days() const;
-    // The one-time or the recurring layout; time pickers go to `timeLeft` (pixels) when one-time.
+    // The one-time or the recurring layout; time pickers go to `timeLeft` (pixels, moved as Place moved
+    // the fields) when one-time.
     void ShowLayout(bool recurring, int timeLeft);
     // Places the fields in rows from `top` with their captions at `labelLeft`: start, stop, weekdays
-    // (when the dialog has a type), action, after-event action, description. Returns the bottom.
+    // (when the dialog has a type), action, after-event action, description. The fields start at
+    // `fieldLeft`, or as far right as the longest caption's text needs. Returns the bottom.
     int Place(int top, int labelLeft, int fieldLeft, int timeLeft, const std::array<QLabel *, 5> &captions);
     // The five captions Place lays out, with the dialog's object names in that order; the start and
     // stop captions carry their texts.

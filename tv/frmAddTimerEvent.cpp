@@ -13,8 +13,9 @@
 namespace qhs::tv {
 
 namespace {
+constexpr int FieldLeft = 120;
 constexpr int TimeLeft = 250;
-}
+} // namespace
 
 frmAddTimerEvent::frmAddTimerEvent(QWidget *parent) : QDialog(parent)
 {
@@ -29,13 +30,11 @@ frmAddTimerEvent::frmAddTimerEvent(QWidget *parent) : QDialog(parent)
     Text2 = new QLineEdit(background);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setReadOnly(true);
-    Text2->setGeometry(120, 10, 200, 24);
+    Text2->setGeometry(FieldLeft, 10, 200, 24);
     m_fields.Create(background, false);
     const std::array<QLabel *, 5> captions = TimerFields::CreateCaptions(
         background, {QStringLiteral("Label5"), QStringLiteral("Label6"), QStringLiteral("Label1"),
                      QStringLiteral("Label2"), QStringLiteral("Label4")});
-    m_fields.Place(40, 10, 120, TimeLeft, captions);
-    m_fields.ShowLayout(false, TimeLeft);
     Command3 = new QPushButton(this);
     Command3->setObjectName(QStringLiteral("Command3"));
     Command3->setGeometry(210, 252, 100, 28);
@@ -47,6 +46,10 @@ frmAddTimerEvent::frmAddTimerEvent(QWidget *parent) : QDialog(parent)
     // Enter in a field saves.
     Command3->setDefault(true);
     Form_Load();
+    // Placed with the captions' texts; the channel's field stands in line with the others.
+    m_fields.Place(40, 10, FieldLeft, TimeLeft, captions);
+    m_fields.ShowLayout(false, TimeLeft);
+    Text2->move(FieldLeft + m_fields.fieldShift, Text2->y());
 }
 
 void frmAddTimerEvent::Form_Load()

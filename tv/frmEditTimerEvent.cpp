@@ -53,8 +53,6 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     const std::array<QLabel *, 5> captions = TimerFields::CreateCaptions(
         background, {QStringLiteral("Label4"), QStringLiteral("Label5"), QStringLiteral("Label2"),
                      QStringLiteral("Label7"), QStringLiteral("Label10")});
-    m_fields.Place(70, 10, FieldLeft, TimeLeftOneTime, captions);
-    m_fields.txtDescription->resize(DescriptionRight - FieldLeft, m_fields.txtDescription->height());
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(380, 290, 100, 28);
@@ -67,6 +65,11 @@ frmEditTimerEvent::frmEditTimerEvent(QWidget *parent) : QDialog(parent)
     // Enter in a field saves.
     Command1->setDefault(true);
     Form_Load();
+    // Placed with the captions' texts; the type's box stands in line with the other fields.
+    m_fields.Place(70, 10, FieldLeft, TimeLeftOneTime, captions);
+    const int fieldLeft = FieldLeft + m_fields.fieldShift;
+    m_fields.cboType->move(fieldLeft, m_fields.cboType->y());
+    m_fields.txtDescription->resize(DescriptionRight - fieldLeft, m_fields.txtDescription->height());
     m_fields.ShowLayout(false, TimeLeftOneTime);
 }
 

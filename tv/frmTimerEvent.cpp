@@ -8,6 +8,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "platform/ui/TabStripBackground.h"
+#include "platform/ui/TextRoom.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -124,7 +125,31 @@ frmTimerEvent::frmTimerEvent(QWidget *parent) : QDialog(parent)
     // Enter in a timer field saves; in the search box it searches (eventFilter).
     Command3->setDefault(true);
     Form_Load();
+    FitCaptions();
     m_fields.ShowLayout(false, TimeLeftOneTime);
+}
+
+void frmTimerEvent::FitCaptions()
+{
+    constexpr int Gap = 5;
+    // The fields start after the longest caption and keep their right edges; returns how far they moved.
+    const auto column = [](const QList<QLabel *> &captions, int labelLeft, int designedLeft,
+                           const QList<QWidget *> &fields) {
+        const int left = ui::FieldColumnLeft(captions, labelLeft, designedLeft, Gap);
+        for (QLabel *caption : captions)
+            caption->resize(left - labelLeft - Gap, caption->height());
+        for (QWidget *field : fields)
+            field->setGeometry(left, field->y(), field->x() + field->width() - left, field->height());
+        return left - designedLeft;
+    };
+    const int shift = column({Label1, m_captions[0], m_captions[1], m_captions[4]}, 10, 100,
+                             {m_fields.cboType, m_fields.txtDescription});
+    for (std::size_t i = 0; i < m_fields.chkDays.size(); ++i) {
+        m_fields.chkDays[i]->move(m_fields.chkDays[i]->x() + shift, m_fields.chkDays[i]->y());
+        m_fields.lblDays[i]->move(m_fields.lblDays[i]->x() + shift, m_fields.lblDays[i]->y());
+    }
+    column({m_captions[2], m_captions[3], findChild<QLabel *>(QStringLiteral("Label4"))}, 610, 715,
+           {m_fields.cboAction, m_fields.cboAfterEventAction, Text2});
 }
 
 frmTimerEvent::~frmTimerEvent() = default;
@@ -184,9 +209,7 @@ void frmTimerEvent::Form_Resize()
     TabStripBackground1->setGeometry(2, 2, TabStripBackGroundMain1->width() - 6,
                                      TabStripBackGroundMain1->height() - 6);
     const int buttonsTop = TabStripBackGroundMain1->y() + FieldsHeight + 10;
-    Command2->setGeometry(w - 116, buttonsTop, 110, 28);
-    Command1->setGeometry(w - 236, buttonsTop, 110, 28);
-    Command3->setGeometry(w - 356, buttonsTop, 110, 28);
+    ui::PlaceButtonsFromRight({Command2, Command1, Command3}, w - 6, buttonsTop, 110, 28, 10);
 
     // The pages lie over the strip's client area; their controls follow its size.
     const int pw = TabStrip1->ClientWidth();

@@ -49,6 +49,8 @@ private:
     // Form and timer request.
     void Form_Load();
     void Form_Resize();
+    // Captions whose texts are longer than their column move their fields right.
+    void FitCaptions();
     void SetUpGrids();
     void cboType_Click();
     void Command3_Click();

@@ -11,6 +11,7 @@
 #include "core/update/frmDownload.h"
 #include "core/update/mdUpdateCheck.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/TextRoom.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,10 @@ namespace qhs {
 
 namespace {
 const char *const Module = "frmUpdateMain";
-}
+constexpr int Margin = 10; // 150 twips
+constexpr int ButtonWidth = 110;
+constexpr int ButtonHeight = 25;
+} // namespace
 
 frmUpdateMain::frmUpdateMain(QWidget *parent) : QDialog(parent)
 {
@@ -86,6 +90,11 @@ void frmUpdateMain::Form_Load()
     Command1->setText(mdLanguage::LoadLanguageString(1603));
     Command3->setText(mdLanguage::LoadLanguageString(1602));
     Command2->setText(mdLanguage::LoadLanguageString(908));
+    // The check box and the buttons beside each other with their whole texts.
+    int row = Check1->sizeHint().width() + 2 * Margin;
+    for (const QPushButton *button : {Command1, Command2, Command3})
+        row += std::max(ButtonWidth, button->sizeHint().width()) + Margin;
+    setMinimumWidth(row + Margin);
 }
 
 void frmUpdateMain::resizeEvent(QResizeEvent *event)
@@ -96,15 +105,11 @@ void frmUpdateMain::resizeEvent(QResizeEvent *event)
 
 void frmUpdateMain::Form_Resize()
 {
-    const int margin = 10; // 150 twips
-    const int buttonHeight = 25;
-    const int top = height() - buttonHeight - margin;
-    Text1->setGeometry(margin, margin, width() - 2 * margin, top - 2 * margin);
-    const int buttonWidth = 110;
-    Command2->setGeometry(width() - margin - buttonWidth, top, buttonWidth, buttonHeight);
-    Command3->setGeometry(width() - 2 * (margin + buttonWidth), top, buttonWidth, buttonHeight);
-    Command1->setGeometry(width() - 3 * (margin + buttonWidth), top, buttonWidth, buttonHeight);
-    Check1->setGeometry(margin, top + 5, std::max(0, Command1->x() - 2 * margin), buttonHeight - 5);
+    const int top = height() - ButtonHeight - Margin;
+    Text1->setGeometry(Margin, Margin, width() - 2 * Margin, top - 2 * Margin);
+    const int buttonsLeft = ui::PlaceButtonsFromRight({Command2, Command3, Command1}, width() - Margin, top,
+                                                      ButtonWidth, ButtonHeight, Margin);
+    Check1->setGeometry(Margin, top + 5, std::max(0, buttonsLeft - 2 * Margin), ButtonHeight - 5);
 }
 
 void frmUpdateMain::Command1_Click()

@@ -60,6 +60,15 @@ void TabStrip::paintEvent(QPaintEvent *)
     DrawTabPart(painter, this, paneRect(), TabPart::Pane);
 }
 
+bool TabStrip::event(QEvent *event)
+{
+    // A tab given a new text (a translation) asks for room: the bar takes its new width, also when the
+    // text came before the strip was shown.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        layoutTabs();
+    return QWidget::event(event);
+}
+
 void TabStrip::resizeEvent(QResizeEvent *event)
 {
     layoutTabs();

@@ -16,17 +16,21 @@
 #include "core/update/frmUpdateMain.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/language/LanguageResource.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/frmSortMovies.h"
 #include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tv/frmAddTimerEvent.h"
 #include "tv/frmEditTimerEvent.h"
+#include "tv/frmRC.h"
 #include "tv/frmTimerEvent.h"
 
 #include <QAbstractButton>
@@ -34,6 +38,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -98,13 +104,11 @@ bool isControl(const QWidget *part)
            qobject_cast<const QAbstractItemView *>(part);
 }
 
-TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
+// Every dialog of the program, made over the main window.
+using MakeDialog = std::function<QDialog *(QWidget *)>;
+const std::vector<std::pair<const char *, MakeDialog>> &everyDialog()
 {
-    frmQuillhavenSuite &form = maximised(m_window);
-    const QRect screen = form.screen()->availableGeometry();
-    ASSERT_EQ(form.screen()->size(), kScreen);
-    using Make = std::function<QDialog *(QWidget *)>;
-    const std::pair<const char *, Make> dialogs[] = {
+    static const std::vector<std::pair<const char *, MakeDialog>> dialogs = {
         {"add timer", [](QWidget *o) { return new tv::frmTimerEvent(o); }},
         {"add from the EPG", [](QWidget *o) { return new tv::frmAddTimerEvent(o); }},
         {"edit timer", [](QWidget *o) { return new tv::frmEditTimerEvent(o); }},
@@ -121,13 +125,27 @@ TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
         {"error", [](QWidget *o) { return new frmError(o); }},
         {"update", [](QWidget *o) { return new frmUpdateMain(o); }},
     };
-    for (const auto &[name, make] : dialogs) {
+    return dialogs;
+}
+
+// Shows a dialog and waits until the window manager framed it.
+void showFramed(QWidget &dialog)
+{
+    dialog.show();
+    // Framed by the window manager: the frame is known once it reported it.
+    testsupport::waitFor([&] { return dialog.frameGeometry() != dialog.geometry(); });
+    testsupport::settle(200);
+}
+
+TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_EQ(form.screen()->size(), kScreen);
+    for (const auto &[name, make] : everyDialog()) {
         SCOPED_TRACE(name);
         std::unique_ptr<QDialog> dialog(make(&form));
-        dialog->show();
-        // Framed by the window manager: the frame is known once it reported it.
-        testsupport::waitFor([&] { return dialog->frameGeometry() != dialog->geometry(); });
-        testsupport::settle(200);
+        showFramed(*dialog);
         EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
             << rectText(dialog->frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
         const QRect inside(dialog->mapToGlobal(QPoint()), dialog->size());
@@ -139,6 +157,36 @@ TEST_F(SmallScreen, EveryDialogLiesWholeOnTheScreenWithAllItsControls)
                     << rectText(inside).toStdString();
             }
         dialog->hide();
+    }
+}
+
+// In every shipped language each dialog and the remote control show their texts
+// whole: each control is as wide as its text or grows with it.
+TEST_F(SmallScreen, EveryTextFitsItsControlInEveryLanguage)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QDir folder(::platform::language::LanguageResource::LanguagesFolder());
+    const QStringList languages = folder.entryList(
+        {QLatin1Char('*') + ::platform::language::LanguageResource::FileSuffix()}, QDir::Files);
+    ASSERT_GE(languages.size(), 2);
+    for (const QString &file : languages) {
+        LanguageId = QStringLiteral("Resource.") + QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(LanguageId.toStdString());
+        for (const auto &[name, make] : everyDialog()) {
+            SCOPED_TRACE(name);
+            std::unique_ptr<QDialog> dialog(make(&form));
+            showFramed(*dialog);
+            EXPECT_EQ(mainwindowtest::cutTextsOnEveryTab(dialog.get()), QStringList());
+            dialog->hide();
+        }
+        struct NoHost : frmRC::Host
+        {
+            void GetScreenShotRC(qint16 &) override {}
+            void UnloadRCForm() override {}
+        } host;
+        frmRC remote(host);
+        showFramed(remote);
+        EXPECT_EQ(mainwindowtest::cutTexts(&remote), QStringList());
     }
 }
 

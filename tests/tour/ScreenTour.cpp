@@ -1,5 +1,6 @@
 #include "tests/tour/ScreenTour.h"
 
+#include "tests/mainwindow/TextFit.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -56,8 +57,15 @@ bool ScreenTour::saveScreen(const QString &file)
     return true;
 }
 
+QString ScreenTour::named(const QString &name) const
+{
+    return m_languageWord.isEmpty() ? name : name + QLatin1Char('-') + m_languageWord;
+}
+
 void ScreenTour::checkFits(QWidget *dialog, const QString &name)
 {
+    for (const QString &cut : mainwindowtest::cutTextsOnEveryTab(dialog))
+        note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
     const QRect screen = dialog->screen()->geometry();
     const QRect outer = dialog->frameGeometry();
     if (!screen.contains(outer))
@@ -125,8 +133,9 @@ void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
     }
 }
 
-void ScreenTour::shot(const QString &name, const QString &caption)
+void ScreenTour::shot(const QString &plainName, const QString &caption)
 {
+    const QString name = named(plainName);
     Entry entry{name, caption, {}};
     windowShots(entry, name);
     m_entries << entry;
@@ -143,8 +152,9 @@ QString ScreenTour::fileName(const QString &name) const
         .arg(m_sizes.first().height());
 }
 
-void ScreenTour::dialogShot(QWidget *dialog, const QString &name, const QString &caption)
+void ScreenTour::dialogShot(QWidget *dialog, const QString &plainName, const QString &caption)
 {
+    const QString name = named(plainName);
     settle();
     m_entries << Entry{name, caption, {save(dialog, fileName(name))}};
 }
@@ -194,9 +204,10 @@ bool ScreenTour::answer(const std::function<void()> &open, const DialogAction &a
     return watch(open, action, 2000);
 }
 
-bool ScreenTour::dialog(const QString &name, const QString &caption, const std::function<void()> &open,
+bool ScreenTour::dialog(const QString &plainName, const QString &caption, const std::function<void()> &open,
                         const DialogAction &inside, const DialogAction &finish, int laterMs)
 {
+    const QString name = named(plainName);
     const bool seen = watch(
         open,
         [&](QWidget *shown) {

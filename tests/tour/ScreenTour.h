@@ -2,8 +2,8 @@
 // Takes the pictures of the screen tour: the main window maximised on the screen (on an X display the
 // screen as it shows, the live-TV player's picture and the dialogs where they came up included;
 // elsewhere QWidget::grab, with a dialog drawn over the window centred), and an index page that shows
-// them all with what each state is. Notes each dialog that lies past the screen's edge and each
-// button or field that lies outside its dialog or the screen.
+// them all with what each state is. Notes each dialog that lies past the screen's edge, each
+// button or field that lies outside its dialog or the screen, and each text that a control cuts.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -21,6 +21,9 @@ public:
     ScreenTour(const QString &folder, const QList<QSize> &sizes);
 
     void setWindow(QWidget *window) { m_window = window; }
+    // From now on every picture's name has this word (the language's code, "de") as its last word
+    // before the screen's size; empty for the first language's pictures.
+    void setLanguageWord(const QString &word) { m_languageWord = word; }
     // The window at each size: <name>-<w>x<h>.png. On an X display the one size is the screen's.
     void shot(const QString &name, const QString &caption);
     // Runs open, which blocks while the dialog (or pop-up menu) it opens is shown. Once the dialog is
@@ -57,7 +60,9 @@ private:
     QString fileName(const QString &name) const;
     // On an X display: the screen as it shows; false elsewhere.
     bool saveScreen(const QString &file);
-    // Notes the parts of a dialog that lie outside it or the screen.
+    // The name with the language's word.
+    QString named(const QString &name) const;
+    // Notes the parts of a dialog that lie outside it or the screen, and the texts its controls cut.
     void checkFits(QWidget *dialog, const QString &name);
     // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
     bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
@@ -69,6 +74,7 @@ private:
     QPointer<QWidget> m_window;
     QList<Entry> m_entries;
     QStringList m_notes;
+    QString m_languageWord;
 };
 
 } // namespace tour

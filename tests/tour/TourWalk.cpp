@@ -15,6 +15,7 @@
 #include "recordings/DownloadsView.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
+#include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -245,6 +247,65 @@ void TourWalk::run()
     view("Vistrel");
     m_tour.shot(QStringLiteral("tv-again"), QStringLiteral("TV view again after every other view"));
     restart();
+    inGerman();
+}
+
+void TourWalk::chooseLanguage(const QString &name)
+{
+    m_tour.answer([&] { m_form->ShowLanguages(); },
+                  [&](QWidget *chooser) {
+                      auto *list = chooser->findChild<QListWidget *>(QStringLiteral("List1"));
+                      const QList<QListWidgetItem *> found =
+                          list ? list->findItems(name, Qt::MatchExactly) : QList<QListWidgetItem *>();
+                      auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("Command1"));
+                      if (found.isEmpty() || !ok) {
+                          m_tour.note(QStringLiteral("languages: no %1 to choose").arg(name));
+                          return;
+                      }
+                      list->setCurrentItem(found.first());
+                      m_tour.dialog(
+                          QStringLiteral("language-chosen"),
+                          QStringLiteral("Languages: %1 chosen, the program says when it applies").arg(name),
+                          [&] { ok->click(); });
+                  });
+}
+
+void TourWalk::inGerman()
+{
+    // The message after the choice speaks German already.
+    m_tour.setLanguageWord(QStringLiteral("de"));
+    chooseLanguage(QStringLiteral("German"));
+    if (!closeAndStart(QStringLiteral("the start in German failed")))
+        return;
+    view("Vistrel");
+    expect(
+        QStringLiteral("channel list in German"), [&] { return m_form->grdThis->Rows() > 0; }, 30000);
+    expect(QStringLiteral("channel EPG in German"), [&] { return m_form->grdThisEPG->Rows() > 0; });
+    ScreenTour::settle(1000);
+    m_tour.shot(QStringLiteral("tv"), QStringLiteral("TV view in German after a restart"));
+    menusAndOptions();
+    timersView();
+    recordingsView();
+    deleteQuestion();
+    remoteControl();
+    view("Vistrel");
+}
+
+void TourWalk::deleteQuestion()
+{
+    view("Marrowby");
+    if (m_form->grdMovies->Rows() > 0)
+        m_form->grdMovies->SetSelectedRow(1);
+    m_tour.dialog(
+        QStringLiteral("delete-question"), QStringLiteral("Recordings: delete, the question (answered No)"),
+        [&] { click(m_form->cToolbarVideoManager, "DeleteMovie"); }, {},
+        [](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            if (box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else
+                ScreenTour::dismiss(question);
+        });
 }
 
 void TourWalk::tvView()
@@ -763,9 +824,10 @@ void TourWalk::remoteControl()
     if (expect(QStringLiteral("remote-control window"),
                [&] { return m_form->RCWindow && m_form->RCWindow->isVisible(); })) {
         for (const QRadioButton *option : m_form->RCWindow->findChildren<QRadioButton *>())
-            if (option->width() < option->sizeHint().width() ||
-                !m_form->RCWindow->rect().contains(option->geometry()))
+            if (!m_form->RCWindow->rect().contains(option->geometry()))
                 m_tour.note(QStringLiteral("remote control: \"%1\" is cut").arg(option->text()));
+        for (const QString &cut : mainwindowtest::cutTexts(m_form->RCWindow))
+            m_tour.note(QStringLiteral("remote control: a text is cut: %1").arg(cut));
         m_tour.dialogShot(m_form->RCWindow, QStringLiteral("remote-control"),
                           QStringLiteral("Screenshot toolbar: the remote-control window"));
         click(m_form->cToolbarCorvath, "ShowRC");

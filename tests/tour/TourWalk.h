@@ -3,7 +3,8 @@
 // settings: every view with its lists filled, the toolbar drop-downs and dialogs, and the states that
 // matter (a download at 40 %, a failed and a cancelled row, saving before any screenshot, a
 // screenshot, live TV, live TV across the options, the outside telnet client and the built-in terminal after
-// a missing one, 30 lines of terminal output, the views after restarts with the data folder kept).
+// a missing one, 30 lines of terminal output, the views after restarts with the data folder kept),
+// then the views and dialogs again in German.
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -57,6 +58,13 @@ private:
     // the recordings view and once at 1600x1000 in the TV view.
     void restart();
     void restartFrom(const char *viewKey, const QSize &size, const QString &suffix);
+    // The user chooses German and starts the program again; then the views and every dialog again,
+    // their pictures named with "de".
+    void inGerman();
+    // Chooses a language in the languages dialog, with a picture of what the program says then.
+    void chooseLanguage(const QString &name);
+    // The recordings' delete question, answered No.
+    void deleteQuestion();
     // Notes what the picture of a state should not show: an information panel without its event, the
     // live-TV bar over the information panel, bands of one bar on each other.
     void checkLayout(const QString &state);

@@ -1,0 +1,19 @@
+#pragma once
+// The texts a window shows that its controls cut: a button, check box or option button narrower
+// than its text, a label narrower (or, wrapped, lower) than its text, a group box narrower than its
+// title, a tab narrower than its caption. The tests and the screen tour look at every window with it.
+#include <QStringList>
+
+class QWidget;
+
+namespace mainwindowtest {
+
+// One line per cut text of the window's shown controls (its own, not those of windows over it):
+// the control, its text, the room it has and the room it needs.
+QStringList cutTexts(const QWidget *window);
+
+// The same on every tab of the window's tab bars, each tab selected in turn (the first again at the
+// end).
+QStringList cutTextsOnEveryTab(QWidget *window);
+
+} // namespace mainwindowtest
