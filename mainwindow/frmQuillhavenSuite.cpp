@@ -268,6 +268,8 @@ void frmQuillhavenSuite::ShowLanguages()
 void frmQuillhavenSuite::SetStatusText(const QString &text)
 {
     StatusBar1Panel1->setText(text);
+    // A text the window's width cuts can still be read whole.
+    StatusBar1Panel1->setToolTip(text);
 }
 
 QString frmQuillhavenSuite::StatusText() const

@@ -223,8 +223,9 @@ void ScreenshotSaving::onWallpaperFinished(bool ok, const QString &)
     if (ok)
         emit statusText(mdLanguage::LoadLanguageString(1410) + m_wallpaperFile);
     else
-        emit statusText(mdLanguage::LoadLanguageString(1411) + m_wallpaperFile + QStringLiteral(" (") +
-                        WallpaperFailureText(m_wallpaper->failure()) + QStringLiteral(")"));
+        // The reason first: a long folder path is what a narrow status bar cuts.
+        emit statusText(mdLanguage::LoadLanguageString(4160).arg(WallpaperFailureText(m_wallpaper->failure()),
+                                                                 m_wallpaperFile));
 }
 
 } // namespace qhs::recordings

@@ -3,6 +3,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QScreen>
 #include <algorithm>
@@ -60,6 +61,8 @@ void RemoteControlGlue::ShowRC()
     auto *window = new frmRC(*this);
     RCWindow = window;
     IniWithActiveProfile(*window);
+    // As low as the screen needs, its frame included; once framed, moved whole onto the screen.
+    ui::FitToScreen(*window);
 
     const auto &rect = UserSettings.RCRect;
     if (rect.left != kNoStoredEdge && rect.top != kNoStoredEdge && rect.right != kNoStoredEdge &&

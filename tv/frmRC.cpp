@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cmath>
 
 namespace qhs {
 
@@ -43,6 +44,8 @@ constexpr OptionLayout kOptions[] = {
 constexpr int kClientWidth = 3285;
 constexpr int kClientHeight = 10275;
 constexpr int kPictureHeight = 9045;
+// Half the picture's height and the option buttons below it.
+constexpr int kLeastClientHeight = kClientHeight - kPictureHeight / 2;
 
 } // namespace
 
@@ -53,18 +56,21 @@ frmRC::frmRC(Host &mainWindow, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmRC"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+    // Its width is fixed; a screen too low for the whole remote gets a smaller picture.
+    setMinimumSize(TwipsToPixels(kClientWidth), TwipsToPixels(kLeastClientHeight));
+    setMaximumSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+    resize(maximumSize());
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(0, 0, TwipsToPixels(kClientWidth), TwipsToPixels(kPictureHeight));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(RemoteControlPicture::Draw());
+    m_picture = RemoteControlPicture::Draw();
 
-    for (const RemoteControlKeys::Key &key : RemoteControlKeys::kKeys) {
+    for (std::size_t i = 0; i < RemoteControlKeys::kKeys.size(); ++i) {
+        const RemoteControlKeys::Key &key = RemoteControlKeys::kKeys[i];
         auto *hotSpot = new ClickLabel(Picture1);
+        m_hotSpots[i] = hotSpot;
         hotSpot->setObjectName(QStringLiteral("imgAction_%1").arg(key.code));
-        hotSpot->setGeometry(RemoteControlKeys::HotSpot(key));
         hotSpot->setAttribute(Qt::WA_TranslucentBackground);
         hotSpot->setCursor(Qt::PointingHandCursor);
         const int index = key.code;
@@ -82,7 +88,39 @@ frmRC::frmRC(Host &mainWindow, QWidget *parent)
         connect(option, &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
         Option1[i] = option;
     }
+    LayOut();
     Form_Load();
+}
+
+void frmRC::LayOut()
+{
+    if (!Picture1)
+        return;
+    const int natural = TwipsToPixels(kPictureHeight);
+    const int pictureHeight = std::clamp(height() - (TwipsToPixels(kClientHeight) - natural), 1, natural);
+    const double scale = double(pictureHeight) / natural;
+    const auto scaled = [scale](int pixels) { return int(std::lround(pixels * scale)); };
+    const int pictureWidth = scaled(width());
+    Picture1->setGeometry((width() - pictureWidth) / 2, 0, pictureWidth, pictureHeight);
+    Picture1->setPixmap(pictureHeight == natural
+                            ? m_picture
+                            : m_picture.scaled(scaled(m_picture.width()), scaled(m_picture.height()),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    for (std::size_t i = 0; i < m_hotSpots.size(); ++i) {
+        // Edges scaled alike: a key on the picture's edge stays on the picture.
+        const QRect spot = RemoteControlKeys::HotSpot(RemoteControlKeys::kKeys[i]);
+        m_hotSpots[i]->setGeometry(
+            QRect(QPoint(scaled(spot.left()), scaled(spot.top())),
+                  QPoint(scaled(spot.right() + 1) - 1, scaled(spot.bottom() + 1) - 1)));
+    }
+    for (int i = 0; i < int(Option1.size()); ++i)
+        Option1[i]->move(Option1[i]->x(), TwipsToPixels(kOptions[i].top) - natural + pictureHeight);
+}
+
+void frmRC::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
 }
 
 void frmRC::Ini(const QString &IP, const QString &UserName, const QString &Passwort, const QString &HTTPPort)

@@ -4,6 +4,9 @@
 // three option buttons choose. Closing stores the window's outer rectangle in the settings.
 //
 // Its procedures have no error handler of their own.
+#include "tv/RemoteControlKeys.h"
+
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -41,6 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The receiver the window's keys go to, as Ini gave it.
@@ -57,9 +61,14 @@ private:
     void sendKey(int index);
     void Form_Load();
     void Form_Unload();
+    // The picture, its keys and the option buttons at the window's height: on a screen too low for
+    // the whole remote the picture shrinks and the buttons stay below it.
+    void LayOut();
 
     Host &m_mainWindow;
     QLabel *Picture1 = nullptr;
+    QPixmap m_picture;
+    std::array<QWidget *, RemoteControlKeys::kKeyCount> m_hotSpots{};
     std::array<QRadioButton *, 3> Option1{};
     Receiver m_receiver;
     qint16 m_ScreenshotMode = 0;

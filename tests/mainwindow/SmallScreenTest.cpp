@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
@@ -187,6 +188,44 @@ TEST_F(SmallScreen, EveryTextFitsItsControlInEveryLanguage)
         frmRC remote(host);
         showFramed(remote);
         EXPECT_EQ(mainwindowtest::cutTexts(&remote), QStringList());
+    }
+}
+
+// The remote control on a screen lower than the whole remote, where it first opens and where a
+// stored place (from a larger screen) puts it: it lies whole on the screen with its frame, its keys
+// on its picture and its option buttons in it.
+TEST_F(SmallScreen, TheRemoteControlLiesWholeOnTheScreen)
+{
+    frmQuillhavenSuite &form = maximised(m_window);
+    const QRect screen = form.screen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QPoint stored; // the frame's stored top left; (-9, -9) none
+    };
+    for (const Case &c : {Case{"first opening", {-9, -9}}, Case{"stored low on the screen", {700, 300}}}) {
+        SCOPED_TRACE(c.name);
+        UserSettings.RCRect = {};
+        if (c.stored.x() != -9)
+            UserSettings.RCRect = {c.stored.y() + 710, c.stored.x(), c.stored.x() + 221, c.stored.y()};
+        form.cToolbarCorvath->ClickButton(form.cToolbarCorvath->ButtonIndex(QStringLiteral("ShowRC")));
+        ASSERT_TRUE(testsupport::waitFor([&] { return form.RCWindow && form.RCWindow->isVisible(); }));
+        QWidget &remote = *form.RCWindow;
+        ASSERT_TRUE(testsupport::waitFor([&] { return remote.frameGeometry() != remote.geometry(); }));
+        testsupport::waitFor([&] { return screen.contains(remote.frameGeometry()); });
+        testsupport::settle(300);
+        EXPECT_TRUE(screen.contains(remote.frameGeometry()))
+            << rectText(remote.frameGeometry()).toStdString() << " on " << rectText(screen).toStdString();
+        const QWidget *picture = remote.findChild<QWidget *>(QStringLiteral("Picture1"));
+        ASSERT_NE(picture, nullptr);
+        for (const QWidget *key : picture->findChildren<QWidget *>())
+            EXPECT_TRUE(picture->rect().contains(key->geometry())) << key->objectName().toStdString();
+        for (const QWidget *option : remote.findChildren<QRadioButton *>())
+            EXPECT_TRUE(remote.rect().contains(option->geometry()) &&
+                        !option->geometry().intersects(picture->geometry()))
+                << option->objectName().toStdString() << " at " << rectText(option->geometry()).toStdString();
+        form.cToolbarCorvath->ClickButton(form.cToolbarCorvath->ButtonIndex(QStringLiteral("ShowRC")));
+        ASSERT_TRUE(testsupport::waitFor([&] { return !form.RCWindow; }));
     }
 }
 

@@ -418,9 +418,9 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         qint16 reason; // 0: none
     };
     const Case cases[] = {{"portal sets it", 0, 1410, 0},
-                          {"portal refuses", 2, 1411, 3800},
-                          {"portal cancelled", 1, 1411, 3799},
-                          {"no portal", -1, 1411, 3797}};
+                          {"portal refuses", 2, 4160, 3800},
+                          {"portal cancelled", 1, 4160, 3799},
+                          {"no portal", -1, 4160, 3797}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::PrivateBus bus;
@@ -433,14 +433,10 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         saving.SetScreenShotAsWallpaper(greenFrame());
         ASSERT_TRUE(testsupport::waitFor([&] { return status.size() > 0; }, 20000));
         const QString text = status.first().first().toString();
-        EXPECT_TRUE(text.startsWith(qhs::mdLanguage::LoadLanguageString(c.text) + expectedFile))
-            << text.toStdString();
-        // The reason is the user's text, never the bus's own error.
-        if (c.reason != 0) {
-            EXPECT_EQ(text, qhs::mdLanguage::LoadLanguageString(c.text) + expectedFile +
-                                QStringLiteral(" (") + qhs::mdLanguage::LoadLanguageString(c.reason) +
-                                QStringLiteral(")"));
-        }
+        // The reason, the user's text and never the bus's own error, comes before the long path.
+        const QString said = qhs::mdLanguage::LoadLanguageString(c.text);
+        EXPECT_EQ(text, c.reason ? said.arg(qhs::mdLanguage::LoadLanguageString(c.reason), expectedFile)
+                                 : said + expectedFile);
         const QImage written(expectedFile);
         EXPECT_EQ(written.size(), QSize(720, 576));
         EXPECT_EQ(written.pixel(0, 0), qRgb(0, 160, 0)); // no caption

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -546,9 +547,11 @@ TEST_F(ScreenshotsViewTest, AprSavingAndWallpaper)
     view.Saving().setDesktopBus(bus.connection());
     clickMenu("CorvathPopUp1(1)");
     const QString wallpaper = pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp");
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return window().StatusText().startsWith(text(1411)); }, kGenerousMs));
-    EXPECT_TRUE(window().StatusText().startsWith(text(1411) + wallpaper));
+    const QString failed = text(4160).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window().StatusText().startsWith(failed); }, kGenerousMs));
+    EXPECT_TRUE(window().StatusText().endsWith(wallpaper));
+    // Cut by a narrow window, the whole text is the status bar's tooltip.
+    EXPECT_EQ(window().StatusBar1Panel1->toolTip(), window().StatusText());
     EXPECT_EQ(QImage(wallpaper).size(), QSize(720, 576));
     view.Saving().setDesktopBus(QDBusConnection(QString()));
 }

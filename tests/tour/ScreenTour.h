@@ -40,6 +40,9 @@ public:
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
+    // Notes the parts of a dialog (or window) that lie outside it or the screen, and the texts its
+    // controls cut.
+    void checkFits(QWidget *dialog, const QString &name);
     // Writes index.html (index-<w>x<h>.html on an X display, one run per screen size); returns its path.
     QString writeIndex() const;
 
@@ -62,8 +65,6 @@ private:
     bool saveScreen(const QString &file);
     // The name with the language's word.
     QString named(const QString &name) const;
-    // Notes the parts of a dialog that lie outside it or the screen, and the texts its controls cut.
-    void checkFits(QWidget *dialog, const QString &name);
     // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
     bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
     // The window at each size, with a dialog drawn over it centred as it comes up.

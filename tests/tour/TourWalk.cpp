@@ -15,7 +15,6 @@
 #include "recordings/DownloadsView.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
-#include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
@@ -826,10 +825,13 @@ void TourWalk::remoteControl()
         for (const QRadioButton *option : m_form->RCWindow->findChildren<QRadioButton *>())
             if (!m_form->RCWindow->rect().contains(option->geometry()))
                 m_tour.note(QStringLiteral("remote control: \"%1\" is cut").arg(option->text()));
-        for (const QString &cut : mainwindowtest::cutTexts(m_form->RCWindow))
-            m_tour.note(QStringLiteral("remote control: a text is cut: %1").arg(cut));
+        // Framed by the window manager and fitted to the screen.
+        ScreenTour::settle(1000);
+        m_tour.checkFits(m_form->RCWindow, QStringLiteral("remote-control"));
         m_tour.dialogShot(m_form->RCWindow, QStringLiteral("remote-control"),
                           QStringLiteral("Screenshot toolbar: the remote-control window"));
+        m_tour.shot(QStringLiteral("remote-control-screen"),
+                    QStringLiteral("The remote-control window beside the main window, on the screen"));
         click(m_form->cToolbarCorvath, "ShowRC");
     }
 }
