@@ -207,10 +207,10 @@ void frmQuillhavenSuite::showEvent(QShowEvent *event)
 {
     cMainWindowBase::showEvent(event);
     // Activation may not come on every platform (offscreen, some window managers): the first show
-    // stands for it.
+    // stands for it. Run before the window is mapped, so its first frame shows the panes laid out.
     if (!m_firstShowDone) {
         m_firstShowDone = true;
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        Form_Activate();
     }
 }
 
@@ -224,6 +224,9 @@ void frmQuillhavenSuite::changeEvent(QEvent *event)
 void frmQuillhavenSuite::resizeEvent(QResizeEvent *event)
 {
     cMainWindowBase::resizeEvent(event);
+    // Laid out before the layout's yield too: a paint that the yield lets through (the first one
+    // after the map, a maximised window's) shows the panes at the window's new size.
+    LayOutWindow();
     Form_Resize();
 }
 

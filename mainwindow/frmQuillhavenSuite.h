@@ -92,6 +92,8 @@ public:
     // Layout: the view's container between the main rebar and the status bar, then its panes. It
     // yields first: false when the program ends meanwhile, and the window is left as it stands.
     bool Form_Resize();
+    // Form_Resize's steps after its yield.
+    void LayOutWindow();
     void ResizeChannelPane();
     void ResizeEPGPane();
     void ResizeTVPane();

@@ -92,13 +92,21 @@ bool frmQuillhavenSuite::Form_Resize()
     attempt([&] { goOn = ui::DoEvents(); });
     if (!goOn)
         return false;
+    LayOutWindow();
+    return true;
+}
+
+void frmQuillhavenSuite::LayOutWindow()
+{
+    if (!cReBarHaupt)
+        return;
     attempt([&] { cReBarHaupt->RebarSize(); });
     if (FirstActivatePending)
-        return true;
+        return;
     attempt([&] { StoreNormalRect(); });
     ui::PictureBox *container = ViewContainer(CurrentView);
     if (!container)
-        return true;
+        return;
     if (CurrentView == 1) {
         attempt([&] { cReBar1->RebarSize(); });
         attempt([&] { cReBarChannels->RebarSize(); });
@@ -135,7 +143,6 @@ bool frmQuillhavenSuite::Form_Resize()
         attempt([&] { SharedPaneResize(pctMainRightTelnet); });
         break;
     }
-    return true;
 }
 
 void frmQuillhavenSuite::ResizeChannelPane()

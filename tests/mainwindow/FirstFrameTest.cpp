@@ -1,5 +1,6 @@
-// The real program started on a small virtual screen with a window manager: from the moment its main
-// window shows, under the splash or not, it shows its bars, never an unpainted (black) window.
+// The real program started on a small and a large virtual screen with a window manager: from the
+// moment its main window shows, under the splash or not, it shows its bars, never an unpainted
+// (black) window, and its panes laid out, never piled in its corner.
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -7,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +25,22 @@ double blackShare(const QImage &picture)
     return double(black) / double(std::max<qint64>(1, qint64(picture.width()) * picture.height()));
 }
 
+// The share of a picture that shows the window's own colour beside the middle, where the splash
+// lies: a line across the lists (the channel list and the EPG, below the bars) shows the lists once
+// the panes are laid out.
+double bareShare(const QImage &picture, QRgb window)
+{
+    qint64 bare = 0, seen = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (x > picture.width() / 4 && x < picture.width() * 3 / 4)
+                continue;
+            ++seen;
+            bare += (picture.pixel(x, y) & 0xffffff) == (window & 0xffffff);
+        }
+    return double(bare) / double(std::max<qint64>(1, seen));
+}
+
 } // namespace
 
 TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
@@ -31,10 +49,13 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
     {
         const char *name;
         qint16 windowState; // as stored by the last close: 0 normal, 2 maximised
+        QSize screen;
     };
-    for (const Case &c : {Case{"maximised", 2}, Case{"a new user's window", 0}}) {
+    for (const Case &c :
+         {Case{"maximised", 2, QSize(1024, 700)}, Case{"a new user's window", 0, QSize(1024, 700)},
+          Case{"maximised on a large screen", 2, QSize(1600, 1000)}}) {
         SCOPED_TRACE(c.name);
-        mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), QSize(1024, 700));
+        mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), c.screen);
         ASSERT_FALSE(display.name().isEmpty()) << "the display or openbox did not come up";
         testsupport::SimulatedReceiver receiver;
         QTemporaryDir home;
@@ -55,6 +76,8 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         qint64 shownAt = -1;
         int looks = 0;
         QStringList blackLooks;
+        QStringList unlaidLooks;
+        const QRgb windowColour = QPalette().color(QPalette::Window).rgb();
         while (watch.elapsed() < 60000 && (shownAt < 0 || watch.elapsed() - shownAt < 4000)) {
             if (!main) {
                 for (const std::uint32_t window :
@@ -71,12 +94,23 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
             ++looks;
             if (blackShare(top) > 0.5)
                 blackLooks << QStringLiteral("%1 ms").arg(watch.elapsed() - shownAt);
+            const QSize size = mainwindowtest::nativeWindow(display.name(), main).geometry.size();
+            const QImage lists = mainwindowtest::windowPixels(
+                display.name(), main, QRect(0, size.height() * 2 / 5, size.width(), 1));
+            // Painted (its bars drawn, not only the window's colour the X server fills in before the
+            // first paint), it shows its lists.
+            if (!lists.isNull() && bareShare(top, windowColour) < 0.95 &&
+                bareShare(lists, windowColour) > 0.5)
+                unlaidLooks << QStringLiteral("%1 ms").arg(watch.elapsed() - shownAt);
         }
         ASSERT_GE(shownAt, 0) << "no main window came";
         EXPECT_GT(looks, 10);
         EXPECT_TRUE(blackLooks.isEmpty())
             << "black " << blackLooks.size() << " of " << looks << " looks, at "
             << blackLooks.mid(0, 8).join(QStringLiteral(", ")).toStdString() << " after it showed";
+        EXPECT_TRUE(unlaidLooks.isEmpty())
+            << "panes not laid out in " << unlaidLooks.size() << " of " << looks << " looks, at "
+            << unlaidLooks.mid(0, 8).join(QStringLiteral(", ")).toStdString() << " after it showed";
         EXPECT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(),
                                                       "QuillhavenSuite Version"),
                   1);
