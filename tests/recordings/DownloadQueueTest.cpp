@@ -107,6 +107,24 @@ protected:
             destination.isEmpty() ? folder.filePath(name + QStringLiteral(".ts")) : destination,
             qint16(files), bytes));
     }
+    // Points the queue's servers at the simulated receiver and its login.
+    void useReceiver(const testsupport::SimulatedReceiver &receiver)
+    {
+        qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
+        qhs::CurrentProfile->UserName = receiver.user();
+        qhs::CurrentProfile->Passwort = receiver.password();
+        qhs::component::setProgramFolder(testsupport::binDir());
+    }
+    // Puts "Row<i>.ts" of `bytes` on the receiver and adds its row.
+    void addRecording(testsupport::SimulatedReceiver &receiver, int i, qint64 bytes)
+    {
+        const QString name = QStringLiteral("Row%1").arg(i);
+        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, char('0' + i)));
+        file.close();
+        add(name, bytes);
+    }
     QString action(int row) const { return grid.CellValue(row, QueueColumn::Action).toString(); }
     QString status(int row) const { return grid.CellValue(row, QueueColumn::Status()).toString(); }
     QStringList actions() const
@@ -759,10 +777,7 @@ TEST_F(DownloadQueueTest, AThousandRowsAddAndCleanUpWithoutMeasuringEachRowAgain
 TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
 {
     testsupport::SimulatedReceiver receiver;
-    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
-    qhs::CurrentProfile->UserName = receiver.user();
-    qhs::CurrentProfile->Passwort = receiver.password();
-    qhs::component::setProgramFolder(testsupport::binDir());
+    useReceiver(receiver);
     queue->CreateServer = [] { return TarnwellClient::create(); };
     QStringList texts;
     QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
@@ -831,10 +846,7 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
 TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
 {
     testsupport::SimulatedReceiver receiver;
-    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
-    qhs::CurrentProfile->UserName = receiver.user();
-    qhs::CurrentProfile->Passwort = receiver.password();
-    qhs::component::setProgramFolder(testsupport::binDir());
+    useReceiver(receiver);
     QList<bool> running;
     queue->CreateServer = [&] {
         const QList<qint64> before =
@@ -845,12 +857,7 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     };
     constexpr int kRows = 5;
     for (int i = 1; i <= kRows; ++i) {
-        const QString name = QStringLiteral("Row%1").arg(i);
-        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(20000, char('0' + i)));
-        file.close();
-        add(name, 20000);
+        ASSERT_NO_FATAL_FAILURE(addRecording(receiver, i, 20000));
     }
     queue->StartMovieDownload(1);
     ASSERT_TRUE(
@@ -867,19 +874,11 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
 TEST_F(DownloadQueueTest, RowsOfOneFolderReadItsListingOncePerRun)
 {
     testsupport::SimulatedReceiver receiver;
-    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
-    qhs::CurrentProfile->UserName = receiver.user();
-    qhs::CurrentProfile->Passwort = receiver.password();
-    qhs::component::setProgramFolder(testsupport::binDir());
+    useReceiver(receiver);
     queue->CreateServer = [] { return TarnwellClient::create(); };
     constexpr int kRows = 3;
     for (int i = 1; i <= kRows; ++i) {
-        const QString name = QStringLiteral("Row%1").arg(i);
-        QFile file(receiver.localPath(QStringLiteral("/hdd/movie/") + name + QStringLiteral(".ts")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(20000 + i, char('0' + i)));
-        file.close();
-        add(name, 20000 + i);
+        ASSERT_NO_FATAL_FAILURE(addRecording(receiver, i, 20000 + i));
     }
     const auto listings = [&] {
         return receiver.ftpCommands().filter(QRegularExpression(QStringLiteral("^LIST\\b"))).size();
