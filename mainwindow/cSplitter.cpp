@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace qhs {
 
@@ -81,6 +83,7 @@ void cSplitter::SetPosition(qint32 value)
     if (value == m_position)
         return;
     m_position = value;
+    m_secondCollapsed = false;
     ClampPosition();
     ConvertPosition();
     Resize();
@@ -121,6 +124,46 @@ void cSplitter::SetMaximumSize(int index, qint32 value)
 {
     checkIndex(index);
     m_maximum[std::size_t(index - 1)] = value; // takes effect at the next layout
+}
+
+qint32 cSplitter::RoomMinimum(int index) const
+{
+    checkIndex(index);
+    return m_roomMinimum[std::size_t(index - 1)];
+}
+
+void cSplitter::SetRoomMinimum(int index, qint32 value)
+{
+    checkIndex(index);
+    m_roomMinimum[std::size_t(index - 1)] = std::max(0, value);
+    Resize();
+}
+
+qint32 cSplitter::ShownPosition() const
+{
+    return roomPosition(m_position, m_secondCollapsed);
+}
+
+qint32 cSplitter::roomPosition(qint32 wanted, bool secondCollapsed) const
+{
+    const qint32 least1 = m_roomMinimum[0];
+    const qint32 least2 = m_roomMinimum[1];
+    if (!m_container || secondCollapsed || least1 + least2 == 0)
+        return wanted;
+    const qint32 room = std::max(0, extent() - m_splitterSize);
+    if (room < least1 + least2)
+        return std::min(wanted, qint32(std::lround(double(room) * least1 / double(least1 + least2))));
+    return std::min(wanted, room - least2);
+}
+
+void cSplitter::dragTo(float X, float Y)
+{
+    m_position = positionFromPointer(pointerFromEvent(X, Y));
+    ClampPosition();
+    // The bar stops where the second pane keeps its least size, unless dragged as far as it goes:
+    // the second pane is then the user's to close.
+    m_secondCollapsed = extent() - m_splitterSize - m_position <= m_minimum[1];
+    m_position = ShownPosition();
 }
 
 void cSplitter::bind(ui::PictureBox *pane1, ui::PictureBox *pane2)
@@ -183,13 +226,14 @@ void cSplitter::ArrangePanes()
         } catch (...) {
         }
     };
+    const qint32 position = ShownPosition();
     if (m_orientation == 1) {
-        const double h = ui::ScaleValue(m_position, ui::vbPixels, scale);
+        const double h = ui::ScaleValue(position, ui::vbPixels, scale);
         move(m_pane1, 0, 0, width, h);
         const double t = h + ui::ScaleValue(m_splitterSize, ui::vbPixels, scale);
         move(m_pane2, 0, t, width, height - t);
     } else {
-        const double w = ui::ScaleValue(m_position, ui::vbPixels, scale);
+        const double w = ui::ScaleValue(position, ui::vbPixels, scale);
         move(m_pane1, 0, 0, w, height);
         const double l = w + ui::ScaleValue(m_splitterSize, ui::vbPixels, scale);
         move(m_pane2, l, 0, width - l, height);
@@ -258,7 +302,8 @@ void cSplitter::MouseDown(qint16 Button, qint16, float X, float Y)
         return;
     m_dragging = true;
     m_dragStart = pointerFromEvent(X, Y);
-    m_dragStartPosition = m_position;
+    // From where the bar shows, which a small container may have moved from the Position set.
+    m_dragStartPosition = ShownPosition();
     // The grab keeps the moves coming to the container while the pointer leaves it.
     if (m_container->isVisible())
         m_container->grabMouse();
@@ -273,8 +318,7 @@ void cSplitter::MouseMove(qint16, qint16, float X, float Y)
     m_container->setCursor(m_orientation == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
     if (!m_dragging)
         return;
-    m_position = positionFromPointer(pointerFromEvent(X, Y));
-    ClampPosition();
+    dragTo(X, Y);
     if (m_fullDrag)
         ArrangePanes();
     else
@@ -287,8 +331,7 @@ void cSplitter::MouseUp(qint16, qint16, float X, float Y)
         return;
     m_container->releaseMouse();
     DrawDragBar(false);
-    m_position = positionFromPointer(pointerFromEvent(X, Y));
-    ClampPosition();
+    dragTo(X, Y);
     ArrangePanes();
     ConvertPosition();
     m_dragging = false;

@@ -41,6 +41,16 @@ public:
     void SetMinimumSize(int index, qint32 value);
     qint32 MaximumSize(int index) const;
     void SetMaximumSize(int index, qint32 value);
+    // The least size (pixels) a pane keeps when the container's room gives way: the first pane is
+    // laid out narrower than its Position so that the second keeps its least, down to its own least;
+    // a container too small for both shares its room in proportion to the two. Position keeps the
+    // value set, so the panes come back to it in a larger container. A drag stops where the second
+    // pane keeps its least; dragged on to the far edge, the second pane closes to its MinimumSize
+    // until the next Position is set. Index 1 or 2, else error 9.
+    qint32 RoomMinimum(int index) const;
+    void SetRoomMinimum(int index, qint32 value);
+    // The first pane's size as laid out in the container's current room.
+    qint32 ShownPosition() const;
 
     void bind(ui::PictureBox *pane1, ui::PictureBox *pane2);
     void MouseDown(qint16 Button, qint16 Shift, float X, float Y);
@@ -59,6 +69,9 @@ private:
     bool bound() const { return m_container && m_pane1 && m_pane2; }
     int extent() const;
     void ClampPosition();
+    qint32 roomPosition(qint32 wanted, bool secondCollapsed) const;
+    // Position from the pointer during a drag, within the limits and the room.
+    void dragTo(float X, float Y);
     void ArrangePanes();
     void ConvertPosition();
     QPoint pointerFromEvent(float X, float Y) const;
@@ -74,6 +87,8 @@ private:
     qint32 m_splitterSize = 4;
     std::array<qint32, 2> m_minimum{8, 8};
     std::array<qint32, 2> m_maximum{-1, -1};
+    std::array<qint32, 2> m_roomMinimum{0, 0};
+    bool m_secondCollapsed = false;
     float m_share = 0.5f;
     bool m_keepProportion = false;
     bool m_fullDrag = true;

@@ -153,6 +153,8 @@ void frmQuillhavenSuite::Form_Load()
         // The size the window has for its state unless a stored rectangle places it (step 33); given
         // before the state, so a maximised window comes back to it.
         resize(960, 640);
+        // The least size at which every view's panes keep their bars and readable lists.
+        setMinimumSize(640, 480);
         // Topmost before the state: setting a state makes the native window, and a topmost flag
         // given to a made window that is not shown yet re-makes it at its show, without the
         // native panes inside it (the players among them).

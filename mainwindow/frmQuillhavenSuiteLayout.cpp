@@ -268,6 +268,13 @@ void frmQuillhavenSuite::SharedPaneResize(ui::PictureBox *host)
 
 void frmQuillhavenSuite::CreateSplitters()
 {
+    // The least size each pane keeps when the window's room gives way (pixels): a list its bar, its
+    // header, a few rows and a readable first column; the information panel its lines; the player
+    // pane its bar.
+    constexpr qint32 lists = 150;  // height of the top pane of every view
+    constexpr qint32 bottom = 120; // height of the information panel and the player
+    constexpr qint32 panel = 200;  // width of the information panel
+    constexpr qint32 player = 240; // width of the player pane, its bar in one row
     struct Setup
     {
         std::unique_ptr<cSplitter> &splitter;
@@ -275,24 +282,28 @@ void frmQuillhavenSuite::CreateSplitters()
         ui::PictureBox *container;
         ui::PictureBox *pane1;
         ui::PictureBox *pane2;
+        qint32 least1, least2;
     };
     const Setup table[] = {
-        {m_cSplitMainVistrel, 1, pctMainVistrel, pctTopQuillhaven, pctBottomVistrel},
-        {m_cSplitMiddleVistrel, 2, pctBottomVistrel, pctMainRight, pctTV},
-        {m_cSplitVistrelTop, 2, pctTopQuillhaven, pctChannels, pctEPG},
-        {m_cSplitMainTimerManager, 1, pctTimerManager, pctTopTimerManager, pctBottomTimerManager},
-        {m_cSplitMiddleTimerManager, 2, pctBottomTimerManager, pctMainRightTimerManager,
-         pctRightTimerManager},
-        {m_cSplitMainTelnet, 1, pctTelnet, pctTopTelnet, pctBottomTelnet},
-        {m_cSplitMiddleTelnet, 2, pctBottomTelnet, pctMainRightTelnet, pctRightTelnet},
-        {m_cSplitMainVideoManager, 1, pctVideoManager, pctTopVideoManager, pctBottomVideoManager},
-        {m_cSplitMiddleVideoManager, 2, pctBottomVideoManager, pctMainRightVideoManager,
-         pctRightVideoManager},
-        {m_cSplitVideoManagerTop, 2, pctTopVideoManager, pctTopVideoManagerLeft, pctTopVideoManagerRight},
+        {m_cSplitMainVistrel, 1, pctMainVistrel, pctTopQuillhaven, pctBottomVistrel, lists, bottom},
+        {m_cSplitMiddleVistrel, 2, pctBottomVistrel, pctMainRight, pctTV, panel, player},
+        {m_cSplitVistrelTop, 2, pctTopQuillhaven, pctChannels, pctEPG, 220, 360},
+        {m_cSplitMainTimerManager, 1, pctTimerManager, pctTopTimerManager, pctBottomTimerManager, lists,
+         bottom},
+        {m_cSplitMiddleTimerManager, 2, pctBottomTimerManager, pctMainRightTimerManager, pctRightTimerManager,
+         panel, player},
+        {m_cSplitMainTelnet, 1, pctTelnet, pctTopTelnet, pctBottomTelnet, lists, bottom},
+        {m_cSplitMiddleTelnet, 2, pctBottomTelnet, pctMainRightTelnet, pctRightTelnet, panel, player},
+        {m_cSplitMainVideoManager, 1, pctVideoManager, pctTopVideoManager, pctBottomVideoManager, lists,
+         bottom},
+        {m_cSplitMiddleVideoManager, 2, pctBottomVideoManager, pctMainRightVideoManager, pctRightVideoManager,
+         panel, player},
+        {m_cSplitVideoManagerTop, 2, pctTopVideoManager, pctTopVideoManagerLeft, pctTopVideoManagerRight, 220,
+         300},
         {m_cSplitVideoManagerTopRight, 1, pctTopVideoManagerRight, pctTopVideoManagerRightTop,
-         pctTopVideoManagerRightBottom},
-        {m_cSplitMainCorvath, 1, pctCorvath, pctTopCorvath, pctBottomCorvath},
-        {m_cSplitMiddleCorvath, 2, pctBottomCorvath, pctMainRightCorvath, pctRightCorvath},
+         pctTopVideoManagerRightBottom, 40, 100},
+        {m_cSplitMainCorvath, 1, pctCorvath, pctTopCorvath, pctBottomCorvath, lists, bottom},
+        {m_cSplitMiddleCorvath, 2, pctBottomCorvath, pctMainRightCorvath, pctRightCorvath, panel, player},
     };
     for (const Setup &row : table) {
         row.splitter = std::make_unique<cSplitter>();
@@ -308,6 +319,8 @@ void frmQuillhavenSuite::CreateSplitters()
         }
         row.splitter->bind(row.pane1, row.pane2);
         row.splitter->SetKeepProportion(false);
+        row.splitter->SetRoomMinimum(1, row.least1);
+        row.splitter->SetRoomMinimum(2, row.least2);
     }
 }
 

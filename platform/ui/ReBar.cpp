@@ -257,6 +257,9 @@ void ReBar::RebarSize()
                     if (lineIndex + 1 == lines.size())
                         entry.storedWidth = width;
                 }
+                // A band wider than the bar (alone on its line in a narrow window) ends at the bar's
+                // edge: its child narrows instead of running past the window's.
+                width = std::max(0, std::min(width, available - Margin - x));
                 const int childHeight =
                     entry.child ? std::min(entry.child->sizeHint().height(), rowHeight) : rowHeight;
                 entry.rect = QRect(x, y, width, childHeight);

@@ -73,6 +73,51 @@ TEST(Splitter, DraggingIsClampedByTheMinimums)
     }
 }
 
+// A container too small for the position set: the first pane gives way so that the second keeps
+// its least size, down to its own least; too small for both, they share the room in proportion to
+// the two. The position set stays, and a larger container gives it back.
+TEST(Splitter, ASmallContainerSharesItsRoomByThePanesLeastSizes)
+{
+    struct Case
+    {
+        int height;
+        qint32 position, least1, least2;
+        int pane1;
+    };
+    const Case cases[] = {
+        {400, 128, 100, 100, 128}, // room enough: the position set
+        {400, 350, 100, 100, 296}, // pane 2 keeps its 100
+        {250, 200, 100, 200, 82},  // too small for both: 246 shared 1 : 2
+        {250, 50, 100, 200, 50},   // a first pane made smaller than its least stays so
+        {400, 350, 0, 0, 350},     // no least sizes
+    };
+    for (const Case &c : cases) {
+        Split s(c.height);
+        s.splitter.SetRoomMinimum(1, c.least1);
+        s.splitter.SetRoomMinimum(2, c.least2);
+        s.splitter.SetPosition(c.position);
+        EXPECT_EQ(s.pane1.height(), c.pane1) << c.height << " " << c.position;
+        EXPECT_EQ(s.pane2.y(), c.pane1 + 4);
+        EXPECT_EQ(s.splitter.Position(), c.position);
+    }
+    Split s(250);
+    s.splitter.SetRoomMinimum(2, 100);
+    s.splitter.SetPosition(200);
+    EXPECT_EQ(s.pane1.height(), 146);
+    s.top.resize(300, 400);
+    s.container.setGeometry(0, 0, 300, 400);
+    s.splitter.Resize();
+    EXPECT_EQ(s.pane1.height(), 200);
+    // A drag starts at the bar as shown and stops where pane 2 keeps its least; dragged on to the
+    // far edge it closes pane 2 down to its 8 pixels.
+    s.drag(202, 350);
+    EXPECT_EQ(s.splitter.Position(), 296);
+    EXPECT_EQ(s.pane1.height(), 296);
+    s.drag(298, 600);
+    EXPECT_EQ(s.splitter.Position(), 388);
+    EXPECT_EQ(s.pane1.height(), 388);
+}
+
 TEST(Splitter, ProportionOutsideZeroToHundredFailsAndChangesNothing)
 {
     Split s(400);

@@ -21,6 +21,8 @@
 #include "tests/tour/ScreenTour.h"
 #include "tv/VistrelDisplay.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -169,6 +171,16 @@ void TourWalk::checkPanes(const QString &state)
         if (!pane->isVisible() || pane->width() < 20 || pane->height() < 20 || pane->window() != m_form ||
             !container->isAncestorOf(pane))
             m_tour.note(QStringLiteral("%1: %2 is not shown in this view").arg(state, pane->objectName()));
+    // Every control shown lies whole inside the window.
+    for (const QWidget *part : m_form->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QAbstractButton *>(part) ||
+                             qobject_cast<const QLineEdit *>(part) || qobject_cast<const QComboBox *>(part) ||
+                             qobject_cast<const QAbstractItemView *>(part);
+        const QRect at(part->mapTo(m_form, QPoint()), part->size());
+        if (control && part->isVisible() && part->window() == m_form && !m_form->rect().contains(at))
+            m_tour.note(QStringLiteral("%1: %2 at %3 lies past the window's edge")
+                            .arg(state, part->objectName(), rectText(at)));
+    }
     if (m_form->CurrentView == 2) {
         const ui::Grid *list = m_form->grdMovies;
         if (!list->isVisible() || !list->horizontalHeader()->isVisible() || list->viewport()->height() < 20)
@@ -330,6 +342,7 @@ void TourWalk::tvView()
     QApplication::sendEvent(m_form->txtEPGSearch, &enter);
     expect(QStringLiteral("EPG search hits"), [&] { return m_form->grdThisEPGSearch->Rows() > 0; });
     m_tour.shot(QStringLiteral("epg-search"), QStringLiteral("TV view: EPG search for \"Tatort\""));
+    narrowWindow();
     click(m_form->cToolbarEPG, "SearchEPGList");
 
     click(m_form->cToolbar1, "StartTV");
@@ -349,6 +362,24 @@ void TourWalk::tvView()
            [&] { return m_form->VLCPlugin1->State() == player::PlayerState::Stopped; });
     m_tour.shot(QStringLiteral("live-tv-stopped"),
                 QStringLiteral("TV view: live TV stopped (Stop looks disabled, Play enabled)"));
+}
+
+void TourWalk::narrowWindow()
+{
+    // A user's narrow window, and the least the window allows: the panes share the room.
+    for (const QSize size : {QSize(722, 640), m_form->minimumSize()}) {
+        m_form->showNormal();
+        m_form->resize(size);
+        ScreenTour::settle(1000);
+        const QString name = QStringLiteral("epg-search-%1x%2").arg(m_form->width()).arg(m_form->height());
+        checkLayout(name);
+        m_tour.shot(name, QStringLiteral("TV view: EPG search in a window of %1x%2")
+                              .arg(m_form->width())
+                              .arg(m_form->height()));
+    }
+    m_form->showMaximized();
+    expect(QStringLiteral("the window maximised again"), [&] { return m_form->isMaximized(); });
+    ScreenTour::settle(1000);
 }
 
 void TourWalk::alwaysOnTop()

@@ -41,6 +41,8 @@ public:
 
 private:
     void tvView();
+    // The TV view with the EPG search in narrow normal windows, then maximised again.
+    void narrowWindow();
     void menusAndOptions();
     void timersView();
     void recordingsView();

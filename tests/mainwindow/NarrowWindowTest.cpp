@@ -1,0 +1,117 @@
+// The window at every size it can be given, down to the least it allows: every control lies whole
+// inside the window and its pane, and every list shows a readable first column.
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "platform/ui/Grid.h"
+#include "platform/ui/Toolbar.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using namespace qhs;
+
+namespace mainwindowtest {
+
+namespace {
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool isControl(const QWidget *part)
+{
+    return qobject_cast<const QAbstractButton *>(part) || qobject_cast<const QLineEdit *>(part) ||
+           qobject_cast<const QComboBox *>(part) || qobject_cast<const QAbstractSpinBox *>(part) ||
+           qobject_cast<const QAbstractItemView *>(part) || qobject_cast<const ui::Toolbar *>(part);
+}
+
+// The part of `widget` that its ancestors up to the window leave in sight, in window coordinates.
+QRect sightOf(const QWidget *widget)
+{
+    QRect sight(widget->mapTo(widget->window(), QPoint()), widget->size());
+    for (const QWidget *up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        sight &= QRect(up->mapTo(up->window(), QPoint()), up->size());
+    return sight & widget->window()->rect();
+}
+
+// How wide a list shows a column: the part of it inside the viewport.
+int shownWidth(const QAbstractItemView &list, const QHeaderView &header, int column)
+{
+    const int left = header.sectionViewportPosition(column);
+    const QRect shown = QRect(left, 0, header.sectionSize(column), 1) & list.viewport()->rect();
+    return shown.width();
+}
+
+int firstShownColumn(const QHeaderView &header)
+{
+    for (int visual = 0; visual < header.count(); ++visual)
+        if (!header.isSectionHidden(header.logicalIndex(visual)))
+            return header.logicalIndex(visual);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableAtAnySize)
+{
+    frmQuillhavenSuite &form = open(1000, 700);
+    const QSize least = form.minimumSize();
+    EXPECT_GT(least.width(), 0) << "the window allows any size";
+    // A list's first column, and the EPG's titles, show at least this many characters.
+    const int readable = 14 * form.fontMetrics().averageCharWidth();
+    struct View
+    {
+        const char *key;
+        qint32 view;
+    };
+    const View views[] = {{"Vistrel", 1}, {"Marrowby", 2}, {"TimerManager", 3}, {"Corvath", 4}};
+    for (const QSize size : {least, QSize(722, 640), QSize(800, 600), QSize(1024, 700), QSize(640, 480)}) {
+        form.resize(size);
+        testsupport::settle(100);
+        // No size below the least the window allows.
+        ASSERT_GE(form.width(), least.width());
+        ASSERT_GE(form.height(), least.height());
+        for (const View &v : views) {
+            SCOPED_TRACE(QStringLiteral("%1x%2, view %3")
+                             .arg(form.width())
+                             .arg(form.height())
+                             .arg(QString::fromLatin1(v.key))
+                             .toStdString());
+            form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QString::fromLatin1(v.key)));
+            testsupport::settle(50);
+            ASSERT_EQ(form.CurrentView, v.view);
+            for (const QWidget *part : form.findChildren<QWidget *>()) {
+                if (!isControl(part) || !part->isVisible() || part->window() != &form)
+                    continue;
+                const QRect whole(part->mapTo(&form, QPoint()), part->size());
+                EXPECT_EQ(sightOf(part), whole)
+                    << part->objectName().toStdString() << " at " << rectText(whole).toStdString()
+                    << ", in sight " << rectText(sightOf(part)).toStdString();
+            }
+            for (const QAbstractItemView *list : form.findChildren<QAbstractItemView *>()) {
+                if (!list->isVisible() || list->window() != &form || list->objectName().isEmpty())
+                    continue;
+                auto *tree = qobject_cast<const QTreeWidget *>(list);
+                auto *grid = qobject_cast<const ui::Grid *>(list);
+                const QHeaderView *header = tree ? tree->header() : grid ? grid->horizontalHeader() : nullptr;
+                if (!header)
+                    continue;
+                QList<int> columns{firstShownColumn(*header)};
+                if (list == form.grdThisEPG)
+                    columns << grid->ColumnIndex(QStringLiteral("sendung")) - 1;
+                for (int column : columns)
+                    EXPECT_GE(shownWidth(*list, *header, column), readable)
+                        << list->objectName().toStdString() << " column " << column;
+            }
+        }
+    }
+    form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("Vistrel")));
+}
+
+} // namespace mainwindowtest
