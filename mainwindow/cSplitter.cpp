@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
 namespace qhs {
 
@@ -150,9 +149,10 @@ qint32 cSplitter::roomPosition(qint32 wanted, bool secondCollapsed) const
     const qint32 least2 = m_roomMinimum[1];
     if (!m_container || secondCollapsed || least1 + least2 == 0)
         return wanted;
+    // A container too small for both (one the user made so) keeps the position set.
     const qint32 room = std::max(0, extent() - m_splitterSize);
     if (room < least1 + least2)
-        return std::min(wanted, qint32(std::lround(double(room) * least1 / double(least1 + least2))));
+        return wanted;
     return std::min(wanted, room - least2);
 }
 

@@ -42,8 +42,8 @@ public:
     qint32 MaximumSize(int index) const;
     void SetMaximumSize(int index, qint32 value);
     // The least size (pixels) a pane keeps when the container's room gives way: the first pane is
-    // laid out narrower than its Position so that the second keeps its least, down to its own least;
-    // a container too small for both shares its room in proportion to the two. Position keeps the
+    // laid out narrower than its Position so that the second keeps its least, down to its own least
+    // (a container too small for both keeps the Position set). Position keeps the
     // value set, so the panes come back to it in a larger container. A drag stops where the second
     // pane keeps its least; dragged on to the far edge, the second pane closes to its MinimumSize
     // until the next Position is set. Index 1 or 2, else error 9.

@@ -274,7 +274,7 @@ void frmQuillhavenSuite::CreateSplitters()
     constexpr qint32 lists = 150;  // height of the top pane of every view
     constexpr qint32 bottom = 120; // height of the information panel and the player
     constexpr qint32 panel = 200;  // width of the information panel
-    constexpr qint32 player = 240; // width of the player pane, its bar in one row
+    constexpr qint32 player = 280; // width of the player pane: its toolbar whole
     struct Setup
     {
         std::unique_ptr<cSplitter> &splitter;

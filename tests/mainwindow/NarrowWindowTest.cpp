@@ -102,7 +102,10 @@ TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableA
                 const QHeaderView *header = tree ? tree->header() : grid ? grid->horizontalHeader() : nullptr;
                 if (!header)
                     continue;
-                QList<int> columns{firstShownColumn(*header)};
+                // The queue's first column is its status icon: its name is what a user reads.
+                QList<int> columns{list == form.grdDownloadQueue
+                                       ? grid->ColumnIndex(QStringLiteral("Name")) - 1
+                                       : firstShownColumn(*header)};
                 if (list == form.grdThisEPG)
                     columns << grid->ColumnIndex(QStringLiteral("sendung")) - 1;
                 for (int column : columns)

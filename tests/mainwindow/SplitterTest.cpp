@@ -74,9 +74,9 @@ TEST(Splitter, DraggingIsClampedByTheMinimums)
 }
 
 // A container too small for the position set: the first pane gives way so that the second keeps
-// its least size, down to its own least; too small for both, they share the room in proportion to
-// the two. The position set stays, and a larger container gives it back.
-TEST(Splitter, ASmallContainerSharesItsRoomByThePanesLeastSizes)
+// its least size, down to its own least; too small for both (the user made it so), the position set
+// holds. The position set stays, and a larger container gives it back.
+TEST(Splitter, ASmallContainerLeavesTheSecondPaneItsLeastSize)
 {
     struct Case
     {
@@ -87,8 +87,8 @@ TEST(Splitter, ASmallContainerSharesItsRoomByThePanesLeastSizes)
     const Case cases[] = {
         {400, 128, 100, 100, 128}, // room enough: the position set
         {400, 350, 100, 100, 296}, // pane 2 keeps its 100
-        {250, 200, 100, 200, 82},  // too small for both: 246 shared 1 : 2
-        {250, 50, 100, 200, 50},   // a first pane made smaller than its least stays so
+        {250, 200, 100, 200, 200}, // too small for both
+        {400, 50, 100, 200, 50},   // a first pane made smaller than its least stays so
         {400, 350, 0, 0, 350},     // no least sizes
     };
     for (const Case &c : cases) {
