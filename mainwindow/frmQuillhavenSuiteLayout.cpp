@@ -299,7 +299,7 @@ void frmQuillhavenSuite::CreateSplitters()
         {m_cSplitMiddleVideoManager, 2, pctBottomVideoManager, pctMainRightVideoManager, pctRightVideoManager,
          panel, player},
         {m_cSplitVideoManagerTop, 2, pctTopVideoManager, pctTopVideoManagerLeft, pctTopVideoManagerRight, 220,
-         300},
+         340},
         {m_cSplitVideoManagerTopRight, 1, pctTopVideoManagerRight, pctTopVideoManagerRightTop,
          pctTopVideoManagerRightBottom, 40, 100},
         {m_cSplitMainCorvath, 1, pctCorvath, pctTopCorvath, pctBottomCorvath, lists, bottom},
