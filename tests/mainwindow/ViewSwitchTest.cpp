@@ -129,8 +129,8 @@ namespace mainwindowtest {
 TEST_F(MainWindowTest, AStoredRectangleIsAppliedOnlyWhereItLiesOnAScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    UserSettings.FromRect = {screen.left() + 10, screen.top() + 20, screen.left() + 410, screen.top() + 320};
-    EXPECT_EQ(load().geometry().size(), QSize(400, 300));
+    UserSettings.FromRect = {screen.left() + 10, screen.top() + 20, screen.left() + 710, screen.top() + 520};
+    EXPECT_EQ(load().geometry().size(), QSize(700, 500));
     m_window.reset();
     // The values a user.dat without the keys would give lie far off the screen.
     UserSettings.FromRect = {1260 + screen.right(), 105 + screen.bottom(), 12840 + screen.right(),
