@@ -151,9 +151,11 @@ public:
     static constexpr int WidenedCharsAtMost = 50;
     // While the viewport is narrower than the columns up to the last of `kept`, those stay in view:
     // the columns `givingFirst` narrow first, then the other columns before it, each down to its
-    // header; widths the user chose and columns without a header (an icon's) stay. A wider viewport
-    // gives the room back. The widths set stay the ones to keep in the settings.
+    // header, the first of them to ReadableCharsAtLeast average characters; widths the user chose
+    // and columns without a header (an icon's) stay. A wider viewport gives the room back. The
+    // widths set stay the ones to keep in the settings.
     void KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst);
+    static constexpr int ReadableCharsAtLeast = 14;
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
     void ClearSortKeys();

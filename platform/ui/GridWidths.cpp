@@ -426,6 +426,9 @@ void Grid::fitKeptColumns()
     };
     std::vector<Part> parts;
     int over = -columnsRoom();
+    // The first column a user reads keeps a readable width; the others go down to their headers.
+    const int readable = fontMetrics().averageCharWidth() * ReadableCharsAtLeast;
+    bool firstGiver = true;
     for (int v = 0; v <= last; ++v) {
         const int c = header->logicalIndex(v);
         if (isColumnHidden(c))
@@ -436,8 +439,12 @@ void Grid::fitKeptColumns()
         // A stretched last column counts with its own width: what it was stretched by is room.
         const int shown = unstretchedWidth(c);
         const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;
-        const int least =
-            std::min(natural, std::max(header->sectionSizeHint(c), header->minimumSectionSize()));
+        int floor = std::max(header->sectionSizeHint(c), header->minimumSectionSize());
+        if (gives && firstGiver) {
+            floor = std::max(floor, readable);
+            firstGiver = false;
+        }
+        const int least = std::min(natural, floor);
         parts.push_back(
             {c, natural, least, gives ? (m_givingFirst.contains(column.key) ? 1 : 2) : 0, natural});
         over += natural;

@@ -61,10 +61,12 @@ int firstShownColumn(const QHeaderView &header)
 TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableAtAnySize)
 {
     frmQuillhavenSuite &form = open(1000, 700);
+    // The timer view says in a message box that there is no receiver; each is closed.
+    coretest::ModalAnswerer answerer;
     const QSize least = form.minimumSize();
     EXPECT_GT(least.width(), 0) << "the window allows any size";
     // A list's first column, and the EPG's titles, show at least this many characters.
-    const int readable = 14 * form.fontMetrics().averageCharWidth();
+    const int readable = ui::Grid::ReadableCharsAtLeast * form.fontMetrics().averageCharWidth();
     struct View
     {
         const char *key;

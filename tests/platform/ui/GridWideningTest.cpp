@@ -146,8 +146,8 @@ TEST(GridWidening, AStretchedLastColumnGivesBackItsStretch)
 }
 
 // Kept columns in a narrowing and widening viewport: the givers narrow first, then the others, each
-// down to its header; a width the user chose and an icon column stay; a wide viewport gives every
-// width back, and the widths to store never change.
+// down to its header and the first to a readable width; a width the user chose and an icon column stay; a
+// wide viewport gives every width back, and the widths to store never change.
 TEST(GridWidening, KeptColumnsStayInViewAndTheRoomComesBack)
 {
     Grid grid;
@@ -212,6 +212,9 @@ TEST(GridWidening, KeptColumnsStayInViewAndTheRoomComesBack)
             EXPECT_EQ(grid.ColumnWidth("source"), least("source"));
             EXPECT_EQ(grid.ColumnWidth("destination"), least("destination"));
             EXPECT_LT(grid.ColumnWidth("name"), 100);
+            EXPECT_GE(grid.ColumnWidth("name"),
+                      Grid::ReadableCharsAtLeast * grid.fontMetrics().averageCharWidth())
+                << "the first column a user reads stays readable";
         }
     }
 }
