@@ -196,7 +196,9 @@ void frmQuillhavenSuite::Form_Activate()
     Proc("frmQuillhavenSuite", "Form_Activate", [&] {
         combo_füllen();
         FirstActivatePending = false;
-        Form_Resize();
+        // A program that ended during the layout's yield starts nothing more.
+        if (!Form_Resize())
+            return;
         m_cSplitMainVistrel->SetPosition(UserSettings.SplitterMain);
         m_cSplitMiddleVistrel->SetPosition(UserSettings.SplitterMiddle);
         m_cSplitVistrelTop->SetPosition(UserSettings.lm_cSplitVistrelTop);

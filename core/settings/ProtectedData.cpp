@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace qhs::ProtectedData {
 
@@ -26,17 +27,22 @@ void initSodium()
 // Reads the key; an empty one when there is none.
 QByteArray readKey(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return QByteArray();
-    // Keep the key private even if its permissions were widened.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray key;
     try {
-        key = StoredFile::Read(path);
-    } catch (const RunTimeError &) {
+        QFile file;
+        StoredFile::OpenForReading(file, path);
+        // Keep the key private even if its permissions were widened; through the open file, so that
+        // only the key file itself is changed.
+        ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+        key = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw RunTimeError(ErrPathAccess, file.errorString());
+    } catch (const RunTimeError &e) {
         throw RunTimeError(ErrPathAccess,
-                           QStringLiteral("Can't read the key file %1.").arg(QDir::toNativeSeparators(path)),
+                           QStringLiteral("Can't read the key file %1 (%2).")
+                               .arg(QDir::toNativeSeparators(path), e.description()),
                            QStringLiteral("ProtectedData"));
     }
     if (key.size() != crypto_secretbox_KEYBYTES)
@@ -74,7 +80,14 @@ QByteArray UserKey(const std::function<void()> &beforeCreate)
     options.ownerOnly = true;
     if (StoredFile::Create(path, key, options))
         return key;
-    return readKey(path);
+    // Another copy of the program made it meanwhile: its key is the one.
+    const QByteArray made = readKey(path);
+    if (made.isEmpty())
+        throw RunTimeError(
+            ErrPathAccess,
+            QStringLiteral("The key file %1 was made and is gone again.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("ProtectedData"));
+    return made;
 }
 
 QString KeyFilePath()

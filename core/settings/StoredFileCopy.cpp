@@ -65,7 +65,8 @@ bool stillNamed(int folder, const QByteArray &name, int fd)
 StoredFileCopy::StoredFileCopy(const StoredFileTarget &target, mode_t mode, bool exact, bool named)
     : m_target(target)
 {
-    if (!named) {
+    // An unnamed copy is put in place through /proc: without it (not mounted) the copy is named.
+    if (!named && ::access("/proc/self/fd", X_OK) == 0) {
         m_fd = ::openat(target.folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         m_unnamed = m_fd >= 0;
     }
@@ -141,22 +142,27 @@ int StoredFileCopy::close()
     return result;
 }
 
+// Links the unnamed copy into the file's folder as `as`.
+int StoredFileCopy::linkUnnamed(const QByteArray &as) const
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return ::linkat(AT_FDCWD, self.constData(), m_target.folder(), as.constData(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
 // Gives an unnamed copy a name beside the file.
 int StoredFileCopy::name()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temp = randomName(m_target.name());
-        int result =
-            ::linkat(AT_FDCWD, self.constData(), m_target.folder(), temp.constData(), AT_SYMLINK_FOLLOW);
-        if (result != 0 && errno == ENOENT)
-            result = ::linkat(m_fd, "", m_target.folder(), temp.constData(), AT_EMPTY_PATH);
-        if (result == 0) {
+        const int err = linkUnnamed(temp);
+        if (err == 0) {
             m_temp = temp;
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (err != EEXIST)
+            return err;
     }
     return EEXIST;
 }
@@ -178,18 +184,12 @@ int StoredFileCopy::replace()
 
 int StoredFileCopy::create()
 {
-    int result = 0;
-    if (m_unnamed) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-        result = ::linkat(AT_FDCWD, self.constData(), m_target.folder(), m_target.name().constData(),
-                          AT_SYMLINK_FOLLOW);
-        if (result != 0 && errno == ENOENT)
-            result = ::linkat(m_fd, "", m_target.folder(), m_target.name().constData(), AT_EMPTY_PATH);
-    } else {
-        result = ::linkat(m_target.folder(), m_temp.constData(), m_target.folder(),
-                          m_target.name().constData(), 0);
-    }
-    const int err = result == 0 ? 0 : errno;
+    int err = 0;
+    if (m_unnamed)
+        err = linkUnnamed(m_target.name());
+    else if (::linkat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
+                      0) != 0)
+        err = errno;
     const int closed = close();
     return err ? err : closed;
 }

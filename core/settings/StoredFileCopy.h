@@ -33,6 +33,7 @@ public:
     void removeLeftovers() const;
 
 private:
+    int linkUnnamed(const QByteArray &as) const;
     int name();
     int close();
 

@@ -74,8 +74,9 @@ public:
 
     void readyNow(const QString &classId, const QString &programPath)
     {
-        m_wanted.remove(programPath);
-        start(classId, programPath, false);
+        // A replacement that was waiting stays one: a program that cannot start is tried once more.
+        const bool replacement = m_wanted.take(programPath).replacement;
+        start(classId, programPath, replacement);
     }
 
     void setKeep(bool keep)

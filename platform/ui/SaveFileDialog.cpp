@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 
 namespace qhs::ui {
 
@@ -58,10 +59,11 @@ bool SaveFileDialog::IsOnlyExtension(const QString &name)
 
 void SaveFileDialog::accept()
 {
-    auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const QPointer<QLineEdit> box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     const QString typed = box ? box->text().trimmed() : QString();
     if (!IsPattern(typed)) {
         if (IsOnlyExtension(typed) && !QFileInfo(directory(), typed).isDir()) {
+            // The message's loop may end the dialog's box with the dialog's owner.
             QMessageBox::warning(this, windowTitle(), m_nameMissingText);
             if (box) {
                 box->setFocus();

@@ -626,6 +626,10 @@ TEST_F(StoredFilesTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
     EXPECT_EQ(first, second);
     EXPECT_EQ(readAll(ProtectedData::KeyFilePath()), first);
     EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+    // Widened by hand, it is narrowed again when it is read.
+    ASSERT_EQ(::chmod(QFile::encodeName(ProtectedData::KeyFilePath()).constData(), 0644), 0);
+    EXPECT_EQ(ProtectedData::UserKey(), first);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
 }
 
 // The child half of the next test: one copy of the program making the key, meeting the other copy

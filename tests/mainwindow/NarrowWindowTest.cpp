@@ -4,13 +4,9 @@
 
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/mainwindow/Controls.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace qhs;
@@ -19,16 +15,10 @@ namespace mainwindowtest {
 
 namespace {
 
-QString rectText(const QRect &r)
+// The parts a user reads or presses, and the window's bars.
+bool isControlOrBar(const QWidget *part)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool isControl(const QWidget *part)
-{
-    return qobject_cast<const QAbstractButton *>(part) || qobject_cast<const QLineEdit *>(part) ||
-           qobject_cast<const QComboBox *>(part) || qobject_cast<const QAbstractSpinBox *>(part) ||
-           qobject_cast<const QAbstractItemView *>(part) || qobject_cast<const ui::Toolbar *>(part);
+    return isControl(part) || qobject_cast<const ui::Toolbar *>(part);
 }
 
 // The part of `widget` that its ancestors up to the window leave in sight, in window coordinates.
@@ -89,7 +79,7 @@ TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableA
             testsupport::settle(50);
             ASSERT_EQ(form.CurrentView, v.view);
             for (const QWidget *part : form.findChildren<QWidget *>()) {
-                if (!isControl(part) || !part->isVisible() || part->window() != &form)
+                if (!isControlOrBar(part) || !part->isVisible() || part->window() != &form)
                     continue;
                 const QRect whole(part->mapTo(&form, QPoint()), part->size());
                 EXPECT_EQ(sightOf(part), whole)

@@ -21,6 +21,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/frmSortMovies.h"
+#include "tests/mainwindow/Controls.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
@@ -55,10 +56,8 @@ namespace {
 
 constexpr QSize kScreen(1024, 700);
 
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
+using mainwindowtest::isControl;
+using mainwindowtest::rectText;
 
 class SmallScreen : public mainwindowtest::MainWindowTest
 {
@@ -95,14 +94,6 @@ frmQuillhavenSuite &maximised(std::unique_ptr<frmQuillhavenSuite> &window)
     testsupport::waitFor([&] { return window->isMaximized() && window->frameGeometry().height() > 600; });
     testsupport::settle(500);
     return *window;
-}
-
-// The parts a user reads or presses.
-bool isControl(const QWidget *part)
-{
-    return qobject_cast<const QAbstractButton *>(part) || qobject_cast<const QLineEdit *>(part) ||
-           qobject_cast<const QComboBox *>(part) || qobject_cast<const QAbstractSpinBox *>(part) ||
-           qobject_cast<const QAbstractItemView *>(part);
 }
 
 // Every dialog of the program, made over the main window.

@@ -95,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        qunsetenv("QHS_RECEIVER_FTP_PORT");
         QLocale::setDefault(QLocale::c());
         home.reset();
     }
@@ -107,7 +108,7 @@ protected:
             destination.isEmpty() ? folder.filePath(name + QStringLiteral(".ts")) : destination,
             qint16(files), bytes));
     }
-    // Points the queue's servers at the simulated receiver and its login.
+    // Points the queue's servers at the simulated receiver and its login, for this test.
     void useReceiver(const testsupport::SimulatedReceiver &receiver)
     {
         qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.ftpPort()));
@@ -838,7 +839,6 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
     testsupport::settle(1500);
     EXPECT_FALSE(receiving());
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
-    qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 
 // While rows wait, each row begins on a server program that was running already, started while the
@@ -866,7 +866,6 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     // The first row's server may be the spare an earlier use left.
     ASSERT_EQ(running.size(), kRows);
     EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
-    qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 
 // Rows without the listing's sizes (a queue file's) read their folder's listing once per run: the
@@ -895,7 +894,6 @@ TEST_F(DownloadQueueTest, RowsOfOneFolderReadItsListingOncePerRun)
     queue->StartMovieDownload(2);
     ASSERT_TRUE(testsupport::waitFor([&] { return action(2) == QLatin1String("4"); }, 60000));
     EXPECT_EQ(listings(), 2);
-    qunsetenv("QHS_RECEIVER_FTP_PORT");
 }
 
 TEST_F(DownloadQueueTest, ADropFromTheRecordingsGridAsksForAFolderOthersAreIgnored)

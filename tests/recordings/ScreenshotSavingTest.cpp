@@ -7,6 +7,7 @@
 #include "recordings/frmSaveScreenShot.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/platform/desktop/PrivateBus.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/PrintQString.h"
@@ -34,19 +35,6 @@ QImage greenFrame()
     QImage frame(720, 576, QImage::Format_RGB32);
     frame.fill(qRgb(0, 160, 0));
     return frame;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Rows that hold caption ink.
@@ -235,7 +223,7 @@ TEST_F(SavingTest, AFullDiskKeepsTheEarlierPictureAndSaysWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(target, "earlier picture");
+        testsupport::writeRaw(target, "earlier picture");
         QString message;
         {
             testsupport::FileSizeLimit full(c.limit);
@@ -248,7 +236,7 @@ TEST_F(SavingTest, AFullDiskKeepsTheEarlierPictureAndSaysWhy)
             }
         }
         EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
-        EXPECT_EQ(fileBytes(target), QByteArray("earlier picture"));
+        EXPECT_EQ(testsupport::readAll(target), QByteArray("earlier picture"));
         EXPECT_EQ(QDir(qhs::mdFolder::GetInternetCacheFolder()).entryList(QDir::Files | QDir::Hidden),
                   QStringList());
     }

@@ -15,6 +15,7 @@
 #include "recordings/DownloadsView.h"
 #include "recordings/MovieColumns.h"
 #include "recordings/QueueColumns.h"
+#include "tests/mainwindow/Controls.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
@@ -51,14 +52,8 @@ using namespace qhs;
 
 namespace tour {
 
-namespace {
-
-QString rectText(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-} // namespace
+using mainwindowtest::isControl;
+using mainwindowtest::rectText;
 
 TourWalk::TourWalk(ScreenTour &tour, testsupport::SimulatedReceiver &receiver, const QString &downloadFolder)
     : m_tour(tour), m_receiver(receiver), m_downloadFolder(downloadFolder)
@@ -173,11 +168,8 @@ void TourWalk::checkPanes(const QString &state)
             m_tour.note(QStringLiteral("%1: %2 is not shown in this view").arg(state, pane->objectName()));
     // Every control shown lies whole inside the window.
     for (const QWidget *part : m_form->findChildren<QWidget *>()) {
-        const bool control = qobject_cast<const QAbstractButton *>(part) ||
-                             qobject_cast<const QLineEdit *>(part) || qobject_cast<const QComboBox *>(part) ||
-                             qobject_cast<const QAbstractItemView *>(part);
         const QRect at(part->mapTo(m_form, QPoint()), part->size());
-        if (control && part->isVisible() && part->window() == m_form && !m_form->rect().contains(at))
+        if (isControl(part) && part->isVisible() && part->window() == m_form && !m_form->rect().contains(at))
             m_tour.note(QStringLiteral("%1: %2 at %3 lies past the window's edge")
                             .arg(state, part->objectName(), rectText(at)));
     }

@@ -1,4 +1,5 @@
 #include "servers/imageconvert/ImageConverter.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
@@ -37,12 +38,6 @@ QImage gradientPicture(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x + y) % 256));
     return image;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ImageConverterTest : public ::testing::Test
@@ -130,24 +125,16 @@ TEST_F(ImageConverterTest, PngToJpgAndBmpFlattensTransparencyOnWhite)
 TEST_F(ImageConverterTest, FailureKeepsTheOlderPictureAndSaysWhy)
 {
     const QByteArray older = "GIF89a older picture";
-    {
-        QFile old(path("old.gif"));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(older);
-    }
+    ASSERT_NO_FATAL_FAILURE(testsupport::writeRaw(path("old.gif"), older));
     EXPECT_FALSE(converter.ConvertImage(path("missing.png"), path("old.gif"), 0, 0, true, 100));
     EXPECT_FALSE(converter.lastError().isEmpty());
-    EXPECT_EQ(contents(path("old.gif")), older);
+    EXPECT_EQ(testsupport::readAll(path("old.gif")), older);
 
     ASSERT_TRUE(osdPicture().save(path("osd.png")));
     ASSERT_TRUE(gradientPicture(400, 300).save(path("big.png")));
     for (const char *target : {"old.gif", "old.jpg", "old.bmp", "old.png"}) {
         SCOPED_TRACE(target);
-        {
-            QFile old(path(target));
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write(older);
-        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::writeRaw(path(target), older));
         {
             testsupport::FileSizeLimit full(64);
             EXPECT_FALSE(converter.ConvertImage(path("big.png"), path(target), 0, 0, true, 100));
@@ -155,7 +142,7 @@ TEST_F(ImageConverterTest, FailureKeepsTheOlderPictureAndSaysWhy)
         EXPECT_TRUE(converter.lastError().contains(path(target))) << qPrintable(converter.lastError());
         EXPECT_TRUE(converter.lastError().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
             << qPrintable(converter.lastError());
-        EXPECT_EQ(contents(path(target)), older);
+        EXPECT_EQ(testsupport::readAll(path(target)), older);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 6);
 
