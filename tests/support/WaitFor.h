@@ -8,6 +8,9 @@ namespace testsupport {
 // How long a test waits for work of another process or thread: long enough for a busy machine
 // (hundreds of processes, every core busy), and a wait ends as soon as the work is done.
 constexpr int WaitMs = 30000;
+// The most that work which must end at once, instead of at a connection's limit of a minute, may
+// take on a busy machine.
+constexpr int AtOnceMs = 10000;
 
 // Runs the event loop until the condition holds; false if the time ran out first.
 template <typename Condition>

@@ -329,6 +329,6 @@ TEST(StoveySession, ACancelEndsAConnectThatNeverCompletes)
     QElapsedTimer clock;
     clock.start();
     worker.Detach();
-    EXPECT_TRUE(worker.wait(5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(worker.wait(testsupport::AtOnceMs));
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
 }

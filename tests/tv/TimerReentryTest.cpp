@@ -7,6 +7,7 @@
 #include "platform/ui/Toolbar.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/StallProbe.h"
+#include "tests/support/WaitFor.h"
 #include "tests/tv/TimerWindowFixture.h"
 #include "tv/TimersView.h"
 #include "tv/frmAddTimerEvent.h"
@@ -264,7 +265,7 @@ TEST_F(TimerReentry, ClosingTheWindowEndsTheListReadingAtOnce)
     QElapsedTimer took;
     took.start();
     view().GetTimerList();
-    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_LT(took.elapsed(), testsupport::AtOnceMs);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_TRUE(shown().isEmpty());
 }

@@ -202,9 +202,13 @@ void expectServerAndSpareHoldNoneOfTheProgramsDescriptors()
     const QStringList opened{mine.value(socket), mine.value(pipe[0]), mine.value(file), mine.value(highest)};
     ASSERT_TRUE(opened[0].startsWith("socket:[")) << qPrintable(opened[0]);
 
+    // Servers of earlier tests may still be ending (the sanitizer build's leak check takes a while),
+    // their channel closed: the spare is a process that was not there before.
+    QSet<qint64> known = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr object = ComponentObject::createOutOfProcess(Kestrine);
     ASSERT_TRUE(answers(*object));
-    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), {object->serverProcessId()});
+    known.insert(object->serverProcessId());
+    const qint64 spare = waitForSpare(QStringLiteral("kestrine"), known);
     ASSERT_GT(spare, 0);
     for (const qint64 server : {object->serverProcessId(), spare}) {
         SCOPED_TRACE(server == spare ? "spare" : "server");
