@@ -294,6 +294,14 @@ void DownloadQueue::StartMovieDownload(int fromRow)
     StartNextDownload(fromRow);
 }
 
+bool DownloadQueue::HasPendingRow(int fromRow) const
+{
+    for (int row = qMax(fromRow, 1); row <= m_grid.Rows(); ++row)
+        if (!IsAction(m_grid.CellValue(row, QueueColumn::Action), QueueAction::Complete))
+            return true;
+    return false;
+}
+
 void DownloadQueue::StartNextDownload(int fromRow)
 {
     const auto stopped = [this] {
@@ -351,12 +359,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             // A row takes less time than a server program's start: the next row's server starts
             // now, beside this row, so that it is running when this row ends.
-            for (int next = i + 1; next <= m_grid.Rows(); ++next) {
-                if (!IsAction(m_grid.CellValue(next, QueueColumn::Action), QueueAction::Complete)) {
-                    server->object()->expectAnother();
-                    break;
-                }
-            }
+            if (HasPendingRow(i + 1))
+                server->object()->expectAnother();
             server->Connect(profile.IP, profile.UserName, profile.Passwort,
                             mdReceiverFtpPort::ReceiverFtpPort(), 16000);
             // The listing's sizes the row carries: each part's, then "e" and the event file's.
@@ -669,10 +673,7 @@ void DownloadQueue::SaveQueueFile()
         return;
     }
     // Completed rows are not saved: a queue of only those gives a file without a download.
-    for (int row = 1; row <= m_grid.Rows(); ++row)
-        if (!IsAction(m_grid.CellValue(row, QueueColumn::Action), QueueAction::Complete))
-            return;
-    if (m_grid.Rows() > 0)
+    if (m_grid.Rows() > 0 && !HasPendingRow(1))
         emit StatusText(text(4110).arg(QDir::toNativeSeparators(path)));
 }
 

@@ -81,6 +81,8 @@ private:
     void lcTarnwell_serverFailed(const QString &message);
     // Starts the first row from `fromRow` on that is not complete, for the running run's receiver.
     void StartNextDownload(int fromRow);
+    // Whether a row from `fromRow` on is not complete yet.
+    bool HasPendingRow(int fromRow) const;
     // A final state text followed by the running row's reason, if it has one.
     QString WithReason(const QString &state) const;
     // The state of a row whose job failed: what became of the recording and of the user's event

@@ -91,10 +91,9 @@ void frmUpdateMain::Form_Load()
     Command3->setText(mdLanguage::LoadLanguageString(1602));
     Command2->setText(mdLanguage::LoadLanguageString(908));
     // The check box and the buttons beside each other with their whole texts.
-    int row = Check1->sizeHint().width() + 2 * Margin;
-    for (const QPushButton *button : {Command1, Command2, Command3})
-        row += std::max(ButtonWidth, button->sizeHint().width()) + Margin;
-    setMinimumWidth(row + Margin);
+    // A margin at each end and two between the box and the buttons.
+    setMinimumWidth(Check1->sizeHint().width() +
+                    ui::ButtonsRowWidth({Command1, Command2, Command3}, ButtonWidth, Margin) + 4 * Margin);
 }
 
 void frmUpdateMain::resizeEvent(QResizeEvent *event)

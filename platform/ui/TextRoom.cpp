@@ -14,16 +14,34 @@ int FieldColumnLeft(const QList<QLabel *> &captions, int labelLeft, int designed
     return left;
 }
 
+namespace {
+
+// A button as wide as designed, wider where its text needs it.
+int buttonWidth(const QPushButton *button, int width)
+{
+    return std::max(width, button->sizeHint().width());
+}
+
+} // namespace
+
 int PlaceButtonsFromRight(const QList<QPushButton *> &rightToLeft, int right, int top, int width, int height,
                           int gap)
 {
     int left = right + gap;
     for (QPushButton *button : rightToLeft) {
-        const int w = std::max(width, button->sizeHint().width());
+        const int w = buttonWidth(button, width);
         left -= gap + w;
         button->setGeometry(left, top, w, height);
     }
     return left;
+}
+
+int ButtonsRowWidth(const QList<QPushButton *> &buttons, int width, int gap)
+{
+    int row = 0;
+    for (const QPushButton *button : buttons)
+        row += buttonWidth(button, width) + gap;
+    return buttons.isEmpty() ? 0 : row - gap;
 }
 
 } // namespace qhs::ui

@@ -16,5 +16,7 @@ int FieldColumnLeft(const QList<QLabel *> &captions, int labelLeft, int designed
 // apart: each as wide as designed, wider where its text needs it. Returns the row's left edge.
 int PlaceButtonsFromRight(const QList<QPushButton *> &rightToLeft, int right, int top, int width, int height,
                           int gap);
+// The width such a row of buttons takes, its gaps between them included.
+int ButtonsRowWidth(const QList<QPushButton *> &buttons, int width, int gap);
 
 } // namespace qhs::ui

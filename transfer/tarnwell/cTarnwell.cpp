@@ -159,6 +159,14 @@ formMain &cTarnwell::worker(const char *method)
     return *gFrmMain;
 }
 
+formMain &cTarnwell::idleWorker(const char *method)
+{
+    formMain &w = worker(method);
+    if (w.isRunning() || w.Timer1.isActive())
+        throw ComponentError(QStringLiteral("%1: a download is running").arg(QLatin1String(method)));
+    return w;
+}
+
 qint16 cTarnwell::GetCurrentRow()
 {
     return worker("GetCurrentRow").iRow;
@@ -176,9 +184,7 @@ void cTarnwell::CancelFTP()
 
 void cTarnwell::SetFolderListing(const QByteArray &aListing)
 {
-    formMain &w = worker("SetFolderListing");
-    if (w.isRunning() || w.Timer1.isActive())
-        throw ComponentError(QStringLiteral("SetFolderListing: a download is running"));
+    formMain &w = idleWorker("SetFolderListing");
     w.aFolderListing = aListing;
     w.aFolderListingGiven = true;
 }
@@ -187,9 +193,7 @@ void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDes
                              qint64 aBytes, qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes,
                              qint64 aEventBytes)
 {
-    formMain &w = worker("DownLoadFile");
-    if (w.isRunning() || w.Timer1.isActive())
-        throw ComponentError(QStringLiteral("DownLoadFile: a download is running"));
+    formMain &w = idleWorker("DownLoadFile");
     w.iAction = 1;
     w.aDestinationFileName = aDestinationFileName;
     w.aSourceFileName = aSourceFileName;

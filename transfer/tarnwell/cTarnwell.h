@@ -50,6 +50,8 @@ public:
 
 private:
     formMain &worker(const char *method);
+    // The worker, refused while a download runs.
+    formMain &idleWorker(const char *method);
     void gFrmMain_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
                          const QString &aTimeElapsed, bool aError, qint16 iRow);
 
