@@ -85,7 +85,14 @@ TEST(SpinnowLoad, RestartAfterLoadingStoppedContinuesWithFrameTwo)
     SpinnowLoad indicator;
     indicator.LoadFile({}, true);
     indicator.RestartAnimate();
-    QTRY_COMPARE_WITH_TIMEOUT(indicator.CurrentFrame(), 2, 1000);
+    ASSERT_EQ(indicator.CurrentFrame(), 1);
+    // One pass of the event loop moves the animation by one frame at most, so the first frame seen
+    // after frame 1 is the one the restart went on with.
+    QElapsedTimer clock;
+    clock.start();
+    while (indicator.CurrentFrame() == 1 && clock.elapsed() < testsupport::WaitMs)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(indicator.CurrentFrame(), 2);
 }
 
 TEST(SpinnowLoad, StopVariants)

@@ -1,12 +1,13 @@
 // The main window in the program's own event loop, closed while one of its requests waits for a
-// receiver that took the request and never answers: the request and the event loop end within a
-// second of the close, so the process ends with them.
+// receiver that took the request and never answers: the request and the event loop end at once after
+// the close, not at the request's own limit, so the process ends with them.
 #include "tests/mainwindow/HeldRequestFixture.h"
 
 #include "recordings/RecordingCommands.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
 #include "servers/screenshot/CorvathClient.h"
+#include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
 
@@ -29,7 +30,7 @@ class ClosingWaitsTest : public mainwindowtest::HeldRequestTest, public ::testin
 
 } // namespace
 
-TEST_P(ClosingWaitsTest, ClosingTheWindowEndsTheWaitAndTheEventLoopWithinASecond)
+TEST_P(ClosingWaitsTest, ClosingTheWindowEndsTheWaitAndTheEventLoopAtOnce)
 {
     const WaitRow &row = GetParam();
     frmQuillhavenSuite &form = open();
@@ -42,7 +43,7 @@ TEST_P(ClosingWaitsTest, ClosingTheWindowEndsTheWaitAndTheEventLoopWithinASecond
 
     EXPECT_TRUE(returned);
     EXPECT_GE(tookMs, 0) << "the request never reached the receiver";
-    EXPECT_LT(tookMs, 1000);
+    EXPECT_LT(tookMs, testsupport::AtOnceMs);
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/inet/HttpGet.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,7 +115,7 @@ TEST_F(InetTest, HttpToAClosedPortFailsFast)
     QElapsedTimer clock;
     clock.start();
     const HttpGetResult result = HttpGet(r);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
     EXPECT_FALSE(result.sent);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_TRUE(result.error.isError());
@@ -135,7 +136,7 @@ TEST_F(InetTest, HttpStallEndsTheCallAndKeepsWhatArrived)
     QElapsedTimer clock;
     clock.start();
     const HttpGetResult result = HttpGet(r);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_TRUE(result.sent);
     EXPECT_FALSE(result.complete);
@@ -159,7 +160,7 @@ TEST_F(InetTest, FtpLoginAndDirectories)
     clock.start();
     EXPECT_FALSE(nobody.connect(receiver.host(), testsupport::freeLoopbackPort(), receiver.user(),
                                 receiver.password(), true));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
     EXPECT_FALSE(nobody.isConnected());
 
     FtpSession ftp;
@@ -312,6 +313,8 @@ TEST_F(InetTest, FtpFileReadToItsExpectedEndKeepsTheLogin)
     const QStringList commands = receiver.ftpCommands();
     EXPECT_EQ(commands.filter(QRegularExpression("^USER ")).size(), 1) << commands.join(" | ").toStdString();
 
+    // Sent slowly, the rest of the file would take half a minute: a close that read it would show.
+    receiver.setData({{"ftp", QJsonObject{{"throttle", 100000}}}});
     writeLocal(receiver.localPath("/tmp/large"), pattern(3 << 20));
     std::unique_ptr<FtpFile> in =
         ftp.openFile("/tmp/large", FtpSession::OpenMode::Read, FtpTransferType::Binary);
@@ -321,7 +324,7 @@ TEST_F(InetTest, FtpFileReadToItsExpectedEndKeepsTheLogin)
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(in->close());
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
     in.reset();
     EXPECT_TRUE(ftp.deleteFile("/tmp/large"));
 }
@@ -394,7 +397,7 @@ TEST_F(InetTest, CallsEndAtOnceWhenTheEventLoopsAreToldToEnd)
         bool ended = false;
         const qint64 took = msAfterTheLoopsEnd([&] { ended = c.call(); }, c.waits);
         EXPECT_GE(took, 0) << "the call ended before it waited";
-        EXPECT_LT(took, 1000);
+        EXPECT_LT(took, testsupport::AtOnceMs);
         EXPECT_TRUE(ended);
     }
     const QStringList paths = receiver.httpPaths();

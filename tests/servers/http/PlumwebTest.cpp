@@ -2,6 +2,7 @@
 #include "servers/http/clsPlumweb.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_F(PlumwebReceiverTest, ReceiverSwitchedOffGivesEmptyTextQuickly)
     EXPECT_EQ(web.GetUrlText(), QString());
     EXPECT_FALSE(web.HTTPRequestOK());
     EXPECT_EQ(web.StatusCode(), 0);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
 
     clsPlumweb otherScheme = client(QString(), receiver.password());
     otherScheme.setIP(QStringLiteral("https://127.0.0.1/xml/boxinfo"));
@@ -142,6 +143,6 @@ TEST_F(PlumwebReceiverTest, AStalledAnswerEndsWithWhatArrived)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(web.GetUrlText(), QStringLiteral("half"));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::AtOnceMs);
     EXPECT_TRUE(web.HTTPRequestOK());
 }
