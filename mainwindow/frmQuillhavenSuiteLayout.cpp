@@ -446,7 +446,7 @@ void frmQuillhavenSuite::PaneMouseUp(ui::PictureBox *container, qint16 Button, q
         if (row->splitter->Position() < 1)
             row->splitter->SetPosition(0);
         if (row->setting)
-            *row->setting = row->splitter->Position();
+            *row->setting = row->splitter->KeptPosition();
     });
 }
 
