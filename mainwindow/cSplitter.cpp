@@ -79,10 +79,13 @@ void cSplitter::SetProportion(float value)
 
 void cSplitter::SetPosition(qint32 value)
 {
-    if (value == m_position)
+    // Only the kept value of a closed pane closes it: a position past the far edge of a small
+    // container (one carried from another view) is the room rule's to give way.
+    const bool closed = value >= ClosedSecond;
+    if (value == m_position && closed == m_secondCollapsed)
         return;
     m_position = value;
-    m_secondCollapsed = false;
+    m_secondCollapsed = closed;
     ClampPosition();
     ConvertPosition();
     Resize();
@@ -156,13 +159,18 @@ qint32 cSplitter::roomPosition(qint32 wanted, bool secondCollapsed) const
     return std::min(wanted, room - least2);
 }
 
+qint32 cSplitter::farEdge() const
+{
+    return extent() - m_splitterSize - std::max(0, m_minimum[1]);
+}
+
 void cSplitter::dragTo(float X, float Y)
 {
     m_position = positionFromPointer(pointerFromEvent(X, Y));
     ClampPosition();
     // The bar stops where the second pane keeps its least size, unless dragged as far as it goes:
     // the second pane is then the user's to close.
-    m_secondCollapsed = extent() - m_splitterSize - m_position <= m_minimum[1];
+    m_secondCollapsed = m_position >= farEdge();
     m_position = ShownPosition();
 }
 
@@ -191,7 +199,11 @@ void cSplitter::Resize()
 {
     if (!bound())
         return;
-    if (m_keepProportion) {
+    if (m_secondCollapsed) {
+        // A closed pane stays closed at the far edge of a container that grows.
+        m_position = farEdge();
+        ClampPosition();
+    } else if (m_keepProportion) {
         m_position = qint32(RoundHalfEven(double(m_share) * extent()));
         ClampPosition();
     }

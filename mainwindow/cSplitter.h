@@ -29,7 +29,15 @@ public:
     float Proportion();
     void SetProportion(float value);
     qint32 Position() const { return m_position; }
+    // ClosedSecond closes the second pane to its MinimumSize: it stays closed while the container
+    // changes size, until another Position is set or a drag opens it.
     void SetPosition(qint32 value);
+    static constexpr qint32 ClosedSecond = 1000000;
+    bool SecondClosed() const { return m_secondCollapsed; }
+    // The Position to set again later (another view's splitter, the settings, after the full-size
+    // player): ClosedSecond while the second pane is closed, so that it comes back closed in a
+    // container of any size.
+    qint32 KeptPosition() const { return m_secondCollapsed ? ClosedSecond : m_position; }
     bool KeepProportion() const { return m_keepProportion; }
     void SetKeepProportion(bool value) { m_keepProportion = value; }
     ui::PictureBox *Container() const { return m_container; }
@@ -45,8 +53,8 @@ public:
     // laid out narrower than its Position so that the second keeps its least, down to its own least
     // (a container too small for both keeps the Position set). Position keeps the
     // value set, so the panes come back to it in a larger container. A drag stops where the second
-    // pane keeps its least; dragged on to the far edge, the second pane closes to its MinimumSize
-    // until the next Position is set. Index 1 or 2, else error 9.
+    // pane keeps its least; dragged on to the far edge, the second pane closes to its MinimumSize.
+    // Index 1 or 2, else error 9.
     qint32 RoomMinimum(int index) const;
     void SetRoomMinimum(int index, qint32 value);
     // The first pane's size as laid out in the container's current room.
@@ -69,6 +77,8 @@ private:
     bool bound() const { return m_container && m_pane1 && m_pane2; }
     int extent() const;
     void ClampPosition();
+    // The Position that leaves the second pane its MinimumSize.
+    qint32 farEdge() const;
     qint32 roomPosition(qint32 wanted, bool secondCollapsed) const;
     // Position from the pointer during a drag, within the limits and the room.
     void dragTo(float X, float Y);

@@ -277,6 +277,8 @@ void frmQuillhavenSuite::SetStatusText(const QString &text)
     StatusBar1Panel1->setText(text);
     // A text the window's width cuts can still be read whole.
     StatusBar1Panel1->setToolTip(text);
+    if (FitStatusText())
+        LayOutWindow();
 }
 
 QString frmQuillhavenSuite::StatusText() const

@@ -94,6 +94,9 @@ public:
     bool Form_Resize();
     // Form_Resize's steps after its yield.
     void LayOutWindow();
+    // Gives the status bar as many lines as its text needs at the window's width, up to three (the
+    // tooltip holds the whole text); true when the bar's height changed.
+    bool FitStatusText();
     void ResizeChannelPane();
     void ResizeEPGPane();
     void ResizeTVPane();

@@ -109,8 +109,11 @@ void frmQuillhavenSuite::CopyFromOldView(qint32 oldView, qint32 newView)
         return;
     const ViewParts from = Parts(oldView);
     const ViewParts to = Parts(newView);
-    to.main->SetPosition(from.main->Position() - MainSplitterOffset(oldView) + MainSplitterOffset(newView));
-    to.middle->SetPosition(from.middle->Position());
+    // A closed lower pane stays closed in the other view, whatever its height.
+    const qint32 main = from.main->KeptPosition();
+    to.main->SetPosition(
+        from.main->SecondClosed() ? main : main - MainSplitterOffset(oldView) + MainSplitterOffset(newView));
+    to.middle->SetPosition(from.middle->KeptPosition());
 }
 
 void frmQuillhavenSuite::ShowViewBand(const char *band)

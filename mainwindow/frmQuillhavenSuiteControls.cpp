@@ -92,8 +92,10 @@ void frmQuillhavenSuite::CreateControls()
     setCentralWidget(pctMain);
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1Panel1 = named(new QLabel(StatusBar1), "StatusBar1Panel1");
-    // A long text is cut at the window's edge; it never widens the window past the screen.
-    StatusBar1Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long text takes the lines FitStatusText gives it, never more: it neither widens the window past
+    // the screen nor makes the bar taller by itself.
+    StatusBar1Panel1->setWordWrap(true);
+    StatusBar1Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     StatusBar1->addWidget(StatusBar1Panel1, 1);
     setStatusBar(StatusBar1);
 

@@ -18,6 +18,9 @@
 #include "terminal/VT100Control.h"
 #include "tv/VistrelDisplay.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -104,6 +107,7 @@ void frmQuillhavenSuite::LayOutWindow()
     if (FirstActivatePending)
         return;
     attempt([&] { StoreNormalRect(); });
+    FitStatusText();
     ui::PictureBox *container = ViewContainer(CurrentView);
     if (!container)
         return;
@@ -143,6 +147,30 @@ void frmQuillhavenSuite::LayOutWindow()
         attempt([&] { SharedPaneResize(pctMainRightTelnet); });
         break;
     }
+}
+
+bool frmQuillhavenSuite::FitStatusText()
+{
+    constexpr int mostLines = 3;
+    QLabel *label = StatusBar1Panel1;
+    // A window not shown has no width to fit to yet.
+    if (!isVisible())
+        return false;
+    const int frame = label->height() - label->contentsRect().height();
+    const int line = label->fontMetrics().lineSpacing();
+    const int needed = label->text().isEmpty()
+                           ? 0
+                           : std::min(label->heightForWidth(label->width()), mostLines * line + frame);
+    // One line takes the bar's own height; more lines ask for theirs.
+    const int wanted = needed > line + frame ? needed : 0;
+    if (label->minimumHeight() == wanted)
+        return false;
+    label->setMinimumHeight(wanted);
+    // The bar takes its new height now, so that the panes are laid out above it.
+    QCoreApplication::sendPostedEvents(StatusBar1, QEvent::LayoutRequest);
+    if (layout())
+        layout()->activate();
+    return true;
 }
 
 void frmQuillhavenSuite::ResizeChannelPane()
@@ -446,7 +474,7 @@ void frmQuillhavenSuite::PaneMouseUp(ui::PictureBox *container, qint16 Button, q
         if (row->splitter->Position() < 1)
             row->splitter->SetPosition(0);
         if (row->setting)
-            *row->setting = row->splitter->Position();
+            *row->setting = row->splitter->KeptPosition();
     });
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The screen tour: builds the program and the tour, then walks the main window against the simulated
 # receiver with the demo data on a virtual X display with a window manager, once on a 1600x1000 and
-# once on a 1024x700 screen, and writes one picture per view, dialog and state with an index page to
-# look at them. The live-TV player draws its picture there as on a desktop.
+# once on a 1024x700 screen, in English and in German and in a narrow window, and writes one picture
+# per view, dialog and state with an index page to look at them. The live-TV player draws its picture there as on a desktop.
 #   scripts/tour.sh [FOLDER]   the pictures and FOLDER/index.html (default: build/tour)
 set -euo pipefail
 cd "$(dirname "$0")/.."

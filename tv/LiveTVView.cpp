@@ -343,8 +343,8 @@ void LiveTVView::Max(bool pressed)
         if (m_form.CurrentView == 1)
             m_form.pctMainRight->lower();
         if (splitters.main && splitters.middle) {
-            m_lMaxSavedMain = splitters.main->Position();
-            m_lMaxSavedMiddle = splitters.middle->Position();
+            m_lMaxSavedMain = splitters.main->KeptPosition();
+            m_lMaxSavedMiddle = splitters.middle->KeptPosition();
             splitters.main->SetPosition(-5);
             splitters.middle->SetPosition(-5);
         }

@@ -102,12 +102,15 @@ QString TimersView::request(const cProfiles &profile, const QString &pathAndQuer
 
 void TimersView::status(int textId)
 {
-    m_form.StatusBar1Panel1->setText(Text(textId));
+    m_form.SetStatusText(Text(textId));
 }
 
 QTreeWidgetItem *TimersView::addTop(const QString &caption)
 {
-    return tree().AddNode(nullptr, caption, caption, 4, 4);
+    QTreeWidgetItem *group = tree().AddNode(nullptr, caption, caption, 4, 4);
+    // A group row has only its caption: it takes the whole row, not the narrow status column.
+    group->setFirstColumnSpanned(true);
+    return group;
 }
 
 QTreeWidgetItem *TimersView::addTimerHeader(QTreeWidgetItem *group, const QString &status)

@@ -4,6 +4,7 @@
 
 #include "mainwindow/cSplitter.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/Toolbar.h"
 
 using namespace qhs;
 
@@ -58,6 +59,39 @@ TEST_F(MainWindowTest, ABarDraggedPastTheTopStoresZero)
     // Towards the bottom the bar stops where pane 2 keeps 8 pixels.
     dragBar(form, form.pctMainVistrel, 0, 5000);
     EXPECT_EQ(splitter->Position(), form.pctMainVistrel->contentsRect().height() - 8 - 4);
+}
+
+// The EPG pane and the TV view's lower panes, closed by dragging their bars to the far edge in a
+// small window, stay closed across view switches, the full-size player and a restart.
+TEST_F(MainWindowTest, PanesClosedByADragStayClosed)
+{
+    frmQuillhavenSuite &form = open(1024, 700);
+    dragBar(form, form.pctTopQuillhaven, float(form.m_cSplitVistrelTop->ShownPosition()), 5000);
+    dragBar(form, form.pctMainVistrel, float(form.m_cSplitMainVistrel->ShownPosition()), 5000);
+    const auto expectClosed = [&](const char *when) {
+        EXPECT_LE(form.pctEPG->width(), 8) << when;
+        EXPECT_LE(form.pctBottomVistrel->height(), 8) << when;
+    };
+    expectClosed("dragged");
+    const auto switchTo = [&](const char *key) {
+        form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QString::fromLatin1(key)));
+        testsupport::settle(50);
+    };
+    switchTo("Corvath");
+    EXPECT_LE(form.pctBottomCorvath->height(), 8);
+    switchTo("Vistrel");
+    expectClosed("after the screenshots view");
+    for (int press = 0; press < 2; ++press)
+        form.cToolbar1->ClickButton(form.cToolbar1->ButtonIndex(QStringLiteral("Max")));
+    testsupport::settle(50);
+    ASSERT_FALSE(form.cToolbar1->ButtonPressed(QStringLiteral("Max")));
+    expectClosed("after the full-size player");
+    window().hide();
+    m_window.reset();
+    FirstActivatePending = true;
+    frmQuillhavenSuite &again = open(1024, 700);
+    EXPECT_LE(again.pctEPG->width(), 8) << "after a restart";
+    EXPECT_LE(again.pctBottomVistrel->height(), 8) << "after a restart";
 }
 
 TEST_F(MainWindowTest, ARightClickOnABarStoresTheUnchangedPositionAgain)

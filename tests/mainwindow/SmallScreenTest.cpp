@@ -8,6 +8,7 @@
 #include "core/dialogs/frmOptionsTelnetSession.h"
 #include "core/dialogs/frmOptionsVistrel.h"
 #include "core/errors/frmError.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/profiles/cProfileSettings.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/profiles/frmProfiles.h"
@@ -47,6 +48,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
 #include <unistd.h>
 
@@ -386,6 +388,26 @@ TEST_F(SmallScreen, ALongStatusTextKeepsTheWindowInItsPlace)
     testsupport::settle(1000);
     EXPECT_EQ(form.frameGeometry(), before) << rectText(form.frameGeometry()).toStdString();
     EXPECT_TRUE(form.isMaximized());
+}
+
+// In German on a small screen the timer view's group captions and the queue's long status text (with
+// its queue file's path) read whole.
+TEST_F(SmallScreen, InGermanTheTimerGroupsAndALongQueueStatusReadWhole)
+{
+    LanguageId = QStringLiteral("Resource.German");
+    frmQuillhavenSuite &form = maximised(m_window);
+    coretest::ModalAnswerer answerer; // the timer view says that there is no receiver
+    form.cToolbarHaupt->ClickButton(form.cToolbarHaupt->ButtonIndex(QStringLiteral("TimerManager")));
+    form.SetStatusText(mdLanguage::LoadLanguageString(4110).arg(
+        QStringLiteral("/home/benutzer/Downloads/Warteschlange.xml")));
+    testsupport::settle(500);
+    ASSERT_EQ(form.tvwColumns->topLevelItemCount(), 2);
+    QStringList cut;
+    for (const QString &line : mainwindowtest::cutCaptions(&form))
+        if (line.contains(QLatin1String("top row")) || line.startsWith(QLatin1String("StatusBar1")))
+            cut << line;
+    EXPECT_EQ(cut, QStringList());
+    LanguageId = QStringLiteral("Resource.English");
 }
 
 // The program's start (splash, load, show) with settings and one profile stored in the data folder,

@@ -118,6 +118,41 @@ TEST(Splitter, ASmallContainerLeavesTheSecondPaneItsLeastSize)
     EXPECT_EQ(s.pane1.height(), 388);
 }
 
+// A second pane the user closed by a drag to the far edge stays closed, with or without least sizes
+// for the room: the container grows, the position is set elsewhere and back (the full-size player),
+// the kept position is set in a taller container (another view) or in a new splitter (a restart).
+// Only a drag opens it, to the least the room leaves it.
+TEST(Splitter, ASecondPaneClosedByADragStaysClosedUntilDraggedOpen)
+{
+    for (const qint32 least : {0, 100}) {
+        SCOPED_TRACE(least);
+        Split s(400);
+        s.splitter.SetRoomMinimum(1, least);
+        s.splitter.SetRoomMinimum(2, least);
+        s.drag(130, 600);
+        ASSERT_TRUE(s.splitter.SecondClosed());
+        EXPECT_EQ(s.pane2.height(), 8);
+        const qint32 kept = s.splitter.KeptPosition();
+        s.top.resize(300, 600);
+        s.container.setGeometry(0, 0, 300, 600);
+        s.splitter.Resize();
+        EXPECT_EQ(s.pane2.height(), 8) << "grown";
+        s.splitter.SetPosition(-5);
+        s.splitter.SetPosition(kept);
+        EXPECT_EQ(s.pane2.height(), 8) << "set elsewhere and back";
+        Split restarted(500);
+        restarted.splitter.SetRoomMinimum(1, least);
+        restarted.splitter.SetRoomMinimum(2, least);
+        restarted.splitter.SetPosition(kept);
+        EXPECT_EQ(restarted.pane2.height(), 8) << "a new splitter";
+        EXPECT_EQ(restarted.splitter.KeptPosition(), kept);
+        // The bar shows at 488: a drag of 20 pixels opens the pane, at least to its least.
+        restarted.drag(490, 470);
+        EXPECT_FALSE(restarted.splitter.SecondClosed());
+        EXPECT_EQ(restarted.pane2.height(), std::max(500 - 468 - 4, least));
+    }
+}
+
 TEST(Splitter, ProportionOutsideZeroToHundredFailsAndChangesNothing)
 {
     Split s(400);

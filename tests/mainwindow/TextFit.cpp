@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTreeView>
 
 namespace mainwindowtest {
 
@@ -66,7 +69,100 @@ int neededWidth(const QWidget *part, QString &text)
     return 0;
 }
 
+QString cutLine(const QWidget *part, const QString &text, const char *what, int has, int needs)
+{
+    return QStringLiteral("%1: \"%2\" is %3 px %4, its text needs %5")
+        .arg(partName(part), text)
+        .arg(has)
+        .arg(QString::fromLatin1(what))
+        .arg(needs);
+}
+
+// The room a row's first cell leaves its text, as the view's style lays out the cell: a spanned
+// first cell reaches to the last column.
+int textRoom(const QTreeView *tree, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.widget = tree;
+    option.rect = tree->visualRect(index);
+    if (tree->isFirstColumnSpanned(index.row(), index.parent()))
+        option.rect.setRight(tree->header()->length() - tree->header()->offset() - 1);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    const QSize iconSize =
+        tree->iconSize().isValid()
+            ? tree->iconSize()
+            : QSize(1, 1) * tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    if (const QIcon icon = decoration.value<QIcon>(); !icon.isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = icon;
+        option.decorationSize = icon.actualSize(iconSize);
+    } else if (const QPixmap pixmap = decoration.value<QPixmap>(); !pixmap.isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = pixmap.deviceIndependentSize().toSize();
+    }
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
+}
+
 } // namespace
+
+QStringList cutCaptions(const QWidget *window)
+{
+    QStringList cut;
+    const auto shown = [window](const QWidget *part) {
+        return part->isVisible() && part->window() == window;
+    };
+    for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
+        if (!shown(tree) || !tree->model())
+            continue;
+        const QAbstractItemModel &model = *tree->model();
+        for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
+            const QModelIndex index = model.index(row, 0, tree->rootIndex());
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
+                continue;
+            const int room = textRoom(tree, index);
+            const int need = tree->fontMetrics().horizontalAdvance(text);
+            if (need > room)
+                cut << cutLine(tree, text, "wide in its top row", room, need);
+        }
+    }
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>()) {
+        if (!shown(header) || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
+                continue;
+            const int room = header->sectionSize(section) - 2 * margin;
+            const int need = header->fontMetrics().horizontalAdvance(text);
+            if (need > room)
+                cut << cutLine(header->parentWidget(), text, "wide in its column header", room, need);
+        }
+    }
+    for (const QStatusBar *bar : window->findChildren<QStatusBar *>()) {
+        if (!shown(bar))
+            continue;
+        for (const QLabel *label : bar->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const int width = label->contentsRect().width();
+            if (label->wordWrap() && label->heightForWidth(label->width()) > label->height())
+                cut << cutLine(label, label->text(), "high", label->height(),
+                               label->heightForWidth(label->width()));
+            else if (!label->wordWrap() && label->fontMetrics().horizontalAdvance(label->text()) > width)
+                cut << cutLine(label, label->text(), "wide", width,
+                               label->fontMetrics().horizontalAdvance(label->text()));
+        }
+    }
+    return cut;
+}
 
 QStringList cutTexts(const QWidget *window)
 {

@@ -12,6 +12,11 @@ namespace mainwindowtest {
 // the control, its text, the room it has and the room it needs.
 QStringList cutTexts(const QWidget *window);
 
+// The captions a window's lists and status bar cut: a tree's top row (a group) narrower than its
+// caption, a column header narrower than its caption, a status bar text wider (or, wrapped, higher)
+// than its room. One line each: the control, its text, the room it has and the room it needs.
+QStringList cutCaptions(const QWidget *window);
+
 // The same on every tab of the window's tab bars, each tab selected in turn (the first again at the
 // end).
 QStringList cutTextsOnEveryTab(QWidget *window);

@@ -95,6 +95,18 @@ void ScreenTour::checkFits(QWidget *dialog, const QString &name)
     }
 }
 
+void ScreenTour::checkCaptions(const QString &name)
+{
+    if (!m_window)
+        return;
+    for (const QString &cut : mainwindowtest::cutCaptions(m_window)) {
+        if (m_cutCaptions.contains(cut))
+            continue;
+        m_cutCaptions << cut;
+        note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
+    }
+}
+
 void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
 {
     // On an X display the screen has the tour's one size and is pictured as the user sees it.
@@ -102,6 +114,8 @@ void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
         settle();
         const QString file = fileName(name);
         saveScreen(file);
+        if (!dialog)
+            checkCaptions(name);
         entry.files << file;
         return;
     }
@@ -112,6 +126,7 @@ void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
         const QString file = QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height());
         if (!dialog) {
             entry.files << save(m_window, file);
+            checkCaptions(file);
             continue;
         }
         QPixmap picture = m_window->grab();

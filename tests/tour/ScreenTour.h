@@ -3,7 +3,8 @@
 // screen as it shows, the live-TV player's picture and the dialogs where they came up included;
 // elsewhere QWidget::grab, with a dialog drawn over the window centred), and an index page that shows
 // them all with what each state is. Notes each dialog that lies past the screen's edge, each
-// button or field that lies outside its dialog or the screen, and each text that a control cuts.
+// button or field that lies outside its dialog or the screen, each text that a control cuts, and
+// each caption that a list's group row or column header or the status bar cuts.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -40,6 +41,8 @@ public:
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
+    // Notes the captions the window's lists and status bar cut, each cut text once.
+    void checkCaptions(const QString &name);
     // Notes the parts of a dialog (or window) that lie outside it or the screen, and the texts its
     // controls cut.
     void checkFits(QWidget *dialog, const QString &name);
@@ -76,6 +79,7 @@ private:
     QList<Entry> m_entries;
     QStringList m_notes;
     QString m_languageWord;
+    QStringList m_cutCaptions;
 };
 
 } // namespace tour
