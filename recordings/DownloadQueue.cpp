@@ -337,6 +337,7 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 return;
             const cProfiles &profile = m_run.Profile();
             m_reason.clear();
+            m_notes.clear();
             m_receivingTold = false;
             NoteParts(destination);
             ++m_serverSerial;
@@ -345,6 +346,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
+            connect(server, &TarnwellClient::Note, this,
+                    [this](const QString &note) { m_notes.append(note); });
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
             connect(server, &TarnwellClient::FolderListing, this,
@@ -424,13 +427,11 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
             const QFileInfo local(m_grid.CellValue(iRow, QueueColumn::Destination()).toString());
             const qint64 expected = ByteCount(m_grid.CellValue(iRow, QueueColumn::Bytes));
             const qint64 size = local.isFile() ? local.size() : 0;
-            // A recording still being recorded is longer at the end than the listing said.
+            // A recording still being recorded is longer at the end than the listing said. Whether
+            // it grew only the server can tell (a row's size may just be small): it says so in a note.
             if (local.isFile() && size >= expected) {
-                QString state = text(471) + FormatFileSize(size) + text(472) + FormatFileSize(expected) +
-                                QLatin1Char('.');
-                // Only a row that knew the recording's size can tell that it grew.
-                if (expected > 0 && size > expected)
-                    state += QLatin1Char(' ') + text(3130);
+                const QString state = text(471) + FormatFileSize(size) + text(472) +
+                                      FormatFileSize(expected) + QLatin1Char('.');
                 SetRowState(iRow, QueueAction::Complete, WithReason(state), QueueIcon::Complete);
             } else {
                 SetRowState(iRow, QueueAction::Failed,
@@ -443,7 +444,11 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
 
 QString DownloadQueue::WithReason(const QString &state) const
 {
-    return m_reason.isEmpty() ? state : state + QLatin1Char(' ') + m_reason;
+    QStringList parts{state};
+    parts += m_notes;
+    if (!m_reason.isEmpty())
+        parts.append(m_reason);
+    return parts.join(QLatin1Char(' '));
 }
 
 QString DownloadQueue::FailedState() const

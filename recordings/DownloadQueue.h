@@ -83,7 +83,8 @@ private:
     void StartNextDownload(int fromRow);
     // Whether a row from `fromRow` on is not complete yet.
     bool HasPendingRow(int fromRow) const;
-    // A final state text followed by the running row's reason, if it has one.
+    // A final state text followed by the server's notes on the recording and the running row's
+    // reason, where it has them.
     QString WithReason(const QString &state) const;
     // The state of a row whose job failed: what became of the recording and of the user's event
     // file where the recording was put in place all the same.
@@ -117,6 +118,8 @@ private:
     quint64 m_serverSerial = 0;
     // Why the running row failed, as its server said.
     QString m_reason;
+    // What its server said about the recording it put in place.
+    QStringList m_notes;
     // Whether the status bar was told that the running row's data flows.
     bool m_receivingTold = false;
     // The names the running job's part files may have, and those taken before it began.

@@ -74,6 +74,8 @@ void TarnwellClient::handleEvent(const QString &name, const QVariantList &args)
         emit LogMessage(args.value(0).toString());
     else if (name == QLatin1String("Message"))
         emit Message(args.value(0).toString());
+    else if (name == QLatin1String("Note"))
+        emit Note(args.value(0).toString());
     else if (name == QLatin1String("FolderListing"))
         emit FolderListing(args.value(0).toString(), args.value(1).toByteArray());
 }

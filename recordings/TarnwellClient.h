@@ -46,6 +46,9 @@ signals:
     void LogMessage(const QString &sText);
     void Message(const QString &sText);
     void FolderListing(const QString &folder, const QByteArray &listing);
+    // What the row says beside its state once the recording is in place (it grew, its size could
+    // not be checked).
+    void Note(const QString &sText);
 
 protected:
     void handleEvent(const QString &name, const QVariantList &args) override;

@@ -239,7 +239,9 @@ TEST_F(DownloadQueueTest, RowsRunInTurnAndEndByTheLocalSize)
 }
 
 // A recording still being recorded is longer at the end than the listing said: received, and the
-// row says it grew. Only a shorter file fails, and says so with both sizes.
+// row says it grew where the server says so; a file larger than the row's figure alone is no growth.
+// The server's notes on the recording stand beside the state. Only a shorter file fails, and says so
+// with both sizes.
 TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay)
 {
     struct Case
@@ -249,27 +251,37 @@ TEST_F(DownloadQueueTest, ALongerFileIsReceivedAndAShorterOneFailsSayingWhichWay
         const char *action;
         QString status;
         qint64 bytes = 1000; // the row's
+        QStringList notes = {};
     };
+    const QString larger =
+        text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("1,000.00 Bytes.");
     const Case cases[] = {
         {"as listed", 1000, "4",
          text(471) + QStringLiteral("1,000.00 Bytes") + text(472) + QStringLiteral("1,000.00 Bytes.")},
-        {"grew", 1500, "4",
-         text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("1,000.00 Bytes. ") + text(3130)},
+        {"grew", 1500, "4", larger + QLatin1Char(' ') + text(3130), 1000, {text(3130)}},
+        {"larger than the row says", 1500, "4", larger},
+        {"grew, size unchecked",
+         1500,
+         "4",
+         larger + QLatin1Char(' ') + text(3130) + QLatin1Char(' ') + text(4284),
+         1000,
+         {text(3130), text(4284)}},
         {"short", 999, "3", text(473).arg(QStringLiteral("999.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
         {"missing", -1, "3", text(473).arg(QStringLiteral("0.00 Bytes"), QStringLiteral("1,000.00 Bytes"))},
-        // A row without a size cannot tell that the recording grew.
         {"no size", 1500, "4",
          text(471) + QStringLiteral("1.46 KB") + text(472) + QStringLiteral("0.00 Bytes."), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString name = QString::fromLatin1(c.name).remove(QLatin1Char(' '));
+        const QString name = QString::fromLatin1(c.name).remove(QLatin1Char(' ')).remove(QLatin1Char(','));
         add(name, c.bytes);
         const int row = grid.Rows();
         queue->StartMovieDownload(row);
         ASSERT_EQ(action(row), QStringLiteral("1"));
         if (c.local >= 0)
             writeSized(folder.filePath(name + QStringLiteral(".ts")), c.local);
+        for (const QString &note : c.notes)
+            server().fire(QStringLiteral("Note"), {note});
         finish();
         ASSERT_TRUE(testsupport::waitFor([&] { return action(row) != QLatin1String("1"); }));
         EXPECT_EQ(action(row), QLatin1String(c.action));
@@ -839,6 +851,29 @@ TEST_F(DownloadQueueTest, RealServerDownloadsAndAKilledOneFailsItsRow)
     testsupport::settle(1500);
     EXPECT_FALSE(receiving());
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Two.ts"))).size(), 75000);
+}
+
+// A row whose size no recording can have is refused by the server with that reason, the user's file
+// stays, and the size is never shown as the recording's total.
+TEST_F(DownloadQueueTest, ARowWithASizeNoRecordingCanHaveFailsSayingSo)
+{
+    testsupport::SimulatedReceiver receiver;
+    useReceiver(receiver);
+    queue->CreateServer = [] { return TarnwellClient::create(); };
+    QFile onReceiver(receiver.localPath(QStringLiteral("/hdd/movie/Huge.ts")));
+    ASSERT_TRUE(onReceiver.open(QIODevice::WriteOnly));
+    onReceiver.write(QByteArray(200000, 'h'));
+    onReceiver.close();
+    writeSized(folder.filePath(QStringLiteral("Huge.ts")), 500000);
+    add(QStringLiteral("Huge"), qint64(1) << 53);
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) != QLatin1String("1"); }, 60000));
+    EXPECT_EQ(action(1), QStringLiteral("3"));
+    // The server speaks the language of its own data folder: the number is what is compared.
+    EXPECT_TRUE(status(1).startsWith(text(469) + QLatin1Char(' '))) << status(1).toStdString();
+    EXPECT_TRUE(status(1).contains(QStringLiteral("(9007199254740992 "))) << status(1).toStdString();
+    EXPECT_FALSE(status(1).contains(QStringLiteral("GB"))) << status(1).toStdString();
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Huge.ts"))).size(), 500000);
 }
 
 // While rows wait, each row begins on a server program that was running already, started while the

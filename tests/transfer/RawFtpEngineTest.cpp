@@ -235,6 +235,35 @@ TEST(RawFtpEngineSession, FailuresReportTheirTexts)
     }
 }
 
+// A receiver that greets and then answers the login with nothing, silent until the time-out or
+// closing the connection, has refused nothing: the text says there was no answer.
+TEST(RawFtpEngineSession, ALoginWithoutAnAnswerIsNoRefusal)
+{
+    for (const bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "closed after the greeting" : "silent after the greeting");
+        ScriptedPeer peer([closes](ScriptedPeer &p) {
+            p.send("220 ready\r\n");
+            if (closes)
+                return;
+            // USER, then nothing more until the client goes.
+            while (!p.command().isEmpty()) {
+            }
+        });
+        TestEngine engine;
+        // The time-out is what is tested here: the engine's own wait for the reply.
+        engine.controlTimeoutMs = 500;
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(peer.port());
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = QStringLiteral("dreambox");
+        EXPECT_FALSE(engine.SockConnect());
+        EXPECT_EQ(engine.messages,
+                  (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4280 ")}));
+        EXPECT_FALSE(engine.sockCmd.isConnected());
+        peer.finish();
+    }
+}
+
 TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)
 {
     TestEngine engine;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -236,7 +237,7 @@ protected:
     QVariantList downloadArgs(qint64 bytes, int count, const QVariantList &partBytes = {},
                               const QVariant &eventBytes = {}) const
     {
-        QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), double(bytes), count, 1};
+        QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), bytes, count, 1};
         if (!partBytes.isEmpty())
             args.append(QVariant(partBytes));
         if (eventBytes.isValid())
@@ -288,9 +289,8 @@ protected:
 };
 
 // Answers of a receiver that gives no number for SIZE.
-const QByteArray kNoSizeAnswers[] = {
-    "500 Unknown command",     "502 Command not implemented", "550 Not a plain file", "213 lots", "213 -1",
-    "213 99999999999999999999"};
+const QByteArray kNoSizeAnswers[] = {"500 Unknown command", "502 Command not implemented",
+                                     "550 Not a plain file", "213 lots", "213 -1"};
 
 } // namespace
 
@@ -501,7 +501,7 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
         {"/hdd/movie/x.ts", {.content = first, .sent = 200000, .sizeAnswer = answer}},
         {"/hdd/movie/x.ts.001", {.content = grown, .sizeAnswer = answer}}};
     ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
-    const QList<Event> events = download(peer.port(), 540000, 2, {500000.0, 40000.0});
+    const QList<Event> events = download(peer.port(), 540000, 2, {qint64(500000), qint64(40000)});
     peer.finish();
     ASSERT_FALSE(events.isEmpty());
     ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
@@ -514,6 +514,212 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
     EXPECT_EQ(readAll(destination()), copy);
     EXPECT_EQ(readAll(eventFile()), copy);
     EXPECT_TRUE(partFiles().isEmpty());
+}
+
+// A size no recording can have, given by the call, SIZE or the listing, measures nothing: the job is
+// refused before any file of the user's is touched, the reason names the size, and no total of it is
+// shown.
+TEST_F(TarnwellServerTest, ASizeNoRecordingCanHaveRefusesTheJob)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray refused("500 Unknown command");
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        const char *name;
+        qint64 total;
+        QVariantList partBytes;
+        QByteArray sizeAnswer;
+        qint64 listed; // -1: the content's
+        Listing shape;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a part size of 2^63 - 1",
+         0,
+         {kLargest},
+         refused,
+         -1,
+         Listing::Refused,
+         text(4283).arg(QStringLiteral("9223372036854775807"))},
+        {"a part size of 2^63 - 512",
+         0,
+         {kLargest - 511},
+         refused,
+         -1,
+         Listing::Refused,
+         text(4283).arg(QStringLiteral("9223372036854775296"))},
+        {"a total of 2^53",
+         qint64(1) << 53,
+         {},
+         refused,
+         -1,
+         Listing::Refused,
+         text(4283).arg(QStringLiteral("9007199254740992"))},
+        {"SIZE past 64 bits",
+         0,
+         {},
+         "213 99999999999999999999",
+         -1,
+         Listing::Refused,
+         text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("99999999999999999999"))},
+        {"SIZE of 2^63 - 1",
+         0,
+         {},
+         "213 9223372036854775807",
+         -1,
+         Listing::Refused,
+         text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("9223372036854775807"))},
+        {"listed with 2^63 - 1",
+         0,
+         {},
+         refused,
+         kLargest,
+         Listing::AsListed,
+         text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("9223372036854775807"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts",
+                                              {.content = pattern(413600, 'a'),
+                                               .sent = 200000,
+                                               .sizeAnswer = c.sizeAnswer,
+                                               .listed = c.listed}}};
+        const Listing shape = c.shape;
+        ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
+        const QList<Event> events = download(peer.port(), c.total, 1, c.partBytes);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        EXPECT_EQ(lastText(events, QStringLiteral("ErrorMessage")), c.reason);
+        EXPECT_FALSE(events.last().args[1].toString().contains(QStringLiteral("GB")))
+            << events.last().args[1].toString().toStdString();
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_EQ(readAll(eventFile()), copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A recording that shrank on the receiver after the row measured it keeps the user's file, and where
+// SIZE says how large it is now and all of that came, the row says so with both sizes: nothing was
+// cut off on the way. Without SIZE nobody can tell, and the part ended early.
+TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray now = pattern(300800, 'a');
+    for (const bool sizeAnswered : {true, false}) {
+        SCOPED_TRACE(sizeAnswered ? "SIZE answered" : "SIZE refused");
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.ts",
+             {.content = now, .sizeAnswer = sizeAnswered ? QByteArray() : "502 Command not implemented"}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+        // The row's sizes are those of the listing read when the recording was longer.
+        const QList<Event> events = download(peer.port(), 413600, 1, {qint64(413600)}, qint64(-1));
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        const QString reason =
+            sizeAnswered ? text(4281).arg(QStringLiteral("x.ts"), RawFtpEngine::FormatByteSize(300800),
+                                          RawFtpEngine::FormatByteSize(413600))
+                         : text(3113) + QStringLiteral("x.ts (") + RawFtpEngine::FormatByteSize(300800) +
+                               text(472) + RawFtpEngine::FormatByteSize(413600) + QLatin1Char(')');
+        const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+        EXPECT_TRUE(lastError.startsWith(reason + QLatin1Char(' '))) << lastError.toStdString();
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// Once the recording is in place, the row says what is known of its size: that it grew on the
+// receiver (its last slice brought more than its measure, or the receiver measured it larger than
+// the row says), and that its size could not be checked where a slice was measured by nothing (a cut
+// there, made up for by a later slice, looks whole). A row's small figure alone is no growth.
+TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlace)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    const QString grew = text(3130);
+    const QString unchecked = text(4284);
+    struct Case
+    {
+        const char *name;
+        QList<qsizetype> sizes; // of the slices on the receiver
+        QList<qsizetype> sent;  // what each slice brings (-1: all of it)
+        qint64 total;           // the row's
+        QVariantList partBytes;
+        bool sizeAnswered;
+        Listing shape;
+        QStringList notes;
+    };
+    const Case cases[] = {
+        {"measured by the listing", {413600, 40000}, {-1, -1}, 453600, {}, false, Listing::AsListed, {}},
+        {"the last slice grew past the row's sizes",
+         {413600, 90000},
+         {-1, -1},
+         453600,
+         {qint64(413600), qint64(40000)},
+         false,
+         Listing::Refused,
+         {grew}},
+        {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {grew}},
+        {"a row's small figure, nothing measured",
+         {1500},
+         {-1},
+         1000,
+         {},
+         false,
+         Listing::Refused,
+         {unchecked}},
+        {"no size anywhere, closed after 200,000 B",
+         {413600},
+         {200000},
+         0,
+         {},
+         false,
+         Listing::Refused,
+         {unchecked}},
+        {"cut at a packet, made up for by the last slice",
+         {413600, 77600},
+         {376000, -1},
+         453600,
+         {},
+         false,
+         Listing::Refused,
+         {unchecked}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        QMap<QByteArray, Served> files;
+        QByteArray recording;
+        for (int i = 0; i < c.sizes.size(); ++i) {
+            const QByteArray content = pattern(c.sizes[i], char('a' + i));
+            recording += content.left(c.sent[i] < 0 ? content.size() : c.sent[i]);
+            const QByteArray name =
+                i == 0 ? QByteArray("/hdd/movie/x.ts") : "/hdd/movie/x.ts.00" + QByteArray::number(i);
+            files.insert(name, {.content = content,
+                                .sent = c.sent[i],
+                                .sizeAnswer = c.sizeAnswered ? QByteArray() : "502 Command not implemented"});
+        }
+        const Listing shape = c.shape;
+        ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
+        const QList<Event> events = download(peer.port(), c.total, int(c.sizes.size()), c.partBytes);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_FALSE(events.last().args[4].toBool())
+            << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
+        EXPECT_TRUE(readAll(destination()) == recording);
+        QStringList notes;
+        for (const Event &e : events)
+            if (e.name == QLatin1String("Note"))
+                notes.append(e.args[0].toString());
+        EXPECT_EQ(notes, c.notes) << notes.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 namespace {
@@ -664,9 +870,9 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                               2);
             QElapsedTimer clock;
             clock.start();
-            const QList<Event> events = download(
-                peer.port(), first.size() + kSecondListed, 2,
-                withPartSizes ? QVariantList{double(first.size()), double(kSecondListed)} : QVariantList{});
+            const QList<Event> events =
+                download(peer.port(), first.size() + kSecondListed, 2,
+                         withPartSizes ? QVariantList{qint64(first.size()), kSecondListed} : QVariantList{});
             // Far below the listing's lateness: the job gave it up after a few seconds.
             if (late) {
                 EXPECT_LT(clock.elapsed(), kLateListingMs / 2);
@@ -905,6 +1111,12 @@ TEST_F(TarnwellServerTest, TheSlicesAreJudgedByTheirMeasureOrByTheFirmwaresShape
         // The last slice brings what the second lacks: the row's total is reached.
         {"second closed early, last padded", {413600, 413600, 152800}, {-1, 300800, -1}, 2, 413600},
         {"second closed early, last padded less", {413600, 413600, 77600}, {-1, 376000, -1}, 2, 413600},
+        // The slice the cut is in is named, not a whole one shorter than the padded.
+        {"second closed early, third padded",
+         {413600, 413600, 627356, 413600},
+         {-1, 199844, -1, -1},
+         2,
+         413600},
     };
     for (const By by : {By::Row, By::Listing, By::Size, By::Nothing}) {
         for (const Case &c : cases) {
@@ -926,7 +1138,7 @@ TEST_F(TarnwellServerTest, TheSlicesAreJudgedByTheirMeasureOrByTheFirmwaresShape
                 const QByteArray content = pattern(c.sizes[i], char('a' + i));
                 recording += content;
                 total += c.sent[i] < 0 ? content.size() : c.sent[i];
-                partBytes.append(double(content.size()));
+                partBytes.append(qint64(content.size()));
                 const QByteArray name =
                     i == 0 ? QByteArray("/hdd/movie/x.ts") : "/hdd/movie/x.ts.00" + QByteArray::number(i);
                 files.insert(name, {.content = content,
@@ -970,9 +1182,9 @@ TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
         int lists;
     };
     const Case cases[] = {
-        {"the parts' and the event file's sizes", {413600.0}, 300.0, 0},
-        {"no event file listed", {413600.0}, -1.0, 0},
-        {"the parts' sizes only", {413600.0}, {}, 1},
+        {"the parts' and the event file's sizes", {qint64(413600)}, qint64(300), 0},
+        {"no event file listed", {qint64(413600)}, qint64(-1), 0},
+        {"the parts' sizes only", {qint64(413600)}, {}, 1},
         {"no sizes", {}, {}, 1},
     };
     for (const Case &c : cases) {
@@ -1006,7 +1218,7 @@ TEST_F(TarnwellServerTest, ASizeOfZeroMeasuresNothing)
          {.content = pattern(300, 'e'), .sent = 100, .sizeAnswer = "502 Not implemented"}},
         {"/hdd/movie/x.ts", {.content = first}}};
     ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
-    const QList<Event> events = download(peer.port(), first.size(), 1, {0.0}, 0.0);
+    const QList<Event> events = download(peer.port(), first.size(), 1, {qint64(0)}, qint64(0));
     peer.finish();
     ASSERT_FALSE(events.isEmpty());
     ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));

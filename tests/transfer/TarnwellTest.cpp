@@ -84,7 +84,7 @@ protected:
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object.call(QStringLiteral("Connect"), {QStringLiteral("127.0.0.1"), QStringLiteral("root"), password,
                                                 QString::number(port), 16000});
-        object.call(QStringLiteral("DownLoadFile"), {source, target, double(bytes), count, row});
+        object.call(QStringLiteral("DownLoadFile"), {source, target, bytes, count, row});
         loop.exec();
         QObject::disconnect(&object, nullptr, &loop, nullptr);
         return events;
@@ -417,6 +417,26 @@ TEST_F(TarnwellTest, CallsWithoutAWorkerFail)
     tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 16000});
     tarnwell.call(QStringLiteral("SetCurrentRow"), {12});
     EXPECT_EQ(tarnwell.call(QStringLiteral("GetCurrentRow"), {}).toInt(), 12);
+}
+
+// A call's numbers are whole numbers: a double, which drops the last digits of a large count, is
+// refused with the call, as is a text that is no number and a row beyond 16 bits.
+TEST_F(TarnwellTest, ACallsNumbersAreWholeNumbers)
+{
+    qhs::tarnwell::cTarnwell tarnwell;
+    tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 16000});
+    const QString source = QStringLiteral("/hdd/movie/x.ts");
+    const QString target = destination();
+    const QVariantList refused[] = {
+        {source, target, 413600.0, 1, 1},
+        {source, target, qint64(413600), 1, 1, QVariantList{413600.0}},
+        {source, target, qint64(413600), 1, 1, QVariantList{qint64(413600)}, 300.0},
+        {source, target, QStringLiteral("12ab"), 1, 1},
+        {source, target, qint64(413600), 1, 70000},
+    };
+    for (const QVariantList &args : refused)
+        EXPECT_THROW(tarnwell.call(QStringLiteral("DownLoadFile"), args), qhs::component::ComponentError)
+            << args.value(2).toString().toStdString();
 }
 
 TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)

@@ -234,8 +234,11 @@ bool RawFtpEngine::SockConnect()
         return false;
     }
     if (!FtpLogin(aLogin, aPassword)) {
+        // A reply that never came closed the connection already; a refusal leaves it open. No
+        // answer is no refusal: the user name and the password were never checked.
+        const bool refused = sockCmd.isConnected();
         sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-        emit Message(text(2004));
+        emit Message(text(refused ? 2004 : 4280));
         return false;
     }
     return true;

@@ -18,6 +18,38 @@ qint64 measuring(qint64 size)
 
 } // namespace
 
+qint64 DownloadMeasure::ByteCount(QStringView text)
+{
+    if (text.isEmpty())
+        return -1;
+    qint64 value = 0;
+    bool beyond = false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        const int digit = c.unicode() - u'0';
+        // Checked before each step: the count never overflows, however many digits come.
+        if (beyond || value > (kMostBytes - digit) / 10)
+            beyond = true;
+        else
+            value = value * 10 + digit;
+    }
+    return beyond ? kOutOfRange : value;
+}
+
+QString DownloadMeasure::RowOutOfRange(qint64 rowBytes, const QList<qint64> &rowSlices, qint64 rowEvent)
+{
+    const auto outside = [](qint64 size, qint64 least) { return size < least || size > kMostBytes; };
+    if (outside(rowBytes, 0))
+        return QString::number(rowBytes);
+    for (const qint64 size : rowSlices)
+        if (outside(size, 0))
+            return QString::number(size);
+    if (rowEvent != kNotGiven && outside(rowEvent, -1))
+        return QString::number(rowEvent);
+    return {};
+}
+
 DownloadMeasure::DownloadMeasure(QList<QByteArray> names, qint64 rowBytes, QList<qint64> rowSlices,
                                  qint64 rowEvent)
     : m_names(std::move(names)), m_rowBytes(rowBytes), m_rowSlices(std::move(rowSlices)), m_rowEvent(rowEvent)
@@ -36,6 +68,14 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
         if (entry.isDirectory || entry.isLink || entry.size < 0)
             continue;
+        if (entry.size > kMostBytes) {
+            const qsizetype part = m_names.indexOf(entry.name);
+            if (part >= 0 && m_outOfRangePart < 0) {
+                m_outOfRangePart = int(part);
+                m_outOfRangeNumber = QString::number(entry.size);
+            }
+            continue;
+        }
         // Which of two sizes is the file's own nobody can tell: neither measures it.
         if (m_listed.contains(entry.name) || twice.contains(entry.name)) {
             twice.insert(entry.name);
@@ -46,9 +86,26 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
     }
 }
 
-void DownloadMeasure::takeSizeAnswers(const QList<qint64> &answers)
+void DownloadMeasure::takeSizeAnswers(const QStringList &answers)
 {
-    m_sizeAnswers = answers;
+    m_sizeAnswers.clear();
+    for (const QString &answer : answers) {
+        const qint64 size = ByteCount(answer);
+        if (size == kOutOfRange && m_outOfRangePart < 0) {
+            m_outOfRangePart = int(m_sizeAnswers.size());
+            m_outOfRangeNumber = answer;
+        }
+        m_sizeAnswers.append(size < 0 ? -1 : size);
+    }
+}
+
+bool DownloadMeasure::outOfRange(int &part, QString &number) const
+{
+    if (m_outOfRangePart < 0)
+        return false;
+    part = m_outOfRangePart;
+    number = m_outOfRangeNumber;
+    return true;
 }
 
 void DownloadMeasure::received(int n, qint64 bytes)
@@ -76,13 +133,32 @@ bool DownloadMeasure::sliceMeasured(int n) const
     return measure > 0 && (n == lastSlice() || m_received.value(n, -1) <= measure);
 }
 
+qint64 DownloadMeasure::receiverMeasure(int n) const
+{
+    return std::max(measuring(m_listed.value(m_names.value(n), -1)), measuring(m_sizeAnswers.value(n, -1)));
+}
+
+qint64 DownloadMeasure::shrunkTo(int n, qint64 got, qint64 measure) const
+{
+    // The data ended where SIZE says the file ends now: the receiver sent all it has.
+    const qint64 now = measuring(m_sizeAnswers.value(n, -1));
+    return now > 0 && now == got && now < measure ? now : -1;
+}
+
+DownloadMeasure::Short DownloadMeasure::partShort(int n) const
+{
+    const qint64 got = std::max<qint64>(m_received.value(n, -1), 0);
+    const qint64 measure = partMeasure(n);
+    return {n, got, measure, shrunkTo(n, got, measure)};
+}
+
 bool DownloadMeasure::eventShort(Short &found) const
 {
     const qint64 measure = partMeasure(0);
     const qint64 got = m_received.value(0, -1);
     if (got < 0 || measure < 0 || got >= measure)
         return false;
-    found = {0, got, measure};
+    found = partShort(0);
     return true;
 }
 
@@ -92,12 +168,15 @@ bool DownloadMeasure::recordingShort(Short &found) const
         return false;
     qint64 total = 0;
     qint64 longest = 0;
+    QList<qint64> before; // what each slice before the last brought
     for (int n = 1; n <= lastSlice(); ++n) {
         const qint64 got = std::max<qint64>(m_received.value(n, -1), 0);
         total += got;
         longest = std::max(longest, got);
+        if (n < lastSlice())
+            before.append(got);
         if (sliceMeasured(n) && got < partMeasure(n)) {
-            found = {n, got, partMeasure(n)};
+            found = partShort(n);
             return true;
         }
     }
@@ -107,15 +186,48 @@ bool DownloadMeasure::recordingShort(Short &found) const
         found = {-1, total, m_rowBytes};
         return true;
     }
-    // The split size holds whole packets and is no shorter than any slice.
-    const qint64 split = (longest + kPacketBytes - 1) / kPacketBytes * kPacketBytes;
-    for (int n = 1; n < lastSlice(); ++n) {
-        const qint64 got = std::max<qint64>(m_received.value(n, -1), 0);
-        if (!sliceMeasured(n) && got < split) {
-            found = {n, got, split};
-            return true;
+    // Every slice before the last has the split size: one cut short, even where a later slice makes
+    // up for its bytes, is below the size most of them have, and it is the one named.
+    std::sort(before.begin(), before.end());
+    const qint64 most = before.isEmpty() ? 0 : before.at(before.size() / 2);
+    // Where none is below that, the split size holds whole packets and is no shorter than any slice.
+    const qint64 whole = (longest + kPacketBytes - 1) / kPacketBytes * kPacketBytes;
+    for (const qint64 split : {most, whole}) {
+        for (int n = 1; n < lastSlice(); ++n) {
+            const qint64 got = std::max<qint64>(m_received.value(n, -1), 0);
+            if (!sliceMeasured(n) && got < split) {
+                found = {n, got, split};
+                return true;
+            }
         }
     }
+    return false;
+}
+
+bool DownloadMeasure::grew() const
+{
+    if (lastSlice() < 1)
+        return false;
+    qint64 total = 0;
+    qint64 measured = 0; // by the receiver, while it measured every slice
+    for (int n = 1; n <= lastSlice(); ++n) {
+        total += std::max<qint64>(m_received.value(n, -1), 0);
+        const qint64 size = receiverMeasure(n);
+        measured = size > 0 && measured >= 0 ? measured + size : -1;
+    }
+    if (total <= m_rowBytes)
+        return false;
+    const qint64 lastMeasure = partMeasure(lastSlice());
+    // A row without a size knows nothing the receiver's size could exceed.
+    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) ||
+           (m_rowBytes > 0 && measured > m_rowBytes);
+}
+
+bool DownloadMeasure::unchecked() const
+{
+    for (int n = 1; n <= lastSlice(); ++n)
+        if (!sliceMeasured(n))
+            return true;
     return false;
 }
 

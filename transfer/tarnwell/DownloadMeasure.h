@@ -17,10 +17,13 @@
 // A size of 0 measures nothing. A measured slice is judged by its measure alone, except a slice
 // before the last that brought more than its measure: nothing grows such a slice after the fact, so
 // that measure was wrong and the slice counts as unmeasured. SIZE holds the event file to its size
-// too, but only a listed size lets it replace the user's.
+// too, but only a listed size lets it replace the user's. A size beyond what any recording can have
+// is a lie that no measure can rest on: it refuses the job.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace qhs::tarnwell {
 
@@ -31,6 +34,17 @@ public:
     static constexpr qint64 kNotGiven = -2;
     // The firmware cuts its slices in whole transport-stream packets.
     static constexpr qint64 kPacketBytes = 188;
+    // No disk a receiver takes holds a file of 16 TiB: a larger size is no recording's.
+    static constexpr qint64 kMostBytes = qint64(1) << 44;
+    // What ByteCount gives for digits that count more than kMostBytes.
+    static constexpr qint64 kOutOfRange = -3;
+
+    // A count of bytes as the receiver writes it: decimal digits and nothing else, read as an
+    // integer. -1 where the text is none, kOutOfRange where it counts more than kMostBytes.
+    static qint64 ByteCount(QStringView text);
+    // A size the row gives (its total, a slice's, the event file's) that no recording can have, as
+    // text; empty where all of them can be.
+    static QString RowOutOfRange(qint64 rowBytes, const QList<qint64> &rowSlices, qint64 rowEvent);
 
     // `names`: the receiver's file name of each part, the event file first, then the slices. The
     // row's total, the listed size of each slice (the first first) and of the event file (-1: the row's
@@ -41,8 +55,9 @@ public:
     bool rowListed() const;
     // The receiver's folder listing ("ls -l" form), once it came.
     void takeListing(const QByteArray &listing);
-    // The receiver's SIZE of each part, the event file first; -1 where it gave no number.
-    void takeSizeAnswers(const QList<qint64> &answers);
+    // The receiver's answer to SIZE for each part, the event file first: the text after "213", empty
+    // where it answered otherwise.
+    void takeSizeAnswers(const QStringList &answers);
     // The bytes part n brought.
     void received(int n, qint64 bytes);
 
@@ -51,23 +66,43 @@ public:
     // Whether the row or the listing gave the event file a size: only then may it replace the user's.
     bool eventMeasured() const;
 
+    // A size the receiver gave (by SIZE or in the listing) that no recording can have: the part and
+    // the number as it was written. False while there is none.
+    bool outOfRange(int &part, QString &number) const;
+
     // A file or the whole recording that fell short: the part (0 the event file), or -1 for the whole
-    // recording against the row's Bytes; what came and what it had to reach.
+    // recording against the row's Bytes; what came and what it had to reach. `now` is the part's size
+    // on the receiver where SIZE says it is now smaller than its measure and it brought all of that
+    // (the recording shrank since it was measured), else -1.
     struct Short
     {
         int part = -1;
         qint64 received = 0;
         qint64 expected = 0;
+        qint64 now = -1;
     };
+    // Part n as it fell short of its measure.
+    Short partShort(int n) const;
     // The event file, when it came shorter than its measure.
     bool eventShort(Short &found) const;
     // The first slice short of its measure; else the whole recording short of the row's Bytes; else,
     // for the slices nothing measured, the first before the last that holds less than the split size
-    // (the longest slice in whole packets).
+    // (the size most slices before the last have; where none is shorter than that, the longest slice
+    // in whole packets).
     bool recordingShort(Short &found) const;
+    // The recording received is larger than the row's Bytes because it grew on the receiver: its last
+    // slice brought more than its measure, or the receiver measured it larger than the row says.
+    bool grew() const;
+    // A slice of the recording that nothing measured: a cut there, made up for by a later slice, looks
+    // like a whole recording.
+    bool unchecked() const;
 
 private:
     bool sliceMeasured(int n) const;
+    // The part's size on the receiver now, where it shrank to it since it was measured; else -1.
+    qint64 shrunkTo(int n, qint64 got, qint64 measure) const;
+    // The size the receiver itself gave part n (listing or SIZE), -1 where none.
+    qint64 receiverMeasure(int n) const;
     int lastSlice() const { return int(m_names.size()) - 1; }
 
     QList<QByteArray> m_names;
@@ -78,6 +113,9 @@ private:
     // is left out.
     QHash<QByteArray, qint64> m_listed;
     QList<qint64> m_sizeAnswers;
+    // The first size no recording can have, and its part.
+    int m_outOfRangePart = -1;
+    QString m_outOfRangeNumber;
     // The bytes each part brought, by part number; -1 where it did not come.
     QList<qint64> m_received;
 };

@@ -5,6 +5,8 @@
 #include "core/settings/mdLanguageChoice.h"
 #include "transfer/tarnwell/formMain.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace qhs::tarnwell {
@@ -23,14 +25,51 @@ QString languageText(int number)
     }
 }
 
+// A whole number of a call: an integer, or a text of decimal digits. Never read through a double,
+// which drops the last digits of a large count; a number past 64 bits becomes the nearest 64-bit one,
+// out of every range that follows.
+qint64 toWhole(const QVariant &value, const char *name)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return qint64(qMin<qulonglong>(value.toULongLong(), std::numeric_limits<qint64>::max()));
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = value.toString();
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!whole.match(text).hasMatch())
+            break;
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (ok)
+            return number;
+        return text.startsWith(u'-') ? std::numeric_limits<qint64>::min()
+                                     : std::numeric_limits<qint64>::max();
+    }
+    default:
+        break;
+    }
+    throw ComponentError(
+        QStringLiteral("%1: %2 is no whole number").arg(QLatin1String(name), value.toString()));
+}
+
 qint64 toInteger(const QVariant &value, const char *name, qint64 low, qint64 high)
 {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || number < double(low) || number > double(high))
+    const qint64 number = toWhole(value, name);
+    if (number < low || number > high)
         throw ComponentError(
             QStringLiteral("%1: %2 is no number in range").arg(QLatin1String(name), value.toString()));
-    return qint64(number);
+    return number;
 }
 
 qint16 toInt16(const QVariant &value, const char *name)
@@ -94,14 +133,12 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
     }
     if (method == QLatin1String("DownLoadFile")) {
         needArgs(args, 5, method);
+        // The sizes' ranges are the job's to judge: one no recording can have refuses the row.
         QList<qint64> partBytes;
         for (const QVariant &size : args.value(5).toList())
-            partBytes.append(toInteger(size, "aPartBytes", 0, std::numeric_limits<qint64>::max()));
-        const qint64 eventBytes =
-            args.size() > 6 ? toInteger(args[6], "aEventBytes", -1, std::numeric_limits<qint64>::max())
-                            : formMain::kNotGiven;
-        DownLoadFile(args[0].toString(), args[1].toString(),
-                     toInteger(args[2], "aBytes", 0, std::numeric_limits<qint64>::max()),
+            partBytes.append(toWhole(size, "aPartBytes"));
+        const qint64 eventBytes = args.size() > 6 ? toWhole(args[6], "aEventBytes") : formMain::kNotGiven;
+        DownLoadFile(args[0].toString(), args[1].toString(), toWhole(args[2], "aBytes"),
                      toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes, eventBytes);
         return {};
     }
@@ -137,6 +174,7 @@ bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString
                    const QString &elapsed, qint16 row) {
                 raise(QStringLiteral("DownloadStatus"), {percent, bytes, rate, remain, elapsed, row});
             });
+    connect(&w, &formMain::Note, this, [this](const QString &t) { raise(QStringLiteral("Note"), {t}); });
     connect(&w, &formMain::FolderListing, this, [this](const QString &folder, const QByteArray &listing) {
         raise(QStringLiteral("FolderListing"), {folder, listing});
     });

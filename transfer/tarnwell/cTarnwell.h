@@ -7,13 +7,15 @@
 // GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
-// aEventBytes the listing's size of the event file (-1: not listed). Where the caller gives less, the
-// job reads the folder's listing itself before the transfers; one not answered within a few seconds
-// ends its session, and the transfers go on on a new login. SetFolderListing(aListing), called
+// aEventBytes the listing's size of the event file (-1: not listed). Numbers come as integers (or
+// texts of digits), never as doubles; a size no recording can have refuses the job with its reason. Where the
+// caller gives less, the job reads the folder's listing itself before the transfers; one not answered within
+// a few seconds ends its session, and the transfers go on on a new login. SetFolderListing(aListing), called
 // before DownLoadFile, hands it a listing of the folder read earlier in the same queue run instead. What each
 // file has to reach before it replaces anything is told in DownloadMeasure.h; the recording reaches at least
 // aBytes. Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
-// Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one,
+// Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one, Note(sText) for
+// what the row says beside its state once the recording is in place,
 // DownloadStatus(aPercent, aBytes, aRate, aTimeRemain, aTimeElapsed, iRow). aBytes is a 64-bit count.
 #include "platform/component/ServerObject.h"
 

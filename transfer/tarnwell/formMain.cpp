@@ -148,7 +148,7 @@ bool formMain::EarlierRepliesHook()
     if (!m_sizesAsked)
         return true;
     m_sizesAsked = false;
-    QList<qint64> answers;
+    QStringList answers;
     const auto take = qScopeGuard([&] {
         m_measure->takeSizeAnswers(answers);
         m_partSize = m_measure->partMeasure(m_partInHand);
@@ -160,9 +160,7 @@ bool formMain::EarlierRepliesHook()
         const qint16 code = FtpGetResult(reply);
         if (code == 0)
             return false;
-        bool ok = false;
-        const qint64 size = reply.trimmed().toLongLong(&ok);
-        answers.append(code == 213 && ok ? size : -1);
+        answers.append(code == 213 ? reply.trimmed() : QString());
     }
     return true;
 }
@@ -215,9 +213,22 @@ QString formMain::shortReason(const QString &name, qint64 received, qint64 expec
 
 QString formMain::shortReason(const DownloadMeasure::Short &found) const
 {
-    return shortReason(found.part < PartEventFile ? QString()
-                                                  : shownName(remotePart(aSourceFileName, found.part)),
-                       found.received, found.expected);
+    const QString name =
+        found.part < PartEventFile ? QString() : shownName(remotePart(aSourceFileName, found.part));
+    // All the receiver has came: the file is smaller there now, nothing was cut off.
+    if (found.now >= 0)
+        return text(4281).arg(name, FormatByteSize(found.now), FormatByteSize(found.expected));
+    return shortReason(name, found.received, found.expected);
+}
+
+bool formMain::outOfRange()
+{
+    int part = 0;
+    QString number;
+    if (!m_measure->outOfRange(part, number))
+        return false;
+    m_reason = text(4282).arg(shownName(remotePart(aSourceFileName, part)), number);
+    return true;
 }
 
 QString formMain::partFailure(const PartFile &part, const QString &remote) const
@@ -228,7 +239,7 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
         return fileFailure(part.writeErrno, part.target());
     const QString name = shownName(remote);
     if (lastPartShort())
-        return shortReason(name, lastPartBytes(), m_partSize);
+        return shortReason(m_measure->partShort(m_partInHand));
     // No answer to RETR at all: the session is gone, the part may well be there.
     if (lastRetrCode() == 0 && !gboolFTPError)
         return text(3112) + name;
@@ -340,7 +351,13 @@ void formMain::DownLoadFile()
     bool eventReceived = false;
     bool eventBroken = false;
     bool failed = false;
-    if (NameTooLong(aDestinationFileName)) {
+    if (const QString number = DownloadMeasure::RowOutOfRange(aBytes, aPartBytes, aEventBytes);
+        !number.isEmpty()) {
+        // A size no recording can have measures nothing: the job is refused, and no total is shown.
+        failed = true;
+        gdblBytesTotal = 0;
+        m_reason = text(4283).arg(number);
+    } else if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
     } else if (!SockConnect() || (!m_measure->rowListed() && !readListing())) {
@@ -351,6 +368,10 @@ void formMain::DownLoadFile()
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;
+            if (outOfRange()) {
+                failed = true;
+                break;
+            }
             const QString remote = remotePart(aSourceFileName, n);
             PartFile &part = n == PartEventFile ? eventPart : recording;
             // A recording's name of 254 or 255 bytes leaves no room for its event file's name.
@@ -379,7 +400,7 @@ void formMain::DownLoadFile()
             m_reason = partFailure(part, remote);
         }
         const bool eventCame = eventReceived;
-        if (!failed && !gBoolFTPCancel && judgeReceived(eventReceived, eventBroken))
+        if (!failed && !gBoolFTPCancel && (outOfRange() || judgeReceived(eventReceived, eventBroken)))
             failed = true;
         if (eventCame && !eventReceived)
             eventPart.discard();
@@ -388,6 +409,11 @@ void formMain::DownLoadFile()
     }
     Timer2.stop();
     const bool eventMeasured = m_measure->eventMeasured();
+    QStringList notes;
+    if (aCount >= PartMainFile && m_measure->grew())
+        notes.append(text(3130));
+    if (aCount >= PartMainFile && m_measure->unchecked())
+        notes.append(text(4284));
     m_measure.reset();
 
     if (m_abandoned) {
@@ -397,6 +423,11 @@ void formMain::DownLoadFile()
     } else {
         if (!failed)
             finishReceived(eventPart, recording, eventReceived, eventMeasured, failed, eventBroken);
+        // What the row says beside its state, once the recording is in place.
+        if (!failed) {
+            for (const QString &note : std::as_const(notes))
+                emit Note(note);
+        }
         if (failed) {
             const QString removed = discard({&eventPart, &recording});
             emit ErrorMessage(removed.isEmpty() ? m_reason : m_reason + QLatin1Char(' ') + removed);

@@ -68,6 +68,9 @@ signals:
                         const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
     void Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
                 const QString &aTimeElapsed, bool aError, qint16 iRow);
+    // What the row says beside its state once the recording is in place: that it grew, that its size
+    // could not be checked.
+    void Note(const QString &sText);
 
 protected:
     void LogMessageHook(const QString &piece) override;
@@ -90,6 +93,8 @@ private:
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
     QString shortReason(const QString &name, qint64 received, qint64 expected) const;
     QString shortReason(const DownloadMeasure::Short &found) const;
+    // True, with the reason, once the receiver gave a size no recording can have.
+    bool outOfRange();
     // True, with the reason, when the whole recording fails its measure; an event file that fails
     // its own is told and not received.
     bool judgeReceived(bool &eventReceived, bool &eventBroken);
