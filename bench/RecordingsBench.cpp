@@ -1,7 +1,7 @@
 // The recordings view's bulk paths: fills of 10 to 10,000 recordings to the last row's date (dates by
 // MDTM from the simulated receiver's FTP server, directly or through a proxy that adds a LAN box's
 // latency), the window's stall against an FTP port that never answers, 2,000 queue rows added,
-// cleaned up, saved and loaded, and queue files of odd shapes loaded.
+// cleaned up, saved and loaded, and queue files of odd shapes and the most rows opened.
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "core/helpers/ByteText.h"
@@ -253,42 +253,75 @@ void BM_Queue2000RowsAddCleanupSaveLoad(benchmark::State &state)
 }
 BENCHMARK(BM_Queue2000RowsAddCleanupSaveLoad)->Unit(benchmark::kMillisecond);
 
-// Loads `content` as a queue file into the queue's grid, as the queue opens a file: with the grid's
-// painting off.
-void LoadQueueContent(benchmark::State &state, const QByteArray &content)
+// A queue file's line as this program writes it: a queued row of `name`.
+QByteArray QueueLine(const QByteArray &name)
+{
+    const QByteArray s("\\\\\\");
+    return s + name + s + "1.00 GB" + s + "1" + s + "192.168.0.9" + s + "/hdd/movie/" + name + s +
+           "/home/u/" + name + s.repeated(6) + "1073741824" + s + "root" + s + s + "21" + s + "0" + s +
+           "1:0:1:0:0:0:0:0:0:0:/hdd/movie/" + name + s + "0\r\n";
+}
+
+// Opens `content`, followed by `zeros` NUL bytes (sparse), as a queue file the way the queue opens
+// one: read and judged on a worker (read_ms), then taken into the grid with its painting off on the
+// window's thread (window_ms). The goal for any file: the window's thread under 100 ms.
+void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64 zeros = 0)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("odd.que"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(content);
+    file.resize(content.size() + zeros);
     file.close();
     qhs::ui::Grid grid;
     AddQueueColumns(grid);
+    double readMs = 0, windowMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         grid.Clear();
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        const QueueFileRows read = ReadQueueFile(path, QueueFileColumns());
+        readMs = std::max(readMs, clock.nsecsElapsed() / 1e6);
+        clock.restart();
         QString error;
-        grid.SetRedraw(false);
-        LoadQueueFile(grid, path, error);
-        grid.SetRedraw(true);
+        TakeQueueFile(grid, read, path, error);
+        windowMs = std::max(windowMs, clock.nsecsElapsed() / 1e6);
     }
+    state.counters["rows"] = grid.Rows();
+    state.counters["read_ms"] = readMs;
+    state.counters["window_ms"] = windowMs;
+    state.counters["window_goal_ms"] = 100;
 }
 
-// A queue file of many short lines read into the queue: 65,536 empty lines, or 100,000 short rows of
-// which the queue takes its 32,767. The goal is well under 100 ms each.
+// A queue file of many lines: 65,536 empty lines, 100,000 short rows of which the queue takes its
+// 32,767, the queue's most rows as this program writes them, 100 MB of empty lines, 1 GB of NUL bytes.
 void BM_QueueFileManyShortLines(benchmark::State &state)
 {
     const QByteArray s("\\\\\\");
-    LoadQueueContent(
-        state,
-        state.range(0) == 0
-            ? QByteArray("\n").repeated(65536)
-            : (s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n").repeated(100000));
-    state.SetLabel(state.range(0) == 0 ? "65,536 empty lines" : "100,000 short rows");
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        qint64 zeros;
+    } cases[] = {
+        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0},
+        {"100,000 short rows",
+         (s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) + "0\r\n")
+             .repeated(100000),
+         0},
+        {"32,767 rows as written",
+         "\xEF\xBB\xBF" + QueueLine("Recording of a long evening.ts").repeated(32767), 0},
+        {"100 MB of empty lines", QByteArray("\r\n").repeated(50 * 1024 * 1024), 0},
+        {"1 GB of NUL bytes", QByteArray(), qint64(1) << 30},
+    };
+    const auto &c = cases[state.range(0)];
+    LoadQueueContent(state, c.content, c.zeros);
+    state.SetLabel(c.name);
 }
-BENCHMARK(BM_QueueFileManyShortLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueFileManyShortLines)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A queue file from anywhere with tens of megabytes in one row, between two good rows: 48 MB of
 // separators past a row's cells, a 20 MB name, 20 MB of escapes, a 20 MB last cell. The goal is well
@@ -296,9 +329,7 @@ BENCHMARK(BM_QueueFileManyShortLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 void BM_QueueFileHugeRow(benchmark::State &state)
 {
     const QByteArray s("\\\\\\");
-    const auto row = [&](const QByteArray &name) {
-        return s + name + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0\r\n";
-    };
+    const auto row = [&](const QByteArray &name) { return QueueLine(name); };
     const struct
     {
         const char *name;
@@ -308,7 +339,8 @@ void BM_QueueFileHugeRow(benchmark::State &state)
          row("a.ts").replace("0\r\n", "0" + s.repeated(16 * 1024 * 1024) + "\r\n")},
         {"a 20 MB name", row(QByteArray(20 * 1024 * 1024, 'n'))},
         {"20 MB of escapes", row(QByteArray("\\x41").repeated(5 * 1024 * 1024))},
-        {"a 20 MB last cell", row("a.ts").replace("0\r\n", QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
+        {"a 20 MB last cell",
+         row("a.ts").replace("\\0\r\n", "\\" + QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
     };
     const auto &c = cases[state.range(0)];
     LoadQueueContent(state, "\xEF\xBB\xBF" + row("a.ts") + c.line + row("a.ts"));

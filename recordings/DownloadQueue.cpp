@@ -2,6 +2,7 @@
 #include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 #include <sys/stat.h>
@@ -95,6 +97,9 @@ DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_
 
 DownloadQueue::~DownloadQueue()
 {
+    // A queue file being read is not waited for.
+    if (m_stopQueueFileRead)
+        *m_stopQueueFileRead = true;
     ReleaseServer();
 }
 
@@ -689,15 +694,34 @@ void DownloadQueue::OpenQueueFile()
         Critical(text(1774));
         return;
     }
+    if (!m_queueFileRead.isEmpty()) {
+        Critical(text(4242) + QDir::toNativeSeparators(m_queueFileRead));
+        return;
+    }
     const QString path = ChooseQueueFile(false);
     if (path.isEmpty())
         return;
-    m_grid.SetRedraw(false);
-    m_grid.Clear();
+    // Read and judged on a worker, however large the file: the window goes on meanwhile, and the
+    // queue is replaced only by a file that is taken.
+    m_queueFileRead = path;
+    const QPointer<DownloadQueue> self(this);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopQueueFileRead = stop;
+    QueueFileRows read = CallInWorker(
+        [path, columns = QueueFileColumns(), stop] { return ReadQueueFile(path, columns, stop.get()); },
+        [stop] { *stop = true; });
+    // Gone or ending meanwhile: nothing more to say.
+    if (!self || *stop)
+        return;
+    m_queueFileRead.clear();
+    m_stopQueueFileRead.reset();
+    // A download begun while the file was read keeps the rows it reports to.
+    if (m_lcTarnwell) {
+        Critical(text(1774));
+        return;
+    }
     QString error;
-    const bool ok = LoadQueueFile(m_grid, path, error);
-    m_grid.SetRedraw(true);
-    if (!ok)
+    if (!TakeQueueFile(m_grid, read, path, error))
         Critical(error);
 }
 

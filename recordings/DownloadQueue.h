@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -130,6 +131,9 @@ private:
     QString m_destination;
     QByteArray m_recordingBefore;
     QByteArray m_eventBefore;
+    // The queue file being read (empty: none), and what ends its read.
+    QString m_queueFileRead;
+    std::shared_ptr<std::atomic<bool>> m_stopQueueFileRead;
 };
 
 } // namespace qhs::recordings

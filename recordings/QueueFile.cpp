@@ -26,10 +26,24 @@ const QLatin1StringView kSeparator("\\\\\\");
 // Starts a file whose cells are escaped (UTF-8's byte-order mark): a file without it was written
 // before cells were escaped and reads as it was written.
 const QByteArray kEscapedMark("\xEF\xBB\xBF");
-// The longest cell taken: sixteen times the longest path (4,096 bytes). A cell holds a name, a path
-// or a status text naming a few paths; anything longer is no row of a queue, and reading it would
-// hold up the window.
-constexpr qsizetype kMaxCellBytes = 64 * 1024;
+constexpr qsizetype kMaxCellBytes = kMaxQueueCellBytes;
+// The largest Bytes count taken: the queue holds it as a double, exact up to 2^53.
+constexpr qint64 kMostBytes = Q_INT64_C(9007199254740992);
+
+// Bytes and Files count in plain ASCII digits, whatever the locale: the reader takes nothing else.
+QString CountText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'f', 0);
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
 
 QString CellText(const QVariant &value)
 {
@@ -119,7 +133,9 @@ bool CellsFit(const QByteArray &cells)
 class LineReader
 {
 public:
-    explicit LineReader(QIODevice &file) : m_file(file) {}
+    LineReader(QIODevice &file, const std::atomic<bool> *stop) : m_file(file), m_stop(stop) {}
+
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
     bool atEnd() const { return m_at == m_piece.size() && m_file.atEnd(); }
 
@@ -151,12 +167,15 @@ private:
     bool fill()
     {
         constexpr qint64 kPiece = 64 * 1024;
+        if (stopped())
+            return false;
         m_piece = m_file.read(kPiece);
         m_at = 0;
         return !m_piece.isEmpty();
     }
 
     QIODevice &m_file;
+    const std::atomic<bool> *m_stop;
     QByteArray m_piece;
     qsizetype m_at = 0;
 };
@@ -173,25 +192,30 @@ QString FittingStatus(QString text)
     return text;
 }
 
-// Whether the cells the download takes as numbers (Bytes, Files count) read as whole numbers where
-// they are filled: a row that says "12ab" is no row the download can measure.
-bool NumbersRead(const QStringList &fields)
+// A count as the queue writes it: ASCII digits, from `least` to `most`. Read as an integer with its
+// range, never through a double: "1e3", "1.000" or "" are no count.
+bool ReadsAsCount(const QString &cell, qint64 least, qint64 most)
 {
-    const struct
-    {
-        int column;
-        double most;
-    } numbers[] = {{QueueColumn::Bytes, 9007199254740992.0}, {QueueColumn::FilesCount(), 32767}};
-    for (const auto &number : numbers) {
-        const QString cell = fields.value(number.column - 1);
-        if (cell.isEmpty())
-            continue;
-        bool ok = false;
-        const double value = CellNumber(cell, &ok);
-        if (!ok || !(value >= 0 && value <= number.most) || value != std::floor(value))
+    if (cell.isEmpty())
+        return false;
+    qint64 value = 0;
+    for (const QChar c : cell) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > most)
             return false;
     }
-    return true;
+    return value >= least;
+}
+
+// Whether a row's Bytes and Files count are what the download needs: a floor for the recording
+// (0: none) and at least the recording itself. A row with no files would ask for no recording and
+// judge the user's own file at its destination.
+bool CountsRead(const QStringList &fields, int filesColumn)
+{
+    return ReadsAsCount(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes) &&
+           ReadsAsCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
 }
 
 QString DecodeLine(const QByteArray &line)
@@ -209,27 +233,46 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
 {
     if (grid.Rows() == 0)
         return true;
+    const QByteArray separator(kSeparator.data(), kSeparator.size());
+    const int files = QueueColumn::FilesCount(), source = QueueColumn::Source(),
+              status = QueueColumn::Status();
     QByteArray bytes = kEscapedMark;
+    int tooLong = 0, firstTooLong = 0;
     for (int row = 1; row <= grid.Rows(); ++row) {
         bool numeric = false;
         if (CellNumber(grid.CellValue(row, QueueColumn::Action), &numeric) == QueueAction::Complete &&
             numeric)
             continue;
-        QStringList fields;
+        QByteArrayList fields;
+        bool fits = true;
         // The Source cell holds the receiver's byte path, as it always has.
-        for (int column = 1; column <= QueueColumn::Count; ++column)
-            fields.append(column == QueueColumn::Password   ? QString()
-                          : column == QueueColumn::Source() ? EscapeCell(SourcePath(grid, row))
-                          : column == QueueColumn::Status()
-                              ? EscapeCell(FittingStatus(CellText(grid.CellValue(row, column))))
-                              : EscapeCell(CellText(grid.CellValue(row, column))));
-        bytes += fields.join(kSeparator).toUtf8() + "\r\n";
+        for (int column = 1; column <= QueueColumn::Count; ++column) {
+            const QVariant value = grid.CellValue(row, column);
+            const QString cell = column == QueueColumn::Password ? QString()
+                                 : column == source              ? SourcePath(grid, row)
+                                 : column == status              ? FittingStatus(CellText(value))
+                                 : column == QueueColumn::Bytes || column == files ? CountText(value)
+                                                                                   : CellText(value);
+            fields.append(EscapeCell(cell).toUtf8());
+            fits = fits && fields.last().size() <= kMaxCellBytes;
+        }
+        // A file holds no row that its reader leaves out: no queue file is larger than the largest.
+        if (!fits) {
+            if (tooLong++ == 0)
+                firstTooLong = row;
+            continue;
+        }
+        bytes += fields.join(separator) + "\r\n";
     }
     try {
         StoredFile::Write(path, bytes);
     } catch (const RunTimeError &e) {
         error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
                 QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(e.lastDllError()));
+        return false;
+    }
+    if (tooLong > 0) {
+        error = mdLanguage::LoadLanguageString(4241).arg(tooLong).arg(firstTooLong);
         return false;
     }
     error.clear();
@@ -248,96 +291,128 @@ bool IsPlainFilePath(const QString &path)
     return !QFileInfo(path).isDir();
 }
 
-bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
+QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns,
+                            const std::atomic<bool> *stop)
 {
-    bool ok = true;
+    using Refusal = QueueFileRows::Refusal;
+    QueueFileRows read;
     QFile file;
     try {
         // What is not a file (a FIFO) is reported, never waited on.
         StoredFile::OpenForReading(file, path);
     } catch (const RunTimeError &) {
-        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
-        ok = false;
+        read.refusal = Refusal::Unreadable;
+        return read;
     }
-    const bool escaped = ok && file.peek(kEscapedMark.size()) == kEscapedMark;
+    if (file.size() > kMaxQueueFileBytes) {
+        read.refusal = Refusal::TooLarge;
+        return read;
+    }
+    const bool escaped = file.peek(kEscapedMark.size()) == kEscapedMark;
     if (escaped)
         file.skip(kEscapedMark.size());
     // Room for a row's cells and their separators, each cell at its longest, and the line end.
     const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
-    int lineNumber = 0, rowCount = 0, refused = 0, firstRefused = 0, unread = 0, firstUnread = 0;
-    const int destination = QueueColumn::Destination(), status = QueueColumn::Status(),
-              icon = QueueColumn::IconStatus();
-    LineReader reader(file);
-    std::vector<QStringList> rows;
-    while (ok && !reader.atEnd()) {
+    int lineNumber = 0, rowCount = 0;
+    LineReader reader(file, stop);
+    while (!reader.atEnd()) {
         bool cut = false;
         const QByteArray line = reader.readLine(bound, cut);
-        if (file.error() != QFileDevice::NoError)
+        if (file.error() != QFileDevice::NoError || reader.stopped())
             break;
         ++lineNumber;
         if (line.isEmpty())
             continue;
         // A row left out counts too: the file holds more rows than the queue takes.
         if (++rowCount > kMaxQueueRows) {
-            error = mdLanguage::LoadLanguageString(1775);
-            ok = false;
+            read.full = true;
             break;
         }
         // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
         // holds a cell too long for any row.
         const QByteArray cells = RowCells(line);
         if ((cut && cells.size() == line.size()) || !CellsFit(cells)) {
-            if (refused++ == 0)
-                firstRefused = lineNumber;
+            if (read.longRows++ == 0)
+                read.firstLongLine = lineNumber;
             continue;
         }
         QStringList fields = DecodeLine(cells).split(kSeparator);
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
-        if (!NumbersRead(fields)) {
-            if (unread++ == 0)
-                firstUnread = lineNumber;
+        if (!CountsRead(fields, columns.files)) {
+            if (read.unreadRows++ == 0)
+                read.firstUnreadLine = lineNumber;
             continue;
         }
-        rows.push_back(std::move(fields));
+        read.plainDestination.push_back(IsPlainFilePath(fields.value(columns.destination - 1)));
+        read.rows.push_back(std::move(fields));
     }
+    // A file read in part is not taken: the queue it replaced would be cut short.
+    if (file.error() != QFileDevice::NoError || reader.stopped()) {
+        read = QueueFileRows();
+        read.refusal = Refusal::Unreadable;
+    } else if (read.rows.empty()) {
+        read.refusal = Refusal::NoRow;
+    }
+    return read;
+}
+
+bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &path, QString &error)
+{
+    using Refusal = QueueFileRows::Refusal;
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));
+    const QString file = QDir::toNativeSeparators(path);
+    QStringList why;
+    if (read.full)
+        why.append(mdLanguage::LoadLanguageString(1775));
+    if (read.longRows > 0)
+        why.append(mdLanguage::LoadLanguageString(3900).arg(read.longRows).arg(read.firstLongLine));
+    if (read.unreadRows > 0)
+        why.append(mdLanguage::LoadLanguageString(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
+    switch (read.refusal) {
+    case Refusal::Unreadable:
+        error = mdLanguage::LoadLanguageString(1773) + file;
+        return false;
+    case Refusal::TooLarge:
+        error = mdLanguage::LoadLanguageString(4240) + file;
+        return false;
+    case Refusal::NoRow:
+        why.prepend(mdLanguage::LoadLanguageString(4112) + file);
+        error = why.join(QLatin1Char('\n'));
+        return false;
+    case Refusal::None:
+        break;
+    }
+    const int status = QueueColumn::Status(), icon = QueueColumn::IconStatus();
+    const bool redraw = grid.Redraw();
+    grid.SetRedraw(false);
+    grid.Clear();
     // The rows come into the grid in one step: one at a time, each would be announced on its own.
-    int row = rows.empty() ? 0 : grid.AddRows(int(rows.size()));
-    for (const QStringList &fields : rows) {
-        for (int k = 0; k < fields.size() && k < QueueColumn::Count; ++k)
-            grid.SetCellValue(row, k + 1, fields.at(k));
+    int row = grid.AddRows(int(read.rows.size()));
+    for (std::size_t k = 0; k < read.rows.size(); ++k, ++row) {
+        const QStringList &fields = read.rows[k];
+        for (int column = 1; column <= fields.size() && column <= QueueColumn::Count; ++column)
+            grid.SetCellValue(row, column, fields.at(column - 1));
         SetSourcePath(grid, row);
         // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
         // to a plain file path; a row that would is shown failed, with why.
         grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
-        if (!IsPlainFilePath(fields.value(destination - 1))) {
+        if (!read.plainDestination[k]) {
             grid.SetCellValue(row, QueueColumn::Action, QString::number(QueueAction::Failed));
             grid.SetCellValue(row, status, mdLanguage::LoadLanguageString(3123));
         }
         grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis,
                          StatusIcon(grid.CellValue(row, QueueColumn::Action)));
-        ++row;
     }
-    if (ok && file.error() != QFileDevice::NoError) {
-        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
-        ok = false;
-    }
-    if (ok && (refused > 0 || unread > 0)) {
-        QStringList why;
-        if (refused > 0)
-            why.append(mdLanguage::LoadLanguageString(3900).arg(refused).arg(firstRefused));
-        if (unread > 0)
-            why.append(mdLanguage::LoadLanguageString(4071).arg(unread).arg(firstUnread));
-        error = why.join(QLatin1Char('\n'));
-        ok = false;
-    }
-    if (ok && rowCount == 0) {
-        error = mdLanguage::LoadLanguageString(4112) + QDir::toNativeSeparators(path);
-        ok = false;
-    }
-    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));
-    return ok;
+    grid.SetRedraw(redraw);
+    error = why.join(QLatin1Char('\n'));
+    return why.isEmpty();
+}
+
+bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
+{
+    return TakeQueueFile(grid, ReadQueueFile(path, QueueFileColumns()), path, error);
 }
 
 } // namespace qhs::recordings

@@ -5,9 +5,15 @@
 // shows it decoded and keeps the bytes in its SourcePath column. Files written now start with
 // UTF-8's byte-order mark, and a backslash or control character inside a cell is written as "\xHH"
 // (two hex digits), so every line reads back cell for cell. A file without the mark reads as it
-// was written: no escapes, a line that is not UTF-8 read as Windows-1252.
+// was written: no escapes, a line that is not UTF-8 read as Windows-1252. Bytes and Files count
+// are plain ASCII digits in every locale.
+#include "recordings/QueueColumns.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <vector>
 
 namespace qhs::ui {
 class Grid;
@@ -15,18 +21,64 @@ class Grid;
 
 namespace qhs::recordings {
 
+// The longest cell a queue file holds: sixteen times the longest path (4,096 bytes). A cell holds a
+// name, a path or a status text naming a few paths; the writer cuts a status text to it and writes
+// no row with a longer cell, and the reader leaves out a row with one.
+constexpr qint64 kMaxQueueCellBytes = 64 * 1024;
+// The largest queue file this program writes: the byte-order mark and the queue's most rows, each
+// of 19 cells at their longest, joined by three backslashes and ended by CR LF (about 40.8 GB).
+// A larger file is no queue file and is refused before anything of it is read.
+constexpr qint64 kMaxQueueFileBytes =
+    3 + qint64(kMaxQueueRows) * (QueueColumn::Count * (kMaxQueueCellBytes + 3) - 3 + 2);
+
+// What a queue file holds, read and judged without the queue's grid: a worker may read it.
+struct QueueFileRows
+{
+    // Why nothing of the file is taken.
+    enum class Refusal { None, Unreadable, TooLarge, NoRow };
+    Refusal refusal = Refusal::None;
+    // The rows taken, their cells as read (columns 1 to 19), and whether each one's destination
+    // is a plain file path.
+    std::vector<QStringList> rows;
+    std::vector<bool> plainDestination;
+    // The file held more rows than the queue takes: the first ones are taken.
+    bool full = false;
+    // Rows left out for a cell longer than any (kMaxQueueCellBytes), and for a Bytes or Files
+    // count that is no number a queue row holds; the line of the first of each.
+    int longRows = 0, firstLongLine = 0;
+    int unreadRows = 0, firstUnreadLine = 0;
+};
+
 // Writes every row whose Action is not 4; nothing (and no file) for an empty grid. A status text is
-// cut to what a cell holds. The file is replaced only once it is complete. False with `error` set to the
-// message for the user.
+// cut to what a cell holds; a row with another cell longer than that is not written. The file is
+// replaced only once it is complete. False with `error` set to the message for the user when the
+// file could not be written or rows were not written.
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
 
-// Appends the file's rows to the grid (the caller empties it first), each with the icon of its
-// state and marked as read from a file. Stops at the queue's 32,767 rows. A row with a cell longer
-// than any name or path (64 KB) is left out, unread, and so is one whose Bytes or Files count is
-// filled with no whole number. False with `error` set to the message for the user when the file
-// can't be read, holds too many rows or none (empty lines are no rows), or rows were left out; what
-// was read stays in the grid. A row whose destination is not a plain file path is shown failed, with
-// why. Deletes "queue.que" in the program folder either way.
+// Where a row's Files count and destination are: the column positions, read where it is made.
+struct QueueFileColumns
+{
+    int files = QueueColumn::FilesCount();
+    int destination = QueueColumn::Destination();
+};
+
+// Reads and judges the queue file at `path`. Touches no widget and no language text, so it may run
+// on a worker. A file larger than kMaxQueueFileBytes is refused unread. Stops at the queue's 32,767
+// rows. A row with a cell longer than kMaxQueueCellBytes is left out, unread, and so is one whose
+// Bytes is not 0 to 2^53 or whose Files count is not 1 to 32,767, each in ASCII digits. A file with
+// no row taken (empty lines are no rows) is refused, and so is one that could not be read to its
+// end. `stop`, once set, ends the read as unreadable.
+QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns,
+                            const std::atomic<bool> *stop = nullptr);
+
+// Replaces the grid's rows by those of a file that was not refused, each with the icon of its state
+// and marked as read from a file; a row whose destination is not a plain file path is shown failed,
+// with why. A refused file leaves the grid as it was. False with `error` set to the message for the
+// user when the file was refused, held too many rows or rows were left out. Deletes "queue.que" in
+// the program folder either way.
+bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &path, QString &error);
+
+// ReadQueueFile and TakeQueueFile in one call, on the calling thread.
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error);
 
 // An absolute path in its plain form that names no folder and holds no control character.

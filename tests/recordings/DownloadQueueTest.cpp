@@ -18,6 +18,7 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WaitingFifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -752,6 +753,142 @@ TEST_F(DownloadQueueTest, OpeningAQueueFileWhileADownloadRunsIsRefused)
     EXPECT_EQ(grid.Rows(), 1);
 }
 
+// A file the queue refuses, for whatever reason, leaves the queue as it was: its queued row and its
+// completed row stay, and the message says why. A row with no file to download is no row: the
+// user's file at its destination is never taken for its recording.
+TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
+{
+    const QString own = folder.filePath(QStringLiteral("Own.ts"));
+    writeSized(own, 500000);
+    const QByteArray s("\\\\\\");
+    const auto line = [&](const QByteArray &files, const QByteArray &bytes) {
+        return s + "Own.ts" + s + s + files + s + s + "/hdd/movie/Own.ts" + s + own.toUtf8() + s.repeated(6) +
+               bytes + s.repeated(6) + "0\r\n";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        std::function<QString(const QString &path)> message;
+    };
+    const Case cases[] = {
+        {"a FIFO", {}, [](const QString &path) { return text(1773) + path; }},
+        {"larger than any queue file", {}, [](const QString &path) { return text(4240) + path; }},
+        {"only empty lines", QByteArray("\r\n").repeated(1000),
+         [](const QString &path) { return text(4112) + path; }},
+        {"not a queue file", "GIF89a\r\n\x01\x02\x03\r\n",
+         [](const QString &path) {
+             return text(4112) + path + QLatin1Char('\n') + text(4071).arg(2).arg(1);
+         }},
+        {"rows with no file or no floor", line("0", "0") + line("", "") + line("1e3", "1.000"),
+         [](const QString &path) {
+             return text(4112) + path + QLatin1Char('\n') + text(4071).arg(3).arg(1);
+         }},
+    };
+    add(QStringLiteral("Queued"), 10);
+    add(QStringLiteral("Done"), 10);
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("4"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("refused.que"));
+        QFile::remove(path);
+        std::optional<testsupport::WaitingFifo> fifo;
+        if (c.content.isNull() && std::string(c.name) == "a FIFO") {
+            fifo.emplace(path);
+            ASSERT_TRUE(fifo->made());
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content.isNull() ? line("1", "10") : c.content);
+            if (c.content.isNull()) {
+                ASSERT_TRUE(file.resize(kMaxQueueFileBytes + 1)); // sparse: no disk is filled
+            }
+        }
+        dialogtest::DialogScript script;
+        typeName(script, QStringLiteral("refused.que"));
+        QString message;
+        script.then([&](QWidget *box) {
+            message = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->accept();
+        });
+        queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+        EXPECT_EQ(message, c.message(path));
+        EXPECT_EQ(script.unexpected, 0);
+        ASSERT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Queued.ts"));
+        EXPECT_EQ(grid.CellValue(2, QueueColumn::Name()).toString(), QStringLiteral("Done.ts"));
+        EXPECT_EQ(actions(), (QStringList{"0", "4"}));
+    }
+    EXPECT_EQ(QFileInfo(own).size(), 500000);
+}
+
+// A queue file is read while the window goes on: a second open meanwhile is refused, naming the file
+// being read, and a download begun meanwhile keeps the rows it reports to. The queue gone meanwhile
+// ends the read and nothing more happens.
+TEST_F(DownloadQueueTest, AQueueFileIsReadWhileTheWindowGoesOn)
+{
+    const QByteArray s("\\\\\\");
+    const QByteArray row = s + "File.ts" + s + s + "1" + s + s + "/hdd/movie/File.ts" + s +
+                           folder.filePath(QStringLiteral("File.ts")).toUtf8() + s.repeated(6) + "10" +
+                           s.repeated(6) + "0\r\n";
+    const QString path = folder.filePath(QStringLiteral("long.que"));
+    {
+        // A row, then a line of 300 MB that no row holds: reading it takes a while.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row);
+        ASSERT_TRUE(file.resize(row.size() + 300 * 1024 * 1024));
+    }
+    add(QStringLiteral("Queued"), 10);
+    dialogtest::DialogScript script;
+    QStringList messages;
+    const auto note = [&](QWidget *box) {
+        messages << qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    };
+    // Once the file is chosen, the window goes on while it is read.
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("long.que"));
+        QMetaObject::invokeMethod(files, "accept");
+        QTimer::singleShot(0, queue.get(), [&] {
+            queue->OpenQueueFile();
+            queue->StartMovieDownload(1);
+        });
+    });
+    script.then(note);
+    script.then(note);
+    queue->OpenQueueFile();
+    EXPECT_EQ(messages, (QStringList{text(4242) + path, text(1774)}));
+    EXPECT_EQ(script.unexpected, 0);
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Queued.ts"));
+    EXPECT_EQ(action(1), QStringLiteral("1"));
+    ASSERT_EQ(scripted.size(), 1);
+    finish(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(1) == QLatin1String("2"); }));
+
+    // The queue goes with its window while the file is read.
+    const int seen = script.seen.size();
+    bool gone = false;
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("long.que"));
+        QMetaObject::invokeMethod(files, "accept");
+        QTimer::singleShot(0, [&] {
+            queue.reset();
+            gone = true;
+        });
+    });
+    queue->OpenQueueFile();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(script.seen.size(), seen + 1); // the file dialog, no message
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_EQ(grid.Rows(), 1);
+}
+
 TEST_F(DownloadQueueTest, NoRowBeyondTheServersRowNumbers)
 {
     grid.SetRedraw(false);
@@ -1214,8 +1351,8 @@ TEST_F(DownloadQueueTest, RowsFromAQueueFileWriteOnlyWhereTheUserAgreed)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray s("\\\\\\");
     for (const QByteArray &destination : {QByteArray("../../.bashrc"), existing.toUtf8()})
-        file.write(s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + destination + s.repeated(12) +
-                   "0\r\n");
+        file.write(s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s + destination + s.repeated(6) +
+                   "10" + s.repeated(6) + "0\r\n");
     file.close();
     dialogtest::DialogScript script;
     typeName(script, QStringLiteral("foreign.que"));

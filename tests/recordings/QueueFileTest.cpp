@@ -52,6 +52,18 @@ void addRow(Grid &grid, const QString &name, const QVariant &progress, const QSt
     grid.SetCellValue(row, QueueColumn::Action, action);
 }
 
+const QByteArray kSeparator("\\\\\\");
+
+// A queue file's line as this program writes it: a queued row of `name` into `destination`, with
+// its Files count and Bytes.
+QByteArray queueLine(const QByteArray &name, const QByteArray &destination, const QByteArray &files = "1",
+                     const QByteArray &bytes = "413600")
+{
+    const QByteArray &s = kSeparator;
+    return s + name + s + s + files + s + s + "/hdd/movie/a.ts" + s + destination + s.repeated(6) + bytes +
+           s.repeated(6) + "0\r\n";
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -159,13 +171,14 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
     const QString path = dir.filePath(QStringLiteral("old.que"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // Windows-1252 "ä" (0xE4) is no UTF-8; a short line; a line with a 20th field. Files count and
-    // Bytes hold numbers where they are filled.
+    // Windows-1252 "ä" (0xE4) is no UTF-8; a line that ends with Bytes; a line with a 20th field.
     const QByteArray s("\\\\\\");
     const QByteArray toDestination = s + "x" + s + "1" + s + "x" + s + "x" + s;
-    file.write(s + "M\xE4rz.ts" + toDestination + "/home/u/M\xE4rz.ts\r\n" + s + "short" + toDestination +
-               "/home/u/short.ts\r\n" + "f" + s + "f" + toDestination + "/home/u/f" + s +
-               QByteArray("f\\\\\\").repeated(5) + "1" + s + QByteArray("f\\\\\\").repeated(6) + "extra\r\n");
+    const QByteArray toBytes = s.repeated(6) + "1";
+    file.write(s + "M\xE4rz.ts" + toDestination + "/home/u/M\xE4rz.ts" + toBytes + "\r\n" + s + "short" +
+               toDestination + "/home/u/short.ts" + toBytes + "\r\n" + "f" + s + "f" + toDestination +
+               "/home/u/f" + s + QByteArray("f\\\\\\").repeated(5) + "1" + s +
+               QByteArray("f\\\\\\").repeated(6) + "extra\r\n");
     file.close();
     ASSERT_TRUE(LoadQueueFile(grid, path, error));
     ASSERT_EQ(grid.Rows(), 3);
@@ -180,8 +193,7 @@ TEST_F(QueueFileTest, ReadsAnsiLinesShortAndLongLines)
 TEST_F(QueueFileTest, SeparatorsPastTheRowsCellsAreNotRead)
 {
     const QByteArray s("\\\\\\");
-    const QByteArray cells =
-        s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0";
+    const QByteArray cells = queueLine("a.ts", "/home/u/a.ts").chopped(2);
     for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
         SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
         const QString path = writeFile(QStringLiteral("separators.que"),
@@ -293,7 +305,7 @@ TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreShownFailed)
     for (const auto &c : cases) {
         QByteArray destination = c.destination.toUtf8();
         destination.replace("\n", "\\x0A");
-        content += s + "x" + s + s + s + s + "/hdd/movie/x.ts" + s + destination + s.repeated(12) + "0\r\n";
+        content += queueLine("x", destination);
     }
     const QString path = dir.filePath(QStringLiteral("foreign.que"));
     QFile file(path);
@@ -324,8 +336,8 @@ TEST_F(QueueFileTest, AFileWithoutTheMarkReadsAsWritten)
     const QString path = dir.filePath(QStringLiteral("old.que"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(s + "Folge \\x41.ts" + s + "x" + s + s + s + "/hdd/movie/x.ts" + s +
-               "/home/u/Folge \\x41.ts\r\n");
+    file.write(s + "Folge \\x41.ts" + s + "x" + s + "1" + s + s + "/hdd/movie/x.ts" + s +
+               "/home/u/Folge \\x41.ts" + s.repeated(6) + "1\r\n");
     file.close();
     ASSERT_TRUE(LoadQueueFile(grid, path, error));
     ASSERT_EQ(grid.Rows(), 1);
@@ -339,9 +351,7 @@ TEST_F(QueueFileTest, AFileWithoutTheMarkReadsAsWritten)
 TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOut)
 {
     const QByteArray s("\\\\\\");
-    const auto row = [&](const QByteArray &name) {
-        return s + name + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(12) + "0\r\n";
-    };
+    const auto row = [&](const QByteArray &name) { return queueLine(name, "/home/u/a.ts"); };
     const struct
     {
         const char *name;
@@ -350,7 +360,7 @@ TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOut)
         {"a 20 MB name", "\xEF\xBB\xBF", row(QByteArray(20 * 1024 * 1024, 'n'))},
         {"20 MB of escapes", "\xEF\xBB\xBF", row(QByteArray("\\x41").repeated(5 * 1024 * 1024))},
         {"a 20 MB last cell", QByteArray(),
-         row("a.ts").replace("0\r\n", QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
+         row("a.ts").replace("\\0\r\n", "\\" + QByteArray(20 * 1024 * 1024, '0') + "\r\n")},
         {"one cell past the longest", QByteArray(), row(QByteArray(64 * 1024 + 1, 'n'))},
     };
     for (const auto &c : cases) {
@@ -384,16 +394,12 @@ TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
 }
 
-// A row whose size in bytes or number of files is filled with no whole number is left out with the
-// line it came from: the download would have no floor to hold the recording to. Empty cells and the
-// numbers of earlier builds read as ever.
-TEST_F(QueueFileTest, ARowWhoseNumbersDoNotReadIsLeftOutWithItsLine)
+// A row whose Bytes or Files count is not the plain digits this program writes, or out of their
+// range, is left out with the line it came from: read in any locale, a "1.000" or "1e3" is no
+// count, an empty Files count asks for no recording and an empty Bytes is no floor. The counts of
+// earlier builds read as ever.
+TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
 {
-    const QByteArray s("\\\\\\");
-    const auto row = [&](const QByteArray &files, const QByteArray &bytes) {
-        return s + "a.ts" + s + s + files + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) +
-               bytes + s.repeated(6) + "0\r\n";
-    };
     const struct
     {
         const char *name;
@@ -401,27 +407,85 @@ TEST_F(QueueFileTest, ARowWhoseNumbersDoNotReadIsLeftOutWithItsLine)
         bool taken;
     } cases[] = {
         {"as written", "2", "5368709120", true},
-        {"empty", "", "", true},
-        {"Bytes 12ab", "2", "12ab", false},
-        {"Bytes below 0", "2", "-1", false},
-        {"Bytes not whole", "2", "1,5", false},
+        {"no floor, one file", "1", "0", true},
+        {"the most of each", "32767", "9007199254740992", true},
+        {"Files count empty", "", "413600", false},
+        {"Files count 0", "0", "413600", false},
+        {"Files count 1e3", "1e3", "413600", false},
+        {"Files count 1.0", "1.0", "413600", false},
         {"Files count x", "x", "413600", false},
         {"Files count past the queue's", "40000", "413600", false},
+        {"Bytes empty", "2", "", false},
+        {"Bytes a blank", "2", " ", false},
+        {"Bytes 1e3", "2", "1e3", false},
+        {"Bytes 1.000", "2", "1.000", false},
+        {"Bytes 1,5", "2", "1,5", false},
+        {"Bytes 12ab", "2", "12ab", false},
+        {"Bytes below 0", "2", "-1", false},
+        {"Bytes with a sign", "2", "+1", false},
+        {"Bytes 2^53 + 1", "2", "9007199254740993", false},
+        {"Bytes past 64 bits", "2", "99999999999999999999999", false},
+        {"Bytes in other digits", "2", "\xD9\xA5", false},
     };
     QByteArray content;
-    for (const auto &c : cases)
-        content += row(c.files, c.bytes);
-    for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
-        SCOPED_TRACE(mark.isEmpty() ? "without the mark" : "with the mark");
-        Grid loaded;
-        addColumns(loaded);
-        EXPECT_FALSE(LoadQueueFile(loaded, writeFile(QStringLiteral("numbers.que"), mark + content), error));
-        EXPECT_EQ(error, recordingstest::text(4071).arg(5).arg(3));
-        QStringList taken;
-        for (int r = 1; r <= loaded.Rows(); ++r)
-            taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());
-        EXPECT_EQ(taken, (QStringList{QStringLiteral("5368709120"), QString()}));
+    QStringList expected;
+    for (const auto &c : cases) {
+        content += queueLine("a.ts", "/home/u/a.ts", c.files, c.bytes);
+        if (c.taken)
+            expected.append(QString::fromLatin1(c.bytes));
     }
+    // Read alike in a locale with a decimal comma and in one with a decimal point.
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const QByteArray &mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+            SCOPED_TRACE(
+                (locale.name() + (mark.isEmpty() ? " without the mark" : " with the mark")).toStdString());
+            Grid loaded;
+            EXPECT_FALSE(load(loaded, writeFile(QStringLiteral("numbers.que"), mark + content)));
+            EXPECT_EQ(error, recordingstest::text(4071).arg(int(std::size(cases)) - 3).arg(4));
+            QStringList taken;
+            for (int r = 1; r <= loaded.Rows(); ++r)
+                taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());
+            EXPECT_EQ(taken, expected);
+        }
+    }
+}
+
+// Bytes and Files count are written in ASCII digits in a locale with digits of its own, and read back.
+TEST_F(QueueFileTest, CountsAreWrittenInAsciiDigitsInEveryLocale)
+{
+    const QLocale own(QLocale::Arabic, QLocale::Egypt);
+    ASSERT_NE(own.toString(5), QStringLiteral("5")) << "the locale writes ASCII digits";
+    QLocale::setDefault(own);
+    addRow(grid, QStringLiteral("A.ts"), QVariant(), QStringLiteral("0"));
+    grid.SetCellValue(1, QueueColumn::FilesCount(), 5);
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    ASSERT_TRUE(WriteQueueFile(grid, path, error)) << error.toStdString();
+    const QList<QByteArray> cells = readAll(path).chopped(2).split('\\');
+    ASSERT_EQ(cells.size(), 3 * 18 + 1);
+    EXPECT_EQ(cells.at(3 * (QueueColumn::FilesCount() - 1)), QByteArray("5"));
+    EXPECT_EQ(cells.at(3 * (QueueColumn::Bytes - 1)), QByteArray("5368709120"));
+    Grid loaded;
+    ASSERT_TRUE(load(loaded, path)) << error.toStdString();
+    ASSERT_EQ(loaded.Rows(), 1);
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Bytes).toString(), QStringLiteral("5368709120"));
+}
+
+// A file larger than any queue file this program writes is refused before it is read, naming it.
+TEST_F(QueueFileTest, AFileLargerThanAnyQueueFileIsRefusedUnread)
+{
+    const QString path = dir.filePath(QStringLiteral("huge.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(queueLine("a.ts", "/home/u/a.ts"));
+    // Sparse: no disk is filled.
+    ASSERT_TRUE(file.resize(kMaxQueueFileBytes + 1));
+    file.close();
+    addRow(grid, QStringLiteral("Queued.ts"), QVariant(), QStringLiteral("0"));
+    EXPECT_FALSE(LoadQueueFile(grid, path, error));
+    EXPECT_EQ(error, recordingstest::text(4240) + path);
+    ASSERT_EQ(grid.Rows(), 1);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Queued.ts"));
 }
 
 // Only rows count toward the queue's rows: a file of rows stops where the queue is full, and one of
@@ -429,7 +493,8 @@ TEST_F(QueueFileTest, ARowWhoseNumbersDoNotReadIsLeftOutWithItsLine)
 TEST_F(QueueFileTest, ManyShortLinesOnlyRowsCountTowardTheQueue)
 {
     const QByteArray s("\\\\\\");
-    const QByteArray shortRow = s + "a.ts" + s + s + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts\r\n";
+    const QByteArray shortRow =
+        s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) + "0\r\n";
     const QString full = recordingstest::text(1775);
     const struct
     {
