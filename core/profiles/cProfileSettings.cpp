@@ -1,12 +1,18 @@
 #include "core/profiles/cProfileSettings.h"
 
+#include "core/dialogs/frmSplash.h"
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
+
+#include <QMessageBox>
+#include <algorithm>
+#include <optional>
 
 namespace qhs {
 
@@ -17,6 +23,41 @@ QString indexed(const char *key, qint32 i)
 {
     return QLatin1String(key) + QString::number(i);
 }
+
+// Opens the stored passwords. One that can't be opened stays as it was stored, so that the next save
+// keeps it. True when the key was lost, which is reported once: a new key is made here, which opens
+// none of them on the next start either (and says nothing then).
+bool openPasswords(const std::vector<cProfileSettings::ProfilePtr> &items)
+{
+    const bool sealed = std::any_of(items.begin(), items.end(), [](const cProfileSettings::ProfilePtr &p) {
+        return ProtectedData::IsProtected(p->SealedPasswort);
+    });
+    QByteArray key;
+    ProtectedData::KeyFound found = ProtectedData::KeyFound::Read;
+    QString unreadable;
+    if (sealed) {
+        try {
+            key = ProtectedData::UserKey({}, &found);
+        } catch (const RunTimeError &e) {
+            unreadable = e.description();
+        }
+    }
+    bool unopened = false;
+    for (const cProfileSettings::ProfilePtr &profile : items) {
+        if (const std::optional<QString> clear = ProtectedData::Open(profile->SealedPasswort, key)) {
+            profile->Passwort = *clear;
+            profile->SealedPasswort.clear();
+        } else {
+            unopened = true;
+        }
+    }
+    if (!unopened || unreadable.isEmpty())
+        return unopened && found == ProtectedData::KeyFound::Made;
+    QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"),
+                         mdLanguage::LoadLanguageString(4221).arg(unreadable), QMessageBox::Ok);
+    return false;
+}
+
 } // namespace
 
 QString cProfileSettings::FilePath()
@@ -90,15 +131,21 @@ void cProfileSettings::SaveProfiles()
 
 void cProfileSettings::WriteProfilesFile() const
 {
+    // The key is fetched before the list is walked: it may tell the user that it was replaced.
+    const bool sealing = std::any_of(m_items.begin(), m_items.end(),
+                                     [](const ProfilePtr &p) { return !p->Passwort.isEmpty(); });
+    const QByteArray key = sealing ? ProtectedData::UserKey() : QByteArray();
     PropertyBag bag;
     bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
     bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
     for (qint32 i = 1; i <= Count(); ++i) {
         const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
+        const QString stored =
+            profile.Passwort.isEmpty() ? profile.SealedPasswort : ProtectedData::Seal(profile.Passwort, key);
         bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
         bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
         bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
-        bag.WriteProperty(indexed("Passwort", i), ProtectedData::Protect(profile.Passwort), kEmpty);
+        bag.WriteProperty(indexed("Passwort", i), stored, kEmpty);
         bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
         bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
     }
@@ -114,7 +161,6 @@ void cProfileSettings::LoadProfiles()
         const QString path = FilePath();
         if (!BagFile::Exists(path))
             return;
-        bool unreadablePassword = false;
         std::vector<ProfilePtr> items;
         qint16 active = 0;
         const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
@@ -130,12 +176,8 @@ void cProfileSettings::LoadProfiles()
                 profile->ProfileName = text("Name", i);
                 profile->IP = text("IP", i);
                 profile->UserName = text("UserName", i);
-                try {
-                    profile->Passwort = ProtectedData::Unprotect(text("Passwort", i));
-                } catch (const RunTimeError &) {
-                    // Keep the profile; its password must be entered again (reported below).
-                    unreadablePassword = true;
-                }
+                // Opened below, once the file is read.
+                profile->SealedPasswort = text("Passwort", i);
                 profile->HTTPPort = text("HTTPPort", i);
                 profile->TelnetPort = text("TelnetPort", i);
                 items.push_back(profile);
@@ -146,6 +188,7 @@ void cProfileSettings::LoadProfiles()
             m_active = 0;
             return;
         }
+        const bool unopened = openPasswords(items);
         m_active = active;
         for (const ProfilePtr &profile : items) {
             m_items.push_back(profile);
@@ -153,8 +196,8 @@ void cProfileSettings::LoadProfiles()
             if (qint32(m_items.size()) == m_active)
                 CurrentProfile = profile;
         }
-        if (unreadablePassword)
-            ProtectedData::Unprotect(QStringLiteral("QHSP1:"));
+        if (unopened)
+            ProtectedData::CantOpen();
     });
 }
 

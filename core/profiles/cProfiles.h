@@ -12,6 +12,9 @@ public:
     QString IP;
     QString UserName;
     QString Passwort;
+    // A stored password that could not be opened, as it was stored: written back as it is while no
+    // new password is set.
+    QString SealedPasswort;
     QString HTTPPort;
     QString TelnetPort;
 };

@@ -212,7 +212,11 @@ void frmNewProfiles::cmdSave_Click()
             profile->HTTPPort = httpPort;
             profile->TelnetPort = telnetPort;
             profile->UserName = txtUser->text();
-            profile->Passwort = txtPasswort->text();
+            // A stored password that could not be opened is kept until the user sets one.
+            if (txtPasswort->isModified() || txtPasswort->text() != profile->Passwort) {
+                profile->Passwort = txtPasswort->text();
+                profile->SealedPasswort.clear();
+            }
         } else {
             ProfileList->Add(txtName->text(), txtIP->text(), txtUser->text(), txtPasswort->text(), telnetPort,
                              httpPort, QString());

@@ -6,18 +6,26 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qhs::ProtectedData {
 
-QString Protect(const QString &clear);
-// A value not in protected form is returned as it is (a clear password). A protected value that
-// can't be opened (key file lost or changed) raises an error that names no secret.
-QString Unprotect(const QString &stored);
+// The protected form of `clear` under `key`; an empty password stays empty.
+QString Seal(const QString &clear, const QByteArray &key);
+// The clear text of `stored`; a value not in protected form is a clear password and returned as it
+// is. Nothing when `key` can't open it.
+std::optional<QString> Open(const QString &stored, const QByteArray &key);
+// Raises the error that stored passwords can't be opened as their key was lost; it names no secret.
+[[noreturn]] void CantOpen();
 bool IsProtected(const QString &stored);
 QString KeyFilePath();
+// How the user's key was come by: read, made (there was none) or made in the place of a damaged one.
+enum class KeyFound { Read, Made, Replaced };
 // The user's key, made on first use. The key file is created once: a copy of the program that finds
 // one another copy made meanwhile uses that. `beforeCreate` runs between finding no key and making
-// one (tests put another copy's key step there).
-QByteArray UserKey(const std::function<void()> &beforeCreate = {});
+// one (tests put another copy's key step there). A damaged key file is set aside and a new key made,
+// and the user is told once that the saved passwords must be entered again. A key file that can't be
+// read raises an error with the reason and changes nothing.
+QByteArray UserKey(const std::function<void()> &beforeCreate = {}, KeyFound *found = nullptr);
 
 } // namespace qhs::ProtectedData

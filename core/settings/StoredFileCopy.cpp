@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -190,13 +191,26 @@ int StoredFileCopy::create()
     else if (::linkat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
                       0) != 0)
         err = errno;
+    if (err && err != EEXIST && !m_unnamed) {
+        err = ::renameat2(m_target.folder(), m_temp.constData(), m_target.folder(),
+                          m_target.name().constData(), RENAME_NOREPLACE) == 0
+                  ? 0
+                  : errno;
+        if (!err)
+            m_temp.clear();
+    }
     const int closed = close();
     return err ? err : closed;
 }
 
 void StoredFileCopy::removeLeftovers() const
 {
-    const int listing = ::openat(m_target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    removeLeftoversOf(m_target);
+}
+
+void StoredFileCopy::removeLeftoversOf(const StoredFileTarget &target)
+{
+    const int listing = ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
         return;
     DIR *folder = ::fdopendir(listing);
@@ -206,10 +220,10 @@ void StoredFileCopy::removeLeftovers() const
     }
     while (const dirent *entry = ::readdir(folder)) {
         const QByteArray name(entry->d_name);
-        if (!isLeftoverOf(name, m_target.name()))
+        if (!isLeftoverOf(name, target.name()))
             continue;
         const int fd =
-            ::openat(m_target.folder(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            ::openat(target.folder(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held
@@ -217,8 +231,8 @@ void StoredFileCopy::removeLeftovers() const
         };
         // A copy a running save holds is locked; it stays.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            stillNamed(m_target.folder(), name, fd))
-            ::unlinkat(m_target.folder(), entry->d_name, 0);
+            stillNamed(target.folder(), name, fd))
+            ::unlinkat(target.folder(), entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(folder);

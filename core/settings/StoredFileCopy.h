@@ -27,10 +27,12 @@ public:
     int write(const QByteArray &bytes);
     // Puts the copy in the place of the file; 0 or the system's error.
     int replace();
-    // Puts the copy in place only where no file is yet: 0, EEXIST or another error.
+    // Puts the copy in place only where no file is yet: 0, EEXIST or another error. A named copy is
+    // renamed there where the file system has no hard links.
     int create();
     // Removes the copies earlier saves of the file left behind.
     void removeLeftovers() const;
+    static void removeLeftoversOf(const StoredFileTarget &target);
 
 private:
     int linkUnnamed(const QByteArray &as) const;

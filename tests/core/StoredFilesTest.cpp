@@ -615,62 +615,6 @@ TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
     EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
 }
 
-// With no key yet, a second copy of the program that makes its key while the first one makes its
-// own leaves one key, which both use.
-TEST_F(StoredFilesTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
-{
-    makeDataFolder();
-    QByteArray second;
-    const QByteArray first = ProtectedData::UserKey([&] { second = ProtectedData::UserKey(); });
-    EXPECT_EQ(first.size(), 32);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()), first);
-    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
-    // Widened by hand, it is narrowed again when it is read.
-    ASSERT_EQ(::chmod(QFile::encodeName(ProtectedData::KeyFilePath()).constData(), 0644), 0);
-    EXPECT_EQ(ProtectedData::UserKey(), first);
-    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
-}
-
-// The child half of the next test: one copy of the program making the key, meeting the other copy
-// after both found none, and keeping the key it got.
-TEST(ProfilesKey, OneOfTwoCopies)
-{
-    const QString me = qEnvironmentVariable("QHS_KEY_COPY");
-    if (me.isEmpty())
-        GTEST_SKIP() << "the child half of StoredFilesTest.TwoCopiesSavingAtOnceKeepThePassword";
-    const QString other = qEnvironmentVariable("QHS_KEY_OTHER");
-    const QByteArray key = ProtectedData::UserKey([&] {
-        writeRaw(me + QStringLiteral(".ready"), "");
-        ASSERT_TRUE(
-            testsupport::waitFor([&] { return QFileInfo::exists(other + QStringLiteral(".ready")); }, 30000));
-    });
-    writeRaw(me, key);
-}
-
-TEST_F(StoredFilesTest, TwoCopiesSavingAtOnceKeepThePassword)
-{
-    makeDataFolder();
-    const QStringList copies{home() + QStringLiteral("/first"), home() + QStringLiteral("/second")};
-    std::vector<std::unique_ptr<QProcess>> programs;
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QHS_KEY_COPY"), copies[i]);
-        environment.insert(QStringLiteral("QHS_KEY_OTHER"), copies[1 - i]);
-        auto &program = *programs.emplace_back(std::make_unique<QProcess>());
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});
-    }
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(programs[i]->waitForFinished(60000));
-        EXPECT_EQ(programs[i]->exitCode(), 0) << programs[i]->readAll().toStdString();
-        // The key each sealed its passwords with is the one on the disk.
-        EXPECT_EQ(readAll(copies[i]).toHex(), readAll(ProtectedData::KeyFilePath()).toHex());
-    }
-}
-
 // A FIFO in the place of the settings or the profiles is reported and set aside, never waited on.
 TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
 {

@@ -1,0 +1,259 @@
+#include "core/settings/UserKeyFile.h"
+
+#include "core/errors/RunTimeError.h"
+#include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileCopy.h"
+#include "core/settings/StoredFileTarget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qhs::UserKeyFile {
+
+namespace {
+
+enum class State { Read, Missing, Damaged };
+
+struct Found
+{
+    State state = State::Missing;
+    QByteArray key;
+};
+
+[[noreturn]] void fail(const QString &what, const QString &path, int err)
+{
+    throw RunTimeError(
+        ErrPathAccess,
+        QStringLiteral("%1 %2: %3")
+            .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))),
+        QStringLiteral("ProtectedData"), err);
+}
+
+// Errors of a file system that has no hard links, unnamed files or exclusive renames.
+bool unsupported(int err)
+{
+    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
+}
+
+// Whether `fd` is still the file named `name` in `folder`.
+bool stillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
+// Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
+// so none sees another's key half written. Where the folder can't be locked, none waits.
+class FolderLock
+{
+public:
+    explicit FolderLock(const StoredFileTarget &target)
+        : m_fd(::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+Found read(const StoredFileTarget &target, const QString &path)
+{
+    Found found;
+    struct stat st
+    {
+    };
+    if (::fstatat(target.folder(), target.name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            fail(QStringLiteral("Can't read the key file"), path, errno);
+        return found;
+    }
+    // Only a regular file is opened: a FIFO or a device in its place is never waited on.
+    found.state = State::Damaged;
+    if (!S_ISREG(st.st_mode))
+        return found;
+    const int fd =
+        ::openat(target.folder(), target.name().constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Found();
+        fail(QStringLiteral("Can't read the key file"), path, errno);
+    }
+    QByteArray key(crypto_secretbox_KEYBYTES + 1, '\0');
+    qsizetype size = 0;
+    int err = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Kept private even if its permissions were widened, through the open file.
+        if (st.st_mode & 077)
+            ::fchmod(fd, S_IRUSR | S_IWUSR);
+        while (size < key.size()) {
+            const ssize_t n = ::read(fd, key.data() + size, static_cast<size_t>(key.size() - size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : 0;
+                break;
+            }
+            size += n;
+        }
+    } else {
+        size = -1;
+    }
+    ::close(fd);
+    if (err)
+        fail(QStringLiteral("Can't read the key file"), path, err);
+    if (size == crypto_secretbox_KEYBYTES) {
+        found.state = State::Read;
+        found.key = key.left(size);
+    }
+    return found;
+}
+
+// Moves the damaged key to "<name>.damaged" (".damaged.2", ... when that is taken) beside it.
+QString setAside(const StoredFileTarget &target, const QString &path)
+{
+    for (int n = 1; n < 100; ++n) {
+        const QByteArray suffix = ".damaged" + (n == 1 ? QByteArray() : '.' + QByteArray::number(n));
+        const QByteArray aside = target.name() + suffix;
+        int err = ::renameat2(target.folder(), target.name().constData(), target.folder(), aside.constData(),
+                              RENAME_NOREPLACE) == 0
+                      ? 0
+                      : errno;
+        if (unsupported(err)) {
+            // Without an exclusive rename: only copies of the program set keys aside, under the lock.
+            struct stat st
+            {
+            };
+            if (::fstatat(target.folder(), aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                err = EEXIST;
+            else
+                err = ::renameat(target.folder(), target.name().constData(), target.folder(),
+                                 aside.constData()) == 0
+                          ? 0
+                          : errno;
+        }
+        if (!err)
+            return path + QString::fromLatin1(suffix);
+        if (err != EEXIST)
+            fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, err);
+    }
+    fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, EEXIST);
+}
+
+// Reads the key; a damaged one is judged again under the lock (another copy may be writing it) and
+// then set aside, which leaves none.
+Found readOrSetAside(const StoredFileTarget &target, const QString &path, QString &aside)
+{
+    Found found = read(target, path);
+    if (found.state != State::Damaged)
+        return found;
+    const FolderLock lock(target);
+    found = read(target, path);
+    if (found.state == State::Damaged) {
+        aside = setAside(target, path);
+        found = Found();
+    }
+    return found;
+}
+
+// Creates the key under its own name, where neither a link nor a rename can put it there whole.
+bool createInPlace(const StoredFileTarget &target, const QString &path, const QByteArray &key)
+{
+    const FolderLock lock(target);
+    const int fd = ::openat(target.folder(), target.name().constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        fail(QStringLiteral("Can't create"), path, errno);
+    }
+    int err = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+    for (qsizetype written = 0; !err && written < key.size();) {
+        const ssize_t n = ::write(fd, key.constData() + written, static_cast<size_t>(key.size() - written));
+        if (n < 0 && errno != EINTR)
+            err = errno;
+        written += std::max<ssize_t>(n, 0);
+    }
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    // The check: the file under the key's name is still the one written here.
+    const bool ours = stillNamed(target.folder(), target.name(), fd);
+    if (err && ours)
+        ::unlinkat(target.folder(), target.name().constData(), 0);
+    ::close(fd);
+    if (err)
+        fail(QStringLiteral("Can't create"), path, err);
+    return ours;
+}
+
+// Writes `key` as the key file only where none is yet; false when another copy made one meanwhile.
+bool create(const StoredFileTarget &target, const QString &path, const QByteArray &key)
+{
+    StoredFile::Options options;
+    options.ownerOnly = true;
+    // An unnamed copy can only be linked: a named one can be renamed where links are refused.
+    for (const bool named : {false, true}) {
+        options.namedCopy = named;
+        try {
+            return StoredFile::Create(path, key, options);
+        } catch (const RunTimeError &e) {
+            if (!unsupported(e.lastDllError()))
+                throw;
+        }
+    }
+    return createInPlace(target, path, key);
+}
+
+} // namespace
+
+Key Get(const QString &path, const std::function<void()> &beforeCreate)
+{
+    Key key;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const StoredFileTarget target(path);
+    Found found = readOrSetAside(target, path, key.setAside);
+    if (found.state == State::Missing) {
+        if (beforeCreate)
+            beforeCreate();
+        QByteArray made(crypto_secretbox_KEYBYTES, '\0');
+        randombytes_buf(made.data(), static_cast<size_t>(made.size()));
+        if (create(target, path, made)) {
+            found.key = made;
+            key.made = true;
+        } else {
+            // Another copy of the program made it meanwhile: its key is the one.
+            found = readOrSetAside(target, path, key.setAside);
+            if (found.state != State::Read)
+                fail(QStringLiteral("The key file was made and is gone again:"), path, ENOENT);
+        }
+    }
+    // A copy of the key that a killed creation left beside it is never needed again.
+    StoredFileCopy::removeLeftoversOf(target);
+    key.bytes = found.key;
+    return key;
+}
+
+} // namespace qhs::UserKeyFile

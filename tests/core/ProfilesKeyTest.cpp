@@ -1,0 +1,405 @@
+// profiles.key: made once on every file system, set aside when damaged, reached only through the
+// links the writer follows; and profiles.dat keeps every sealed password its key can't open.
+#include "core/errors/RunTimeError.h"
+#include "core/settings/BagFile.h"
+#include "core/settings/PropertyBag.h"
+#include "core/settings/ProtectedData.h"
+#include "tests/core/CoreFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace qhs;
+using coretest::CoreTest;
+using coretest::ModalAnswerer;
+using testsupport::readAll;
+using testsupport::writeRaw;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    ::lstat(native(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+// Keeps the text of every message box and presses its OK.
+void takeMessages(ModalAnswerer &answerer, QStringList &messages, int count)
+{
+    for (int i = 0; i < count; ++i)
+        answerer.then([&messages](QWidget *dialog) {
+            messages << qobject_cast<QMessageBox *>(dialog)->text();
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
+}
+
+QString storedPassword(int profile)
+{
+    PropertyBag bag;
+    bag.setContents(BagFile::Read(cProfileSettings::FilePath()));
+    return PropertyBag::toText(bag.ReadProperty(QStringLiteral("Passwort%1").arg(profile), QString()));
+}
+
+QStringList copiesOfTheKey(const QString &folder)
+{
+    return QDir(folder).entryList(QStringList{QStringLiteral(".qhs-*")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Root reads what permissions refuse: for as long as this lives, the thread's root does not.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+class ProfilesKeyTest : public CoreTest
+{
+protected:
+    // Two profiles with passwords, saved: their stored (sealed) passwords.
+    QStringList saveTwoProfiles()
+    {
+        makeDataFolder();
+        ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"),
+                         QStringLiteral("pw-a"), QStringLiteral("23"), QStringLiteral("80"));
+        ProfileList->Add(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("root"),
+                         QStringLiteral("pw-b"), QStringLiteral("23"), QStringLiteral("80"));
+        ProfileList->WriteProfilesFile();
+        return {storedPassword(1), storedPassword(2)};
+    }
+    void load()
+    {
+        ProfileList = std::make_shared<cProfileSettings>();
+        ProfileList->LoadProfiles();
+    }
+    // Copies of this test program running the key's child half at once, with `more` set for them;
+    // each ends with the key it got.
+    void runCopies(int count, const QProcessEnvironment &more)
+    {
+        QStringList copies;
+        for (int i = 0; i < count; ++i)
+            copies << home() + QStringLiteral("/copy-%1").arg(i);
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < count; ++i) {
+            QFile::remove(copies[i]);
+            QFile::remove(copies[i] + QStringLiteral(".ready"));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QHS_KEY_COPY"), copies[i]);
+            environment.insert(QStringLiteral("QHS_KEY_OTHER"), copies[(i + 1) % count]);
+            environment.insert(more);
+            auto &program = *programs.emplace_back(std::make_unique<QProcess>());
+            program.setProcessEnvironment(environment);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            program.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});
+        }
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(programs[i]->waitForFinished(60000));
+            const QByteArray output = programs[i]->readAll();
+            EXPECT_EQ(programs[i]->exitCode(), 0) << output.toStdString();
+            EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+            // The key each sealed its passwords with is the one on the disk.
+            EXPECT_EQ(readAll(copies[i]).toHex(), readAll(ProtectedData::KeyFilePath()).toHex());
+        }
+    }
+    // The preload that takes from the file system what `mode` names.
+    static QProcessEnvironment withoutLinks(const char *mode)
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           testsupport::libDir() + "/libqhs-fs-without-links.so");
+        environment.insert(QStringLiteral("QHS_FS_SHIM"), QString::fromLatin1(mode));
+        // In the sanitizer build, the preload comes before the sanitizer's run-time library.
+        const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        return environment;
+    }
+};
+
+} // namespace
+
+// With no key yet, a second copy of the program that makes its key while the first one makes its
+// own leaves one key, which both use.
+TEST_F(ProfilesKeyTest, AKeyMadeMeanwhileByAnotherCopyIsUsed)
+{
+    makeDataFolder();
+    QByteArray second;
+    const QByteArray first = ProtectedData::UserKey([&] { second = ProtectedData::UserKey(); });
+    EXPECT_EQ(first.size(), 32);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()), first);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+    // Widened by hand, it is narrowed again when it is read.
+    ASSERT_EQ(::chmod(QFile::encodeName(ProtectedData::KeyFilePath()).constData(), 0644), 0);
+    EXPECT_EQ(ProtectedData::UserKey(), first);
+    EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+}
+
+// The child half of the tests below: one copy of the program making the key, meeting the other copy
+// after both found none, and keeping the key it got.
+TEST(ProfilesKey, OneOfTwoCopies)
+{
+    const QString me = qEnvironmentVariable("QHS_KEY_COPY");
+    if (me.isEmpty())
+        GTEST_SKIP() << "the child half of ProfilesKeyTest.TwoCopiesSavingAtOnceKeepThePassword";
+    if (qEnvironmentVariable("QHS_FS_SHIM").startsWith(QLatin1String("no-links"))) {
+        // The preload is in force.
+        writeRaw(me + QStringLiteral(".probe"), "");
+        errno = 0;
+        EXPECT_NE(::linkat(AT_FDCWD, native(me + QStringLiteral(".probe")).constData(), AT_FDCWD,
+                           native(me + ".linked").constData(), 0),
+                  0);
+        EXPECT_EQ(errno, EPERM);
+    }
+    const QString other = qEnvironmentVariable("QHS_KEY_OTHER");
+    const QByteArray key = ProtectedData::UserKey([&] {
+        writeRaw(me + QStringLiteral(".ready"), "");
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return QFileInfo::exists(other + QStringLiteral(".ready")); }, 30000));
+    });
+    writeRaw(me, key);
+}
+
+TEST_F(ProfilesKeyTest, TwoCopiesSavingAtOnceKeepThePassword)
+{
+    makeDataFolder();
+    runCopies(2, {});
+}
+
+// Where the file system has no hard links, the key is put in place by an exclusive rename, and
+// without that by an exclusive creation of its own name: once, whole, owner-only, nothing beside it.
+TEST_F(ProfilesKeyTest, IsMadeOnceWhereTheFileSystemHasNoHardLinks)
+{
+    makeDataFolder();
+    for (const char *mode : {"no-links", "no-links-no-rename"}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(ProtectedData::KeyFilePath());
+        runCopies(2, withoutLinks(mode));
+        EXPECT_EQ(readAll(ProtectedData::KeyFilePath()).size(), 32);
+        EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
+        EXPECT_EQ(copiesOfTheKey(dataFolder()), QStringList());
+    }
+}
+
+// A copy of the program killed after putting the key in place and before removing the named copy it
+// was made from leaves that copy; the next use of the key removes it.
+TEST_F(ProfilesKeyTest, ACopyOfTheKeyLeftByAKilledCreationGoesWithTheNextUse)
+{
+    makeDataFolder();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QHS_KEY_COPY"), home() + QStringLiteral("/killed"));
+    environment.insert(QStringLiteral("QHS_KEY_OTHER"), home() + QStringLiteral("/killed"));
+    environment.insert(withoutLinks("kill-at-copy-removal"));
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit);
+    const QByteArray key = readAll(ProtectedData::KeyFilePath());
+    const QStringList left = copiesOfTheKey(dataFolder());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(readAll(dataFolder() + QLatin1Char('/') + left.first()), key);
+
+    EXPECT_EQ(ProtectedData::UserKey(), key);
+    EXPECT_EQ(copiesOfTheKey(dataFolder()), QStringList());
+}
+
+// A damaged key is set aside beside it and a new one made, with one message that the saved passwords
+// must be entered again; the sealed passwords stay in profiles.dat until new ones are set.
+TEST_F(ProfilesKeyTest, ADamagedKeyIsSetAsideAndReplacedWithOneMessage)
+{
+    const QString key = ProtectedData::KeyFilePath();
+    const QString aside = key + QStringLiteral(".damaged");
+    const struct
+    {
+        const char *name;
+        std::function<void()> damage;
+        bool atSave; // found when a new password is sealed, not when the profiles are read
+    } cases[] = {
+        {"empty", [&] { writeRaw(key, ""); }, false},
+        {"5 bytes", [&] { writeRaw(key, "12345"); }, false},
+        {"33 bytes", [&] { writeRaw(key, QByteArray(33, 'k')); }, true},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(key)); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native(key).constData(), 0600), 0); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataFolder()).removeRecursively();
+        ProfileList = std::make_shared<cProfileSettings>();
+        const QStringList sealed = saveTwoProfiles();
+        ASSERT_TRUE(QFile::remove(key));
+        c.damage();
+        struct stat damaged
+        {
+        };
+        ASSERT_EQ(::lstat(native(key).constData(), &damaged), 0);
+
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QStringList messages;
+        takeMessages(answerer, messages, 1);
+        if (c.atSave) {
+            // No stored password was read since the start: sealing a new one finds the key damaged.
+            ProfileList = std::make_shared<cProfileSettings>();
+            ProfileList->Add(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("root"),
+                             QStringLiteral("neu"), QStringLiteral("23"), QStringLiteral("80"));
+            ProfileList->WriteProfilesFile();
+            load();
+            EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("neu"));
+        } else {
+            load();
+            EXPECT_EQ(ProfileList->Item(1)->Passwort, QString());
+            ProfileList->WriteProfilesFile();
+            EXPECT_EQ(storedPassword(1), sealed[0]);
+            EXPECT_EQ(storedPassword(2), sealed[1]);
+            // A password set anew is sealed with the new key; the other stays as it was, also on
+            // the next start, which says nothing more.
+            ProfileList->Item(1)->Passwort = QStringLiteral("neu");
+            ProfileList->WriteProfilesFile();
+            load();
+            EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("neu"));
+            EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
+            ProfileList->WriteProfilesFile();
+            EXPECT_EQ(storedPassword(2), sealed[1]);
+        }
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(aside)) << qPrintable(messages.first());
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("neu eingegeben")))
+            << qPrintable(messages.first());
+        struct stat kept
+        {
+        };
+        ASSERT_EQ(::lstat(native(aside).constData(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, damaged.st_ino);
+        EXPECT_EQ(readAll(key).size(), 32);
+        EXPECT_EQ(modeOf(key), 0600u);
+    }
+}
+
+// A key that can't be read (its permissions, or another user's link in a shared folder that the
+// writer would not follow) is named with the reason and nothing on the disk changes: the sealed
+// passwords stay and open again once the key can be read.
+TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
+{
+    const QString key = ProtectedData::KeyFilePath();
+    const QString own = home() + QStringLiteral("/own.key");
+    const struct
+    {
+        const char *name;
+        std::function<void()> hide;
+        std::function<void()> show;
+        const char *reason;
+        bool needsRoot;
+    } cases[] = {
+        {"mode 000", [&] { ::chmod(native(key).constData(), 0); },
+         [&] { ::chmod(native(key).constData(), 0600); }, "Permission denied", false},
+        {"another user's link",
+         [&] {
+             ASSERT_TRUE(QFile::rename(key, own));
+             ASSERT_EQ(::chmod(native(own).constData(), 0644), 0);
+             ASSERT_EQ(::chmod(native(dataFolder()).constData(), 01777), 0);
+             ASSERT_EQ(::symlink(native(own).constData(), native(key).constData()), 0);
+             ASSERT_EQ(::lchown(native(key).constData(), kOtherUser, gid_t(-1)), 0);
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(key));
+             ASSERT_TRUE(QFile::rename(own, key));
+         },
+         "Won't follow", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        QDir(dataFolder()).removeRecursively();
+        ProfileList = std::make_shared<cProfileSettings>();
+        saveTwoProfiles();
+        const QByteArray keyBytes = readAll(key);
+        const QByteArray profiles = readAll(cProfileSettings::FilePath());
+        c.hide();
+        const QStringList before =
+            QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        {
+            const WithoutPermissionOverride unprivileged;
+            ModalAnswerer answerer;
+            answerer.continueErrors();
+            QStringList messages;
+            takeMessages(answerer, messages, 1);
+            load();
+            ASSERT_EQ(ProfileList->Count(), 2);
+            EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
+            ProfileList->WriteProfilesFile();
+            // A new password can't be sealed: the save fails with the reason and writes nothing.
+            ProfileList->Item(1)->Passwort = QStringLiteral("neu");
+            try {
+                ProfileList->WriteProfilesFile();
+                ADD_FAILURE() << "a password was saved without the key";
+            } catch (const RunTimeError &e) {
+                EXPECT_TRUE(e.description().contains(QLatin1String(c.reason))) << qPrintable(e.description());
+            }
+            EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+            EXPECT_EQ(answerer.unexpected, 0);
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.value(0).contains(QLatin1String(c.reason))) << qPrintable(messages.value(0));
+        }
+        EXPECT_EQ(readAll(cProfileSettings::FilePath()), profiles);
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+        if (c.needsRoot) {
+            EXPECT_EQ(modeOf(own), 0644u);
+        }
+        c.show();
+        EXPECT_EQ(readAll(key), keyBytes);
+        load();
+        EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+        EXPECT_EQ(ProfileList->Item(2)->Passwort, QStringLiteral("pw-b"));
+    }
+}
