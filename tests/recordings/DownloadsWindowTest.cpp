@@ -172,8 +172,8 @@ TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
 }
 
 // Files that changed on the receiver after the list was read: one that grew (a recording still
-// being recorded) is received whole and its row says so; one that shrank fails its row with both
-// sizes, and the queue goes on.
+// being recorded) is received whole and its row says so; one that shrank fails its row saying it is
+// smaller there now, with both sizes, and the queue goes on.
 TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
 {
     startThree();
@@ -189,10 +189,11 @@ TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
     EXPECT_TRUE(queueText(1, QueueColumn::Status()).endsWith(text(3130)))
         << queueText(1, QueueColumn::Status()).toStdString();
     // Less than the listing said never becomes the download.
-    EXPECT_TRUE(queueText(2, QueueColumn::Status())
-                    .startsWith(text(469) + QLatin1Char(' ') + text(3113) + QStringLiteral("Drei.ts (") +
-                                qhs::recordings::FormatFileSize(9000) + text(472) +
-                                qhs::recordings::FormatFileSize(10000) + QLatin1Char(')')))
+    EXPECT_TRUE(
+        queueText(2, QueueColumn::Status())
+            .startsWith(text(469) + QLatin1Char(' ') +
+                        text(4281).arg(QStringLiteral("Drei.ts"), qhs::recordings::FormatFileSize(9000),
+                                       qhs::recordings::FormatFileSize(10000))))
         << queueText(2, QueueColumn::Status()).toStdString();
     EXPECT_FALSE(QFileInfo::exists(destination("Drei")));
 }
