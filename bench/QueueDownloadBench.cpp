@@ -2,8 +2,9 @@
 // program per row) from a loopback FTP server behind a proxy that holds every piece 5 ms each way on
 // every connection, control and data, as a LAN box does, beside `wget -m` mirroring the same folder
 // through the same proxy. Rows as the recordings list makes them (with the listed sizes) and as a
-// queue file gives them (without), side by side in each round; the goal for both is at most 1.8x
-// wget's time.
+// queue file gives them (without), side by side in each round. The server answers SIZE, so a queue
+// file's later rows measure by the first row's listing beside their own SIZE answers and read none;
+// the goal for both is at most 1.5x wget's time.
 #include "bench/FtpPeerProcess.h"
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
     server.waitForFinished(3000);
     if (g_rounds > 0 && g_wgetMs > 0)
         std::printf("%d x 256 KB with event files over %d rounds: wget -m %.0f ms, queue %.0f ms (%.2fx), "
-                    "queue without listed sizes %.0f ms (%.2fx); goal: at most 1.80x each\n",
+                    "queue without listed sizes %.0f ms (%.2fx); goal: at most 1.50x each\n",
                     kRecordings, g_rounds, g_wgetMs / g_rounds, g_listedMs / g_rounds, g_listedMs / g_wgetMs,
                     g_unlistedMs / g_rounds, g_unlistedMs / g_wgetMs);
     return result;

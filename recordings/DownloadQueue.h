@@ -113,7 +113,8 @@ private:
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
     // The receiver the run of rows began with.
     tv::CommandReceiver m_run;
-    // The folder listings the run's rows read, by folder: a later row of the folder reads none.
+    // The folder listings the run's rows read, by folder: a later row of the folder reads none where
+    // the receiver answers its SIZE questions.
     QHash<QString, QByteArray> m_folderListings;
     // Counts the servers started: tells whether the download a question was about still runs.
     quint64 m_serverSerial = 0;

@@ -19,6 +19,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WaitingFifo.h"
+#include "tests/transfer/FtpPeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,16 +37,13 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <signal.h>
+#include <utility>
 
 using namespace qhs::recordings;
 using qhs::ui::Grid;
 using recordingstest::text;
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &value, std::ostream *out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
+// Readable texts in failure messages come with the FTP peer's header.
 
 namespace {
 
@@ -1040,8 +1038,8 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
 }
 
-// Rows without the listing's sizes (a queue file's) read their folder's listing once per run: the
-// first row's listing serves the rest, and a new run reads it anew.
+// Rows without the listing's sizes (a queue file's) read their folder's listing once per run where the
+// receiver answers SIZE: the first row's listing serves the rest, and a new run reads it anew.
 TEST_F(DownloadQueueTest, RowsOfOneFolderReadItsListingOncePerRun)
 {
     testsupport::SimulatedReceiver receiver;
@@ -1066,6 +1064,43 @@ TEST_F(DownloadQueueTest, RowsOfOneFolderReadItsListingOncePerRun)
     queue->StartMovieDownload(2);
     ASSERT_TRUE(testsupport::waitFor([&] { return action(2) == QLatin1String("4"); }, 60000));
     EXPECT_EQ(listings(), 2);
+}
+
+// A recording that runs grows after an earlier row read the folder's listing: where the receiver
+// refuses SIZE, its row reads the listing afresh, so a data connection closed early with 226 keeps
+// the user's file instead of replacing it with less.
+TEST_F(DownloadQueueTest, ARowWhoseSizeIsRefusedIsNotMeasuredByAnEarlierRowsListing)
+{
+    transfertest::FtpPeer receiver(QStringLiteral("root"), QStringLiteral("dreambox"), 65536, true,
+                                   {QStringLiteral("--size-answer"), QStringLiteral("500 Unknown command"),
+                                    QStringLiteral("--cut"), QStringLiteral("heute-journal.ts:400000")});
+    qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(receiver.port()));
+    qhs::component::setProgramFolder(testsupport::binDir());
+    receiver.put(QStringLiteral("/hdd/movie/Tagesschau.ts"), QByteArray(200000, 't'));
+    receiver.put(QStringLiteral("/hdd/movie/heute-journal.ts"), QByteArray(319600, 'h'));
+    const QString copy = folder.filePath(QStringLiteral("heute-journal.ts"));
+    ASSERT_NO_FATAL_FAILURE(writeSized(copy, 500000));
+    // The recording goes on once the first row has read the listing.
+    bool grown = false;
+    queue->CreateServer = [&receiver, &grown] {
+        auto server = TarnwellClient::create();
+        QObject::connect(server.get(), &TarnwellClient::FolderListing, [&receiver, &grown] {
+            if (!std::exchange(grown, true))
+                receiver.put(QStringLiteral("/hdd/movie/heute-journal.ts"), QByteArray(507600, 'h'));
+        });
+        return server;
+    };
+    add(QStringLiteral("Tagesschau"), 200000);
+    add(QStringLiteral("heute-journal"), 319600);
+    queue->StartMovieDownload(1);
+    const auto ended = [&](int row) {
+        return action(row) == QLatin1String("3") || action(row) == QLatin1String("4");
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended(1) && ended(2); }))
+        << actions().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(actions(), (QStringList{"4", "3"})) << status(2).toStdString();
+    EXPECT_EQ(QFileInfo(copy).size(), 500000);
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Tagesschau.ts"))).size(), 200000);
 }
 
 TEST_F(DownloadQueueTest, ADropFromTheRecordingsGridAsksForAFolderOthersAreIgnored)

@@ -9,7 +9,9 @@
 #include "tests/support/WaitFor.h"
 #include "tests/transfer/FtpPeer.h"
 #include "transfer/engine/RawFtpEngine.h"
+#include "transfer/tarnwell/cTarnwell.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -253,11 +255,18 @@ protected:
         }
     }
 
-    // Runs one job in the server program and returns its events up to Fertig.
+    // Runs one job in the server program and returns its events up to Fertig. `earlierListing`: the
+    // folder's listing an earlier row of the queue read, handed to the job.
     QList<Event> download(quint16 port, qint64 bytes, int count, const QVariantList &partBytes = {},
-                          const QVariant &eventBytes = {})
+                          const QVariant &eventBytes = {}, const QByteArray &earlierListing = {})
     {
-        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+        return run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), port, bytes, count,
+                   partBytes, eventBytes, earlierListing);
+    }
+    QList<Event> run(ComponentPtr object, quint16 port, qint64 bytes, int count,
+                     const QVariantList &partBytes = {}, const QVariant &eventBytes = {},
+                     const QByteArray &earlierListing = {})
+    {
         QList<Event> events;
         QEventLoop loop;
         QObject::connect(object.get(), &ComponentObject::event, &loop,
@@ -269,6 +278,8 @@ protected:
         QObject::connect(object.get(), &ComponentObject::failed, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         object->call(QStringLiteral("Connect"), connectArgs(port));
+        if (!earlierListing.isEmpty())
+            object->call(QStringLiteral("SetFolderListing"), {earlierListing});
         object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes, eventBytes));
         loop.exec();
         return events;
@@ -1049,6 +1060,96 @@ TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheR
             }
             EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
         }
+    }
+}
+
+// A running recording grows every second: the listing an earlier row of the queue read measures a
+// later row only beside that row's own SIZE answers. Where SIZE is refused the row reads its folder's
+// listing afresh, so a recording whose data connection closes early with 226 keeps the user's file.
+TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeAnswers)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray now = pattern(507600, 'a');
+    // Read while an earlier row ran, when the recording had what the row says.
+    const QByteArray earlier =
+        listing({{"/hdd/movie/x.ts", {.content = now, .listed = 319600}}}, "/hdd/movie");
+    const struct
+    {
+        const char *name;
+        QByteArray sizeAnswer;
+        int lists;
+    } cases[] = {{"SIZE answered", {}, 0}, {"SIZE refused", "500 Unknown command", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        listsAsked = 0;
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.ts", {.content = now, .sent = 400000, .sizeAnswer = c.sizeAnswer}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+        const QList<Event> events = download(peer.port(), 319600, 1, {}, {}, earlier);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+        EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts (") +
+                                         RawFtpEngine::FormatByteSize(400000) + text(472) +
+                                         RawFtpEngine::FormatByteSize(507600) + QLatin1Char(')')))
+            << lastError.toStdString();
+        EXPECT_EQ(listsAsked.load(), c.lists);
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A receiver that serves one session at a time may still hold the one whose listing came late and
+// greet no new login: each login after it waits a bound of its own, not the control connection's
+// minute, and a second one is tried. A row that gets none says first that the listing was late, then
+// why the login failed.
+TEST_F(TarnwellServerTest, TheLoginAfterALateListingIsBoundedAndTriedOnceMore)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray first = pattern(413600, 'a');
+    for (const bool secondGreeted : {true, false}) {
+        SCOPED_TRACE(secondGreeted ? "the second login greeted" : "no login greeted");
+        putCopies(copy);
+        const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = first}}};
+        std::atomic<int> sessions{0};
+        ScriptedPeer peer(
+            [&](ScriptedPeer &p) {
+                const int session = sessions++;
+                if (session == 0)
+                    serve(p, files, Listing::Unanswered);
+                else if (session == 2 && secondGreeted)
+                    serve(p, files);
+                else
+                    clientStays(p, testsupport::WaitMs); // greets nobody until the client goes
+            },
+            3);
+        auto server = std::make_unique<qhs::tarnwell::cTarnwell>();
+        server->reloginTimeoutMs = 1000; // the test's own, not the ten seconds a receiver gets
+        QElapsedTimer clock;
+        clock.start();
+        const QList<Event> events =
+            run(ComponentObject::createInProcess(std::move(server)), peer.port(), first.size(), 1);
+        const qint64 took = clock.elapsed();
+        // The worker, and with it its session, goes once its job has returned.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_LT(took, testsupport::WaitMs);
+        EXPECT_EQ(sessions.load(), 3);
+        EXPECT_EQ(events.last().args[4].toBool(), !secondGreeted);
+        if (secondGreeted) {
+            EXPECT_EQ(readAll(destination()), first);
+        } else {
+            EXPECT_EQ(lastText(events, QStringLiteral("ErrorMessage")),
+                      text(4260) + text(2005) + QStringLiteral("127.0.0.1"));
+            EXPECT_EQ(readAll(destination()), copy);
+        }
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
     }
 }
 

@@ -163,6 +163,7 @@ bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString
     formMain &w = *gFrmMain;
     w.controlTimeoutMs = controlTimeoutMs;
     w.dataTimeoutMs = dataTimeoutMs;
+    w.reloginTimeoutMs = reloginTimeoutMs;
     connect(&w, &formMain::LogMessage, this,
             [this](const QString &t) { raise(QStringLiteral("LogMessage"), {t}); });
     connect(&w, &formMain::Message, this,

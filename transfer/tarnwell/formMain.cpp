@@ -2,12 +2,14 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdUTF8.h"
+#include "platform/inet/FtpListing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -150,6 +152,7 @@ bool formMain::EarlierRepliesHook()
     m_sizesAsked = false;
     QStringList answers;
     const auto take = qScopeGuard([&] {
+        m_sizeAnswers = answers;
         m_measure->takeSizeAnswers(answers);
         m_partSize = m_measure->partMeasure(m_partInHand);
     });
@@ -175,11 +178,19 @@ bool formMain::readListing()
     // Read before the transfers, where the row lacks it. A listing not answered in time ends its
     // session, so its late bytes and replies never meet a transfer: the job goes on on a new login.
     const QString folder = remoteFolder(aSourceFileName);
-    QByteArray listing;
     if (aFolderListingGiven) {
-        m_measure->takeListing(aFolderListing);
-        return true;
+        // A running recording grows every second, so no age makes an earlier row's listing current:
+        // this row's SIZE answers are read first to tell whether it may still measure.
+        askSizes();
+        m_sizesRead = true;
+        if (!EarlierRepliesHook())
+            return true; // the session is gone: the transfers say so
+        if (givenListingStands()) {
+            m_measure->takeListing(aFolderListing);
+            return true;
+        }
     }
+    QByteArray listing;
     if (FtpList(folder, listing, kListingWaitMs)) {
         m_measure->takeListing(listing);
         emit FolderListing(folder, listing);
@@ -188,7 +199,40 @@ bool formMain::readListing()
     if (!ListingTimedOut())
         return true;
     emit Message(text(3144));
-    return SockConnect();
+    return relogin();
+}
+
+bool formMain::givenListingStands() const
+{
+    // A part the listing sizes but SIZE did not is measured by the old size alone; a receiver that
+    // answers no SIZE at all leaves every part to it.
+    QSet<QByteArray> listed;
+    for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(aFolderListing))
+        if (!entry.isDirectory && !entry.isLink && entry.size > 0)
+            listed.insert(entry.name);
+    bool answered = false;
+    for (int n = 0; n <= aCount; ++n) {
+        if (m_sizeAnswers.value(n, -1) > 0) {
+            answered = true;
+            continue;
+        }
+        const QString remote = remotePart(aSourceFileName, n);
+        if (listed.contains(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1))))
+            return false;
+    }
+    return answered;
+}
+
+bool formMain::relogin()
+{
+    // A receiver that serves one session at a time may still hold the late one and greet nobody:
+    // the new login is not given the control connection's whole time, and gets a second try.
+    const int whole = controlTimeoutMs;
+    controlTimeoutMs = qMin(reloginTimeoutMs, whole);
+    const bool in = SockConnect() || SockConnect();
+    controlTimeoutMs = whole;
+    sockCmd.setTimeout(whole);
+    return in;
 }
 
 bool formMain::receivePart(PartFile &part, const QString &remote, int n)
@@ -339,6 +383,8 @@ void formMain::DownLoadFile()
     m_running = true;
     gdblBytesTotal = aBytes;
     m_reason.clear();
+    m_sizesRead = false;
+    m_sizeAnswers.clear();
     QList<QByteArray> names;
     for (int n = 0; n <= aCount; ++n) {
         const QString remote = remotePart(aSourceFileName, n);
@@ -360,11 +406,16 @@ void formMain::DownLoadFile()
     } else if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
-    } else if (!SockConnect() || (!m_measure->rowListed() && !readListing())) {
+    } else if (!SockConnect()) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
+    } else if (!m_measure->rowListed() && !readListing()) {
+        failed = true;
+        // The late listing first: it is why a new login was needed at all.
+        m_reason = text(4260) + m_lastMessage;
     } else {
-        askSizes();
+        if (!m_sizesRead)
+            askSizes();
         for (int n = 0; n <= aCount && !failed; ++n) {
             if (gBoolFTPCancel)
                 break;

@@ -36,6 +36,8 @@ public:
     bool aFolderListingGiven = false;
     // How long the folder listing is waited for at most.
     static constexpr int kListingWaitMs = 3000;
+    // How long each of the two logins after a late listing may take (tests shorten it).
+    int reloginTimeoutMs = 10000;
     qint16 aCount = 0;
     qint16 iRow = 0;
 
@@ -88,6 +90,11 @@ private:
     // Reads the folder listing into the measure; false when the session it cost could not be
     // replaced.
     bool readListing();
+    // Whether the listing an earlier row read still measures this row: only beside this row's own
+    // SIZE answers.
+    bool givenListingStands() const;
+    // A new session after a late listing, within a bound of its own, tried twice.
+    bool relogin();
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
@@ -116,6 +123,9 @@ private:
     // The part in hand, and whether the SIZE answers are still to be read.
     int m_partInHand = 0;
     bool m_sizesAsked = false;
+    // The SIZE answers were read before the transfers; what they said, the event file first.
+    bool m_sizesRead = false;
+    QList<qint64> m_sizeAnswers;
     // What each file of the running job has to reach.
     std::unique_ptr<DownloadMeasure> m_measure;
     // Why the job failed (the text the client shows with the row), and the engine's last texts.
