@@ -83,6 +83,8 @@ void BM_SaveFullHdPngWithSlowFlushes(benchmark::State &state)
     const QImage frame = detailedFrame();
     const QString target = dir.filePath(QStringLiteral("shot.png"));
     qhs::recordings::ScreenshotSaving saving;
+    // The fonts are loaded once per program, at its first caption, not per save.
+    benchmark::DoNotOptimize(qhs::recordings::StampScreenShot(frame).constBits());
     slowFlushes = true;
     qint64 window = 0;
     qint64 written = 0;
