@@ -2,6 +2,7 @@
 #include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/helpers/SaveDialogTexts.h"
 #include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
@@ -172,7 +173,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         if (r.files == 0)
             return;
         ui::SaveFileDialog dialog(m_window);
-        dialog.setNameMissingText(text(4111));
+        SetSaveDialogTexts(dialog);
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
         dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
         dialog.setDirectory(startFolder);
@@ -662,7 +663,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
     if (save) {
         // Adds ".que" to a name typed without it, so that the open dialog lists the file.
         ui::SaveFileDialog dialog(m_window);
-        dialog.setNameMissingText(text(4111));
+        SetSaveDialogTexts(dialog);
         return choose(dialog);
     }
     QFileDialog dialog(m_window);

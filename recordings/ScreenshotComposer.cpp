@@ -153,7 +153,10 @@ QImage LoadPicture(const QString &path)
     return image;
 }
 
-void ConvertExact(const QString &source, const QString &target, qint32 width, qint32 height, qint32 quality)
+namespace {
+
+// A size the converter can make, or a run-time error naming the target.
+void CheckPictureSize(const QString &target, qint32 width, qint32 height)
 {
     if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
         throw RunTimeError(ErrInvalidCall,
@@ -163,9 +166,24 @@ void ConvertExact(const QString &source, const QString &target, qint32 width, qi
                                .arg(width)
                                .arg(height)
                                .arg(kMaxPictureSide));
+}
+
+} // namespace
+
+void ConvertExact(const QString &source, const QString &target, qint32 width, qint32 height, qint32 quality)
+{
+    CheckPictureSize(target, width, height);
     servers::ImageConverter converter;
     if (!converter.ConvertImage(source, target, width, height, false, quality))
         throw RunTimeError(ErrPathAccess, converter.lastError());
+}
+
+void ConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height, qint32 quality)
+{
+    CheckPictureSize(target, width, height);
+    servers::ImageConverter converter;
+    if (!converter.ConvertPicture(source, target, width, height, false, quality))
+        throw RunTimeError(ErrPathAccess, converter.lastError(), QString(), converter.lastSystemError());
 }
 
 QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool checked,

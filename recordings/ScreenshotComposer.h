@@ -45,6 +45,7 @@ QImage LoadPicture(const QString &path);
 // converter; the target's extension chooses the format. Raises a run-time error naming the
 // target when the size can't be made or the conversion fails.
 void ConvertExact(const QString &source, const QString &target, qint32 width, qint32 height, qint32 quality);
+void ConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height, qint32 quality);
 
 // The picture the frame shows for a completed screenshot of this type, with the aspect button
 // checked or not. Type 1 checked leaves qhs_2.jpg in the cache folder, type 0 deletes it. An

@@ -1,7 +1,6 @@
 #include "recordings/ScreenshotSaving.h"
 
 #include "core/errors/RunTimeError.h"
-#include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
@@ -19,6 +18,10 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <QPointer>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace qhs::recordings {
@@ -54,6 +57,31 @@ bool folderReady(const QString &folder, QWidget *owner)
     return false;
 }
 
+// Why a picture was not written, in the system's words where the system refused it (a full disk).
+QString reasonOf(const QString &error, int systemError)
+{
+    return systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : error;
+}
+
+// Past this many taken names the folder is not one to fill further.
+constexpr int kWallpaperAttempts = 1000;
+
+QString writeWallpaper(const QImage &frame, const QString &folder, const QDateTime &at)
+{
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    if (!frame.save(&buffer, "BMP"))
+        throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot encode the wallpaper for %1").arg(folder));
+    for (int attempt = 1; attempt <= kWallpaperAttempts; ++attempt) {
+        const QString name = WallpaperFileName(folder, at, attempt);
+        if (StoredFile::Create(name, bitmap, {}))
+            return name;
+    }
+    throw RunTimeError(ErrPathAccess, QStringLiteral("No free wallpaper name in %1").arg(folder), QString(),
+                       EEXIST);
+}
+
 } // namespace
 
 QString ScreenShotCaption()
@@ -80,24 +108,9 @@ QImage StampScreenShot(const QImage &frame)
     return stamped;
 }
 
-void StampAndConvert(const QImage &frame, const QString &target, qint32 width, qint32 height, qint32 quality,
-                     const QString &cacheFolder)
+void StampAndConvert(const QImage &frame, const QString &target, qint32 width, qint32 height, qint32 quality)
 {
-    const QString temporary = cacheFolder + QStringLiteral("/qhs_3.bmp");
-    // Written whole or not at all: a full cache folder keeps no empty picture, and says why.
-    QByteArray bitmap;
-    QBuffer buffer(&bitmap);
-    buffer.open(QIODevice::WriteOnly);
-    if (!StampScreenShot(frame).save(&buffer, "BMP"))
-        throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot write %1").arg(temporary));
-    StoredFile::Write(temporary, bitmap);
-    try {
-        ConvertExact(temporary, target, width, height, quality);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    QFile::remove(temporary);
+    ConvertExact(StampScreenShot(frame), target, width, height, quality);
 }
 
 QString AutomaticScreenShotName(const QString &corvathInitialDir, const QDateTime &now,
@@ -109,10 +122,14 @@ QString AutomaticScreenShotName(const QString &corvathInitialDir, const QDateTim
            now.time().toString(QStringLiteral("_HH_mm_ss")) + QStringLiteral(".jpg");
 }
 
-QString WallpaperFileName(const QString &picturesFolder, const QTime &now)
+QString WallpaperFileName(const QString &picturesFolder, const QDateTime &now, int attempt)
 {
-    return picturesFolder + QStringLiteral("/qhs_wallpaper_") + now.toString(QStringLiteral("HHmmss")) +
-           QStringLiteral(".bmp");
+    // The date as well: a wallpaper of another day at the same second keeps its own file.
+    QString name =
+        picturesFolder + QStringLiteral("/qhs_wallpaper_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    if (attempt > 1)
+        name += QLatin1Char('_') + QString::number(attempt);
+    return name + QStringLiteral(".bmp");
 }
 
 QString SaveDialogStartName(const QString &lastScreenShotFolder, const QString &corvathInitialDir,
@@ -134,6 +151,37 @@ ScreenshotSaving::ScreenshotSaving(QObject *parent)
 {
     connect(m_wallpaper, &platform::desktop::DesktopWallpaper::finished, this,
             &ScreenshotSaving::onWallpaperFinished);
+    m_writer.setMaxThreadCount(1);
+}
+
+ScreenshotSaving::~ScreenshotSaving()
+{
+    m_writer.waitForDone();
+}
+
+void ScreenshotSaving::write(std::function<QString()> work, std::function<void(const Outcome &)> done)
+{
+    ++m_pending;
+    m_writer.start([this, work = std::move(work), done = std::move(done)] {
+        Outcome outcome;
+        try {
+            outcome.written = work();
+        } catch (const RunTimeError &e) {
+            outcome.error = e.description();
+            outcome.systemError = e.lastDllError();
+        } catch (const std::exception &e) {
+            outcome.error = QString::fromLocal8Bit(e.what());
+        }
+        // Delivered on this object's thread; dropped with it when it has ended meanwhile (its end
+        // waits for this work, so it still stands here).
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, outcome] {
+                --m_pending;
+                done(outcome);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ScreenshotSaving::setDesktopBus(const QDBusConnection &bus)
@@ -148,14 +196,12 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
 {
     if (!hasPicture(frame, owner))
         return;
-    const QString cacheFolder = mdFolder::GetInternetCacheFolder();
     if (bAutomatic) {
         const QString name =
             AutomaticScreenShotName(UserSettings.CorvathInitialDir, now(), mdFolder::GetMyPicturesFolder());
         if (!folderReady(QFileInfo(name).path(), owner))
             return;
-        ScreenPointerScope cursor(ScreenPointer::Hourglass);
-        StampAndConvert(frame, name, kFrameWidth, kFrameHeight, 100, cacheFolder);
+        SaveAs(frame, name, kFrameWidth, kFrameHeight, 100, owner);
         return;
     }
 
@@ -175,14 +221,43 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
         dialog->setDirectory(ui::cFolderChooser::NearestExistingFolder(startInfo.path()));
     dialog->selectFile(startInfo.fileName());
 
+    const QPointer<ScreenshotSaving> self(this);
+    const QPointer<SaveAsDialog> shown(dialog);
+    const QPointer<QWidget> stillOwner(owner);
     dialog->exec();
-    const std::unique_ptr<SaveAsDialog> done(dialog);
-    if (!form.Cancelled() && !form.Filename().isEmpty()) {
-        LastScreenShotFolder = withSlash(QFileInfo(form.Filename()).path());
-        ScreenPointerScope cursor(ScreenPointer::Hourglass);
-        StampAndConvert(frame, form.Filename(), form.pWidth().toInt(), form.PHeight().toInt(),
-                        form.PQuality().toInt(), cacheFolder);
-    }
+    // The dialog's loop may have ended its owner, and this object with it.
+    const std::unique_ptr<SaveAsDialog> done(shown.data());
+    if (!self || (owner && !stillOwner) || form.Cancelled() || form.Filename().isEmpty())
+        return;
+    LastScreenShotFolder = withSlash(QFileInfo(form.Filename()).path());
+    SaveAs(frame, form.Filename(), form.pWidth().toInt(), form.PHeight().toInt(), form.PQuality().toInt(),
+           owner);
+}
+
+void ScreenshotSaving::SaveAs(const QImage &frame, const QString &target, qint32 width, qint32 height,
+                              qint32 quality, QWidget *owner)
+{
+    // Stamped here: the caption's text is drawn where the fonts live.
+    const QImage stamped = StampScreenShot(frame);
+    const QPointer<QWidget> told(owner);
+    const bool owned = owner != nullptr;
+    write(
+        [=] {
+            ConvertExact(stamped, target, width, height, quality);
+            return target;
+        },
+        [this, told, owned, target](const Outcome &outcome) {
+            if (!outcome.written.isEmpty()) {
+                emit statusText(mdLanguage::LoadLanguageString(4302).arg(QDir::toNativeSeparators(target)));
+                return;
+            }
+            if (owned && !told)
+                return;
+            QMessageBox::warning(
+                told, QStringLiteral("QuillhavenSuite"),
+                mdLanguage::LoadLanguageString(4303).arg(QDir::toNativeSeparators(target),
+                                                         reasonOf(outcome.error, outcome.systemError)));
+        });
 }
 
 void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *owner)
@@ -192,13 +267,22 @@ void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *ow
     const QString folder = mdFolder::GetMyPicturesFolder();
     if (!folderReady(folder, owner))
         return;
-    const QString name = WallpaperFileName(folder, now().time());
-    if (!frame.save(name, "BMP")) {
-        tell(owner, 3101, folder);
-        return;
-    }
-    m_wallpaperFile = name;
-    m_wallpaper->SetWallpaperFile(name);
+    const QPointer<QWidget> told(owner);
+    const bool owned = owner != nullptr;
+    write([frame, folder, at = now()] { return writeWallpaper(frame, folder, at); },
+          [this, told, owned, folder](const Outcome &outcome) {
+              if (!outcome.written.isEmpty()) {
+                  m_wallpaperFile = outcome.written;
+                  m_wallpaper->SetWallpaperFile(outcome.written);
+                  return;
+              }
+              if (owned && !told)
+                  return;
+              QMessageBox::warning(
+                  told, QStringLiteral("QuillhavenSuite"),
+                  mdLanguage::LoadLanguageString(4304).arg(QDir::toNativeSeparators(folder),
+                                                           reasonOf(outcome.error, outcome.systemError)));
+          });
 }
 
 QString ScreenshotSaving::WallpaperFailureText(platform::desktop::DesktopWallpaper::Failure why)

@@ -1,5 +1,6 @@
 #include "recordings/frmSaveScreenShot.h"
 
+#include "core/helpers/SaveDialogTexts.h"
 #include "core/helpers/mdLanguage.h"
 #include "platform/ui/FileDialogs.h"
 
@@ -29,7 +30,7 @@ QRect twips(int left, int top, int width, int height)
 SaveAsDialog::SaveAsDialog(QWidget *owner) : ui::SaveFileDialog(owner)
 {
     setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-    setNameMissingText(mdLanguage::LoadLanguageString(4111));
+    SetSaveDialogTexts(*this);
 }
 
 void SaveAsDialog::setEventsTo(frmSaveScreenShot *form)
@@ -83,6 +84,10 @@ void SaveAsDialog::accept()
     bool flag = false;
     m_form->cD_DialogOK(flag);
     const QString fileName = m_form->Filename();
+    if (RefuseName(fileName)) {
+        m_form->DialogOKWithdrawn();
+        return;
+    }
     const QFileInfo target(fileName);
     if (!target.absoluteDir().exists()) {
         m_form->DialogOKWithdrawn();
@@ -212,12 +217,9 @@ void frmSaveScreenShot::cD_DialogOK(bool &flag)
     m_quality = NumberOrDefault(txtQuality->text(), 100);
 
     const QString path = m_cD ? m_cD->GetDialogFilePath() : QString();
-    QString added = extension;
-    if (path.right(4) == extension)
-        added.clear();
     flag = true;
     m_cancelled = false;
-    m_fileName = path + added;
+    m_fileName = ui::SaveFileDialog::WithExtension(path, extension);
 }
 
 void frmSaveScreenShot::DialogOKWithdrawn()

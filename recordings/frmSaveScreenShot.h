@@ -1,7 +1,8 @@
 #pragma once
 // The screenshot save dialog: a Save-As file dialog (JPG, BMP, PNG) with a panel for the target
-// width, height and JPEG quality. The file name follows the chosen type's extension; on OK the
-// choice is kept in the form's results, which the caller reads after the dialog has returned.
+// width, height and JPEG quality. The file name takes the chosen type's extension by the rule of every
+// save dialog; on OK the choice is kept in the form's results, which the caller reads after the
+// dialog has returned.
 #include "platform/ui/SaveFileDialog.h"
 
 #include <QPointer>

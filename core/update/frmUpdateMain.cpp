@@ -3,6 +3,7 @@
 #include "core/errors/ErrorPattern.h"
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/SaveDialogTexts.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
@@ -10,7 +11,7 @@
 #include "core/update/RtfReader.h"
 #include "core/update/frmDownload.h"
 #include "core/update/mdUpdateCheck.h"
-#include "platform/ui/FileDialogs.h"
+#include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/TextRoom.h"
 
 #include <QApplication>
@@ -130,11 +131,10 @@ void frmUpdateMain::Command1_Click()
 void frmUpdateMain::Command3_Click()
 {
     Proc(Module, "Command3_Click", [&] {
-        QFileDialog dialog(this);
+        ui::SaveFileDialog dialog(this);
+        SetSaveDialogTexts(dialog);
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        ui::PrepareFileDialog(dialog);
         dialog.selectFile(QStringLiteral("Changelog.rtf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;

@@ -37,15 +37,63 @@ QString SaveFileDialog::WithTypeExtension(const QString &name, const QStringList
     if (list.size() != 1 || !list.constFirst().startsWith(QLatin1String("*.")) ||
         IsPattern(list.constFirst().mid(2)))
         return name;
-    const QString extension = list.constFirst().mid(1);
+    return WithExtension(name, list.constFirst().mid(1));
+}
+
+QString SaveFileDialog::WithExtension(const QString &name, const QString &extension)
+{
     const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    if (fileName.isEmpty() || fileName.endsWith(extension, Qt::CaseInsensitive) ||
+    if (extension.isEmpty() || fileName.isEmpty() || fileName.endsWith(extension, Qt::CaseInsensitive) ||
         !QMimeDatabase().suffixForFileName(fileName).isEmpty())
         return name;
     // The dot typed last is the extension's own.
     if (fileName.endsWith(QLatin1Char('.')))
         return name + extension.mid(1);
     return name + extension;
+}
+
+SaveFileDialog::NameFault SaveFileDialog::FaultOf(const QString &name)
+{
+    const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!fileName.isEmpty() && fileName.trimmed().isEmpty())
+        return NameFault::Blank;
+    if (fileName.toUtf8().size() > MaxNameBytes)
+        return NameFault::TooLong;
+    return NameFault::None;
+}
+
+void SaveFileDialog::setNameFaultTexts(const QString &blank, const QString &tooLong)
+{
+    m_blankText = blank;
+    m_tooLongText = tooLong;
+}
+
+bool SaveFileDialog::RefuseName(const QString &name)
+{
+    switch (FaultOf(name)) {
+    case NameFault::None:
+        return false;
+    case NameFault::Blank:
+        refuse(m_blankText, name);
+        return true;
+    case NameFault::TooLong:
+        refuse(m_tooLongText.arg(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).toUtf8().size())
+                   .arg(MaxNameBytes),
+               name);
+        return true;
+    }
+    return false;
+}
+
+void SaveFileDialog::refuse(const QString &text, const QString &typed)
+{
+    const QPointer<QLineEdit> box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    // The message's loop may end the dialog's box with the dialog's owner.
+    QMessageBox::warning(this, windowTitle(), text);
+    if (box) {
+        box->setFocus();
+        box->setCursorPosition(int(typed.lastIndexOf(QLatin1Char('/')) + 1));
+    }
 }
 
 bool SaveFileDialog::IsOnlyExtension(const QString &name)
@@ -60,19 +108,22 @@ bool SaveFileDialog::IsOnlyExtension(const QString &name)
 void SaveFileDialog::accept()
 {
     const QPointer<QLineEdit> box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    const QString typed = box ? box->text().trimmed() : QString();
+    const QString raw = box ? box->text() : QString();
+    const QString typed = raw.trimmed();
     if (!IsPattern(typed)) {
         if (IsOnlyExtension(typed) && !QFileInfo(directory(), typed).isDir()) {
-            // The message's loop may end the dialog's box with the dialog's owner.
-            QMessageBox::warning(this, windowTitle(), m_nameMissingText);
-            if (box) {
-                box->setFocus();
-                box->setCursorPosition(int(typed.lastIndexOf(QLatin1Char('/')) + 1));
-            }
+            refuse(m_nameMissingText, typed);
+            return;
+        }
+        // Blanks alone are trimmed away above: the name as typed tells them.
+        if (FaultOf(raw) == NameFault::Blank) {
+            RefuseName(raw);
             return;
         }
         // Written into the box, so the dialog asks about replacing the file really written.
         const QString named = WithTypeExtension(typed, nameFilters());
+        if (RefuseName(named))
+            return;
         if (box && named != typed && !QFileInfo(directory(), typed).isDir())
             box->setText(named);
         QFileDialog::accept();

@@ -83,13 +83,15 @@ int appendGif(GifFileType *gif, const GifByteType *bytes, int size)
 }
 
 // Writes the picture whole beside an earlier one, which it replaces only then.
-bool store(const QByteArray &bytes, const QString &fileName, QString *error)
+bool store(const QByteArray &bytes, const QString &fileName, QString *error, int *systemError)
 {
     try {
         StoredFile::Write(fileName, bytes);
         return true;
     } catch (const RunTimeError &e) {
         *error = e.description();
+        if (systemError)
+            *systemError = e.lastDllError();
         return false;
     }
 }
@@ -110,12 +112,20 @@ bool ImageConverter::ConvertImage(const QString &sSource, const QString &sTarget
     QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("Cannot read %1: %2").arg(sSource, reader.errorString()));
+    return ConvertPicture(image, sTarget, lWidth, lHeight, bKeepAspect, iQuality);
+}
+
+bool ImageConverter::ConvertPicture(QImage image, const QString &sTarget, int lWidth, int lHeight,
+                                    bool bKeepAspect, int iQuality)
+{
+    m_lastError.clear();
+    m_lastSystemError = 0;
     image = scaled(image, lWidth, lHeight, bKeepAspect);
 
     const QString suffix = QFileInfo(sTarget).suffix().toLower();
     if (suffix == QLatin1String("gif")) {
         QString error;
-        if (!writeGif(image, sTarget, &error))
+        if (!writeGif(image, sTarget, &error, &m_lastSystemError))
             return fail(error);
         return true;
     }
@@ -158,12 +168,12 @@ bool ImageConverter::ConvertImage(const QString &sSource, const QString &sTarget
     if (!writer.write(image))
         return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, writer.errorString()));
     QString error;
-    if (!store(bytes, sTarget, &error))
+    if (!store(bytes, sTarget, &error, &m_lastSystemError))
         return fail(error);
     return true;
 }
 
-bool ImageConverter::writeGif(const QImage &source, const QString &fileName, QString *error)
+bool ImageConverter::writeGif(const QImage &source, const QString &fileName, QString *error, int *systemError)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
@@ -242,7 +252,7 @@ bool ImageConverter::writeGif(const QImage &source, const QString &fileName, QSt
                      .arg(fileName, QString::fromUtf8(GifErrorString(ok ? closeError : lastError)));
         return false;
     }
-    return store(bytes, fileName, error);
+    return store(bytes, fileName, error, systemError);
 }
 
 } // namespace qhs::servers

@@ -20,16 +20,23 @@ public:
     // written whole beside an earlier picture, which it replaces only then; a failure keeps that.
     bool ConvertImage(const QString &sSource, const QString &sTarget, int lWidth, int lHeight,
                       bool bKeepAspect, int iQuality);
+    // The same for a picture in memory, which needs no source file.
+    bool ConvertPicture(QImage image, const QString &sTarget, int lWidth, int lHeight, bool bKeepAspect,
+                        int iQuality);
 
     QString lastError() const { return m_lastError; }
+    // The system's error number of the last failure to write (errno), 0 for other failures.
+    int lastSystemError() const { return m_lastSystemError; }
 
     // Writes the image as a GIF file of at most 256 colours, replacing an earlier one once whole.
-    static bool writeGif(const QImage &image, const QString &fileName, QString *error);
+    static bool writeGif(const QImage &image, const QString &fileName, QString *error,
+                         int *systemError = nullptr);
 
 private:
     bool fail(const QString &message);
 
     QString m_lastError;
+    int m_lastSystemError = 0;
 };
 
 } // namespace qhs::servers

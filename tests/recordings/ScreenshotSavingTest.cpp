@@ -65,6 +65,11 @@ protected:
     {
         return qhs::mdFolder::GetInternetCacheFolder() + QStringLiteral("/qhs_3.bmp");
     }
+    // Waits until every picture asked for is written and reported.
+    bool written()
+    {
+        return testsupport::waitFor([&] { return !saving.Writing(); });
+    }
 
     ScreenshotSaving saving;
 
@@ -139,8 +144,11 @@ TEST(ScreenshotNames, AutomaticWallpaperAndDialogStartNames)
     EXPECT_EQ(AutomaticScreenShotName(QStringLiteral("/shots"), QDateTime(QDate(2008, 1, 2), QTime(7, 5, 9)),
                                       QString()),
               QStringLiteral("/shots/screenshot_02_01_2008_07_05_09.jpg"));
-    EXPECT_EQ(WallpaperFileName(QStringLiteral("/home/u/Pictures"), QTime(7, 5, 9)),
-              QStringLiteral("/home/u/Pictures/qhs_wallpaper_070509.bmp"));
+    const QDateTime morning(QDate(2008, 1, 2), QTime(7, 5, 9));
+    EXPECT_EQ(WallpaperFileName(QStringLiteral("/home/u/Pictures"), morning),
+              QStringLiteral("/home/u/Pictures/qhs_wallpaper_20080102_070509.bmp"));
+    EXPECT_EQ(WallpaperFileName(QStringLiteral("/home/u/Pictures"), morning, 3),
+              QStringLiteral("/home/u/Pictures/qhs_wallpaper_20080102_070509_3.bmp"));
 
     struct Case
     {
@@ -160,13 +168,17 @@ TEST(ScreenshotNames, AutomaticWallpaperAndDialogStartNames)
             << c.last << " " << c.initial << " " << c.enabled;
 }
 
+// The status bar says where the picture went.
 TEST_F(SavingTest, AutomaticSaveWritesAStampedJpegUnderTheClocksName)
 {
     for (const QString &folder : {pictures(), QString()}) {
         qhs::UserSettings.CorvathInitialDir = folder;
+        QSignalSpy status(&saving, &ScreenshotSaving::statusText);
         bool automatic = true;
         saving.SaveScreenShot(automatic, greenFrame(), nullptr);
         const QString name = pictures() + QStringLiteral("/screenshot_24_12_2007_20_15_03.jpg");
+        ASSERT_TRUE(testsupport::waitFor([&] { return !status.isEmpty(); }));
+        EXPECT_EQ(status.first().first().toString(), qhs::mdLanguage::LoadLanguageString(4302).arg(name));
         QImageReader reader(name);
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         const QImage saved = reader.read();
@@ -194,8 +206,7 @@ TEST_F(SavingTest, FailedSaveNamesThePathAndLeavesNoTemporary)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            StampAndConvert(greenFrame(), c.target, c.width, c.height, 100,
-                            qhs::mdFolder::GetInternetCacheFolder());
+            StampAndConvert(greenFrame(), c.target, c.width, c.height, 100);
             ADD_FAILURE() << "no error";
         } catch (const qhs::RunTimeError &e) {
             EXPECT_TRUE(e.description().contains(c.target)) << e.description().toStdString();
@@ -228,8 +239,7 @@ TEST_F(SavingTest, AFullDiskKeepsTheEarlierPictureAndSaysWhy)
         {
             testsupport::FileSizeLimit full(c.limit);
             try {
-                StampAndConvert(greenFrame(), target, c.side, c.side * 4 / 5, 100,
-                                qhs::mdFolder::GetInternetCacheFolder());
+                StampAndConvert(greenFrame(), target, c.side, c.side * 4 / 5, 100);
                 ADD_FAILURE() << "no error";
             } catch (const qhs::RunTimeError &e) {
                 message = e.description();
@@ -253,6 +263,7 @@ TEST_F(SavingTest, DialogSavesA360By288BitmapAndStartsThereNextTime)
     });
     bool automatic = false;
     saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    ASSERT_TRUE(written());
     EXPECT_EQ(firstProposal, pictures() + QStringLiteral("/ScreenShot.jpg"));
     QImageReader reader(other + QStringLiteral("/mine.bmp"));
     EXPECT_EQ(reader.format(), QByteArray("bmp"));
@@ -291,6 +302,7 @@ TEST_F(SavingTest, AWildcardTypedInTheSaveAsFiltersAndNamesNoFile)
     });
     bool automatic = false;
     saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    ASSERT_TRUE(written());
     EXPECT_EQ(stayedOpen, (QStringList{QStringLiteral("*"), QStringLiteral("*.bmp")}));
     EXPECT_EQ(typesAfter.size(), 3);
     const QStringList written = QDir(pictures()).entryList(QDir::Files);
@@ -357,6 +369,70 @@ TEST_F(SavingTest, DialogFieldsTypeSwitchAndCancel)
     }
 }
 
+// The save dialog names its file by the rule of every save dialog: a trailing dot takes the extension,
+// an extension in any case counts. A name of blanks or one longer than a file name may be is refused
+// with a message, and the dialog stays open.
+TEST_F(SavingTest, TheSaveAsNamesFilesByTheSharedRuleAndRefusesBlankOrLongNames)
+{
+    const QString tooLong = qhs::mdLanguage::LoadLanguageString(4301);
+    const struct
+    {
+        QString typed;
+        int type;
+        QString file;    // below pictures(); empty: refused
+        QString refusal; // the message then
+    } cases[] = {
+        {QStringLiteral("shot1."), 0, QStringLiteral("shot1.jpg"), {}},
+        {QStringLiteral("x.JPG"), 0, QStringLiteral("x.JPG"), {}},
+        {QStringLiteral("y.Png"), 2, QStringLiteral("y.Png"), {}},
+        {QStringLiteral("Dr. House"), 1, QStringLiteral("Dr. House.bmp"), {}},
+        {QString(251, QLatin1Char('a')) + QStringLiteral(".jpg"),
+         0,
+         QString(251, QLatin1Char('a')) + QStringLiteral(".jpg"),
+         {}},
+        {QStringLiteral(" "), 0, {}, qhs::mdLanguage::LoadLanguageString(4300)},
+        {QString(252, QLatin1Char('a')) + QStringLiteral(".jpg"), 0, {}, tooLong.arg(256).arg(255)},
+        // The extension added makes it too long; a file name's limit counts bytes, not characters.
+        {QString(126, QChar(0xFC)), 0, {}, tooLong.arg(256).arg(255)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ModalAnswerer answerer;
+        bool stayedOpen = false;
+        QString said;
+        answerer.then([&](QWidget *widget) {
+            answer(widget, {c.typed, c.type, "", "", ""});
+            stayedOpen = widget->isVisible();
+            if (stayedOpen)
+                static_cast<QDialog *>(widget)->reject();
+        });
+        if (!c.refusal.isEmpty())
+            answerer.then([&](QWidget *box) {
+                said = qobject_cast<QMessageBox *>(box)->text();
+                box->close();
+            });
+        QSignalSpy status(&saving, &ScreenshotSaving::statusText);
+        bool automatic = false;
+        saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+        ASSERT_TRUE(written());
+        EXPECT_EQ(answerer.unexpected, 0);
+        const QStringList files = QDir(pictures()).entryList(QDir::Files | QDir::Hidden);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(files, QStringList{c.file});
+            EXPECT_EQ(QImage(pictures() + QLatin1Char('/') + c.file).size(), QSize(720, 576));
+            ASSERT_EQ(status.size(), 1);
+            EXPECT_EQ(status.first().first().toString(),
+                      qhs::mdLanguage::LoadLanguageString(4302).arg(pictures() + QLatin1Char('/') + c.file));
+        } else {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(said, c.refusal);
+            EXPECT_EQ(files, QStringList());
+        }
+        for (const QString &file : files)
+            QFile::remove(pictures() + QLatin1Char('/') + file);
+    }
+}
+
 TEST_F(SavingTest, TypeSwitchFollowsTheExtensionAndTheQualityField)
 {
     frmSaveScreenShot form;
@@ -397,7 +473,7 @@ TEST_F(SavingTest, TypeSwitchFollowsTheExtensionAndTheQualityField)
 
 TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
 {
-    const QString expectedFile = pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp");
+    const QString expectedFile = pictures() + QStringLiteral("/qhs_wallpaper_20071224_201503.bmp");
     struct Case
     {
         const char *name;
@@ -429,7 +505,99 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
         EXPECT_EQ(written.size(), QSize(720, 576));
         EXPECT_EQ(written.pixel(0, 0), qRgb(0, 160, 0)); // no caption
         saving.setDesktopBus(QDBusConnection(QString()));
+        QFile::remove(expectedFile);
     }
+}
+
+// A disk too full for the wallpaper leaves no cut picture, and the message gives the reason.
+TEST_F(SavingTest, AFullDiskLeavesNoCutWallpaperAndSaysWhy)
+{
+    saving.setDesktopBus(QDBusConnection(QString()));
+    ModalAnswerer answerer;
+    QString said;
+    answerer.then([&](QWidget *box) {
+        said = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    {
+        // Half of the 1,244,214-byte bitmap fits.
+        testsupport::FileSizeLimit full(600000);
+        saving.SetScreenShotAsWallpaper(greenFrame());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !said.isEmpty(); }));
+        ASSERT_TRUE(written());
+    }
+    EXPECT_EQ(said, qhs::mdLanguage::LoadLanguageString(4304).arg(
+                        pictures(), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(QDir(pictures()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+// A wallpaper never replaces an earlier picture: one of another day at the same second, or one
+// already under the name, keeps its file.
+TEST_F(SavingTest, AWallpaperNeverReplacesAnEarlierPicture)
+{
+    saving.setDesktopBus(QDBusConnection(QString()));
+    QSignalSpy status(&saving, &ScreenshotSaving::statusText);
+    const QTime second(20, 15, 3);
+    for (const QDate day : {QDate(2007, 12, 24), QDate(2007, 12, 25), QDate(2007, 12, 25)}) {
+        saving.now = [=] { return QDateTime(day, second); };
+        saving.SetScreenShotAsWallpaper(greenFrame());
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return status.size() == 3; }));
+    testsupport::writeRaw(pictures() + QStringLiteral("/qhs_wallpaper_20071225_201503_3.bmp"), "mine");
+    saving.SetScreenShotAsWallpaper(greenFrame());
+    ASSERT_TRUE(testsupport::waitFor([&] { return status.size() == 4; }));
+    const QStringList expected{QStringLiteral("qhs_wallpaper_20071224_201503.bmp"),
+                               QStringLiteral("qhs_wallpaper_20071225_201503.bmp"),
+                               QStringLiteral("qhs_wallpaper_20071225_201503_2.bmp"),
+                               QStringLiteral("qhs_wallpaper_20071225_201503_3.bmp"),
+                               QStringLiteral("qhs_wallpaper_20071225_201503_4.bmp")};
+    EXPECT_EQ(QDir(pictures()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(testsupport::readAll(pictures() + QLatin1Char('/') + expected[3]), QByteArray("mine"));
+    for (const QString &name : {expected[0], expected[1], expected[2], expected[4]})
+        EXPECT_EQ(QImage(pictures() + QLatin1Char('/') + name).size(), QSize(720, 576)) << name.toStdString();
+    EXPECT_TRUE(status.last().first().toString().endsWith(expected[4]));
+}
+
+// Saving keeps its in-between picture in memory: it needs no room in the cache folder.
+TEST_F(SavingTest, SavingWritesNothingIntoTheCacheFolder)
+{
+    const QString cache = qhs::mdFolder::GetInternetCacheFolder();
+    ASSERT_TRUE(QDir(cache).removeRecursively());
+    testsupport::writeRaw(cache, "not a folder");
+    ModalAnswerer answerer;
+    bool automatic = true;
+    saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    ASSERT_TRUE(written());
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_EQ(QImage(pictures() + QStringLiteral("/screenshot_24_12_2007_20_15_03.jpg")).size(),
+              QSize(720, 576));
+}
+
+// The picture is encoded and written away from the window's thread: the call returns before it is
+// reported. Pictures asked for meanwhile follow in turn, and one asked for before the saving ends
+// is still written whole.
+TEST_F(SavingTest, PicturesAreWrittenAwayFromTheWindowInTurn)
+{
+    QSignalSpy status(&saving, &ScreenshotSaving::statusText);
+    const QString big = pictures() + QStringLiteral("/big.png");
+    const QString small = pictures() + QStringLiteral("/small.jpg");
+    saving.SaveAs(greenFrame(), big, 1920, 1080, 100, nullptr);
+    saving.SaveAs(greenFrame(), small, 360, 288, 90, nullptr);
+    EXPECT_TRUE(saving.Writing());
+    EXPECT_TRUE(status.isEmpty());
+    ASSERT_TRUE(written());
+    const QString saved = qhs::mdLanguage::LoadLanguageString(4302);
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status.at(0).first().toString(), saved.arg(big));
+    EXPECT_EQ(status.at(1).first().toString(), saved.arg(small));
+    EXPECT_EQ(QImage(big).size(), QSize(1920, 1080));
+
+    const QString last = pictures() + QStringLiteral("/last.png");
+    auto ending = std::make_unique<ScreenshotSaving>();
+    ending->SaveAs(greenFrame(), last, 1920, 1080, 100, nullptr);
+    ending.reset();
+    EXPECT_EQ(QImage(last).size(), QSize(1920, 1080));
 }
 
 TEST_F(SavingTest, MissingFolderOrDeclinedOverwriteKeepsTheDialogOpenAndCancelled)
@@ -494,11 +662,13 @@ TEST_F(SavingTest, AMissingFolderIsMadeOrRefusedWithAPlainMessage)
     saving.setDesktopBus(QDBusConnection(QString()));
     QDir(pictures()).removeRecursively();
     saving.SetScreenShotAsWallpaper(greenFrame());
-    EXPECT_TRUE(QFile::exists(pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp")));
+    ASSERT_TRUE(written());
+    EXPECT_TRUE(QFile::exists(pictures() + QStringLiteral("/qhs_wallpaper_20071224_201503.bmp")));
 
     qhs::UserSettings.CorvathInitialDir = home() + QStringLiteral("/shots/new");
     bool automatic = true;
     saving.SaveScreenShot(automatic, greenFrame(), nullptr);
+    ASSERT_TRUE(written());
     EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/shots/new/screenshot_24_12_2007_20_15_03.jpg")));
 
     ModalAnswerer answerer;

@@ -509,6 +509,7 @@ TEST_F(ScreenshotsViewTest, AprSavingAndWallpaper)
     ScreenshotsView &view = openView();
     UserSettings.iSaveScreenShotAutomatically = 1;
     ASSERT_TRUE(shoot(0));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view.Saving().Writing(); }, kGenerousMs));
     const QImage automatic(pictures() + QStringLiteral("/screenshot_24_12_2007_20_15_03.jpg"));
     EXPECT_EQ(automatic.size(), QSize(720, 576));
     UserSettings.iSaveScreenShotAutomatically = 0;
@@ -538,6 +539,8 @@ TEST_F(ScreenshotsViewTest, AprSavingAndWallpaper)
     });
     clickMenu("CorvathPopUp1(0)");
     EXPECT_EQ(answerer.unexpected, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view.Saving().Writing(); }, kGenerousMs));
+    EXPECT_EQ(window().StatusText(), text(4302).arg(pictures() + QStringLiteral("/mine.bmp")));
     QImageReader saved(pictures() + QStringLiteral("/mine.bmp"));
     EXPECT_EQ(saved.format(), QByteArray("bmp"));
     EXPECT_EQ(saved.size(), QSize(360, 288));
@@ -546,7 +549,7 @@ TEST_F(ScreenshotsViewTest, AprSavingAndWallpaper)
     ASSERT_TRUE(bus.isConnected());
     view.Saving().setDesktopBus(bus.connection());
     clickMenu("CorvathPopUp1(1)");
-    const QString wallpaper = pictures() + QStringLiteral("/qhs_wallpaper_201503.bmp");
+    const QString wallpaper = pictures() + QStringLiteral("/qhs_wallpaper_20071224_201503.bmp");
     const QString failed = text(4160).section(QStringLiteral("%1"), 0, 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return window().StatusText().startsWith(failed); }, kGenerousMs));
     EXPECT_TRUE(window().StatusText().endsWith(wallpaper));

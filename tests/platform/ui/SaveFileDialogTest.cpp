@@ -129,3 +129,30 @@ TEST(SaveFileDialog, ANameThatIsOnlyAnExtensionAsksForAName)
     for (const QString &named : {QStringLiteral("q2.que"), QStringLiteral(".x.que"), QStringLiteral("a.")})
         EXPECT_FALSE(SaveFileDialog::IsOnlyExtension(named)) << named.toStdString();
 }
+
+// A name of blanks, or one longer than a file name may be (255 bytes, the extension added counted),
+// names no file: the dialog says so and stays open.
+TEST(SaveFileDialog, ABlankOrTooLongNameIsRefusedWithAMessage)
+{
+    QTemporaryDir folder;
+    const QString fitting = QString(251, QLatin1Char('q'));
+    for (const QString &typed : {QStringLiteral(" "), QStringLiteral("   "), fitting + QStringLiteral("x"),
+                                 QString(85, QChar(0x20AC)) + QStringLiteral(".que")}) {
+        SCOPED_TRACE(typed.toStdString());
+        dialogtest::DialogScript script;
+        bool told = false;
+        script.then([&](QWidget *box) {
+            told = qobject_cast<QMessageBox *>(box) != nullptr;
+            box->close();
+        });
+        SaveFileDialog dialog;
+        typeAndAccept(dialog, folder.path(), QStringLiteral("QUE Files (*.que)"), typed);
+        EXPECT_TRUE(told);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(script.unexpected, 0);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    SaveFileDialog dialog;
+    typeAndAccept(dialog, folder.path(), QStringLiteral("QUE Files (*.que)"), fitting);
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{folder.filePath(fitting + QStringLiteral(".que"))});
+}
