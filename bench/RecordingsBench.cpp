@@ -264,7 +264,9 @@ QByteArray QueueLine(const QByteArray &name)
 
 // Opens `content`, followed by `zeros` NUL bytes (sparse), as a queue file the way the queue opens
 // one: read and judged on a worker (read_ms), then taken into the grid with its painting off on the
-// window's thread (window_ms). The goal for any file: the window's thread under 100 ms.
+// window's thread: the first time into a fresh grid (window_first_ms, which includes the page faults
+// of the grid's new rows: on a loaded virtual machine most of it) and the longest time after
+// (window_ms). The goal for any file: the window's thread under 100 ms.
 void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64 zeros = 0)
 {
     QTemporaryDir folder;
@@ -276,7 +278,7 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
     file.close();
     qhs::ui::Grid grid;
     AddQueueColumns(grid);
-    double readMs = 0, windowMs = 0;
+    double readMs = 0, windowMs = 0, windowFirstMs = -1;
     for (auto _ : state) {
         state.PauseTiming();
         grid.Clear();
@@ -288,10 +290,14 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
         clock.restart();
         QString error;
         TakeQueueFile(grid, read, path, error);
-        windowMs = std::max(windowMs, clock.nsecsElapsed() / 1e6);
+        if (windowFirstMs < 0)
+            windowFirstMs = clock.nsecsElapsed() / 1e6;
+        else
+            windowMs = std::max(windowMs, clock.nsecsElapsed() / 1e6);
     }
     state.counters["rows"] = grid.Rows();
     state.counters["read_ms"] = readMs;
+    state.counters["window_first_ms"] = windowFirstMs;
     state.counters["window_ms"] = windowMs;
     state.counters["window_goal_ms"] = 100;
 }
@@ -321,7 +327,7 @@ void BM_QueueFileManyShortLines(benchmark::State &state)
     LoadQueueContent(state, c.content, c.zeros);
     state.SetLabel(c.name);
 }
-BENCHMARK(BM_QueueFileManyShortLines)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QueueFileManyShortLines)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A queue file from anywhere with tens of megabytes in one row, between two good rows: 48 MB of
 // separators past a row's cells, a 20 MB name, 20 MB of escapes, a 20 MB last cell. The goal is well

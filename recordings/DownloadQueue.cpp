@@ -711,11 +711,13 @@ void DownloadQueue::OpenQueueFile()
     QueueFileRows read = CallInWorker(
         [path, columns = QueueFileColumns(), stop] { return ReadQueueFile(path, columns, stop.get()); },
         [stop] { *stop = true; });
-    // Gone or ending meanwhile: nothing more to say.
-    if (!self || *stop)
+    if (!self)
         return;
     m_queueFileRead.clear();
     m_stopQueueFileRead.reset();
+    // Ending meanwhile: nothing more to say.
+    if (*stop)
+        return;
     // A download begun while the file was read keeps the rows it reports to.
     if (m_lcTarnwell) {
         Critical(text(1774));

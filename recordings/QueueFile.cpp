@@ -3,6 +3,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/helpers/mdUTF8.h"
 #include "core/settings/StoredFile.h"
 #include "platform/ui/Grid.h"
 #include "recordings/QueueColumns.h"
@@ -345,8 +346,14 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
                 read.firstUnreadLine = lineNumber;
             continue;
         }
-        read.plainDestination.push_back(IsPlainFilePath(fields.value(columns.destination - 1)));
-        read.rows.push_back(std::move(fields));
+        // What the window shows of the row is made here, so that taking the rows costs it little.
+        QueueFileRows::Row taken;
+        taken.shownSource = mdUTF8::DecodeUTF8(fields.value(columns.source - 1));
+        taken.plainDestination = IsPlainFilePath(fields.value(columns.destination - 1));
+        taken.icon =
+            taken.plainDestination ? StatusIcon(fields.value(QueueColumn::Action - 1)) : QueueIcon::Failed;
+        taken.cells = std::move(fields);
+        read.rows.push_back(std::move(taken));
     }
     // A file read in part is not taken: the queue it replaced would be cut short.
     if (file.error() != QFileDevice::NoError || reader.stopped()) {
@@ -384,26 +391,29 @@ bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &pat
     case Refusal::None:
         break;
     }
-    const int status = QueueColumn::Status(), icon = QueueColumn::IconStatus();
+    const int status = QueueColumn::Status(), icon = QueueColumn::IconStatus(),
+              source = QueueColumn::Source();
     const bool redraw = grid.Redraw();
     grid.SetRedraw(false);
     grid.Clear();
     // The rows come into the grid in one step: one at a time, each would be announced on its own.
     int row = grid.AddRows(int(read.rows.size()));
-    for (std::size_t k = 0; k < read.rows.size(); ++k, ++row) {
-        const QStringList &fields = read.rows[k];
-        for (int column = 1; column <= fields.size() && column <= QueueColumn::Count; ++column)
-            grid.SetCellValue(row, column, fields.at(column - 1));
-        SetSourcePath(grid, row);
+    for (const QueueFileRows::Row &taken : read.rows) {
+        // An empty cell reads as one never set.
+        for (int column = 1; column <= taken.cells.size() && column <= QueueColumn::Count; ++column)
+            if (!taken.cells.at(column - 1).isEmpty())
+                grid.SetCellValue(row, column, taken.cells.at(column - 1));
+        grid.SetCellValue(row, QueueColumn::SourcePath, taken.cells.value(source - 1));
+        grid.SetCellValue(row, source, taken.shownSource);
         // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
         // to a plain file path; a row that would is shown failed, with why.
         grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
-        if (!read.plainDestination[k]) {
+        if (!taken.plainDestination) {
             grid.SetCellValue(row, QueueColumn::Action, QString::number(QueueAction::Failed));
             grid.SetCellValue(row, status, mdLanguage::LoadLanguageString(3123));
         }
-        grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis,
-                         StatusIcon(grid.CellValue(row, QueueColumn::Action)));
+        grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis, taken.icon);
+        ++row;
     }
     grid.SetRedraw(redraw);
     error = why.join(QLatin1Char('\n'));

@@ -37,10 +37,16 @@ struct QueueFileRows
     // Why nothing of the file is taken.
     enum class Refusal { None, Unreadable, TooLarge, NoRow };
     Refusal refusal = Refusal::None;
-    // The rows taken, their cells as read (columns 1 to 19), and whether each one's destination
-    // is a plain file path.
-    std::vector<QStringList> rows;
-    std::vector<bool> plainDestination;
+    // A row taken: its cells as read (columns 1 to 19), what the grid shows of its Source, its
+    // status icon, and whether its destination is a plain file path.
+    struct Row
+    {
+        QStringList cells;
+        QString shownSource;
+        int icon = 0;
+        bool plainDestination = false;
+    };
+    std::vector<Row> rows;
     // The file held more rows than the queue takes: the first ones are taken.
     bool full = false;
     // Rows left out for a cell longer than any (kMaxQueueCellBytes), and for a Bytes or Files
@@ -55,10 +61,11 @@ struct QueueFileRows
 // file could not be written or rows were not written.
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
 
-// Where a row's Files count and destination are: the column positions, read where it is made.
+// Where a row's Files count, source and destination are: the column positions, read where it is made.
 struct QueueFileColumns
 {
     int files = QueueColumn::FilesCount();
+    int source = QueueColumn::Source();
     int destination = QueueColumn::Destination();
 };
 

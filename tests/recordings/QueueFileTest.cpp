@@ -394,6 +394,23 @@ TEST_F(QueueFileTest, TheLongestCellsWrittenReadBack)
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), status.left(16 * 1024));
 }
 
+// A row with a cell longer than a queue file's cell (other than a status text, which is cut) is not
+// written, and the save says so: no queue file holds a row that its reader leaves out.
+TEST_F(QueueFileTest, ARowWithACellLongerThanAQueueFileHoldsIsNotWritten)
+{
+    addRow(grid, QStringLiteral("A.ts"), QVariant(), QStringLiteral("0"));
+    addRow(grid, QString(64 * 1024 + 1, QLatin1Char('n')), QVariant(), QStringLiteral("0"));
+    addRow(grid, QStringLiteral("B.ts"), QVariant(), QStringLiteral("0"));
+    const QString path = dir.filePath(QStringLiteral("q.que"));
+    EXPECT_FALSE(WriteQueueFile(grid, path, error));
+    EXPECT_EQ(error, recordingstest::text(4241).arg(1).arg(2));
+    Grid loaded;
+    ASSERT_TRUE(load(loaded, path)) << error.toStdString();
+    ASSERT_EQ(loaded.Rows(), 2);
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("A.ts"));
+    EXPECT_EQ(loaded.CellValue(2, QueueColumn::Name()).toString(), QStringLiteral("B.ts"));
+}
+
 // A row whose Bytes or Files count is not the plain digits this program writes, or out of their
 // range, is left out with the line it came from: read in any locale, a "1.000" or "1e3" is no
 // count, an empty Files count asks for no recording and an empty Bytes is no floor. The counts of
