@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <utility>
 
 namespace qhs {
 
@@ -207,12 +208,15 @@ void ChannelsView::lcGetTVList_Fertig()
     stopSpinner(true);
     m_bListsReady = true;
     DefaultPointer();
+    if (std::exchange(m_bDoneHeld, false))
+        m_form.SetStatusText(text(2002));
 }
 
 void ChannelsView::lcGetTVList_ConnectionError(const QString &sResult)
 {
     // The chain ended where the receiver failed it; Refresh runs it again.
     m_replaceLostServer = false;
+    m_bDoneHeld = false; // the failure is what shows
     lcGetTVList_Fertig();
     // Also the end of the EPG pane's requests: a refused login and a lost server report only this.
     m_epgPaneRequests = 0;
@@ -238,7 +242,10 @@ void ChannelsView::lcGetTVList_Message(const QString &sText)
     const tv::CommandReceiver receiver;
     if (!goOn(receiver))
         return;
-    m_form.SetStatusText(sText);
+    // The server is done with a step, not with the lists still to come.
+    m_bDoneHeld = !m_bListsReady && sText == text(2002);
+    if (!m_bDoneHeld)
+        m_form.SetStatusText(sText);
 }
 
 void ChannelsView::lcGetTVList_GetBoxStatusFertig(bool bRecording, bool bStandby, bool Refresh)

@@ -191,6 +191,8 @@ private:
     // The chain has not shown its lists and first EPG yet: a server lost meanwhile is replaced, once,
     // by one that runs the chain again.
     bool m_replaceLostServer = false;
+    // The server's "done" with a step of the lists' request: shown once the lists are in.
+    bool m_bDoneHeld = false;
     // EPG pane requests sent whose answer has not come; a channel EPG answer being read or shown.
     int m_epgPaneRequests = 0;
     bool m_epgPaneShowing = false;

@@ -10,11 +10,11 @@
 //   object.reset();                                                  // release: the server ends
 //
 // Calls return at once and never throw: a method the server rejects comes back as callFailed, a
-// lost connection (server ended, killed, garbage on the channel, a frame stuck for a second) as
-// failed, emitted once; after that calls are ignored. Events, callFailed and failed arrive on the
-// client's event loop in the order the server produced them. Automation objects among the
-// arguments (toVariant of an AutomationPtr) are kept alive until release and called back on the
-// client's event loop.
+// lost connection (server ended, killed, garbage on the channel, a frame stuck for a second, or
+// for noProgressLimitMs while its server runs) as failed, emitted once; after that calls are ignored. Events,
+// callFailed and failed arrive on the client's event loop in the order the server produced them. Automation
+// objects among the arguments (toVariant of an AutomationPtr) are kept alive until release and called back on
+// the client's event loop.
 //
 // createInProcess runs a ServerObject in this process behind the same interface (tests): calls go
 // straight to the object, its events come back as event(), rejected calls as callFailed.

@@ -4,6 +4,7 @@
 #include "platform/component/ServerProcesses.h"
 #include "platform/component/SpareProcesses.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@ namespace {
 
 // A frame that has begun must be complete within this time, or the server is broken.
 constexpr int StallLimitMs = 1000;
+
+// A server at work that adds nothing to its message is caught in a loop of its own.
+int noProgressLimit = DefaultNoProgressLimitMs;
 
 // Whether the process is at work: running, waiting for a processor, or waiting for the disk (its
 // memory brought back in). On a busy machine such a server may send nothing for seconds without
@@ -46,10 +50,16 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
         if (!m_reader.decoding() && !m_reader.hasPartialFrame())
             return;
         // The time is the decoder's, or that of a server still at work on the message.
-        if (m_reader.decoding() || (m_process && atWork(m_process->processId())))
-            m_stallTimer.start();
-        else
+        if (m_reader.decoding())
+            m_stallTimer.start(StallLimitMs);
+        else if (!m_process || !atWork(m_process->processId()))
             fail(Failure::Lost, QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
+        else if (m_sinceLastBytes.elapsed() >= noProgressLimit)
+            fail(Failure::Lost, QStringLiteral("The server of %1 sent nothing more of its message for %2 ms")
+                                    .arg(m_classId)
+                                    .arg(m_sinceLastBytes.elapsed()));
+        else
+            m_stallTimer.start(std::min(StallLimitMs, int(noProgressLimit - m_sinceLastBytes.elapsed())));
     });
     connect(&m_reader, &BackgroundFrameReader::Decoded, this, [this] {
         if (!m_reader.decoding() && !m_reader.hasPartialFrame())
@@ -192,7 +202,8 @@ void ProcessObject::onReadyRead()
     // A spare that answered is the object's server for good.
     m_untriedSpare = false;
     m_unanswered.clear();
-    m_stallTimer.start();
+    m_sinceLastBytes.start();
+    m_stallTimer.start(StallLimitMs);
     // Large messages are decoded off this thread; the messages come back in order (Decoded).
     m_reader.append(bytes);
 }
@@ -327,6 +338,16 @@ void ProcessObject::retireProcess(ProcessEnd how)
     m_untriedSpare = false;
     m_unanswered.clear();
     endServerProcess(std::exchange(m_process, nullptr), how);
+}
+
+void setNoProgressLimitMs(int ms)
+{
+    noProgressLimit = ms;
+}
+
+int noProgressLimitMs()
+{
+    return noProgressLimit;
 }
 
 std::unique_ptr<ComponentObject> ComponentObject::createOutOfProcess(const QString &classId)

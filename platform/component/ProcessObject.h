@@ -5,12 +5,19 @@
 #include "platform/component/ComponentObject.h"
 #include "platform/component/ServerProcesses.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
 namespace qhs::component {
+
+// How long a server that is at work may add nothing to a message it has begun before it is ended and
+// reported as lost (a server that stops mid-message is after a second). Tests shorten it.
+inline constexpr int DefaultNoProgressLimitMs = 30000;
+void setNoProgressLimitMs(int ms);
+int noProgressLimitMs();
 
 class ProcessObject : public ComponentObject
 {
@@ -56,6 +63,7 @@ private:
     QString m_endReason; // the server ended while its last bytes were decoded
     Failure m_endFailure = Failure::None;
     QTimer m_stallTimer;
+    QElapsedTimer m_sinceLastBytes;
     QHash<quint32, AutomationPtr> m_automation;
     quint32 m_nextAutomationId = 1;
     bool m_failed = false;

@@ -4,6 +4,7 @@
 
 #include "core/helpers/mdLanguage.h"
 #include "core/start/mdStart.h"
+#include "platform/component/ProcessObject.h"
 #include "platform/component/SpareProcesses.h"
 #include "servers/tvlist/FernlowClient.h"
 #include "tv/LiveTVView.h"
@@ -55,6 +56,35 @@ TEST_F(ChannelsViewTest, StartUpRunsTheStatusChainThenTheListsThenTheEPG)
     ASSERT_TRUE(testsupport::waitFor([&] { return count("/xml/serviceepg") == 2; }, 30000));
     testsupport::settle(500);
     EXPECT_EQ(count("/QuillhavenSuite/UpdateQHS.php"), 1);
+}
+
+// A TV-list server that works on without end in the middle of its answer is ended, and so is the one
+// that takes its place: the status bar never says done while the lists are awaited, and at the end
+// says which server failed.
+TEST_F(ChannelsViewTest, AServerStuckInItsAnswerIsReportedAndNeverSaysDone)
+{
+    const QString done = mdLanguage::LoadLanguageString(2002);
+    const QString program = QStringLiteral("qhs-component-testserver");
+    qputenv("QHS_TESTSERVER_MESSAGES", (mdLanguage::LoadLanguageString(2007) + '\n' + done).toUtf8());
+    component::registerServerProgram("cFernlow", program);
+    component::setNoProgressLimitMs(1000);
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QHS_TESTSERVER_MESSAGES");
+        component::registerServerProgram("cFernlow", "fernlow");
+        component::setNoProgressLimitMs(component::DefaultNoProgressLimitMs);
+    });
+    frmQuillhavenSuite &form = open();
+    form.SetStatusText(QString());
+    ASSERT_TRUE(form.Channels().Initialisieren());
+    QStringList shown;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        if (shown.isEmpty() || shown.last() != form.StatusText())
+            shown.append(form.StatusText());
+        return form.Channels().m_bListsReady && form.Spinnow1->isHidden();
+    })) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.contains(done)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(form.StatusText(),
+              mdLanguage::LoadLanguageString(3786).arg(mdLanguage::LoadLanguageString(3796).arg(program)));
 }
 
 // The TV-list server program of the start's window runs before the window is built to its end, so

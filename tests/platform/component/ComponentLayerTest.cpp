@@ -1,6 +1,7 @@
 // The component layer over a real pipe to the test server program, and in-process.
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
+#include "platform/component/ProcessObject.h"
 #include "tests/platform/component/TestServerObject.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/StallProbe.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
 #include <functional>
@@ -82,6 +84,7 @@ protected:
         registerServerProgram("QhsTestGarbage", "qhs-component-testserver");
         registerServerProgram("QhsTestStall", "qhs-component-testserver");
         registerServerProgram("QhsTestSlowSender", "qhs-component-testserver");
+        registerServerProgram("QhsTestBusyForever", "qhs-component-testserver");
         registerServerProgram("QhsTestMissing", "qhs-component-no-such-program");
     }
 
@@ -249,6 +252,26 @@ TEST_F(ComponentLayer, EveryEventOfAServerBusyMidMessageArrivesBeforeItsEnd)
     EXPECT_EQ(recorder.events[1].args.value(0).toString().size(), 1 << 20);
     EXPECT_EQ(recorder.events[2].args.value(0).toString(), "after");
     EXPECT_EQ(object->failure(), ComponentObject::Failure::Crashed);
+}
+
+// A server that works on without end in the middle of a message is ended once it has added nothing
+// to it for the no-progress limit, and reported after the events it sent before.
+TEST_F(ComponentLayer, AServerBusyMidMessageWithoutProgressIsEndedAndReported)
+{
+    ASSERT_EQ(noProgressLimitMs(), DefaultNoProgressLimitMs);
+    setNoProgressLimitMs(1500);
+    const auto restore = qScopeGuard([] { setNoProgressLimitMs(DefaultNoProgressLimitMs); });
+    auto object = ComponentObject::createOutOfProcess("QhsTestBusyForever");
+    Recorder recorder(object.get());
+    const qint64 pid = object->serverProcessId();
+    ASSERT_GT(pid, 0);
+    object->call("Echo", {1});
+    ASSERT_TRUE(waitFor([&] { return !recorder.failures.empty(); }));
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].args.value(0).toString(), "before");
+    EXPECT_EQ(object->failure(), ComponentObject::Failure::Lost);
+    EXPECT_FALSE(object->isAlive());
+    EXPECT_TRUE(waitFor([&] { return processGone(pid); })) << "server still there";
 }
 
 // Started by hand, without "--component <class id>", a server program says who starts it and ends

@@ -56,6 +56,29 @@ QByteArray eventFrame(const QString &name, const QVariantList &args)
     std::abort();
 }
 
+// A server caught in a loop of its own: once asked anything, it sends its first events and half of
+// a large one, and works on without end. The events are "Echoed" from the component test, or the
+// messages of QHS_TESTSERVER_MESSAGES (one a line) for a class the test maps to this program.
+[[noreturn]] void hangMidMessage(const QString &classId)
+{
+    char byte = 0;
+    if (::read(STDIN_FILENO, &byte, 1) != 1)
+        std::exit(0);
+    QByteArray first;
+    if (classId == "QhsTestBusyForever") {
+        first = eventFrame("Echoed", {"before"});
+    } else {
+        const QStringList messages = qEnvironmentVariable("QHS_TESTSERVER_MESSAGES").split('\n');
+        for (const QString &message : messages)
+            first += eventFrame("Message", {message});
+    }
+    const QByteArray large = eventFrame("Large", {QString(1 << 16, QChar('x'))});
+    writeAll(first + large.left(large.size() / 2));
+    volatile unsigned spin = 0;
+    for (;;)
+        spin = spin + 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,5 +91,7 @@ int main(int argc, char **argv)
         misbehave(QByteArray("QHSC\0\0\0\x40partial", 15));
     if (classId == "QhsTestSlowSender")
         sendSlowly();
+    if (classId == "QhsTestBusyForever" || qEnvironmentVariableIsSet("QHS_TESTSERVER_MESSAGES"))
+        hangMidMessage(classId);
     return runComponentServer(app, {{"QhsTestServer", [] { return std::make_unique<QhsTestServer>(); }}});
 }
