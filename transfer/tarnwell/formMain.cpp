@@ -152,7 +152,9 @@ bool formMain::EarlierRepliesHook()
     m_sizesAsked = false;
     QStringList answers;
     const auto take = qScopeGuard([&] {
-        m_sizeAnswers = answers;
+        m_sizeAnswers.clear();
+        for (const QString &answer : answers)
+            m_sizeAnswers.append(DownloadMeasure::ByteCount(answer));
         m_measure->takeSizeAnswers(answers);
         m_partSize = m_measure->partMeasure(m_partInHand);
     });
