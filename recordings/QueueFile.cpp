@@ -227,9 +227,9 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
     }
     try {
         StoredFile::Write(path, bytes);
-    } catch (const RunTimeError &e) {
+    } catch (const StoredFileFailure &e) {
         error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
-                QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(e.lastDllError()));
+                QStringLiteral("\n\n") + StoredFileMessage(e.error());
         return false;
     }
     error.clear();
@@ -255,8 +255,9 @@ bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
     try {
         // What is not a file (a FIFO) is reported, never waited on.
         StoredFile::OpenForReading(file, path);
-    } catch (const RunTimeError &) {
-        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path);
+    } catch (const StoredFileFailure &e) {
+        error = mdLanguage::LoadLanguageString(1773) + QDir::toNativeSeparators(path) +
+                QStringLiteral("\n\n") + StoredFileMessage(e.error());
         ok = false;
     }
     const bool escaped = ok && file.peek(kEscapedMark.size()) == kEscapedMark;

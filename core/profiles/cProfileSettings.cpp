@@ -5,6 +5,8 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
@@ -90,11 +92,17 @@ void cProfileSettings::SaveProfiles()
 
 void cProfileSettings::WriteProfilesFile() const
 {
+    // The file holds the passwords (sealed): readable by the owner only.
+    StoredFile::Write(FilePath(), ProfilesFileBytes(*this), true);
+}
+
+QByteArray ProfilesFileBytes(const cProfileSettings &profiles)
+{
     PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
-    bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
-    for (qint32 i = 1; i <= Count(); ++i) {
-        const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
+    bag.WriteProperty(QStringLiteral("Count"), QString::number(profiles.Count()), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("Active"), QString::number(profiles.Active()), QStringLiteral("0"));
+    for (qint32 i = 1; i <= profiles.Count(); ++i) {
+        const cProfiles &profile = *profiles.Item(i);
         bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
         bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
         bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
@@ -102,8 +110,7 @@ void cProfileSettings::WriteProfilesFile() const
         bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
         bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
     }
-    // The file holds the passwords (sealed): readable by the owner only.
-    BagFile::Write(FilePath(), bag.Contents(), true);
+    return BagFile::Frame(bag.Contents());
 }
 
 void cProfileSettings::LoadProfiles()
