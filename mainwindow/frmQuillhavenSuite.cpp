@@ -7,10 +7,10 @@
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/SaveOnUnload.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
 #include "core/update/InstallerStart.h"
+#include "mainwindow/ClosingSaves.h"
 #include "mainwindow/FrameWatch.h"
 #include "mainwindow/TelnetPaneView.h"
 #include "mainwindow/cSplitter.h"
@@ -62,6 +62,8 @@ frmQuillhavenSuite::frmQuillhavenSuite(QWidget *parent) : cMainWindowBase(parent
 
 frmQuillhavenSuite::~frmQuillhavenSuite()
 {
+    // What the close saves is on the disk before the window goes.
+    ClosingSaves::Wait();
     // The queue grid draws through the downloads view: detach it before the views go.
     if (grdDownloadQueue)
         grdDownloadQueue->SetOwnerDraw(nullptr);
@@ -379,16 +381,22 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
         const int max = cToolbar1->ButtonIndex(QStringLiteral("Max"));
         cToolbar1->SetButtonPressed(max, false);
         LiveTV().cToolbar1_ButtonClick(max);
-        SaveChannelBarLayout();
         Form_Resize();
     });
-    step([&] { SaveChannelBarLayout(); });
-    step([&] { SaveVLCBarLayout(); });
+    // The files are made here and written by a worker: a slow disk's flushes hold no window.
+    std::vector<StoredFileWorker::File> layouts;
+    step([&] {
+        layouts.push_back(
+            ClosingSaves::LayoutFile(cReBarChannels->GetLayout(), QStringLiteral("Channelbar.xml")));
+    });
+    step([&] {
+        layouts.push_back(ClosingSaves::LayoutFile(cReBar1->GetLayout(), QStringLiteral("VLCBar.xml")));
+    });
     step([&] { StoreGridColumns(); });
     step([&] {
         // 0 normal, 2 maximised; a minimised window is stored as normal.
         const qint16 stored = (state & Qt::WindowMaximized) ? 2 : 0;
-        mdSettings::SaveOnUnload(stored, this);
+        ClosingSaves::Start(std::move(layouts), stored, this);
     });
     step([&] { setUpdatesEnabled(true); });
     step([&] {
@@ -396,8 +404,13 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
             m_eh->setEnabled(false);
         m_eh.reset();
     });
-    // 19: a downloaded update runs only now, and only when its signature verifies.
-    step([&] { InstallerStart::StartUpdateOnExit(this); });
+    // 19: a downloaded update runs only now, and only when its signature verifies; the files it
+    // may read are on the disk first.
+    step([&] {
+        if (InstallUpdateOnExit)
+            ClosingSaves::Wait();
+        InstallerStart::StartUpdateOnExit(this);
+    });
 }
 
 void frmQuillhavenSuite::m_eh_ExceptionOccured(CExceptionInfo &)

@@ -6,6 +6,7 @@
 #include "core/settings/StoredFile.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
+#include "mainwindow/ClosingSaves.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ReBar.h"
@@ -13,7 +14,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -332,23 +332,10 @@ void frmQuillhavenSuite::SaveVLCBarLayout()
 
 void frmQuillhavenSuite::SaveBarLayout(const QString &layoutText, const QString &fileName)
 {
-    const QString path = layoutPath(fileName);
-    // The new text replaces the old file only once it is written whole; a file the user made
-    // read-only stays as it is.
-    QString error;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
-        error = QStringLiteral("Permission denied");
-    } else {
-        try {
-            StoredFile::Write(path, ByteText::ToBytes(layoutText));
-        } catch (const RunTimeError &e) {
-            error = e.description();
-        }
-    }
-    if (!error.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"),
-                             QStringLiteral("An error occurred trying to save the layout:\r\n") + error);
+    // The new text replaces the old file only once it is written whole.
+    const StoredFileWorker::File file = ClosingSaves::LayoutFile(layoutText, fileName);
+    if (const StoredFileError error = StoredFile::TryWrite(file.path, file.bytes, file.options))
+        ClosingSaves::ShowLayoutError(this, error);
 }
 
 } // namespace qhs

@@ -2,6 +2,7 @@
 // loop runs until the main window closes.
 #include "core/profiles/frmNewProfiles.h"
 #include "core/start/mdStart.h"
+#include "mainwindow/ClosingSaves.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "servers/http/clsPlumweb.h"
 
@@ -18,5 +19,8 @@ int main(int argc, char **argv)
     auto mainWindow = qhs::mdStart::Main([] { return std::make_unique<qhs::frmQuillhavenSuite>(); });
     if (!mainWindow)
         return 1;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The window is gone; its files reach the disk before the process ends.
+    qhs::ClosingSaves::Finish(mainWindow.get());
+    return code;
 }

@@ -267,9 +267,9 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
     }
     try {
         StoredFile::Write(path, bytes);
-    } catch (const RunTimeError &e) {
+    } catch (const StoredFileFailure &e) {
         error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
-                QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(e.lastDllError()));
+                QStringLiteral("\n\n") + StoredFileMessage(e.error());
         return false;
     }
     if (tooLong > 0) {
@@ -301,8 +301,9 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
     try {
         // What is not a file (a FIFO) is reported, never waited on.
         StoredFile::OpenForReading(file, path);
-    } catch (const RunTimeError &) {
+    } catch (const StoredFileFailure &e) {
         read.refusal = Refusal::Unreadable;
+        read.reason = StoredFileMessage(e.error());
         return read;
     }
     if (file.size() > kMaxQueueFileBytes) {
@@ -380,6 +381,8 @@ bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &pat
     switch (read.refusal) {
     case Refusal::Unreadable:
         error = mdLanguage::LoadLanguageString(1773) + file;
+        if (!read.reason.isEmpty())
+            error += QStringLiteral("\n\n") + read.reason;
         return false;
     case Refusal::TooLarge:
         error = mdLanguage::LoadLanguageString(4240) + file;

@@ -37,6 +37,8 @@ struct QueueFileRows
     // Why nothing of the file is taken.
     enum class Refusal { None, Unreadable, TooLarge, NoRow };
     Refusal refusal = Refusal::None;
+    // Why the file could not be opened, in the user's language, where that is known.
+    QString reason;
     // A row taken: its cells as read (columns 1 to 19), what the grid shows of its Source, its
     // status icon, and whether its destination is a plain file path.
     struct Row

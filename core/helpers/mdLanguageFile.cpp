@@ -6,6 +6,8 @@
 #include "core/settings/BagFile.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/PropertyBag.h"
+#include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/language/ToolkitLanguage.h"
@@ -113,9 +115,14 @@ void UseLanguageInToolkit()
 
 void SaveLanguage()
 {
+    StoredFile::Write(FilePath(), FileBytes(), false);
+}
+
+QByteArray FileBytes()
+{
     PropertyBag bag;
     bag.WriteProperty(kKey, LanguageId, kDefaultLanguage);
-    BagFile::Write(FilePath(), bag.Contents(), false);
+    return BagFile::Frame(bag.Contents());
 }
 
 } // namespace qhs::mdLanguage

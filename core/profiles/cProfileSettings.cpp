@@ -7,6 +7,8 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
@@ -131,15 +133,22 @@ void cProfileSettings::SaveProfiles()
 
 void cProfileSettings::WriteProfilesFile() const
 {
+    // The file holds the passwords (sealed): readable by the owner only.
+    StoredFile::Write(FilePath(), ProfilesFileBytes(*this), true);
+}
+
+QByteArray ProfilesFileBytes(const cProfileSettings &profiles)
+{
     // The key is fetched before the list is walked: it may tell the user that it was replaced.
-    const bool sealing = std::any_of(m_items.begin(), m_items.end(),
-                                     [](const ProfilePtr &p) { return !p->Passwort.isEmpty(); });
+    bool sealing = false;
+    for (qint32 i = 1; i <= profiles.Count(); ++i)
+        sealing = sealing || !profiles.Item(i)->Passwort.isEmpty();
     const QByteArray key = sealing ? ProtectedData::UserKey() : QByteArray();
     PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("Count"), QString::number(Count()), QStringLiteral("0"));
-    bag.WriteProperty(QStringLiteral("Active"), QString::number(m_active), QStringLiteral("0"));
-    for (qint32 i = 1; i <= Count(); ++i) {
-        const cProfiles &profile = *m_items[static_cast<std::size_t>(i - 1)];
+    bag.WriteProperty(QStringLiteral("Count"), QString::number(profiles.Count()), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("Active"), QString::number(profiles.Active()), QStringLiteral("0"));
+    for (qint32 i = 1; i <= profiles.Count(); ++i) {
+        const cProfiles &profile = *profiles.Item(i);
         const QString stored =
             profile.Passwort.isEmpty() ? profile.SealedPasswort : ProtectedData::Seal(profile.Passwort, key);
         bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
@@ -149,8 +158,7 @@ void cProfileSettings::WriteProfilesFile() const
         bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
         bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
     }
-    // The file holds the passwords (sealed): readable by the owner only.
-    BagFile::Write(FilePath(), bag.Contents(), true);
+    return BagFile::Frame(bag.Contents());
 }
 
 void cProfileSettings::LoadProfiles()

@@ -2,29 +2,25 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/profiles/cProfileSettings.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileBytes.h"
 #include "core/settings/mdSettings.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <functional>
+#include <iterator>
 
 namespace qhs::mdSettings {
 
 namespace {
 
-// The reason a file could not be written, always naming the file.
-QString failureLine(const QString &path, const std::function<void()> &write)
+// A failure's line always names the file.
+QString lineFor(const QString &path, const QString &reason)
 {
-    try {
-        write();
-        return QString();
-    } catch (...) {
-        const QString reason = currentErrInfo().Description;
-        const QString file = QDir::toNativeSeparators(path);
-        return reason.contains(file) ? reason : file + QStringLiteral(": ") + reason;
-    }
+    const QString file = QDir::toNativeSeparators(path);
+    return reason.contains(file) ? reason : file + QStringLiteral(": ") + reason;
 }
 
 QString heading()
@@ -40,22 +36,57 @@ QString heading()
 
 } // namespace
 
-QStringList SaveOnUnload(const qint16 &windowState, QWidget *owner)
+UnloadFiles::UnloadFiles(const qint16 &windowState)
 {
-    QStringList failures;
-    for (const QString &line :
-         {failureLine(cProfileSettings::FilePath(), [] { ProfileList->WriteProfilesFile(); }),
-          failureLine(mdLanguage::FilePath(), [] { mdLanguage::SaveLanguage(); }),
-          failureLine(FilePath(), [&] { WriteSettingsFile(windowState); })})
-        if (!line.isEmpty())
-            failures << line;
-    if (!failures.isEmpty()) {
+    const auto add = [&](const QString &path, bool ownerOnly, const std::function<QByteArray()> &bytes) {
+        Entry entry;
+        entry.file.path = path;
+        entry.file.options.ownerOnly = ownerOnly;
+        try {
+            entry.file.bytes = bytes();
+        } catch (...) {
+            entry.failure = lineFor(path, currentErrInfo().Description);
+        }
+        m_entries.push_back(std::move(entry));
+    };
+    add(cProfileSettings::FilePath(), true, [] { return ProfilesFileBytes(*ProfileList); });
+    add(mdLanguage::FilePath(), false, [] { return mdLanguage::FileBytes(); });
+    add(FilePath(), false, [&] { return SettingsFileBytes(windowState); });
+}
+
+std::vector<StoredFileWorker::File> UnloadFiles::files() const
+{
+    std::vector<StoredFileWorker::File> files;
+    for (const Entry &entry : m_entries)
+        if (entry.failure.isEmpty())
+            files.push_back(entry.file);
+    return files;
+}
+
+QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QWidget *owner) const
+{
+    QStringList lines;
+    auto failure = failures.cbegin(); // the failures of the files written, in their order
+    for (const Entry &entry : m_entries) {
+        if (!entry.failure.isEmpty())
+            lines << entry.failure;
+        else if (failure != failures.cend() && *failure++)
+            lines << StoredFileMessage(*std::prev(failure));
+    }
+    if (!lines.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
-                        heading() + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')),
-                        QMessageBox::Ok, owner);
+                        heading() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), QMessageBox::Ok,
+                        owner);
         box.exec();
     }
-    return failures;
+    return lines;
+}
+
+QStringList SaveOnUnload(const qint16 &windowState, QWidget *owner)
+{
+    const UnloadFiles unload(windowState);
+    StoredFileWorker worker(unload.files());
+    return unload.report(worker.wait(), owner);
 }
 
 } // namespace qhs::mdSettings

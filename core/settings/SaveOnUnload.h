@@ -2,17 +2,40 @@
 // What the main window's unload saves: profiles.dat, the language choice and user.dat. Each file is
 // written on its own, so one that can't be written costs no other, and all failures come to the
 // user in one message that names each file.
+#include "core/settings/StoredFileWorker.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <vector>
 
 class QWidget;
 
 namespace qhs::mdSettings {
 
-// Writes the three files (windowState is stored in place of WindowState). When any could not be
-// written, shows one warning owned by `owner` listing them and returns its lines, one per file;
-// returns an empty list when everything was saved.
+// The three files' bytes, made on the calling thread when it is built (windowState is stored in
+// place of WindowState); a file whose bytes can't be made has failed already.
+class UnloadFiles
+{
+public:
+    explicit UnloadFiles(const qint16 &windowState);
+    // The files to write: those whose bytes were made.
+    std::vector<StoredFileWorker::File> files() const;
+    // Given the failures of files() as written: when any file could not be saved, shows one
+    // warning owned by `owner` listing them and returns its lines, one per file; returns an empty
+    // list when everything was saved.
+    QStringList report(const std::vector<StoredFileError> &failures, QWidget *owner) const;
+
+private:
+    struct Entry
+    {
+        StoredFileWorker::File file;
+        QString failure; // why the bytes could not be made
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Makes and writes the three files, then reports as UnloadFiles::report does.
 QStringList SaveOnUnload(const qint16 &windowState, QWidget *owner);
 
 } // namespace qhs::mdSettings

@@ -1,13 +1,10 @@
 #include "core/settings/StoredFile.h"
 
-#include "core/errors/RunTimeError.h"
 #include "core/settings/StoredFileCopy.h"
 #include "core/settings/StoredFileTarget.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,22 +12,6 @@
 namespace qhs::StoredFile {
 
 namespace {
-
-[[noreturn]] void ioError(const QString &what, const QString &path, int err)
-{
-    throw RunTimeError(
-        ErrPathAccess,
-        QStringLiteral("%1 %2: %3")
-            .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))),
-        QStringLiteral("StoredFile"), err);
-}
-
-[[noreturn]] void notAFile(const QString &path)
-{
-    throw RunTimeError(ErrPathAccess,
-                       QStringLiteral("%1 is not a regular file.").arg(QDir::toNativeSeparators(path)),
-                       QStringLiteral("StoredFile"));
-}
 
 // Flushes the folder's entry for the new file. The file is in place already: a folder that can't be
 // flushed (some file systems refuse it) fails nothing.
@@ -43,10 +24,15 @@ void flushFolder(const StoredFileTarget &target)
     ::close(fd);
 }
 
-// Writes the new copy and puts it in place: over the old file, or only where none is (`exclusive`).
-bool put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive)
+// Writes the new copy and puts it in place: over the old file, or only where none is (`exclusive`,
+// then `taken` tells that a file was there).
+StoredFileError put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive,
+                    bool *taken = nullptr)
 {
     const StoredFileTarget target(path);
+    if (target.error())
+        return target.error();
+    const auto system = [&](int err) { return StoredFileError::system(path, err); };
     // The new copy is made with the final permissions; the umask may narrow them, never widen.
     mode_t mode = options.ownerOnly ? 0600 : 0666;
     bool exact = options.ownerOnly;
@@ -54,39 +40,50 @@ bool put(const QString &path, const QByteArray &bytes, const Options &options, b
     {
     };
     if (::fstatat(target.folder(), target.name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (exclusive)
-            return false;
+        if (exclusive) {
+            *taken = true;
+            return {};
+        }
         if (!S_ISREG(old.st_mode))
-            notAFile(path);
+            return StoredFileError::notAFile(path);
+        if (options.keepReadOnly && (old.st_mode & 0222) == 0)
+            return system(EACCES);
         if (!options.ownerOnly) {
             mode = old.st_mode & 07777;
             exact = true;
         }
     } else if (errno != ENOENT) {
-        ioError(QStringLiteral("Can't read"), path, errno);
+        return system(errno);
     }
     StoredFileCopy copy(target, mode, exact, options.namedCopy);
     if (copy.fd() < 0)
-        ioError(QStringLiteral("Can't create a file beside"), path, copy.error());
+        return system(copy.error());
     if (options.created)
         options.created(copy.fd());
     if (const int err = copy.write(bytes))
-        ioError(QStringLiteral("Can't write"), path, err);
+        return system(err);
     if (exclusive) {
         const int err = copy.create();
-        if (err == EEXIST)
-            return false;
+        if (err == EEXIST) {
+            *taken = true;
+            return {};
+        }
         if (err)
-            ioError(QStringLiteral("Can't create"), path, err);
+            return system(err);
     } else if (const int err = copy.replace()) {
-        ioError(QStringLiteral("Can't replace"), path, err);
+        return system(err);
     }
     flushFolder(target);
     copy.removeLeftovers();
-    return true;
+    return {};
 }
 
 } // namespace
+
+StoredFileError TryWrite(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    return put(path, bytes, options, false);
+}
 
 void Write(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
@@ -97,31 +94,55 @@ void Write(const QString &path, const QByteArray &bytes, bool ownerOnly)
 
 void Write(const QString &path, const QByteArray &bytes, const Options &options)
 {
-    put(path, bytes, options, false);
+    if (const StoredFileError error = TryWrite(path, bytes, options))
+        throw StoredFileFailure(error);
 }
 
 bool Create(const QString &path, const QByteArray &bytes, const Options &options)
 {
-    return put(path, bytes, options, true);
+    bool taken = false;
+    if (const StoredFileError error = put(path, bytes, options, true, &taken))
+        throw StoredFileFailure(error);
+    return !taken;
 }
 
-void OpenForReading(QFile &file, const QString &path)
+Opened OpenDescriptor(const QString &path)
 {
-    // Not blocking: a FIFO without a writer would hold the open until one comes.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        ioError(QStringLiteral("Can't open"), path, errno);
+    Opened opened;
+    const StoredFileTarget target(path);
+    if (target.error()) {
+        opened.error = target.error();
+        return opened;
+    }
+    // Not blocking: a FIFO without a writer would hold the open until one comes. A link put in the
+    // name's place since the walk is not followed.
+    const int fd =
+        ::openat(target.folder(), target.name().constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        opened.error = StoredFileError::system(path, errno);
+        return opened;
+    }
     struct stat st
     {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        notAFile(path);
+        opened.error = StoredFileError::notAFile(path);
+        return opened;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ioError(QStringLiteral("Can't open"), path, EIO);
+    opened.fd = fd;
+    return opened;
+}
+
+void OpenForReading(QFile &file, const QString &path)
+{
+    const Opened opened = OpenDescriptor(path);
+    if (opened.error)
+        throw StoredFileFailure(opened.error);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        throw StoredFileFailure(StoredFileError::system(path, EIO));
     }
 }
 
@@ -131,7 +152,7 @@ QByteArray Read(const QString &path)
     OpenForReading(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        ioError(QStringLiteral("Can't read"), path, EIO);
+        throw StoredFileFailure(StoredFileError::system(path, EIO));
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -28,24 +29,58 @@ QByteArray randomName(const QByteArray &name)
            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
 }
 
-bool isHex(const QByteArray &text, int base)
+bool isHex(const QByteArray &text)
 {
     if (text.isEmpty())
         return false;
     for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c < 'a' + base - 10)))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
 }
 
-// A copy an earlier save of `name` left: ours, or "<name>.new-<base 36>" of earlier builds.
-bool isLeftoverOf(const QByteArray &entry, const QByteArray &name)
+// A name a copy of `name` could have. The name alone tells nothing: a user may give any file it.
+bool hasCopyName(const QByteArray &entry, const QByteArray &name)
 {
     const QByteArray prefix = prefixOf(name);
-    if (entry.startsWith(prefix))
-        return entry.size() == prefix.size() + 8 && isHex(entry.mid(prefix.size()), 16);
-    const QByteArray old = name + ".new-";
-    return entry.startsWith(old) && entry.size() <= old.size() + 13 && isHex(entry.mid(old.size()), 36);
+    return entry.startsWith(prefix) && entry.size() == prefix.size() + 8 && isHex(entry.mid(prefix.size()));
+}
+
+// The mark a copy carries from its creation until it is put in place: an access time that follows
+// from its name to the nanosecond, which no file gets by chance. Writing and flushing keep it; a
+// file system too coarse for it loses it, and the copy is then never taken for one of ours.
+struct timespec markOf(const QByteArray &copyName)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash("copy of a stored file " + copyName, QCryptographicHash::Sha256);
+    const auto number = [&](int at) { return qFromBigEndian<quint32>(hash.constData() + at); };
+    // Some time in the ten years from 2000 on.
+    struct timespec mark
+    {
+    };
+    mark.tv_sec = 946684800 + number(0) % 315360000;
+    mark.tv_nsec = number(4) % 1000000000;
+    return mark;
+}
+
+bool mark(int fd, const QByteArray &copyName)
+{
+    const struct timespec times[2] = {markOf(copyName), {0, UTIME_OMIT}};
+    return ::futimens(fd, times) == 0;
+}
+
+// A copy put in place carries a plain access time.
+void unmark(int fd)
+{
+    const struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    ::futimens(fd, times);
+}
+
+bool isMarked(const struct stat &st, const QByteArray &copyName)
+{
+    const struct timespec expected = markOf(copyName);
+    return st.st_uid == ::geteuid() && st.st_atim.tv_sec == expected.tv_sec &&
+           st.st_atim.tv_nsec == expected.tv_nsec;
 }
 
 // Whether `name` in `folder` is still the file open as `fd`.
@@ -82,6 +117,7 @@ StoredFileCopy::StoredFileCopy(const StoredFileTarget &target, mode_t mode, bool
                 break;
             continue;
         }
+        mark(m_fd, m_temp);
         if (::flock(m_fd, LOCK_EX) == 0 && !stillNamed(target.folder(), m_temp, m_fd)) {
             ::close(m_fd);
             m_fd = -1;
@@ -157,6 +193,7 @@ int StoredFileCopy::name()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray temp = randomName(m_target.name());
+        mark(m_fd, temp);
         const int err = linkUnnamed(temp);
         if (err == 0) {
             m_temp = temp;
@@ -174,6 +211,7 @@ int StoredFileCopy::replace()
         if (const int err = name())
             return err;
     }
+    unmark(m_fd);
     if (const int err = close())
         return err;
     if (::renameat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData()) !=
@@ -186,6 +224,7 @@ int StoredFileCopy::replace()
 int StoredFileCopy::create()
 {
     int err = 0;
+    unmark(m_fd);
     if (m_unnamed)
         err = linkUnnamed(m_target.name());
     else if (::linkat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
@@ -220,7 +259,7 @@ void StoredFileCopy::removeLeftoversOf(const StoredFileTarget &target)
     }
     while (const dirent *entry = ::readdir(folder)) {
         const QByteArray name(entry->d_name);
-        if (!isLeftoverOf(name, target.name()))
+        if (!hasCopyName(name, target.name()))
             continue;
         const int fd =
             ::openat(target.folder(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -229,9 +268,9 @@ void StoredFileCopy::removeLeftoversOf(const StoredFileTarget &target)
         struct stat held
         {
         };
-        // A copy a running save holds is locked; it stays.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            stillNamed(target.folder(), name, fd))
+        // Only a copy that carries our mark goes; one a running save holds is locked and stays.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && isMarked(held, name) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(target.folder(), name, fd))
             ::unlinkat(target.folder(), entry->d_name, 0);
         ::close(fd);
     }

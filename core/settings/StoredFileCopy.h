@@ -1,8 +1,10 @@
 #pragma once
 // The new copy of a stored file while it is written: made in the file's own folder under no name
 // (where the file system can) or under a short one that depends only on a hash of the file's name,
-// so any valid name can be saved and a copy left by a killed save is known and removed by the
-// next save of that file. The copy is locked while it lives, so no save removes another's copy.
+// so any valid name can be saved. A named copy carries a mark of ours until it is put in place: a
+// copy left by a killed save has name and mark and is removed by the next save of that file, while
+// a file of that name without the mark is the user's and stays. The copy is locked while it lives,
+// so no save removes another's copy.
 #include <QByteArray>
 #include <sys/types.h>
 
@@ -30,7 +32,7 @@ public:
     // Puts the copy in place only where no file is yet: 0, EEXIST or another error. A named copy is
     // renamed there where the file system has no hard links.
     int create();
-    // Removes the copies earlier saves of the file left behind.
+    // Removes the copies earlier saves of the file left behind: ours by name and mark, nothing else.
     void removeLeftovers() const;
     static void removeLeftoversOf(const StoredFileTarget &target);
 

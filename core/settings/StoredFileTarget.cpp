@@ -1,12 +1,8 @@
 #include "core/settings/StoredFileTarget.h"
 
-#include "core/errors/RunTimeError.h"
-
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,15 +14,6 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
-
-[[noreturn]] void refuse(const QString &what, const QByteArray &where, int err)
-{
-    throw RunTimeError(ErrPathAccess,
-                       QStringLiteral("%1 %2: %3")
-                           .arg(what, QDir::toNativeSeparators(QFile::decodeName(where)),
-                                QString::fromLocal8Bit(std::strerror(err))),
-                       QStringLiteral("StoredFile"), err);
-}
 
 // The kernel's rule for protected links.
 bool mayFollow(int folder, const struct stat &link)
@@ -52,13 +39,23 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
 
 StoredFileTarget::StoredFileTarget(const QString &path)
 {
+    walk(path);
+    if (m_error && m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
+    }
+}
+
+void StoredFileTarget::walk(const QString &path)
+{
     // What can't be reached is named by the path asked for; a refused link by its own.
-    const QByteArray asked = QFile::encodeName(path);
-    QByteArray whole = asked;
+    const auto system = [&](int err) { m_error = StoredFileError::system(path, err); };
+    const auto folderInPlace = [&] { m_error = StoredFileError::notAFile(path); };
+    QByteArray whole = QFile::encodeName(path);
     if (!whole.startsWith('/')) {
         char cwd[PATH_MAX];
         if (!::getcwd(cwd, sizeof cwd))
-            refuse(QStringLiteral("Can't find the folder of"), whole, errno);
+            return system(errno);
         whole = joined(cwd, whole);
     }
     std::deque<QByteArray> parts;
@@ -66,27 +63,23 @@ StoredFileTarget::StoredFileTarget(const QString &path)
         if (!part.isEmpty())
             parts.push_back(part);
     if (parts.empty())
-        refuse(QStringLiteral("Can't write"), whole, EISDIR);
+        return folderInPlace();
 
-    // `where` is the folder reached so far, as text for messages.
+    // `where` is the folder reached so far, as text for naming a link.
     QByteArray where = "/";
     m_folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return system(errno);
     int links = 0;
-    auto enter = [&](const QByteArray &name) {
+    const auto enter = [&](const QByteArray &name) {
         const int next = ::openat(m_folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
-            const int err = errno;
-            ::close(m_folder);
-            m_folder = -1;
-            refuse(QStringLiteral("Can't reach the folder of"), asked, err);
+            system(errno);
+            return false;
         }
         ::close(m_folder);
         m_folder = next;
-    };
-    auto fail = [&](const QString &what, const QByteArray &name, int err) {
-        ::close(m_folder);
-        m_folder = -1;
-        refuse(what, name, err);
+        return true;
     };
     while (!parts.empty()) {
         const QByteArray part = parts.front();
@@ -96,8 +89,9 @@ StoredFileTarget::StoredFileTarget(const QString &path)
             continue;
         if (part == "..") {
             if (last)
-                fail(QStringLiteral("Can't write"), asked, EISDIR);
-            enter(part);
+                return folderInPlace();
+            if (!enter(part))
+                return;
             where = where.left(std::max<qsizetype>(1, where.lastIndexOf('/')));
             continue;
         }
@@ -109,40 +103,48 @@ StoredFileTarget::StoredFileTarget(const QString &path)
                 m_name = part;
                 return;
             }
-            fail(QStringLiteral("Can't reach the folder of"), asked, errno);
+            return system(errno);
         }
         if (S_ISLNK(st.st_mode)) {
-            const QByteArray link = joined(where, part);
-            if (!mayFollow(m_folder, st))
-                fail(QStringLiteral("Won't follow the link of another user in a shared folder"), link, EPERM);
+            const QString link = QFile::decodeName(joined(where, part));
+            if (!mayFollow(m_folder, st)) {
+                m_error = StoredFileError::refusedLink(link);
+                return;
+            }
             if (++links > kMaxLinks)
-                fail(QStringLiteral("Can't follow"), link, ELOOP);
+                return system(ELOOP);
             char target[PATH_MAX];
             const ssize_t size = ::readlinkat(m_folder, part.constData(), target, sizeof target);
-            if (size <= 0 || size == ssize_t(sizeof target))
-                fail(QStringLiteral("Can't read the link"), link, size < 0 ? errno : ENAMETOOLONG);
+            if (size <= 0 || size == ssize_t(sizeof target)) {
+                m_error = StoredFileError::system(link, size < 0 ? errno : ENAMETOOLONG);
+                return;
+            }
             const QByteArray text(target, size);
             const QList<QByteArray> into = text.split('/');
             for (auto it = into.crbegin(); it != into.crend(); ++it)
                 if (!it->isEmpty())
                     parts.push_front(*it);
             if (text.startsWith('/')) {
+                const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0)
+                    return system(errno);
                 ::close(m_folder);
-                m_folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                m_folder = root;
                 where = "/";
             }
             if (parts.empty())
-                fail(QStringLiteral("Can't write"), link, EISDIR);
+                return folderInPlace();
             continue;
         }
         if (last) {
             m_name = part;
             return;
         }
-        enter(part);
+        if (!enter(part))
+            return;
         where = joined(where, part);
     }
-    fail(QStringLiteral("Can't write"), whole, EISDIR);
+    folderInPlace();
 }
 
 StoredFileTarget::~StoredFileTarget()

@@ -1,8 +1,10 @@
 #pragma once
-// Where a stored file goes: its folder, held open, and its name in it. The path's links are followed
+// Where a stored file is: its folder, held open, and its name in it. The path's links are followed
 // as the kernel follows them where it protects links, whether or not that protection is switched on:
 // never a link of another user that lies in a sticky folder everyone may write to, unless that
-// folder's owner made it. Such a link is refused by name before anything is written.
+// folder's owner made it. Writers and readers both reach their file through here.
+#include "core/settings/StoredFileError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,18 +13,23 @@ namespace qhs {
 class StoredFileTarget
 {
 public:
-    // Raises RunTimeError (ErrPathAccess) naming the refused link or the part that can't be reached.
+    // On failure error() names the refused link, or the path with the part that can't be reached.
     explicit StoredFileTarget(const QString &path);
     ~StoredFileTarget();
     StoredFileTarget(const StoredFileTarget &) = delete;
     StoredFileTarget &operator=(const StoredFileTarget &) = delete;
 
+    const StoredFileError &error() const { return m_error; }
     int folder() const { return m_folder; }
+    // The last part, no link (a link there has been followed); it may not exist yet.
     const QByteArray &name() const { return m_name; }
 
 private:
+    void walk(const QString &path);
+
     int m_folder = -1;
     QByteArray m_name;
+    StoredFileError m_error;
 };
 
 } // namespace qhs

@@ -4,6 +4,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileError.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,17 +36,26 @@ QString setAside(const QString &path, QString &reason)
 
 bool ReadOrSetAside(const QString &path, const std::function<void()> &read)
 {
+    // A file that could not be opened is named with the reason; one that was read is damaged.
+    QString failure;
     try {
         read();
         return true;
+    } catch (const StoredFileFailure &e) {
+        failure = StoredFileMessage(e.error());
     } catch (const RunTimeError &) {
     }
     QString reason;
     const QString aside = setAside(path, reason);
+    const QString native = QDir::toNativeSeparators(path);
     const QString text =
-        aside.isEmpty() ? mdLanguage::LoadLanguageString(3781).arg(QDir::toNativeSeparators(path), reason)
-                        : mdLanguage::LoadLanguageString(3780).arg(QDir::toNativeSeparators(path),
-                                                                   QDir::toNativeSeparators(aside));
+        failure.isEmpty()
+            ? (aside.isEmpty()
+                   ? mdLanguage::LoadLanguageString(3781).arg(native, reason)
+                   : mdLanguage::LoadLanguageString(3780).arg(native, QDir::toNativeSeparators(aside)))
+            : (aside.isEmpty()
+                   ? mdLanguage::LoadLanguageString(4215).arg(failure, reason)
+                   : mdLanguage::LoadLanguageString(4214).arg(failure, QDir::toNativeSeparators(aside)));
     // Over the start's splash, which stays on top of other windows.
     QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok);
     return false;

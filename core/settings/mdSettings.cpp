@@ -4,6 +4,8 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
+#include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
@@ -244,6 +246,11 @@ void Properties_Save(const qint16 &windowState)
 
 void WriteSettingsFile(const qint16 &windowState)
 {
+    StoredFile::Write(FilePath(), SettingsFileBytes(windowState), false);
+}
+
+QByteArray SettingsFileBytes(const qint16 &windowState)
+{
     PropertyBag bag;
     for (const Key &key : keyTable()) {
         const QString name = QString::fromLatin1(key.name);
@@ -252,7 +259,7 @@ void WriteSettingsFile(const qint16 &windowState)
         else
             bag.WriteProperty(name, storedValue(key), key.writeDefault);
     }
-    BagFile::Write(FilePath(), bag.Contents(), false);
+    return BagFile::Frame(bag.Contents());
 }
 
 } // namespace qhs::mdSettings

@@ -140,8 +140,8 @@ void frmUpdateMain::Command3_Click()
             return;
         try {
             StoredFile::Write(dialog.selectedFiles().constFirst(), ByteText::ToBytes(m_rtf));
-        } catch (const RunTimeError &e) {
-            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), e.description());
+        } catch (const StoredFileFailure &e) {
+            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), StoredFileMessage(e.error()));
         }
     });
 }

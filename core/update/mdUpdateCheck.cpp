@@ -12,6 +12,7 @@
 #include "core/update/frmUpdateMain.h"
 
 #include <QFile>
+#include <cerrno>
 #include <stdexcept>
 
 namespace qhs::mdUpdateCheck {
@@ -23,14 +24,11 @@ QString FilePath()
 
 namespace {
 
-// What is not a file in the list's place (a FIFO) is reported, not waited on.
+// What is not a file in the list's place (a FIFO) is reported, not waited on. Failures name the
+// file and the reason in the user's language.
 void openList(QFile &file)
 {
-    try {
-        StoredFile::OpenForReading(file, FilePath());
-    } catch (const RunTimeError &e) {
-        throw std::runtime_error("updateQHS.dat can't be read: " + e.description().toStdString());
-    }
+    StoredFile::OpenForReading(file, FilePath());
 }
 
 } // namespace
@@ -38,13 +36,8 @@ void openList(QFile &file)
 bool IsNewUpdate(const QString &guid)
 {
     QFile file(FilePath());
-    if (!file.exists()) {
-        try {
-            StoredFile::Write(FilePath(), QByteArray());
-        } catch (const RunTimeError &e) {
-            throw std::runtime_error("updateQHS.dat can't be created: " + e.description().toStdString());
-        }
-    }
+    if (!file.exists())
+        StoredFile::Write(FilePath(), QByteArray());
     openList(file);
     bool listed = false;
     // Every line is read, also after a match.
@@ -67,13 +60,9 @@ void RememberDeclinedUpdate(const QString &guid)
         openList(file);
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("updateQHS.dat can't be read: " + file.errorString().toStdString());
+            throw StoredFileFailure(StoredFileError::system(FilePath(), EIO));
     }
-    try {
-        StoredFile::Write(FilePath(), bytes + ByteText::ToBytes(guid) + "\r\n");
-    } catch (const RunTimeError &e) {
-        throw std::runtime_error("updateQHS.dat can't be written: " + e.description().toStdString());
-    }
+    StoredFile::Write(FilePath(), bytes + ByteText::ToBytes(guid) + "\r\n");
 }
 
 bool UpdateHostConfigured()

@@ -7,6 +7,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProtectedData.h"
 #include "core/start/mdStart.h"
+#include "mainwindow/ClosingSaves.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "tests/core/CoreFixture.h"
 
@@ -94,6 +95,7 @@ TEST_F(StartupTest, FirstStartAsksForLanguageAndProfileThenShowsTheMainWindow)
     // Closing saves user.dat (with the identifier) and the profiles.
     const QString guid = UserSettings.GUID;
     window->close();
+    ClosingSaves::Finish(window.get());
     EXPECT_TRUE(QFileInfo::exists(mdSettings::FilePath()));
     UserSettings = cUserSettings();
     mdSettings::Properties_Load();
@@ -201,6 +203,7 @@ TEST_F(StartupTest, DamagedStoredFilesAreSetAsideAndTheStartGoesOn)
     EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
     EXPECT_EQ(UserSettings.SplitterMain, cUserSettings().SplitterMain);
     window->close();
+    ClosingSaves::Finish(window.get());
     for (const QString &path : files) {
         EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), "damaged " + path.toUtf8());
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);

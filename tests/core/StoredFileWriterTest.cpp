@@ -1,11 +1,15 @@
-// The writer of stored files: which links it follows, any valid name, leftovers of killed saves,
-// and files that are not regular files.
+// The writer and the readers of stored files: which links they follow, any valid name, leftovers of
+// killed saves beside the user's own files, files that are not regular files, and what the user is
+// told when a file can't be read or written.
 #include "core/errors/RunTimeError.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/StoredFile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WaitingFifo.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,9 +70,9 @@ void makeFolder(const QString &path, mode_t mode, uid_t owner)
 
 } // namespace
 
-// The kernel's rule for protected links, applied by the writer whether the kernel's own is on or off:
-// another user's link in a sticky world-writable folder is followed only when it is the folder
-// owner's; at every level of a chain and for the folders of the path too.
+// The kernel's rule for protected links, applied by the writer and the reader whether the kernel's own
+// is on or off: another user's link in a sticky world-writable folder is followed only when it is the
+// folder owner's; at every level of a chain and for the folders of the path too.
 TEST(StoredFileWriter, FollowsALinkOnlyWhereTheKernelWould)
 {
     if (geteuid() != 0)
@@ -110,15 +115,21 @@ TEST(StoredFileWriter, FollowsALinkOnlyWhereTheKernelWould)
         const QStringList before = tree(root);
         const QString path = root + QLatin1String(c.path);
         if (c.refused) {
-            try {
-                StoredFile::Write(path, "new");
-                ADD_FAILURE() << "the link was followed";
-            } catch (const RunTimeError &e) {
-                EXPECT_TRUE(e.description().contains(root + QLatin1String(c.refused)))
-                    << qPrintable(e.description());
+            for (const bool writing : {false, true}) {
+                try {
+                    if (writing)
+                        StoredFile::Write(path, "new");
+                    else
+                        ADD_FAILURE() << "read through the link: " << StoredFile::Read(path).toStdString();
+                    ADD_FAILURE() << "the link was followed";
+                } catch (const RunTimeError &e) {
+                    EXPECT_TRUE(e.description().contains(root + QLatin1String(c.refused)))
+                        << qPrintable(e.description());
+                }
             }
             EXPECT_EQ(readAll(target), QByteArray("old"));
         } else {
+            EXPECT_EQ(StoredFile::Read(path), QByteArray("old"));
             StoredFile::Write(path, "new");
             EXPECT_EQ(readAll(target), QByteArray("new"));
         }
@@ -157,8 +168,8 @@ TEST(StoredFileWriter, KilledSave)
     StoredFile::Write(path, "killed", options);
 }
 
-// A save killed midway leaves its copy; the next save of that file removes it, and the copies
-// earlier builds left of it, but nothing of other files and no copy a running save still writes.
+// A save killed midway leaves its copy; the next save of that file removes it, but nothing of other
+// files and no copy a running save still writes.
 TEST(StoredFileWriter, ALaterSaveRemovesWhatAKilledOneLeft)
 {
     QTemporaryDir dir;
@@ -175,9 +186,6 @@ TEST(StoredFileWriter, ALaterSaveRemovesWhatAKilledOneLeft)
     EXPECT_EQ(readAll(path), QByteArray("old"));
     ASSERT_EQ(entriesOf(dir.path()).size(), 2) << "the killed save left no copy";
 
-    writeRaw(dir.filePath(QStringLiteral("q.que.new-3k9x0a")), "an earlier build's copy");
-    writeRaw(dir.filePath(QStringLiteral("r.que.new-3k9x0a")), "another file's copy");
-    writeRaw(dir.filePath(QStringLiteral("q.que.new-backup!")), "not a copy");
     StoredFile::Options options;
     options.namedCopy = true;
     options.created = [&](int) {
@@ -187,9 +195,43 @@ TEST(StoredFileWriter, ALaterSaveRemovesWhatAKilledOneLeft)
     };
     StoredFile::Write(path, "new", options);
     EXPECT_EQ(readAll(path), QByteArray("new"));
-    EXPECT_EQ(entriesOf(dir.path()),
-              (QStringList{QStringLiteral("q.que"), QStringLiteral("q.que.new-backup!"),
-                           QStringLiteral("r.que.new-3k9x0a")}));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("q.que")});
+}
+
+// A save removes only copies it can tell it made, never a file of the user's beside it: not one
+// named like the copies of earlier builds, not one named like ours without our mark.
+TEST(StoredFileWriter, ASaveLeavesTheUsersFilesBesideIt)
+{
+    QTemporaryDir dir;
+    const auto ourForm = [](const char *name) {
+        return QStringLiteral(".qhs-") +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(12)) +
+               QStringLiteral("-0123abcd");
+    };
+    const struct
+    {
+        const char *saved;
+        QStringList users;
+    } cases[] = {
+        {"q.que",
+         {QStringLiteral("q.que.new-backup"), QStringLiteral("q.que.new-2"),
+          QStringLiteral("q.que.new-0123456789abc"), QStringLiteral("q.que.new-3k9x0a"), ourForm("q.que")}},
+        {"bild.jpg", {QStringLiteral("bild.jpg.new-2"), ourForm("bild.jpg")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        for (const QString &user : c.users)
+            writeRaw(dir.filePath(user), "the user's own");
+        for (const bool named : {false, true}) {
+            StoredFile::Options options;
+            options.namedCopy = named;
+            StoredFile::Write(dir.filePath(QLatin1String(c.saved)), "saved", options);
+        }
+        for (const QString &user : c.users)
+            EXPECT_EQ(readAll(dir.filePath(user)), QByteArray("the user's own")) << qPrintable(user);
+    }
+    EXPECT_EQ(entriesOf(dir.path()).size(), 9) << qPrintable(entriesOf(dir.path()).join(QLatin1Char(',')));
 }
 
 // A FIFO, a device or a folder in a stored file's place is reported, never waited on or replaced.
@@ -219,4 +261,62 @@ TEST(StoredFileWriter, WhatIsNotARegularFileIsReported)
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(entriesOf(dir.path()).size(), 2);
+}
+
+// Every failure names the file (the link, where a link was refused) and the reason, in the user's
+// language.
+TEST(StoredFileWriter, AFailureNamesTheFileAndTheReasonInTheUsersLanguage)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    testsupport::WaitingFifo waiting(fifo);
+    ASSERT_TRUE(waiting.made());
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    writeRaw(plain, "a file");
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString planted = shared + QStringLiteral("/planted");
+    if (geteuid() == 0) {
+        makeFolder(shared, 01777, 0);
+        makeLink(plain, planted, kOtherUser);
+    }
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QString named;
+        const char *english;
+        const char *german;
+    } cases[] = {
+        {"a refused link", [&] { StoredFile::Write(planted, "new"); }, planted, "another user's link",
+         "Verknüpfung eines anderen Benutzers"},
+        {"a refused link, read", [&] { StoredFile::Read(planted); }, planted, "another user's link",
+         "Verknüpfung eines anderen Benutzers"},
+        {"a FIFO", [&] { StoredFile::Write(fifo, "new"); }, fifo, "not a regular file",
+         "keine gewöhnliche Datei"},
+        {"a FIFO, read", [&] { StoredFile::Read(fifo); }, fifo, "not a regular file",
+         "keine gewöhnliche Datei"},
+        {"a file as folder", [&] { StoredFile::Write(plain + QStringLiteral("/x"), "new"); },
+         plain + QStringLiteral("/x"), "is not a folder", "kein Ordner"},
+    };
+    qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
+    const QString language = LanguageId;
+    for (const auto &c : cases) {
+        if (geteuid() != 0 && c.named == planted)
+            continue; // making another user's link needs root
+        for (const bool german : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (german ? ", German" : ", English"));
+            LanguageId = german ? QStringLiteral("Resource.German") : QStringLiteral("Resource.English");
+            try {
+                c.fail();
+                ADD_FAILURE() << "no failure";
+            } catch (const RunTimeError &e) {
+                EXPECT_EQ(e.number(), ErrPathAccess);
+                EXPECT_TRUE(e.description().startsWith(c.named + QStringLiteral(": ")))
+                    << qPrintable(e.description());
+                EXPECT_TRUE(e.description().contains(QString::fromUtf8(german ? c.german : c.english)))
+                    << qPrintable(e.description());
+            }
+        }
+    }
+    LanguageId = language;
 }

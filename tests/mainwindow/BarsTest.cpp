@@ -3,6 +3,7 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "mainwindow/ClosingSaves.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
@@ -174,6 +175,7 @@ TEST_F(MainWindowTest, FirstRunBuildsTheBarsAndClosingWritesBothLayouts)
     const QString channelLayout = form.cReBarChannels->GetLayout();
     const QString tvLayout = form.cReBar1->GetLayout();
     form.close();
+    ClosingSaves::Finish(&form);
     EXPECT_EQ(fileBytes(dataFolder() + QStringLiteral("/Channelbar.xml")), ByteText::ToBytes(channelLayout));
     EXPECT_EQ(fileBytes(dataFolder() + QStringLiteral("/VLCBar.xml")), ByteText::ToBytes(tvLayout));
     EXPECT_TRUE(channelLayout.startsWith(QStringLiteral("<Bands count=\"4\" rowCount=\"4\"><Band id=\"1\" "
@@ -246,11 +248,43 @@ TEST_F(MainWindowTest, ALayoutAFullDiskCannotTakeKeepsTheOldFileAndSaysSo)
         form.SaveVLCBarLayout();
     }
     EXPECT_EQ(answerer.seen.size(), 1);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
+    EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(4211) + QStringLiteral("\r\n")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
     EXPECT_EQ(fileBytes(path), QByteArray("old"));
     EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("VLCBar.xml.*")}, QDir::Files).isEmpty());
+}
+
+// Layout files the user made read-only are kept as they are, and each message names its file and the
+// reason in the user's language.
+TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
+{
+    const QStringList paths{dataFolder() + QStringLiteral("/Channelbar.xml"),
+                            dataFolder() + QStringLiteral("/VLCBar.xml")};
+    for (const QString &path : paths) {
+        writeFile(path, "old");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    coretest::ModalAnswerer answerer;
+    QStringList messages;
+    for (int i = 0; i < 2; ++i)
+        answerer.then([&](QWidget *dialog) {
+            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+            dialog->close();
+        });
+    frmQuillhavenSuite &form = open();
+    form.close();
+    ClosingSaves::Finish(&form);
+    EXPECT_EQ(answerer.unexpected, 0);
+    ASSERT_EQ(messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(messages[i].startsWith(mdLanguage::LoadLanguageString(4211) + QStringLiteral("\r\n")))
+            << messages[i].toStdString();
+        EXPECT_TRUE(
+            messages[i].contains(paths[i] + QStringLiteral(": ") + mdLanguage::LoadLanguageString(4203)))
+            << messages[i].toStdString();
+        EXPECT_EQ(fileBytes(paths[i]), QByteArray("old"));
+    }
 }
 
 TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)
@@ -291,11 +325,12 @@ TEST_F(MainWindowTest, ALayoutThatCannotBeWrittenShowsOneMessageAndTheOtherBarIs
         });
         frmQuillhavenSuite &form = open();
         form.close();
+        ClosingSaves::Finish(&form);
         m_window.reset();
         FirstActivatePending = true;
         EXPECT_EQ(answerer.seen.size(), 1);
         EXPECT_EQ(answerer.unexpected, 0);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("An error occurred trying to save the layout:\r\n")))
+        EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(4211) + QStringLiteral("\r\n")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
         EXPECT_EQ(QFileInfo(path).isDir(), !fifo);

@@ -5,8 +5,10 @@
 #include "core/helpers/ScreenPointer.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/mdSettings.h"
+#include "mainwindow/ClosingSaves.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/ReBar.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
@@ -49,7 +51,13 @@ protected:
         MainWindowTest::TearDown();
         SetScreenPointer(ScreenPointer::Default);
     }
-    bool wrote(const char *file) const { return QFile::exists(dataFolder() + QLatin1Char('/') + file); }
+    // Whether the close wrote `file`, once the window's files have reached the disk.
+    bool wrote(const char *file) const
+    {
+        if (m_window)
+            ClosingSaves::Finish(m_window.get());
+        return QFile::exists(dataFolder() + QLatin1Char('/') + file);
+    }
     bool wroteAnything() const
     {
         for (const char *file : {"user.dat", "profiles.dat", "language.dat", "Channelbar.xml", "VLCBar.xml"})
@@ -76,9 +84,11 @@ protected:
     {
         return form.Downloads().Queue().lcTarnwell();
     }
-    // user.dat as the next start reads it.
-    static void reloadSettings()
+    // user.dat as the next start reads it, once the window's files have reached the disk.
+    void reloadSettings()
     {
+        if (m_window)
+            ClosingSaves::Finish(m_window.get());
         UserSettings = cUserSettings();
         mdSettings::Properties_Load();
     }
@@ -211,6 +221,39 @@ TEST_F(ClosingTest, TheMenusExitClosesWithinAFewTicks)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(testsupport::waitFor([&] { return !form.isVisible(); }));
     EXPECT_TRUE(wrote("user.dat"));
+}
+
+// The close makes its files on the window's thread and a worker writes them: the window is gone
+// before anything is written or reported, each file is then written whole, and a file that can't
+// be written is still reported, naming it.
+TEST_F(ClosingTest, TheFilesAreWrittenWholeAfterTheWindowIsGoneAndAFailureIsReported)
+{
+    frmQuillhavenSuite &form = open();
+    const QString blocked = dataFolder() + QStringLiteral("/profiles.dat");
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x")));
+    UserSettings.StartVLCStreamingAfterProfileChange = 1;
+    const QString layout = form.cReBar1->GetLayout();
+    QString message;
+    answerer.then([&](QWidget *dialog) {
+        message = static_cast<QMessageBox *>(dialog)->text();
+        static_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(message.isEmpty()) << "reported while the window's close ran: " << qPrintable(message);
+
+    ClosingSaves::Finish(&form);
+    EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(1810))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(blocked + QStringLiteral(": ") + mdLanguage::LoadLanguageString(4202)))
+        << qPrintable(message);
+    QFile vlcBar(dataFolder() + QStringLiteral("/VLCBar.xml"));
+    ASSERT_TRUE(vlcBar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(vlcBar.readAll()), layout);
+    reloadSettings();
+    EXPECT_EQ(UserSettings.StartVLCStreamingAfterProfileChange, 1);
+    EXPECT_TRUE(
+        QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".qhs-")).isEmpty());
+    EXPECT_EQ(answerer.unexpected, 0);
 }
 
 } // namespace mainwindowtest

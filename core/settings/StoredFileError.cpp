@@ -1,0 +1,76 @@
+#include "core/settings/StoredFileError.h"
+
+#include "core/helpers/mdLanguage.h"
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+
+namespace qhs {
+
+namespace {
+
+QString text(qint16 id, const char *english)
+{
+    try {
+        const QString translated = mdLanguage::LoadLanguageString(id);
+        if (!translated.isEmpty())
+            return translated;
+    } catch (...) {
+    }
+    return QString::fromUtf8(english);
+}
+
+struct SystemReason
+{
+    int err;
+    qint16 id;
+    const char *english;
+};
+
+constexpr SystemReason kSystemReasons[] = {
+    {EACCES, 4203, "access is denied."},
+    {EPERM, 4203, "access is denied."},
+    {ENOSPC, 4204, "the disk is full."},
+    {EROFS, 4205, "the drive is read-only."},
+    {ENOENT, 4206, "it or one of its folders does not exist."},
+    {ELOOP, 4207, "its path holds too many links."},
+    {ENAMETOOLONG, 4208, "its name is too long."},
+    {ENOTDIR, 4209, "a part of its path is not a folder."},
+    {EFBIG, 4212, "the file is too large for the drive."},
+    {EDQUOT, 4213, "the disk quota is used up."},
+};
+
+QString reason(const StoredFileError &error)
+{
+    switch (error.kind) {
+    case StoredFileError::Kind::RefusedLink:
+        return text(4201, "it is another user's link in a folder that all users may write to, and "
+                          "QuillhavenSuite does not follow such a link.");
+    case StoredFileError::Kind::NotAFile:
+        return text(4202, "it is not a regular file (it is a folder, a device or a pipe).");
+    case StoredFileError::Kind::System:
+    case StoredFileError::Kind::None:
+        break;
+    }
+    for (const SystemReason &known : kSystemReasons)
+        if (known.err == error.err)
+            return text(known.id, known.english);
+    return text(4210, "%1 (system error %2).")
+        .arg(QString::fromLocal8Bit(std::strerror(error.err)), QString::number(error.err));
+}
+
+} // namespace
+
+QString StoredFileMessage(const StoredFileError &error)
+{
+    return text(4200, "%1: %2").arg(QDir::toNativeSeparators(error.path), reason(error));
+}
+
+StoredFileFailure::StoredFileFailure(const StoredFileError &error)
+    : RunTimeError(ErrPathAccess, StoredFileMessage(error), QStringLiteral("StoredFile"), error.err),
+      m_error(error)
+{
+}
+
+} // namespace qhs

@@ -1,0 +1,44 @@
+#pragma once
+// Why a stored file could not be read or written, as a value: the writer's worker thread hands it
+// back, and one function turns it into the text the user sees.
+#include "core/errors/RunTimeError.h"
+
+#include <QString>
+#include <cerrno>
+
+namespace qhs {
+
+struct StoredFileError
+{
+    enum class Kind {
+        None,
+        RefusedLink, // another user's link in a folder everyone may write to
+        NotAFile,    // a folder, a device or a pipe in the file's place
+        System,      // the system refused a step: `err` says why
+    };
+    Kind kind = Kind::None;
+    QString path; // the file; for a refused link the link itself
+    int err = 0;
+
+    explicit operator bool() const { return kind != Kind::None; }
+    static StoredFileError refusedLink(const QString &link) { return {Kind::RefusedLink, link, EPERM}; }
+    static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0}; }
+    static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err}; }
+};
+
+// The user's text for a failure: the file (or the refused link) and the reason, in the user's
+// language; English when the language texts can't be had.
+QString StoredFileMessage(const StoredFileError &error);
+
+// What the stored-file calls raise: an ErrPathAccess error whose description is that text.
+class StoredFileFailure : public RunTimeError
+{
+public:
+    explicit StoredFileFailure(const StoredFileError &error);
+    const StoredFileError &error() const { return m_error; }
+
+private:
+    StoredFileError m_error;
+};
+
+} // namespace qhs

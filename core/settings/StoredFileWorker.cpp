@@ -1,0 +1,26 @@
+#include "core/settings/StoredFileWorker.h"
+
+namespace qhs {
+
+StoredFileWorker::StoredFileWorker(std::vector<File> files)
+    : m_files(std::move(files)), m_failures(m_files.size())
+{
+    m_thread = std::thread([this] {
+        for (std::size_t i = 0; i < m_files.size(); ++i)
+            m_failures[i] = StoredFile::TryWrite(m_files[i].path, m_files[i].bytes, m_files[i].options);
+    });
+}
+
+StoredFileWorker::~StoredFileWorker()
+{
+    wait();
+}
+
+const std::vector<StoredFileError> &StoredFileWorker::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_failures;
+}
+
+} // namespace qhs
