@@ -29,16 +29,16 @@ struct SystemReason
 };
 
 constexpr SystemReason kSystemReasons[] = {
-    {EACCES, 4203, "access is denied."},
-    {EPERM, 4203, "access is denied."},
-    {ENOSPC, 4204, "the disk is full."},
-    {EROFS, 4205, "the drive is read-only."},
-    {ENOENT, 4206, "it or one of its folders does not exist."},
-    {ELOOP, 4207, "its path holds too many links."},
-    {ENAMETOOLONG, 4208, "its name is too long."},
-    {ENOTDIR, 4209, "a part of its path is not a folder."},
-    {EFBIG, 4212, "the file is too large for the drive."},
-    {EDQUOT, 4213, "the disk quota is used up."},
+    {EACCES, 4203, "access is denied"},
+    {EPERM, 4203, "access is denied"},
+    {ENOSPC, 4204, "the disk is full"},
+    {EROFS, 4205, "the drive is read-only"},
+    {ENOENT, 4206, "it or one of its folders does not exist"},
+    {ELOOP, 4207, "its path holds too many links"},
+    {ENAMETOOLONG, 4208, "its name is too long"},
+    {ENOTDIR, 4209, "a part of its path is not a folder"},
+    {EFBIG, 4212, "the file is too large for the drive"},
+    {EDQUOT, 4213, "the disk quota is used up"},
 };
 
 QString reason(const StoredFileError &error)
@@ -46,25 +46,26 @@ QString reason(const StoredFileError &error)
     switch (error.kind) {
     case StoredFileError::Kind::RefusedLink:
         return text(4201, "it is another user's link in a folder that all users may write to, and "
-                          "QuillhavenSuite does not follow such a link.");
+                          "QuillhavenSuite does not follow such a link");
     case StoredFileError::Kind::NotAFile:
-        return text(4202, "it is not a regular file (it is a folder, a device or a pipe).");
+        return text(4202, "it is not a regular file (it is a folder, a device or a pipe)");
     case StoredFileError::Kind::System:
     case StoredFileError::Kind::None:
         break;
     }
+    // The system's own words follow ours: they name what the user may look up.
+    const QString system = QString::fromLocal8Bit(std::strerror(error.err));
     for (const SystemReason &known : kSystemReasons)
         if (known.err == error.err)
-            return text(known.id, known.english);
-    return text(4210, "%1 (system error %2).")
-        .arg(QString::fromLocal8Bit(std::strerror(error.err)), QString::number(error.err));
+            return text(4210, "%1 (%2)").arg(text(known.id, known.english), system);
+    return text(4210, "%1 (%2)").arg(system, text(4216, "system error %1").arg(error.err));
 }
 
 } // namespace
 
 QString StoredFileMessage(const StoredFileError &error)
 {
-    return text(4200, "%1: %2").arg(QDir::toNativeSeparators(error.path), reason(error));
+    return text(4200, "%1: %2.").arg(QDir::toNativeSeparators(error.path), reason(error));
 }
 
 StoredFileFailure::StoredFileFailure(const StoredFileError &error)
