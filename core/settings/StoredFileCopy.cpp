@@ -83,6 +83,17 @@ bool isMarked(const struct stat &st, const QByteArray &copyName)
            st.st_atim.tv_nsec == expected.tv_nsec;
 }
 
+// A copy linked into place by a save killed before it removed the copy's own name is the very file
+// put in place under a second name: that name goes without losing anything.
+bool isSecondNameOf(int folder, const QByteArray &target, const struct stat &held)
+{
+    struct stat named
+    {
+    };
+    return ::fstatat(folder, target.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
 // Whether `name` in `folder` is still the file open as `fd`.
 bool stillNamed(int folder, const QByteArray &name, int fd)
 {
@@ -268,8 +279,10 @@ void StoredFileCopy::removeLeftoversOf(const StoredFileTarget &target)
         struct stat held
         {
         };
-        // Only a copy that carries our mark goes; one a running save holds is locked and stays.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && isMarked(held, name) &&
+        // Only a copy that carries our mark, or is a second name of the file itself, goes; one a running save
+        // holds is locked and stays.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            (isMarked(held, name) || isSecondNameOf(target.folder(), target.name(), held)) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(target.folder(), name, fd))
             ::unlinkat(target.folder(), entry->d_name, 0);
         ::close(fd);

@@ -3,6 +3,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileCopy.h"
+#include "core/settings/StoredFileError.h"
 #include "core/settings/StoredFileTarget.h"
 
 #include <QDir>
@@ -234,6 +235,8 @@ Key Get(const QString &path, const std::function<void()> &beforeCreate)
     Key key;
     QDir().mkpath(QFileInfo(path).absolutePath());
     const StoredFileTarget target(path);
+    if (target.error())
+        throw StoredFileFailure(target.error());
     Found found = readOrSetAside(target, path, key.setAside);
     if (found.state == State::Missing) {
         if (beforeCreate)

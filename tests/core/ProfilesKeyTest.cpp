@@ -3,6 +3,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProtectedData.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FileBytes.h"
@@ -337,11 +338,11 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
         const char *name;
         std::function<void()> hide;
         std::function<void()> show;
-        const char *reason;
+        QString reason;
         bool needsRoot;
     } cases[] = {
         {"mode 000", [&] { ::chmod(native(key).constData(), 0); },
-         [&] { ::chmod(native(key).constData(), 0600); }, "Permission denied", false},
+         [&] { ::chmod(native(key).constData(), 0600); }, QStringLiteral("Permission denied"), false},
         {"another user's link",
          [&] {
              ASSERT_TRUE(QFile::rename(key, own));
@@ -354,7 +355,7 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
              ASSERT_TRUE(QFile::remove(key));
              ASSERT_TRUE(QFile::rename(own, key));
          },
-         "Won't follow", true},
+         mdLanguage::LoadLanguageString(4201), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,12 +385,12 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
                 ProfileList->WriteProfilesFile();
                 ADD_FAILURE() << "a password was saved without the key";
             } catch (const RunTimeError &e) {
-                EXPECT_TRUE(e.description().contains(QLatin1String(c.reason))) << qPrintable(e.description());
+                EXPECT_TRUE(e.description().contains(c.reason)) << qPrintable(e.description());
             }
             EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
             EXPECT_EQ(answerer.unexpected, 0);
             EXPECT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages.value(0).contains(QLatin1String(c.reason))) << qPrintable(messages.value(0));
+            EXPECT_TRUE(messages.value(0).contains(c.reason)) << qPrintable(messages.value(0));
         }
         EXPECT_EQ(readAll(cProfileSettings::FilePath()), profiles);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);

@@ -4,6 +4,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileError.h"
 #include "core/settings/mdSettings.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
@@ -770,7 +771,12 @@ TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
         std::function<QString(const QString &path)> message;
     };
     const Case cases[] = {
-        {"a FIFO", {}, [](const QString &path) { return text(1773) + path; }},
+        {"a FIFO",
+         {},
+         [](const QString &path) {
+             return text(1773) + path + QStringLiteral("\n\n") +
+                    qhs::StoredFileMessage(qhs::StoredFileError::notAFile(path));
+         }},
         {"larger than any queue file", {}, [](const QString &path) { return text(4240) + path; }},
         {"only empty lines", QByteArray("\r\n").repeated(1000),
          [](const QString &path) { return text(4112) + path; }},
