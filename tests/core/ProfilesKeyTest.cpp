@@ -1,9 +1,9 @@
 // profiles.key: made once on every file system, set aside when damaged, reached only through the
 // links the writer follows; and profiles.dat keeps every sealed password its key can't open.
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
-#include "core/helpers/mdLanguage.h"
 #include "core/settings/ProtectedData.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FileBytes.h"

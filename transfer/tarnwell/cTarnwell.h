@@ -10,9 +10,9 @@
 // aEventBytes the listing's size of the event file (-1: not listed). Numbers come as integers (or
 // texts of digits), never as doubles; a size no recording can have refuses the job with its reason. Where the
 // caller gives less, the job reads the folder's listing itself before the transfers; one not answered within
-// a few seconds ends its session, and the transfers go on on a new login (two tries of reloginTimeoutMs each).
-// SetFolderListing(aListing), called before DownLoadFile, hands it a listing of the folder read earlier
-// in the same queue run, which measures only beside the job's own SIZE answers: where SIZE gives no
+// a few seconds ends its session, and the transfers go on on a new login (two tries of reloginTimeoutMs
+// each). SetFolderListing(aListing), called before DownLoadFile, hands it a listing of the folder read
+// earlier in the same queue run, which measures only beside the job's own SIZE answers: where SIZE gives no
 // number for a part it lists, or none at all, the job reads the listing afresh. What each
 // file has to reach before it replaces anything is told in DownloadMeasure.h; the recording reaches at least
 // aBytes. Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
