@@ -29,17 +29,12 @@
 using namespace qhs;
 using coretest::CoreTest;
 using coretest::ModalAnswerer;
+using testsupport::kOtherUser;
+using testsupport::native;
 using testsupport::readAll;
 using testsupport::writeRaw;
 
 namespace {
-
-constexpr uid_t kOtherUser = 65534;
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 mode_t modeOf(const QString &path)
 {

@@ -24,17 +24,12 @@
 #include <unistd.h>
 
 using namespace qhs;
+using testsupport::kOtherUser;
+using testsupport::native;
 using testsupport::readAll;
 using testsupport::writeRaw;
 
 namespace {
-
-constexpr uid_t kOtherUser = 65534;
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 // Every entry below `root`, links as links.
 QStringList tree(const QString &root)

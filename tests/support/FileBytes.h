@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -21,5 +22,14 @@ inline void writeRaw(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+
+// A path as the system's calls take it.
+inline QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A user other than the one the tests run as, for another user's links.
+constexpr uid_t kOtherUser = 65534;
 
 } // namespace testsupport
