@@ -3,6 +3,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/start/mdStart.h"
 #include "mainwindow/TelnetPaneView.h"
+#include "mainwindow/cSplitter.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
@@ -166,10 +167,19 @@ void TourWalk::checkPanes(const QString &state)
         if (!pane->isVisible() || pane->width() < 20 || pane->height() < 20 || pane->window() != m_form ||
             !container->isAncestorOf(pane))
             m_tour.note(QStringLiteral("%1: %2 is not shown in this view").arg(state, pane->objectName()));
-    // Every control shown lies whole inside the window.
+    // Every control shown lies whole inside the window, but for what a pane the user closed (a
+    // strip of 8 pixels at most) holds: it is clipped away with it.
+    const auto inClosedPane = [&](const QWidget *part) {
+        for (const QWidget *outer = part->parentWidget(); outer && outer != m_form;
+             outer = outer->parentWidget())
+            if (outer->width() <= 8 || outer->height() <= 8)
+                return true;
+        return false;
+    };
     for (const QWidget *part : m_form->findChildren<QWidget *>()) {
         const QRect at(part->mapTo(m_form, QPoint()), part->size());
-        if (isControl(part) && part->isVisible() && part->window() == m_form && !m_form->rect().contains(at))
+        if (isControl(part) && part->isVisible() && part->window() == m_form &&
+            !m_form->rect().contains(at) && !inClosedPane(part))
             m_tour.note(QStringLiteral("%1: %2 at %3 lies past the window's edge")
                             .arg(state, part->objectName(), rectText(at)));
     }
@@ -644,9 +654,34 @@ void TourWalk::screenshotsView()
             QList<QAction *> actions = menu->actions();
             ScreenTour::dismiss(menu);
             if (!actions.isEmpty())
-                m_tour.dialog(QStringLiteral("save-screenshot-file"), QStringLiteral("Screenshots: save as"),
-                              [&] { actions.first()->trigger(); });
+                m_tour.dialog(
+                    QStringLiteral("save-screenshot-file"), QStringLiteral("Screenshots: save as"),
+                    [&] { actions.first()->trigger(); },
+                    [&](QWidget *saveAs) {
+                        auto *files = qobject_cast<QFileDialog *>(saveAs);
+                        if (!files)
+                            return;
+                        // Typed as the user does: the name's box, not a chosen file.
+                        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                        if (!name) {
+                            m_tour.note(QStringLiteral("save as: no file name box"));
+                            return;
+                        }
+                        name->setText(QStringLiteral(" "));
+                        m_tour.dialog(
+                            QStringLiteral("save-screenshot-blank"),
+                            QStringLiteral("Screenshots: save as with a name of one blank, refused"),
+                            [&] { static_cast<QDialog *>(files)->accept(); });
+                        name->setText(QStringLiteral("tour-screenshot"));
+                    },
+                    [&](QWidget *saveAs) {
+                        if (auto *files = qobject_cast<QFileDialog *>(saveAs))
+                            static_cast<QDialog *>(files)->accept();
+                    });
         });
+    ScreenTour::settle(1500);
+    m_tour.shot(QStringLiteral("screenshot-saved"),
+                QStringLiteral("Screenshots view: the screenshot saved, the status bar says where"));
 }
 
 void TourWalk::telnetView()
@@ -731,8 +766,25 @@ void TourWalk::restart()
     }
     restartFrom("Marrowby", narrow, QString());
     restartFrom("Vistrel", wide, QStringLiteral("-wide"));
+    // The EPG pane closed by a drag stays closed across the third start; opened again after it.
+    view("Vistrel");
+    dragEPGBar(5000);
     restartFrom("Telnet", narrow, QStringLiteral("-third"));
+    view("Vistrel");
+    if (m_form->pctEPG->width() > 8)
+        m_tour.note(QStringLiteral("the EPG pane closed by a drag came back open after the third start"));
+    dragEPGBar(m_form->pctTopQuillhaven->width() * 6 / 10);
     restartOnTopMaximised();
+}
+
+void TourWalk::dragEPGBar(int to)
+{
+    // As the user's drag: pressed on the bar, moved, released.
+    const float from = float(m_form->m_cSplitVistrelTop->ShownPosition());
+    m_form->PaneMouseDown(m_form->pctTopQuillhaven, 1, 0, from, 5.0f);
+    m_form->PaneMouseMove(m_form->pctTopQuillhaven, 1, 0, float(to), 5.0f);
+    m_form->PaneMouseUp(m_form->pctTopQuillhaven, 1, 0, float(to), 5.0f);
+    ScreenTour::settle();
 }
 
 void TourWalk::restartOnTopMaximised()

@@ -76,6 +76,8 @@ private:
     void alwaysOnTop();
     // Closed maximised with "Always on top" on, started again, live TV, then un-maximised: it comes
     // back where and as large as it was before it was maximised.
+    // Drags the TV view's EPG bar to `to` (pixels in its container).
+    void dragEPGBar(int to);
     void restartOnTopMaximised();
     // Notes a live-TV player whose window is not where its pane lies, or a pane that shows no picture.
     void checkPlayer(const QString &state);
