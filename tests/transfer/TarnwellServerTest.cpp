@@ -117,13 +117,16 @@ bool clientStays(ScriptedPeer &peer, int ms)
 }
 
 // Answers as the receiver's FTP daemon does, for the files given by remote path, its LIST as
-// `shape` and `timing` say.
+// `shape` and `timing` say. With `sizesAfterPort`, it answers the first SIZE only once a PORT came
+// behind it (then all in order), as a client that waits for the SIZE answers before it sends PORT
+// never sees.
 std::atomic<int> listsAsked{0};
 
 void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing shape = Listing::AsListed,
-           ListingTiming timing = ListingTiming::AtOnce)
+           ListingTiming timing = ListingTiming::AtOnce, bool sizesAfterPort = false)
 {
     peer.send("220 ready\r\n");
+    QList<QByteArray> held;
     QByteArray port;
     // A listing that goes out on the next data connection, before what that connection carries.
     QByteArray listingAhead;
@@ -133,9 +136,19 @@ void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing sh
             ::close(heldListing);
     });
     for (;;) {
-        const QByteArray line = peer.command();
+        const QByteArray line = held.isEmpty() ? peer.command() : held.takeFirst();
         if (line.isEmpty())
             return;
+        if (sizesAfterPort && line.toUpper().startsWith("SIZE ")) {
+            sizesAfterPort = false;
+            held.append(line);
+            do {
+                held.append(peer.command());
+                if (held.last().isEmpty())
+                    return;
+            } while (!held.last().toUpper().startsWith("PORT "));
+            continue;
+        }
         const qsizetype space = line.indexOf(' ');
         const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
         const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
@@ -1066,6 +1079,8 @@ TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheR
 // A running recording grows every second: the listing an earlier row of the queue read measures a
 // later row only beside that row's own SIZE answers. Where SIZE is refused the row reads its folder's
 // listing afresh, so a recording whose data connection closes early with 226 keeps the user's file.
+// The first data connection's PORT goes out with the SIZE questions (a receiver that answers them
+// only once it has that PORT serves the row), and the fresh listing comes before any RETR all the same.
 TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeAnswers)
 {
     using qhs::transfer::RawFtpEngine;
@@ -1081,25 +1096,31 @@ TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeA
         int lists;
     } cases[] = {{"SIZE answered", {}, 0}, {"SIZE refused", "500 Unknown command", 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        putCopies(copy);
-        listsAsked = 0;
-        const QMap<QByteArray, Served> files{
-            {"/hdd/movie/x.ts", {.content = now, .sent = 400000, .sizeAnswer = c.sizeAnswer}}};
-        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
-        const QList<Event> events = download(peer.port(), 319600, 1, {}, {}, earlier);
-        peer.finish();
-        ASSERT_FALSE(events.isEmpty());
-        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
-        EXPECT_TRUE(events.last().args[4].toBool());
-        const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
-        EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts (") +
-                                         RawFtpEngine::FormatByteSize(400000) + text(472) +
-                                         RawFtpEngine::FormatByteSize(507600) + QLatin1Char(')')))
-            << lastError.toStdString();
-        EXPECT_EQ(listsAsked.load(), c.lists);
-        EXPECT_EQ(readAll(destination()), copy);
-        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        for (const bool sizesAfterPort : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (sizesAfterPort ? ", answered once PORT came" : ""));
+            putCopies(copy);
+            listsAsked = 0;
+            const QMap<QByteArray, Served> files{
+                {"/hdd/movie/x.ts", {.content = now, .sent = 400000, .sizeAnswer = c.sizeAnswer}}};
+            ScriptedPeer peer(
+                [&files, sizesAfterPort](ScriptedPeer &p) {
+                    serve(p, files, Listing::AsListed, ListingTiming::AtOnce, sizesAfterPort);
+                },
+                2);
+            const QList<Event> events = download(peer.port(), 319600, 1, {}, {}, earlier);
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_TRUE(events.last().args[4].toBool());
+            const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
+            EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts (") +
+                                             RawFtpEngine::FormatByteSize(400000) + text(472) +
+                                             RawFtpEngine::FormatByteSize(507600) + QLatin1Char(')')))
+                << lastError.toStdString();
+            EXPECT_EQ(listsAsked.load(), c.lists);
+            EXPECT_EQ(readAll(destination()), copy);
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        }
     }
 }
 

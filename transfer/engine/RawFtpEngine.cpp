@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qhs::transfer {
@@ -206,6 +207,9 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     sockCmd.setTimeout(controlTimeoutMs);
     m_pending.clear();
     m_lossShown = false;
+    // A port opened ahead on an earlier session has no PORT on this one.
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
     m_connectionMade = sockCmd.connect() == 0;
     if (!m_connectionMade)
         return false;
@@ -244,7 +248,32 @@ bool RawFtpEngine::SockConnect()
     return true;
 }
 
+bool RawFtpEngine::FtpListenAhead()
+{
+    m_portAhead = openDataPort();
+    return m_portAhead;
+}
+
 bool RawFtpEngine::FtpListen()
+{
+    // A port opened ahead has its PORT and TYPE I on the way already: only their replies are read.
+    if (!std::exchange(m_portAhead, false) && !openDataPort())
+        return false;
+    if (!EarlierRepliesHook()) {
+        sockData.abort();
+        return false;
+    }
+    QString reply;
+    const qint16 port = FtpGetResult(reply);
+    const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
+    if (port != 200 || type != 200) {
+        sockData.abort();
+        return false;
+    }
+    return true;
+}
+
+bool RawFtpEngine::openDataPort()
 {
     // Listen only where the server reaches us, and take the data connection only from the
     // server itself: nobody else on the network can feed or read the transfer.
@@ -260,17 +289,6 @@ bool RawFtpEngine::FtpListen()
     // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
     if (!FtpSendCommands(
             {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")})) {
-        sockData.abort();
-        return false;
-    }
-    if (!EarlierRepliesHook()) {
-        sockData.abort();
-        return false;
-    }
-    QString reply;
-    const qint16 port = FtpGetResult(reply);
-    const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
-    if (port != 200 || type != 200) {
         sockData.abort();
         return false;
     }

@@ -72,6 +72,9 @@ public:
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
     bool FtpListen();
+    // Opens the next data connection's port and sends its PORT and TYPE I without waiting for their
+    // replies: the next FtpListen (a transfer's or a listing's) reads them and uses that port.
+    bool FtpListenAhead();
     // Receives strRemoteFile into fWriteHandle (opened by OpenLocalFileHook when the data starts,
     // if it is not open). False when the file was not received
     // whole: gboolFTPError tells a failure from a file the server does not have (no error).
@@ -151,6 +154,9 @@ private:
     qint16 transferReply(QString &reply);
     qint16 giveUpReply(const QString &reason);
     bool readReplyPiece(QByteArray &piece);
+    // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
+    // either failed.
+    bool openDataPort();
     bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A reply that has to come before the deadline; 0 when it did not, the connection kept.
     qint16 replyBefore(const QDeadlineTimer &deadline, QString &reply);
@@ -179,6 +185,8 @@ private:
     bool m_keepOnTimeout = false;
     bool m_replyTimedOut = false;
     bool m_listingTimedOut = false;
+    // FtpListenAhead sent a PORT whose replies are still to be read.
+    bool m_portAhead = false;
 };
 
 } // namespace qhs::transfer

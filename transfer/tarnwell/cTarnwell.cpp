@@ -86,6 +86,13 @@ void needArgs(const QVariantList &args, int count, const QString &method)
 
 } // namespace
 
+void cTarnwell::ReadTextsAhead()
+{
+    // Connect reads the choice again: one the user changes meanwhile still holds.
+    qhs::LanguageId = qhs::mdLanguage::ReadLanguageChoice();
+    languageText(2300);
+}
+
 cTarnwell::cTarnwell() = default;
 
 cTarnwell::~cTarnwell()

@@ -34,6 +34,10 @@ public:
     cTarnwell();
     ~cTarnwell() override;
 
+    // Reads the user's language and its texts before any call: a spare server does it while it
+    // waits, so a job's first message costs no reading of the texts.
+    static void ReadTextsAhead();
+
     QVariant call(const QString &method, const QVariantList &args) override;
     void clientGone() override;
 

@@ -182,9 +182,12 @@ bool formMain::readListing()
     const QString folder = remoteFolder(aSourceFileName);
     if (aFolderListingGiven) {
         // A running recording grows every second, so no age makes an earlier row's listing current:
-        // this row's SIZE answers are read first to tell whether it may still measure.
+        // this row's SIZE answers are read first to tell whether it may still measure. The first
+        // data connection's PORT goes out with the questions, so its replies come in the same wait,
+        // whether the first transfer or a fresh listing takes it; RETR goes out only after the answers.
         askSizes();
         m_sizesRead = true;
+        FtpListenAhead();
         if (!EarlierRepliesHook())
             return true; // the session is gone: the transfers say so
         if (givenListingStands()) {

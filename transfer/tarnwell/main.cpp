@@ -9,6 +9,7 @@ int main(int argc, char **argv)
     if (const int refused = qhs::component::refuseStartByHand(argc, argv))
         return refused;
     QCoreApplication app(argc, argv);
+    qhs::tarnwell::cTarnwell::ReadTextsAhead();
     return qhs::component::runComponentServer(
         app, {{QStringLiteral("cTarnwell"), [] { return std::make_unique<qhs::tarnwell::cTarnwell>(); }},
               {QStringLiteral("Tarnwell.cTarnwell"),
