@@ -5,6 +5,7 @@
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/WorkerCall.h"
 #include "core/settings/ProgramState.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/Grid.h"
@@ -263,10 +264,10 @@ QByteArray QueueLine(const QByteArray &name)
 }
 
 // Opens `content`, followed by `zeros` NUL bytes (sparse), as a queue file the way the queue opens
-// one: read and judged on a worker (read_ms), then taken into the grid with its painting off on the
-// window's thread: the first time into a fresh grid (window_first_ms, which includes the page faults
-// of the grid's new rows: on a loaded virtual machine most of it) and the longest time after
-// (window_ms). The goal for any file: the window's thread under 100 ms.
+// one: read and judged, and the grid's rows made, on a worker (read_ms), then taken into the grid
+// with its painting off on the window's thread: the first time into a fresh grid (window_first_ms)
+// and the longest time after, each replacing the rows of the file before (window_ms). The goal for
+// any file: the window's thread under 100 ms.
 void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64 zeros = 0)
 {
     QTemporaryDir folder;
@@ -280,16 +281,21 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
     AddQueueColumns(grid);
     double readMs = 0, windowMs = 0, windowFirstMs = -1;
     for (auto _ : state) {
-        state.PauseTiming();
-        grid.Clear();
-        state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        const QueueFileRows read = ReadQueueFile(path, QueueFileColumns());
+        QueueFileRows read =
+            qhs::CallInWorker([&path, columns = QueueFileColumns(), form = QueueRowForm(grid)] {
+                QueueFileRows read = ReadQueueFile(path, columns);
+                if (read.refusal == QueueFileRows::Refusal::None) {
+                    read.made = MakeQueueRows(read, form);
+                    read.rows.clear();
+                }
+                return read;
+            });
         readMs = std::max(readMs, clock.nsecsElapsed() / 1e6);
         clock.restart();
         QString error;
-        TakeQueueFile(grid, read, path, error);
+        TakeQueueFile(grid, std::move(read), path, error);
         if (windowFirstMs < 0)
             windowFirstMs = clock.nsecsElapsed() / 1e6;
         else

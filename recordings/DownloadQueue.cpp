@@ -702,14 +702,21 @@ void DownloadQueue::OpenQueueFile()
     const QString path = ChooseQueueFile(false);
     if (path.isEmpty())
         return;
-    // Read and judged on a worker, however large the file: the window goes on meanwhile, and the
-    // queue is replaced only by a file that is taken.
+    // Read and judged on a worker, however large the file, and the grid's rows made there too: the
+    // window goes on meanwhile, and the queue is replaced only by a file that is taken.
     m_queueFileRead = path;
     const QPointer<DownloadQueue> self(this);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stopQueueFileRead = stop;
     QueueFileRows read = CallInWorker(
-        [path, columns = QueueFileColumns(), stop] { return ReadQueueFile(path, columns, stop.get()); },
+        [path, columns = QueueFileColumns(), form = QueueRowForm(m_grid), stop] {
+            QueueFileRows read = ReadQueueFile(path, columns, stop.get());
+            if (read.refusal == QueueFileRows::Refusal::None && !*stop) {
+                read.made = MakeQueueRows(read, form);
+                read.rows.clear(); // freed here as well
+            }
+            return read;
+        },
         [stop] { *stop = true; });
     if (!self)
         return;
@@ -724,7 +731,7 @@ void DownloadQueue::OpenQueueFile()
         return;
     }
     QString error;
-    if (!TakeQueueFile(m_grid, read, path, error))
+    if (!TakeQueueFile(m_grid, std::move(read), path, error))
         Critical(error);
 }
 

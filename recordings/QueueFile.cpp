@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +220,24 @@ bool CountsRead(const QStringList &fields, int filesColumn)
            ReadsAsCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
 }
 
+// The look of a status icon's cell, as the queue gives it.
+int IconLook(ui::Grid &grid)
+{
+    ui::GridCellLook look;
+    look.textFlags = ui::TextFlags::SingleLineWordEllipsis;
+    return grid.CellLook(look);
+}
+
+// The cells of the queue's grid hold texts and numbers only, which any thread may free: a full
+// queue's took the window's thread tens of milliseconds.
+void ReleaseRows(ui::GridRows rows)
+{
+    if (rows.empty())
+        return;
+    auto *held = new ui::GridRows(std::move(rows));
+    QThreadPool::globalInstance()->start([held] { delete held; });
+}
+
 QString DecodeLine(const QByteArray &line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -366,7 +385,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
     return read;
 }
 
-bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &path, QString &error)
+bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error)
 {
     using Refusal = QueueFileRows::Refusal;
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));
@@ -394,33 +413,50 @@ bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &pat
     case Refusal::None:
         break;
     }
-    const int status = QueueColumn::Status(), icon = QueueColumn::IconStatus(),
-              source = QueueColumn::Source();
+    ui::GridRows rows = read.made.empty() ? MakeQueueRows(read, QueueRowForm(grid)) : std::move(read.made);
     const bool redraw = grid.Redraw();
     grid.SetRedraw(false);
-    grid.Clear();
     // The rows come into the grid in one step: one at a time, each would be announced on its own.
-    int row = grid.AddRows(int(read.rows.size()));
-    for (const QueueFileRows::Row &taken : read.rows) {
-        // An empty cell reads as one never set.
-        for (int column = 1; column <= taken.cells.size() && column <= QueueColumn::Count; ++column)
-            if (!taken.cells.at(column - 1).isEmpty())
-                grid.SetCellValue(row, column, taken.cells.at(column - 1));
-        grid.SetCellValue(row, QueueColumn::SourcePath, taken.cells.value(source - 1));
-        grid.SetCellValue(row, source, taken.shownSource);
-        // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
-        // to a plain file path; a row that would is shown failed, with why.
-        grid.SetCellValue(row, QueueColumn::FromFile, QStringLiteral("1"));
-        if (!taken.plainDestination) {
-            grid.SetCellValue(row, QueueColumn::Action, QString::number(QueueAction::Failed));
-            grid.SetCellValue(row, status, mdLanguage::LoadLanguageString(3123));
-        }
-        grid.CellDetails(row, icon, QVariant(), ui::TextFlags::SingleLineWordEllipsis, taken.icon);
-        ++row;
-    }
+    ReleaseRows(grid.ReplaceRows(std::move(rows)));
     grid.SetRedraw(redraw);
     error = why.join(QLatin1Char('\n'));
     return why.isEmpty();
+}
+
+QueueRowForm::QueueRowForm(ui::Grid &grid)
+    : columns(grid.Columns()), status(QueueColumn::Status()), icon(QueueColumn::IconStatus()),
+      source(QueueColumn::Source()), iconLook(IconLook(grid)), notPlain(mdLanguage::LoadLanguageString(3123))
+{
+}
+
+ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form)
+{
+    ui::GridRows rows;
+    rows.reserve(read.rows.size());
+    for (const QueueFileRows::Row &taken : read.rows) {
+        std::vector<ui::GridCellData> &cells = rows.emplace_back(std::size_t(form.columns));
+        // A column the grid lacks is a fault of the program: at() says so.
+        const auto set = [&](int column, const QString &value) {
+            cells.at(std::size_t(column - 1)).value = value;
+        };
+        // An empty cell reads as one never set.
+        for (int column = 1; column <= taken.cells.size() && column <= QueueColumn::Count; ++column)
+            if (!taken.cells.at(column - 1).isEmpty())
+                set(column, taken.cells.at(column - 1));
+        set(QueueColumn::SourcePath, taken.cells.value(form.source - 1));
+        set(form.source, taken.shownSource);
+        // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
+        // to a plain file path; a row that would is shown failed, with why.
+        set(QueueColumn::FromFile, QStringLiteral("1"));
+        if (!taken.plainDestination) {
+            set(QueueColumn::Action, QString::number(QueueAction::Failed));
+            set(form.status, form.notPlain);
+        }
+        ui::GridCellData &icon = cells.at(std::size_t(form.icon - 1));
+        icon.icon = taken.icon;
+        icon.look = form.iconLook;
+    }
+    return rows;
 }
 
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)

@@ -7,6 +7,7 @@
 // (two hex digits), so every line reads back cell for cell. A file without the mark reads as it
 // was written: no escapes, a line that is not UTF-8 read as Windows-1252. Bytes and Files count
 // are plain ASCII digits in every locale.
+#include "platform/ui/GridTypes.h"
 #include "recordings/QueueColumns.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ struct QueueFileRows
     // count that is no number a queue row holds; the line of the first of each.
     int longRows = 0, firstLongLine = 0;
     int unreadRows = 0, firstUnreadLine = 0;
+    // The rows as the grid takes them where they were made beside the read (MakeQueueRows); `rows`
+    // may then be empty.
+    ui::GridRows made;
 };
 
 // Writes every row whose Action is not 4; nothing (and no file) for an empty grid. A status text is
@@ -80,12 +84,30 @@ struct QueueFileColumns
 QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns,
                             const std::atomic<bool> *stop = nullptr);
 
-// Replaces the grid's rows by those of a file that was not refused, each with the icon of its state
-// and marked as read from a file; a row whose destination is not a plain file path is shown failed,
-// with why. A refused file leaves the grid as it was. False with `error` set to the message for the
-// user when the file was refused, held too many rows or rows were left out. Deletes "queue.que" in
-// the program folder either way.
-bool TakeQueueFile(ui::Grid &grid, const QueueFileRows &read, const QString &path, QString &error);
+// What the grid's rows are made of besides the file: the grid's columns, the look of the status
+// icon's cell and the status of a row that may not write. Read on the window's thread where it is
+// made, so that a worker may make the rows.
+struct QueueRowForm
+{
+    explicit QueueRowForm(ui::Grid &grid);
+    int columns = 0;
+    int status = 0, icon = 0, source = 0;
+    int iconLook = 0;
+    QString notPlain;
+};
+
+// The grid's rows of a file's rows taken, each with the icon of its state and marked as read from a
+// file; a row whose destination is not a plain file path is shown failed, with why. Touches no
+// widget and no language text, so it may run on a worker: made on the window's thread, the queue's
+// most rows held it a tenth of a second.
+ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form);
+
+// Replaces the grid's rows by those of a file that was not refused, in one step: its rows made
+// beside the read, else made here (MakeQueueRows). The rows replaced are freed on a worker. A
+// refused file leaves the grid as it was. False with `error` set to the message for the user when
+// the file was refused, held too many rows or rows were left out. Deletes "queue.que" in the program
+// folder either way.
+bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error);
 
 // ReadQueueFile and TakeQueueFile in one call, on the calling thread.
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error);

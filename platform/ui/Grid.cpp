@@ -71,7 +71,7 @@ int Grid::checkKey(const QString &key) const
     return c;
 }
 
-void Grid::Clear()
+void Grid::forgetRows()
 {
     ++m_clearCount;
     clearSpans();
@@ -80,7 +80,35 @@ void Grid::Clear()
     m_viewRowOfData.clear();
     m_dataOfViewRow.clear();
     m_groupOfViewRow.clear();
+}
+
+void Grid::Clear()
+{
+    forgetRows();
     m_model->clearRows();
+}
+
+GridRows Grid::ReplaceRows(GridRows rows)
+{
+    const std::size_t columns = std::size_t(m_model->columnCount());
+    const int looks = m_model->lookCount();
+    std::vector<quint64> written(rows.size(), 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() > columns)
+            throw GridError("Grid " + objectName().toStdString() + ": row " + std::to_string(r + 1) +
+                            " has " + std::to_string(rows[r].size()) + " cells for " +
+                            std::to_string(columns) + " columns");
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const GridCellData &cell = rows[r][c];
+            if (cell.look < 0 || cell.look >= looks)
+                throw GridError("Grid " + objectName().toStdString() + ": no cell look " +
+                                std::to_string(cell.look));
+            if (cell.value.isValid() || cell.icon >= 0 || cell.look != 0)
+                written[r] |= GridModel::columnBit(int(c));
+        }
+    }
+    forgetRows();
+    return m_model->replaceRows(std::move(rows), std::move(written));
 }
 
 int Grid::AddColumn(const QString &key, const QString &header, int alignment, int icon, int width,

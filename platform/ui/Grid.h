@@ -112,6 +112,13 @@ public:
     int AddRows(int count);
     // The rows below move up by one.
     void RemoveRow(int row);
+    // Puts rows made elsewhere (a worker may make them) in place of all rows in one step, ending
+    // grouping and counted as Clear is, and gives the old ones back (group rows among them) to be
+    // freed where the caller likes: neither making nor freeing a long list's cells then holds the
+    // window's thread. A row holds at most Columns() cells, each with a look that CellLook gave
+    // (GridError otherwise, the grid unchanged); a cell holding a value, an icon or a look counts
+    // as written for the widening.
+    GridRows ReplaceRows(GridRows rows);
 
     // An unset cell reads as an empty (invalid) value.
     QVariant CellValue(int row, int column) const;
@@ -243,6 +250,8 @@ private:
     // The caller's row (1-based) of a model row, 0 for a group row.
     int dataRowOf(int row0) const;
     int checkGroup(int group) const;
+    // What Clear and ReplaceRows do besides the model's rows: grouping and spans end.
+    void forgetRows();
     void removeGroupRows();
     // Puts model row order[i] at place i, row heights and hidden rows following their rows.
     void reorderModelRows(const std::vector<int> &order);

@@ -125,14 +125,30 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 
 void GridModel::clearRows()
 {
-    if (m_rows.empty())
-        return;
-    beginRemoveRows({}, 0, int(m_rows.size()) - 1);
-    m_rows.clear();
-    m_changed.clear();
-    m_changedCount = 0;
-    m_heights.clear();
-    endRemoveRows();
+    replaceRows({}, {});
+}
+
+GridRows GridModel::replaceRows(GridRows rows, std::vector<quint64> written)
+{
+    GridRows old;
+    if (!m_rows.empty()) {
+        beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+        old.swap(m_rows);
+        m_changed.clear();
+        m_changedCount = 0;
+        m_heights.clear();
+        endRemoveRows();
+    }
+    if (!rows.empty()) {
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        written.resize(m_rows.size(), 0);
+        m_changed = std::move(written);
+        m_changedCount = std::size_t(
+            std::count_if(m_changed.begin(), m_changed.end(), [](quint64 columns) { return columns != 0; }));
+        endInsertRows();
+    }
+    return old;
 }
 
 void GridModel::appendColumn(const GridColumn &col)

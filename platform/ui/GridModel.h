@@ -26,6 +26,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void clearRows();
+    // Puts `rows` in place of all rows (a removal and an insertion) and gives the old ones back;
+    // `written` holds their columns written, a bit per column as columnBit gives them.
+    GridRows replaceRows(GridRows rows, std::vector<quint64> written);
     void appendColumn(const GridColumn &column);
     const GridColumn &column(int c) const { return m_columns[std::size_t(c)]; }
     GridColumn &column(int c) { return m_columns[std::size_t(c)]; }
@@ -79,9 +82,9 @@ public:
     void reorderRows(const std::vector<int> &order);
 
 private:
-    using Row = std::vector<GridCellData>;
+    using Row = GridRows::value_type;
     std::vector<GridColumn> m_columns;
-    std::vector<Row> m_rows;
+    GridRows m_rows;
     std::vector<quint64> m_changed; // per row: the columns written since takeChangedRows
     std::size_t m_changedCount = 0;
     std::vector<int> m_heights; // per row: pending height, 0 none; empty while none is pending

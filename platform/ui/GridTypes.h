@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace qhs::ui {
 
@@ -65,6 +66,10 @@ struct GridCellData
     int icon = -1; // index into the grid's image list, -1 none
     int look = 0;  // the model's look number; 0 is the plain look
 };
+
+// A grid's rows, each its cells in creation order: rows made off the window's thread go into the
+// grid in one step (Grid::ReplaceRows).
+using GridRows = std::vector<std::vector<GridCellData>>;
 
 // What an owner-draw implementer gets to see of a cell.
 struct GridCell

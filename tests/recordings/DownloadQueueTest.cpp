@@ -893,6 +893,58 @@ TEST_F(DownloadQueueTest, AQueueFileIsReadWhileTheWindowGoesOn)
     EXPECT_EQ(grid.Rows(), 1);
 }
 
+// A queue file taken replaces every row of the queue in one step, whatever their states, with rows
+// marked as read from the file and columns widened to them; the next file taken replaces those.
+TEST_F(DownloadQueueTest, ATakenQueueFileReplacesEveryRowInOneStep)
+{
+    const QByteArray s("\\\\\\");
+    const auto file = [&](const QString &name, const QList<QByteArray> &recordings) {
+        QFile out(folder.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        for (const QByteArray &recording : recordings)
+            out.write(s + recording + s + s + "1" + s + s + "/hdd/movie/" + recording + s +
+                      folder.filePath(QString::fromUtf8(recording)).toUtf8() + s.repeated(6) + "10" +
+                      s.repeated(6) + "0\r\n");
+    };
+    const QByteArray longName("Kriminalfilm und Spannung am Sonntagabend in zwei Teilen.ts");
+    file(QStringLiteral("first.que"), {longName, "Short.ts"});
+    file(QStringLiteral("second.que"), {"Other.ts"});
+    add(QStringLiteral("Queued"), 10);
+    add(QStringLiteral("Done"), 10);
+    add(QStringLiteral("Failed"), 10);
+    grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("4"));
+    grid.SetCellValue(3, QueueColumn::Action, QStringLiteral("3"));
+    const QString nameKey = grid.ColumnKey(QueueColumn::Name());
+    grid.SetColumnWidth(nameKey, 40);
+    const quint64 clears = grid.ClearCount();
+    int removed = 0, inserted = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsRemoved, &grid, [&] { ++removed; });
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsInserted, &grid, [&] { ++inserted; });
+    const auto names = [&] {
+        QStringList list;
+        for (int row = 1; row <= grid.Rows(); ++row)
+            list << grid.CellValue(row, QueueColumn::Name()).toString() +
+                        grid.CellValue(row, QueueColumn::FromFile).toString();
+        return list;
+    };
+    dialogtest::DialogScript script;
+    typeName(script, QStringLiteral("first.que"));
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+    EXPECT_EQ(names(), (QStringList{QString::fromUtf8(longName) + "1", "Short.ts1"}));
+    EXPECT_EQ(actions(), (QStringList{"0", "0"}));
+    EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), QueueIcon::Waiting);
+    EXPECT_EQ(std::make_pair(removed, inserted), std::make_pair(1, 1));
+    EXPECT_EQ(grid.ClearCount(), clears + 1);
+    EXPECT_GE(grid.ColumnWidth(nameKey), QFontMetrics(grid.font()).horizontalAdvance(longName.left(30)));
+
+    typeName(script, QStringLiteral("second.que"));
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+    EXPECT_EQ(names(), QStringList{"Other.ts1"});
+    EXPECT_EQ(actions(), QStringList{"0"});
+    EXPECT_EQ(script.seen.size(), 2); // the file dialogs, no message
+    EXPECT_EQ(script.unexpected, 0);
+}
+
 TEST_F(DownloadQueueTest, NoRowBeyondTheServersRowNumbers)
 {
     grid.SetRedraw(false);

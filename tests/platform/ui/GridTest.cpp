@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace qhs::ui;
 
@@ -123,6 +124,68 @@ TEST_F(MovieGrid, RowsAppendInsertAndRemove)
     grid.Clear();
     EXPECT_EQ(grid.Rows(), 0);
     EXPECT_EQ(grid.Columns(), 7);
+}
+
+// Rows made on another thread take the place of all rows in one removal and one insertion; the
+// old rows come back, grouping ends, and the cells holding anything widen their columns as written
+// cells do. A row the grid can't hold leaves it as it was.
+TEST_F(MovieGrid, RowsMadeElsewhereReplaceAllRowsInOneStep)
+{
+    grid.SetRedraw(false);
+    fill({"old a", "old b", "old c"});
+    grid.SetRedraw(true); // the headers' widening is done
+    grid.SetColumnWidth("Moviename", 40);
+    grid.SetColumnWidth("Size", 40);
+    grid.SetGroupColumns({2});
+    GridCellLook ellipsis;
+    ellipsis.textFlags = TextFlags::SingleLineWordEllipsis;
+    const int look = grid.CellLook(ellipsis);
+    const QString longName = QStringLiteral("Kriminalfilm und Spannung am Sonntagabend");
+    GridRows made;
+    std::thread maker([&] {
+        made.resize(2);
+        made[0].resize(7);
+        made[0][0] = {longName, 3, look};
+        made[0][4].value = QStringLiteral("ref");
+        made[1].resize(1); // the cells past a short row's are unset
+        made[1][0].value = QStringLiteral("b");
+    });
+    maker.join();
+    const quint64 clears = grid.ClearCount();
+    int removed = 0, inserted = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsRemoved, &grid, [&] { ++removed; });
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsInserted, &grid, [&] { ++inserted; });
+    grid.SetRedraw(false);
+    const GridRows old = grid.ReplaceRows(std::move(made));
+    grid.SetRedraw(true);
+    EXPECT_EQ(std::make_pair(removed, inserted), std::make_pair(1, 1));
+    EXPECT_EQ(grid.ClearCount(), clears + 1);
+    EXPECT_TRUE(grid.GroupColumns().empty());
+    EXPECT_EQ(grid.GroupRowCount(), 0);
+    EXPECT_EQ(old.size(), 4u); // the three rows and the group row of their empty Size
+    EXPECT_EQ(old.back()[0].value.toString(), "old c");
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.CellValue(1, 1).toString(), longName);
+    EXPECT_EQ(grid.CellIcon(1, 1), 3);
+    EXPECT_EQ(grid.model()->data(grid.model()->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(grid.CellValue(1, 5).toString(), "ref");
+    EXPECT_FALSE(grid.CellValue(1, 2).isValid());
+    EXPECT_FALSE(grid.CellValue(2, 7).isValid());
+    EXPECT_GE(grid.ColumnWidth("Moviename"), QFontMetrics(grid.font()).horizontalAdvance(longName));
+    EXPECT_EQ(grid.ColumnWidth("Size"), 40);
+    grid.SetCellValue(2, 7, 5);
+    EXPECT_EQ(grid.CellValue(2, 7).toInt(), 5);
+
+    GridRows tooWide(1, std::vector<GridCellData>(8));
+    GridRows unknownLook(1, std::vector<GridCellData>(1));
+    unknownLook[0][0].look = 1000;
+    for (GridRows *rows : {&tooWide, &unknownLook}) {
+        EXPECT_THROW(grid.ReplaceRows(std::move(*rows)), GridError);
+        EXPECT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.ClearCount(), clears + 1);
+        EXPECT_EQ(grid.CellValue(2, 1).toString(), "b");
+    }
 }
 
 TEST_F(MovieGrid, CellDetailsKeepTheLookThatIsNotGiven)
