@@ -1,6 +1,7 @@
 // The rebar stand-in: rows laid out at once, hidden bands, the layout text and its restore,
 // and grip drags.
 #include "platform/ui/ReBar.h"
+#include "tests/support/WaitFor.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -112,14 +113,16 @@ TEST(ReBar, AChildThatResizesItselfIsPutBackInItsBand)
     bar.RebarSize();
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    // The bar answers a child's wish for another size when the posted request arrives: on a busy
+    // machine later than the first look.
+    ASSERT_TRUE(testsupport::waitFor([&] { return box.width() > 250; })) << box.width();
     const QRect laidOut = box.geometry();
-    ASSERT_GT(laidOut.width(), 250);
     box.clear();
-    QTest::qWait(100);
-    EXPECT_EQ(box.geometry(), laidOut) << "emptied";
+    testsupport::settle(100);
+    EXPECT_TRUE(testsupport::waitFor([&] { return box.geometry() == laidOut; })) << "emptied";
     box.addItem(QStringLiteral("Deutsch"));
-    QTest::qWait(100);
-    EXPECT_EQ(box.geometry(), laidOut) << "filled again";
+    testsupport::settle(100);
+    EXPECT_TRUE(testsupport::waitFor([&] { return box.geometry() == laidOut; })) << "filled again";
 }
 
 TEST(ReBar, LayoutTextListsEveryBandInOrderWithItsRectangle)
