@@ -167,7 +167,8 @@ double ProcessCpuSeconds()
 }
 
 // The share of a core the program takes with its window open and nothing to do, over ten seconds
-// after the start has settled (goal: about none).
+// after the start has settled: as the start leaves it, where the logo in sight moves 12.5 times a
+// second, and minimised, where the logo rests (goal: about none).
 void BM_IdleCpuWithTheWindowOpen(benchmark::State &state)
 {
     std::unique_ptr<frmQuillhavenSuite> window = StartToListsAndEpg();
@@ -176,15 +177,25 @@ void BM_IdleCpuWithTheWindowOpen(benchmark::State &state)
         return;
     }
     testsupport::settle(2000);
-    double percent = 0;
-    for (auto _ : state) {
+    const auto idleShare = [] {
         const double before = ProcessCpuSeconds();
         QEventLoop idle;
         QTimer::singleShot(10000, &idle, &QEventLoop::quit);
         idle.exec();
-        percent = (ProcessCpuSeconds() - before) * 10;
+        return (ProcessCpuSeconds() - before) * 10;
+    };
+    double percent = 0;
+    double stillPercent = 0;
+    for (auto _ : state) {
+        percent = idleShare();
+        // Minimised, the logo rests: nothing is left that needs to run.
+        window->showMinimized();
+        testsupport::settle(1000);
+        stillPercent = idleShare();
+        window->showNormal();
     }
     state.counters["cpu_percent"] = percent;
+    state.counters["cpu_percent_logo_still"] = stillPercent;
     state.counters["goal"] = 0.1;
 }
 BENCHMARK(BM_IdleCpuWithTheWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(1);

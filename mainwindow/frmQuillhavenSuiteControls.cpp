@@ -313,7 +313,7 @@ void frmQuillhavenSuite::LoadLogo()
     // Each frame covers the whole logo, so a new frame repaints the logo alone, not the bar under it.
     AnimatedLogo->setAttribute(Qt::WA_OpaquePaintEvent);
     AnimatedLogo->setMovie(movie);
-    new LogoAnimation(*movie, *this);
+    new LogoAnimation(*movie, *AnimatedLogo, *this);
     AnimatedLogo->adjustSize();
 }
 

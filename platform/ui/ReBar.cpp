@@ -54,6 +54,7 @@ int ReBar::AddBand(QWidget *child, const QString &text, bool newRow, bool fixed,
     entry.newRow = newRow;
     entry.fixed = fixed;
     entry.key = key;
+    entry.givenSize = child ? child->size() : QSize();
     if (child) {
         child->setParent(this);
         child->show();
@@ -182,9 +183,17 @@ int ReBar::headerWidth(const Band &entry) const
     return width;
 }
 
+QSize ReBar::wantedSize(const Band &entry)
+{
+    if (!entry.child)
+        return QSize(0, 20);
+    const QSize hint = entry.child->sizeHint();
+    return hint.isValid() ? hint : entry.givenSize;
+}
+
 int ReBar::childWidth(const Band &entry) const
 {
-    int width = entry.idealWidth > 0 ? entry.idealWidth : (entry.child ? entry.child->sizeHint().width() : 0);
+    int width = entry.idealWidth > 0 ? entry.idealWidth : wantedSize(entry).width();
     return std::max(width, entry.minWidth);
 }
 
@@ -233,8 +242,7 @@ void ReBar::RebarSize()
                 const Band &entry = m_bands[std::size_t(index)];
                 if (entry.visible) {
                     shown.push_back(index);
-                    rowHeight = std::max(
-                        {rowHeight, entry.child ? entry.child->sizeHint().height() : 20, entry.minHeight});
+                    rowHeight = std::max({rowHeight, wantedSize(entry).height(), entry.minHeight});
                 }
             }
             int x = Margin;
@@ -261,7 +269,7 @@ void ReBar::RebarSize()
                 // edge: its child narrows instead of running past the window's.
                 width = std::max(0, std::min(width, available - Margin - x));
                 const int childHeight =
-                    entry.child ? std::min(entry.child->sizeHint().height(), rowHeight) : rowHeight;
+                    entry.child ? std::min(wantedSize(entry).height(), rowHeight) : rowHeight;
                 entry.rect = QRect(x, y, width, childHeight);
                 entry.laidOut = true;
                 if (entry.child)

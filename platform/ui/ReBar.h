@@ -2,7 +2,8 @@
 // A rebar: bands in rows, each holding one child control, with an optional caption and a grip
 // that the user drags to move the band. RebarSize lays every band out at once at the parent's
 // width and sets the bar's own height, so the height is right as soon as the call returns (hidden
-// bands and rows without a visible band take no room). A band that does not fit beside the ones
+// bands and rows without a visible band take no room). A child without a size hint of its own (a
+// plain holder) asks for the size it had when its band was added. A band that does not fit beside the ones
 // before it in its row goes on a line below; the layout text keeps it in its row. The layout text describes
 // the bands in the classic form: a Bands element with count and rowCount and one Band element per band (id,
 // data = key, left, top, right, bottom, bandChildMinWidth, bandChildIdealWidth, chevron, text,
@@ -118,7 +119,11 @@ private:
         int storedWidth = 0;
         int rowTop = 0; // the top of its row's first line: a band wrapped below stays in its row
         bool laidOut = false;
+        // The child's size when the band was added: what a plain holder without a size hint of its
+        // own (a picture box its owner sized) asks for.
+        QSize givenSize;
     };
+    static QSize wantedSize(const Band &band);
     int headerWidth(const Band &band) const;
     int childWidth(const Band &band) const;
     int bandAt(const QPoint &pos) const;

@@ -1,4 +1,5 @@
 // The window's controls with their names, the views, and the first state after load.
+#include "tests/mainwindow/Controls.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "platform/component/ClassRegistry.h"
@@ -19,10 +20,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMovie>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace qhs;
 
@@ -160,6 +163,93 @@ TEST_F(MainWindowTest, TheLogoAnimatesOnlyWhileTheWindowCanBeSeen)
     EXPECT_EQ(logo->currentFrameNumber(), pausedAt);
     form.show();
     EXPECT_TRUE(settles(QMovie::Running));
+}
+
+// The logo shows whole in the main bar, right of the menu, at the least size the window allows and
+// at the sizes of small and large screens.
+TEST_F(MainWindowTest, TheLogoShowsWholeBesideTheMenuAtEverySize)
+{
+    component::setProgramFolder(testsupport::binDir());
+    const auto restore = qScopeGuard([] { component::setProgramFolder(QString()); });
+    frmQuillhavenSuite &form = open();
+    QLabel *logo = form.AnimatedLogo;
+    ASSERT_TRUE(logo->movie() && logo->movie()->isValid());
+    EXPECT_EQ(logo->size(), logo->movie()->currentPixmap().size());
+    for (const QSize &size : {QSize(640, 480), QSize(1000, 700), QSize(1024, 700), QSize(1600, 1000)}) {
+        SCOPED_TRACE(rectText(QRect(QPoint(), size)).toStdString());
+        form.resize(size);
+        const auto place = [&] { return QRect(logo->mapTo(&form, QPoint()), logo->size()); };
+        EXPECT_TRUE(testsupport::waitFor([&] { return logo->visibleRegion() == QRegion(logo->rect()); }))
+            << "seen of the logo: " << rectText(logo->visibleRegion().boundingRect()).toStdString() << " at "
+            << rectText(place()).toStdString();
+        const QRect menu(form.tbrMenu->mapTo(&form, QPoint()), form.tbrMenu->size());
+        EXPECT_GT(place().left(), menu.right());
+        EXPECT_TRUE(form.rect().contains(place())) << rectText(place()).toStdString();
+    }
+}
+
+// Counts the timer events each object gets.
+class TimerWakes : public QObject
+{
+public:
+    TimerWakes() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerWakes() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            const QObject *owner = watched->parent() ? watched->parent() : watched;
+            ++counts[QStringLiteral("%1 %2/%3")
+                         .arg(QString::fromLatin1(owner->metaObject()->className()), owner->objectName(),
+                              watched->objectName())];
+        }
+        return false;
+    }
+    QMap<QString, int> counts;
+};
+
+// The logo moves while it is in sight, in every view and beside the TV pane at full size; whatever
+// takes it out of sight rests it, and then no timer wakes the program more than once a second.
+TEST_F(MainWindowTest, WithTheLogoOutOfSightNoTimerWakesTheProgramMoreThanOnceASecond)
+{
+    component::setProgramFolder(testsupport::binDir());
+    const auto restore = qScopeGuard([] { component::setProgramFolder(QString()); });
+    frmQuillhavenSuite &form = open();
+    QMovie *logo = form.AnimatedLogo->movie();
+    ASSERT_TRUE(logo && logo->isValid());
+    const auto settles = [logo](QMovie::MovieState state) {
+        return testsupport::waitFor([&] { return logo->state() == state; });
+    };
+    const int max = form.cToolbar1->ButtonIndex(QStringLiteral("Max"));
+    for (const qint32 view : {2, 5, 1}) {
+        showView(view);
+        EXPECT_TRUE(settles(QMovie::Running)) << "view " << view;
+        form.cToolbar1->ClickButton(max);
+        EXPECT_TRUE(settles(QMovie::Running)) << "view " << view << ", TV pane at full size";
+        form.cToolbar1->ClickButton(max);
+    }
+    ui::ReBar &bar = *form.cReBarHaupt;
+    const int band = bar.BandIndexForKey(QStringLiteral("Logo"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> takeAway;
+        std::function<void()> bringBack;
+    };
+    for (const Case &c :
+         {Case{"the window minimised", [&] { form.showMinimized(); }, [&] { form.showNormal(); }},
+          Case{"the logo's band hidden", [&] { bar.SetBandVisible(band, false); },
+               [&] { bar.SetBandVisible(band, true); }}}) {
+        SCOPED_TRACE(c.name);
+        c.takeAway();
+        EXPECT_TRUE(settles(QMovie::Paused));
+        testsupport::settle(1000);
+        TimerWakes wakes;
+        testsupport::settle(3000);
+        for (auto wake = wakes.counts.cbegin(); wake != wakes.counts.cend(); ++wake)
+            EXPECT_LE(wake.value(), 3) << wake.key().toStdString();
+        c.bringBack();
+        EXPECT_TRUE(settles(QMovie::Running));
+    }
 }
 
 } // namespace mainwindowtest

@@ -125,6 +125,25 @@ TEST(ReBar, AChildThatResizesItselfIsPutBackInItsBand)
     EXPECT_TRUE(testsupport::waitFor([&] { return box.geometry() == laidOut; })) << "filled again";
 }
 
+// A plain holder without a size hint of its own (a picture box its owner sized) asks for the size it
+// had when its band was added: it gets that height, centred in its row, and a row of its own takes it.
+TEST(ReBar, AHolderWithoutASizeHintKeepsTheHeightItWasGiven)
+{
+    Bar f;
+    QWidget beside;
+    beside.resize(140, 20);
+    QWidget alone;
+    alone.resize(140, 40);
+    f.bar.AddBand(&f.c, QString(), true, true, QStringLiteral("C"));
+    f.bar.AddBand(&beside, QString(), false, true, QStringLiteral("Beside"));
+    f.bar.AddBand(&alone, QString(), true, true, QStringLiteral("Alone"));
+    f.bar.RebarSize();
+    EXPECT_EQ(beside.geometry(),
+              QRect(2 + 60 + ReBar::Gap, 5, 400 - 2 * ReBar::Margin - 60 - ReBar::Gap, 20));
+    EXPECT_EQ(alone.height(), 40);
+    EXPECT_EQ(f.bar.RebarHeight(), 30 + ReBar::Margin + 40);
+}
+
 TEST(ReBar, LayoutTextListsEveryBandInOrderWithItsRectangle)
 {
     Bar f;
