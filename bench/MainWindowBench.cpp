@@ -196,7 +196,9 @@ void BM_IdleCpuWithTheWindowOpen(benchmark::State &state)
     }
     state.counters["cpu_percent"] = percent;
     state.counters["cpu_percent_logo_still"] = stillPercent;
-    state.counters["goal"] = 0.1;
+    // The goal is for the window at rest with the logo still; the logo in sight is an animation of
+    // 12.5 frames a second, each a paint.
+    state.counters["goal_logo_still"] = 0.1;
 }
 BENCHMARK(BM_IdleCpuWithTheWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 

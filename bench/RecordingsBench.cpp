@@ -266,8 +266,8 @@ QByteArray QueueLine(const QByteArray &name)
 // Opens `content`, followed by `zeros` NUL bytes (sparse), as a queue file the way the queue opens
 // one: read and judged, and the grid's rows made, on a worker (read_ms), then taken into the grid
 // with its painting off on the window's thread: the first time into a fresh grid (window_first_ms)
-// and the longest time after, each replacing the rows of the file before (window_ms). The goal for
-// any file: the window's thread under 100 ms.
+// and the longest time after, each replacing the rows of the file before (window_ms), and the longest
+// hold of the paint that follows (paint_ms). The goal for any file: the window's thread under 100 ms.
 void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64 zeros = 0)
 {
     QTemporaryDir folder;
@@ -279,7 +279,10 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
     file.close();
     qhs::ui::Grid grid;
     AddQueueColumns(grid);
-    double readMs = 0, windowMs = 0, windowFirstMs = -1;
+    // Shown, so that the paint and the columns' widening after the take are measured too.
+    grid.resize(1000, 600);
+    grid.show();
+    double readMs = 0, windowMs = 0, windowFirstMs = -1, paintMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -300,11 +303,19 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
             windowFirstMs = clock.nsecsElapsed() / 1e6;
         else
             windowMs = std::max(windowMs, clock.nsecsElapsed() / 1e6);
+        testsupport::StallProbe probe;
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        paintMs = std::max(paintMs, double(probe.longestStallMs()));
     }
     state.counters["rows"] = grid.Rows();
     state.counters["read_ms"] = readMs;
     state.counters["window_first_ms"] = windowFirstMs;
     state.counters["window_ms"] = windowMs;
+    // The longest the window's thread was held by what followed the take (the paint, the widening).
+    state.counters["paint_ms"] = paintMs;
     state.counters["window_goal_ms"] = 100;
 }
 
