@@ -288,12 +288,7 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
         clock.start();
         QueueFileRows read =
             qhs::CallInWorker([&path, columns = QueueFileColumns(), form = QueueRowForm(grid)] {
-                QueueFileRows read = ReadQueueFile(path, columns);
-                if (read.refusal == QueueFileRows::Refusal::None) {
-                    read.made = MakeQueueRows(read, form);
-                    read.rows.clear();
-                }
-                return read;
+                return ReadQueueFileRows(path, columns, form);
             });
         readMs = std::max(readMs, clock.nsecsElapsed() / 1e6);
         clock.restart();

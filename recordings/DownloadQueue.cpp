@@ -708,16 +708,9 @@ void DownloadQueue::OpenQueueFile()
     const QPointer<DownloadQueue> self(this);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stopQueueFileRead = stop;
-    QueueFileRows read = CallInWorker(
-        [path, columns = QueueFileColumns(), form = QueueRowForm(m_grid), stop] {
-            QueueFileRows read = ReadQueueFile(path, columns, stop.get());
-            if (read.refusal == QueueFileRows::Refusal::None && !*stop) {
-                read.made = MakeQueueRows(read, form);
-                read.rows.clear(); // freed here as well
-            }
-            return read;
-        },
-        [stop] { *stop = true; });
+    QueueFileRows read = CallInWorker([path, columns = QueueFileColumns(), form = QueueRowForm(m_grid),
+                                       stop] { return ReadQueueFileRows(path, columns, form, stop.get()); },
+                                      [stop] { *stop = true; });
     if (!self)
         return;
     m_queueFileRead.clear();

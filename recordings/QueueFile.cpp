@@ -459,6 +459,17 @@ ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form)
     return rows;
 }
 
+QueueFileRows ReadQueueFileRows(const QString &path, const QueueFileColumns &columns,
+                                const QueueRowForm &form, const std::atomic<bool> *stop)
+{
+    QueueFileRows read = ReadQueueFile(path, columns, stop);
+    if (read.refusal == QueueFileRows::Refusal::None && !(stop && *stop)) {
+        read.made = MakeQueueRows(read, form);
+        read.rows.clear(); // freed here as well
+    }
+    return read;
+}
+
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
 {
     return TakeQueueFile(grid, ReadQueueFile(path, QueueFileColumns()), path, error);

@@ -102,6 +102,11 @@ struct QueueRowForm
 // most rows held it a tenth of a second.
 ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form);
 
+// Reads a file as ReadQueueFile does and, where it is not refused and not stopped, makes its grid
+// rows beside the read (MakeQueueRows): the whole of a queue file's open that may run on a worker.
+QueueFileRows ReadQueueFileRows(const QString &path, const QueueFileColumns &columns,
+                                const QueueRowForm &form, const std::atomic<bool> *stop = nullptr);
+
 // Replaces the grid's rows by those of a file that was not refused, in one step: its rows made
 // beside the read, else made here (MakeQueueRows). The rows replaced are freed on a worker. A
 // refused file leaves the grid as it was. False with `error` set to the message for the user when
