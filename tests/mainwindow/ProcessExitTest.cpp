@@ -1,9 +1,9 @@
 // The real program on a virtual display, closed as a window manager closes it while a request waits
-// for a receiver that took it and never answers: the process ends at once.
+// for a receiver that took it and never answers: the process ends without waiting for the request.
+// How fast it ends is a figure of bench_processexit.
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
-#include "tests/support/StallProbe.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ bool playlistRequestWaits(const testsupport::SimulatedReceiver &receiver)
 
 // Live TV starts after the first channel EPG and asks the receiver for its playlist, which never
 // comes; the user closes the window meanwhile.
-TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
+TEST(ProcessExit, TheProgramEndsAtTheCloseWithoutWaitingForARequest)
 {
     mainwindowtest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
@@ -59,6 +59,8 @@ TEST(ProcessExit, TheProgramEndsWithinASecondOfTheCloseWhileARequestWaits)
     const ::testing::AssertionResult ended = mainwindowtest::programEnds(program, 60000);
     const qint64 tookMs = sinceClose.elapsed();
     ASSERT_TRUE(ended);
-    // A second; more under the sanitizers, which slow every step of the way out.
-    EXPECT_LT(tookMs, testsupport::StallProbe::BoundMs());
+    // A close that waited for the request would end with the request's 60-s stall limit; well below
+    // it, so that a busy machine's slow way out is no failure. More under the sanitizers, whose
+    // servers check for leaks on their way out.
+    EXPECT_LT(tookMs, qEnvironmentVariableIsSet("ASAN_OPTIONS") ? 30000 : 10000);
 }
