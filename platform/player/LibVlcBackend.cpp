@@ -18,6 +18,12 @@ namespace {
 // How long a release waits for the engine to stop before it leaves the rest to a thread of its own.
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 
+// A picture output the engine opened places the picture in its window only on a round of its own
+// thread that comes between two pictures, at most 100 ms apart; a first picture that comes sooner
+// is drawn over the whole window and stays so until the next one (a third of a second into a live
+// stream). Its first picture is held back this long.
+constexpr auto kFirstPictureHold = std::chrono::milliseconds(120);
+
 // Buffering is left out: libvlc reports it all along while playing, without a change of state.
 const libvlc_event_type_t kEvents[] = {
     libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying,    libvlc_MediaPlayerPaused,
@@ -132,7 +138,9 @@ void LibVlcBackend::ReleasePlayers()
 {
     if (!m_player)
         return;
-    // After detaching no callback runs any more (libvlc holds its lock while it calls).
+    // A held first picture would hold the detach (libvlc holds its lock while it calls).
+    SetStopping(true);
+    // After detaching no callback runs any more.
     AttachEvents(false);
     // Stopping can block inside the engine (a stream source that never answers); the window must
     // not wait for that, so the stop and the release run on a thread that is waited for a while only.
@@ -166,6 +174,7 @@ void LibVlcBackend::UsePlayerArguments(const QStringList &arguments)
     ReleasePlayers();
     m_playerArguments = arguments;
     CreatePlayers();
+    SetStopping(false);
     if (m_window)
         libvlc_media_player_set_xwindow(m_player, quint32(m_window));
     if (m_volume >= 0)
@@ -202,9 +211,14 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
         const int outputs = event->u.media_player_vout.new_count;
         const bool failed = outputs == 0 && backend->m_pictureOutputs == 0;
         backend->m_pictureOutputs = outputs;
-        std::lock_guard<std::mutex> lock(backend->m_sinkMutex);
-        if (failed && backend->m_noPictureSink)
-            backend->m_noPictureSink();
+        {
+            std::lock_guard<std::mutex> lock(backend->m_sinkMutex);
+            if (failed && backend->m_noPictureSink)
+                backend->m_noPictureSink();
+        }
+        // Reported by the decoder that opened the output, before it hands over its first picture.
+        if (outputs > 0)
+            backend->HoldFirstPicture();
         return;
     }
     case libvlc_MediaPlayerOpening:
@@ -232,6 +246,22 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
     std::lock_guard<std::mutex> lock(backend->m_sinkMutex);
     if (backend->m_sink)
         backend->m_sink(state);
+}
+
+void LibVlcBackend::HoldFirstPicture()
+{
+    std::unique_lock<std::mutex> lock(m_holdMutex);
+    m_holdEnds.wait_for(lock, kFirstPictureHold, [this] { return m_stopping; });
+}
+
+void LibVlcBackend::SetStopping(bool stopping)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_stopping = stopping;
+    }
+    if (stopping)
+        m_holdEnds.notify_all();
 }
 
 void LibVlcBackend::setStateSink(StateSink sink)
@@ -297,16 +327,19 @@ void LibVlcBackend::playItem(int index)
     if (index < 0 || index >= count || index >= int(m_items.size()))
         throw std::runtime_error("The player has no playlist entry " + std::to_string(index) + ".");
     UsePlayerArguments(PlayerArguments(m_items[index].second));
+    SetStopping(false);
     libvlc_media_list_player_play_item_at_index(m_listPlayer, index);
 }
 
 void LibVlcBackend::play()
 {
+    SetStopping(false);
     libvlc_media_list_player_play(m_listPlayer);
 }
 
 void LibVlcBackend::stop()
 {
+    SetStopping(true);
     libvlc_media_list_player_stop(m_listPlayer);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -58,6 +59,11 @@ private:
     // Moves to a player made with these arguments when they differ from the current ones.
     void UsePlayerArguments(const QStringList &arguments);
     libvlc_media_t *NewMedia(const QString &uri, const QStringList &options);
+    // Holds the engine's thread that opened a picture output back from its first picture for a
+    // round of the output's own thread; a stop ends the wait.
+    void HoldFirstPicture();
+    // Whether a stop or release ends the hold (false again at a play).
+    void SetStopping(bool stopping);
 
     QStringList m_playerArguments;
     // The playlist as given (address, options), to move it to another player.
@@ -74,6 +80,9 @@ private:
     NoPictureSink m_noPictureSink;
     // Picture outputs the engine reported last for the media that plays (engine's thread).
     int m_pictureOutputs = 0;
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdEnds;
+    bool m_stopping = false;
 };
 
 } // namespace qhs::player

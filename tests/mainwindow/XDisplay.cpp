@@ -234,6 +234,12 @@ NativeWindow nativeWindow(const QString &display, std::uint32_t window)
     return {x.viewable(window), QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
 }
 
+QList<std::uint32_t> childWindows(const QString &display, std::uint32_t window)
+{
+    const Connection x(display);
+    return x.ok() ? x.children(window) : QList<std::uint32_t>();
+}
+
 QImage windowPixels(const QString &display, std::uint32_t window, const QRect &rect)
 {
     const Connection x(display);
@@ -298,12 +304,12 @@ void useDisplaySanitizerSettings(QProcessEnvironment &environment)
 #endif
 }
 
-void startProgram(QProcess &program, const QString &display)
+void startProgram(QProcess &program, const QString &display, const QString &playerArguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("QHS_VLC_ARGS", "--vout=dummy --aout=dummy");
+    environment.insert("QHS_VLC_ARGS", playerArguments);
     useDisplaySanitizerSettings(environment);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -61,6 +61,8 @@ struct NativeWindow
     QRect geometry;
 };
 NativeWindow nativeWindow(const QString &display, std::uint32_t window);
+// The native windows directly inside `window`, bottom first.
+QList<std::uint32_t> childWindows(const QString &display, std::uint32_t window);
 
 // A rectangle of a window's pixels as the screen shows them (where another window lies over it, that
 // one's); null when the window is gone or not viewable.
@@ -75,8 +77,10 @@ void useDataFolder(const QString &home);
 // Stores qhs::UserSettings as they stand and one profile, for `receiver`, in the data folder.
 void saveProgramData(const testsupport::SimulatedReceiver &receiver);
 
-// Starts the program on `display` (its output goes to the test's).
-void startProgram(QProcess &program, const QString &display);
+// Starts the program on `display` (its output goes to the test's), the player with `playerArguments`
+// (by default it draws no picture and plays no sound).
+void startProgram(QProcess &program, const QString &display,
+                  const QString &playerArguments = QStringLiteral("--vout=dummy --aout=dummy"));
 // The sanitizer build's settings for a process whose player draws on a display (none elsewhere):
 // allocation stacks by frame pointers, since Mesa's JIT registers unwind tables there, libgcc then
 // allocates under its own lock and the full unwinder, taking that allocation's stack, waits for the
