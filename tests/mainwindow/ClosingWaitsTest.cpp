@@ -8,6 +8,8 @@
 #include "recordings/ScreenshotsView.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "tests/support/WaitFor.h"
+#include "tv/LiveTVView.h"
+#include "tv/TimersView.h"
 
 #include <QElapsedTimer>
 
@@ -55,5 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   form.Recordings().Commands()->DeleteMovieOnBox(
                                       QStringLiteral("1:0:1:6dca:44d:1:c00000:0:0:0:/hdd/movie/a.ts"),
                                       *qhs::CurrentProfile);
-                              }}),
+                              }},
+                      WaitRow{"CleanUpTimerList", "/cleanupTimerList",
+                              [](frmQuillhavenSuite &form) { form.Timers().CleanUpTimerList(); }},
+                      WaitRow{"LiveTVPlaylist", "/video.m3u",
+                              [](frmQuillhavenSuite &form) { form.LiveTV().StartTV_VLC_Streaming(); }}),
     [](const ::testing::TestParamInfo<WaitRow> &info) { return std::string(info.param.name); });
