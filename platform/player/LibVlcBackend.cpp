@@ -174,7 +174,6 @@ void LibVlcBackend::UsePlayerArguments(const QStringList &arguments)
     ReleasePlayers();
     m_playerArguments = arguments;
     CreatePlayers();
-    SetStopping(false);
     if (m_window)
         libvlc_media_player_set_xwindow(m_player, quint32(m_window));
     if (m_volume >= 0)
@@ -327,14 +326,17 @@ void LibVlcBackend::playItem(int index)
     if (index < 0 || index >= count || index >= int(m_items.size()))
         throw std::runtime_error("The player has no playlist entry " + std::to_string(index) + ".");
     UsePlayerArguments(PlayerArguments(m_items[index].second));
-    SetStopping(false);
+    // The media that plays stops first, whose held picture would hold the call.
+    SetStopping(true);
     libvlc_media_list_player_play_item_at_index(m_listPlayer, index);
+    SetStopping(false);
 }
 
 void LibVlcBackend::play()
 {
-    SetStopping(false);
+    SetStopping(true);
     libvlc_media_list_player_play(m_listPlayer);
+    SetStopping(false);
 }
 
 void LibVlcBackend::stop()

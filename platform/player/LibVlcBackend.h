@@ -62,7 +62,8 @@ private:
     // Holds the engine's thread that opened a picture output back from its first picture for a
     // round of the output's own thread; a stop ends the wait.
     void HoldFirstPicture();
-    // Whether a stop or release ends the hold (false again at a play).
+    // Whether a hold ends at once: while the engine is told to stop (which waits for the thread
+    // that holds), and from a stop until the next play.
     void SetStopping(bool stopping);
 
     QStringList m_playerArguments;
