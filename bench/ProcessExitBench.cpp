@@ -2,26 +2,17 @@
 // request waits for a receiver that never answers: the time from the close to the process's end
 // (goal: under a second).
 #include "bench/QtBenchMain.h"
-#include "core/settings/mdSettings.h"
+#include "tests/mainwindow/HeldPlaylist.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-bool PlaylistRequestWaits(const testsupport::SimulatedReceiver &receiver)
-{
-    for (const QJsonObject &entry : receiver.requests())
-        if (entry.value("proto").toString() == "livetv")
-            return true;
-    return false;
-}
 
 void BM_CloseToExitWhileARequestWaits(benchmark::State &state)
 {
@@ -31,13 +22,8 @@ void BM_CloseToExitWhileARequestWaits(benchmark::State &state)
         return;
     }
     testsupport::SimulatedReceiver receiver;
-    receiver.setData({{"livetv", QJsonObject{{"stall_seconds", 120}}}});
     QTemporaryDir home;
-    mainwindowtest::useDataFolder(home.path());
-    qhs::UserSettings = {};
-    qhs::UserSettings.StartVLCStreamingAfterStarting = 1;
-    qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
-    mainwindowtest::saveProgramData(receiver);
+    mainwindowtest::holdLiveTvPlaylist(receiver, home.path());
 
     double worstMs = 0;
     double totalMs = 0;
@@ -46,7 +32,7 @@ void BM_CloseToExitWhileARequestWaits(benchmark::State &state)
         QProcess program;
         mainwindowtest::startProgram(program, display.name());
         if (!program.waitForStarted(30000) ||
-            !testsupport::waitFor([&] { return PlaylistRequestWaits(receiver); }, 120000)) {
+            !testsupport::waitFor([&] { return mainwindowtest::playlistRequestWaits(receiver); }, 120000)) {
             program.kill();
             program.waitForFinished(5000);
             state.SkipWithError("live TV did not ask for its playlist");

@@ -80,10 +80,7 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         const QRgb windowColour = QPalette().color(QPalette::Window).rgb();
         while (watch.elapsed() < 60000 && (shownAt < 0 || watch.elapsed() - shownAt < 4000)) {
             if (!main) {
-                for (const std::uint32_t window :
-                     mainwindowtest::programWindows(display.name(), program.processId(), ""))
-                    if (mainwindowtest::nativeWindow(display.name(), window).geometry.width() >= 600)
-                        main = window;
+                main = mainwindowtest::mainProgramWindow(display.name(), program.processId());
                 continue;
             }
             const QImage top = mainwindowtest::windowPixels(display.name(), main, QRect(0, 0, 600, 60));

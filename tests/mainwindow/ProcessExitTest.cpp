@@ -1,28 +1,15 @@
 // The real program on a virtual display, closed as a window manager closes it while a request waits
 // for a receiver that took it and never answers: the process ends without waiting for the request.
 // How fast it ends is a figure of bench_processexit.
-#include "core/settings/mdSettings.h"
+#include "tests/mainwindow/HeldPlaylist.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-bool playlistRequestWaits(const testsupport::SimulatedReceiver &receiver)
-{
-    for (const QJsonObject &entry : receiver.requests())
-        if (entry.value("proto").toString() == "livetv")
-            return true;
-    return false;
-}
-
-} // namespace
 
 // Live TV starts after the first channel EPG and asks the receiver for its playlist, which never
 // comes; the user closes the window meanwhile.
@@ -31,20 +18,14 @@ TEST(ProcessExit, TheProgramEndsAtTheCloseWithoutWaitingForARequest)
     mainwindowtest::VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     testsupport::SimulatedReceiver receiver;
-    receiver.setData({{"livetv", QJsonObject{{"stall_seconds", 120}}}});
-
-    // The program's data: English, one profile for the receiver, live TV after the start.
     QTemporaryDir home;
-    mainwindowtest::useDataFolder(home.path());
-    qhs::UserSettings = {};
-    qhs::UserSettings.StartVLCStreamingAfterStarting = 1;
-    qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
-    mainwindowtest::saveProgramData(receiver);
+    mainwindowtest::holdLiveTvPlaylist(receiver, home.path());
 
     QProcess program;
     mainwindowtest::startProgram(program, display.name());
     ASSERT_TRUE(program.waitForStarted(testsupport::WaitMs));
-    const bool waiting = testsupport::waitFor([&] { return playlistRequestWaits(receiver); }, 120000);
+    const bool waiting =
+        testsupport::waitFor([&] { return mainwindowtest::playlistRequestWaits(receiver); }, 120000);
     if (!waiting)
         program.kill();
     ASSERT_TRUE(waiting) << receiver.httpPaths().join(" ").toStdString();

@@ -190,6 +190,15 @@ QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QB
     return found;
 }
 
+std::uint32_t mainProgramWindow(const QString &display, qint64 pid)
+{
+    std::uint32_t main = 0;
+    for (const std::uint32_t window : programWindows(display, pid, ""))
+        if (nativeWindow(display, window).geometry.width() >= 600)
+            main = window;
+    return main;
+}
+
 QList<qint64> windowOwners(const QString &display)
 {
     const Connection x(display);

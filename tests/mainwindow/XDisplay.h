@@ -46,6 +46,10 @@ bool windowManagerRuns(const QString &display);
 // or not.
 QList<std::uint32_t> programWindows(const QString &display, qint64 pid, const QByteArray &title);
 
+// The program's main window: its viewable top-level window at least 600 px wide (the splash is
+// smaller); 0 while none shows.
+std::uint32_t mainProgramWindow(const QString &display, qint64 pid);
+
 // The processes (_NET_WM_PID) of the viewable top-level client windows on `display`, each once.
 QList<qint64> windowOwners(const QString &display);
 

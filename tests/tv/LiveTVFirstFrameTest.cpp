@@ -128,10 +128,7 @@ TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
         QStringList unfitted;
         while (watch.elapsed() < 60000 && (firstAt < 0 || watch.elapsed() - firstAt < 2000)) {
             if (!main) {
-                for (const std::uint32_t window :
-                     mainwindowtest::programWindows(display.name(), program.processId(), ""))
-                    if (mainwindowtest::nativeWindow(display.name(), window).geometry.width() >= 600)
-                        main = window;
+                main = mainwindowtest::mainProgramWindow(display.name(), program.processId());
                 continue;
             }
             const auto [pane, seen] = testPicture(display.name(), main);
