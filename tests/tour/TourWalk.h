@@ -74,10 +74,10 @@ private:
     void checkPanes(const QString &state);
     // "Always on top" on and off, pictured after each, then the recordings and TV views.
     void alwaysOnTop();
-    // Closed maximised with "Always on top" on, started again, live TV, then un-maximised: it comes
-    // back where and as large as it was before it was maximised.
     // Drags the TV view's EPG bar to `to` (pixels in its container).
     void dragEPGBar(int to);
+    // Closed maximised with "Always on top" on, started again, live TV, then un-maximised: it comes
+    // back where and as large as it was before it was maximised.
     void restartOnTopMaximised();
     // Notes a live-TV player whose window is not where its pane lies, or a pane that shows no picture.
     void checkPlayer(const QString &state);
