@@ -3,6 +3,7 @@
 #include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileError.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 
@@ -103,7 +104,12 @@ void frmLanguages::Command1_Click()
 {
     if (QListWidgetItem *item = List1->currentItem(); item && item->isSelected()) {
         LanguageId = QStringLiteral("Resource.") + item->text();
-        mdLanguage::SaveLanguage();
+        // A choice that can't be stored still holds for this run; the user is told which file and why.
+        try {
+            mdLanguage::SaveLanguage();
+        } catch (const StoredFileFailure &e) {
+            QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"), e.description(), QMessageBox::Ok);
+        }
         mdLanguage::UseLanguageInToolkit();
     }
     m_Accepted = true;

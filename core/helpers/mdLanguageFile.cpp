@@ -47,12 +47,18 @@ void UseInstalledFallback()
     }
 }
 
+// The user chooses (LanguageId holds what the chooser leaves).
+void Choose()
+{
+    frmLanguages chooser;
+    chooser.runModal();
+}
+
 // The user chooses again; what the chooser leaves is stored, so no later start, and no server
 // program, meets the same fault again.
 void ChooseAndStore()
 {
-    frmLanguages chooser;
-    chooser.runModal();
+    Choose();
     SaveLanguage();
 }
 
@@ -73,8 +79,7 @@ void ReadOrChoose()
     LanguageId = kDefaultLanguage;
     const QString path = FilePath();
     if (!BagFile::Exists(path)) {
-        frmLanguages chooser;
-        chooser.runModal();
+        Choose();
         return;
     }
     QString stored;
@@ -85,8 +90,13 @@ void ReadOrChoose()
     };
     // A file that can't be read is named in a language that is installed, then the user chooses.
     UseInstalledFallback();
-    if (!UnreadableFile::ReadOrSetAside(path, read)) {
-        ChooseAndStore();
+    bool leftInPlace = false;
+    if (!UnreadableFile::ReadOrSetAside(path, read, &leftInPlace)) {
+        // A file that stays where it is is not written over: the choice holds for this run.
+        if (leftInPlace)
+            Choose();
+        else
+            ChooseAndStore();
         return;
     }
     LanguageId = stored;

@@ -66,7 +66,8 @@ void StoredFileTarget::walk(const QString &path)
         return folderInPlace();
 
     // `where` is the folder reached so far, as text for naming a link.
-    QByteArray where = "/";
+    QByteArray &where = m_where;
+    where = "/";
     m_folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return system(errno);

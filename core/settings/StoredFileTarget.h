@@ -23,12 +23,15 @@ public:
     int folder() const { return m_folder; }
     // The last part, no link (a link there has been followed); it may not exist yet.
     const QByteArray &name() const { return m_name; }
+    // The folder's path as reached, links followed: where the file is, for the user's messages.
+    const QByteArray &folderPath() const { return m_where; }
 
 private:
     void walk(const QString &path);
 
     int m_folder = -1;
     QByteArray m_name;
+    QByteArray m_where;
     StoredFileError m_error;
 };
 

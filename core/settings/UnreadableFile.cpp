@@ -5,57 +5,43 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileError.h"
+#include "core/settings/StoredFileSetAside.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
 
 namespace qhs::UnreadableFile {
 
-namespace {
-
-// The name the file was kept under, or an empty text with the reason when it could not be moved.
-QString setAside(const QString &path, QString &reason)
-{
-    for (int n = 1; n < 100; ++n) {
-        const QString aside =
-            path + QStringLiteral(".damaged") + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n));
-        if (QFile::exists(aside))
-            continue;
-        QFile file(path);
-        if (file.rename(aside))
-            return aside;
-        reason = file.errorString();
-        return QString();
-    }
-    reason = QDir::toNativeSeparators(path + QStringLiteral(".damaged"));
-    return QString();
-}
-
-} // namespace
-
-bool ReadOrSetAside(const QString &path, const std::function<void()> &read)
+bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool *leftInPlace)
 {
     // A file that could not be opened is named with the reason; one that was read is damaged.
-    QString failure;
+    StoredFileError failure;
     try {
         read();
         return true;
     } catch (const StoredFileFailure &e) {
-        failure = StoredFileMessage(e.error());
+        failure = e.error();
     } catch (const RunTimeError &) {
     }
-    QString reason;
-    const QString aside = setAside(path, reason);
+    const StoredFile::SetAsideResult aside = StoredFile::SetAside(path);
+    if (leftInPlace)
+        *leftInPlace = bool(aside.error);
     const QString native = QDir::toNativeSeparators(path);
-    const QString text =
-        failure.isEmpty()
-            ? (aside.isEmpty()
-                   ? mdLanguage::LoadLanguageString(3781).arg(native, reason)
-                   : mdLanguage::LoadLanguageString(3780).arg(native, QDir::toNativeSeparators(aside)))
-            : (aside.isEmpty()
-                   ? mdLanguage::LoadLanguageString(4215).arg(failure, reason)
-                   : mdLanguage::LoadLanguageString(4214).arg(failure, QDir::toNativeSeparators(aside)));
+    const QString unread = failure ? StoredFileMessage(failure) : QString();
+    QString text;
+    if (!aside.error) {
+        const QString kept = QDir::toNativeSeparators(aside.path);
+        text = failure ? mdLanguage::LoadLanguageString(4214).arg(unread, kept)
+                       : mdLanguage::LoadLanguageString(3780).arg(native, kept);
+    } else if (failure && aside.error.kind == failure.kind && aside.error.path == failure.path &&
+               aside.error.err == failure.err) {
+        // What kept it from being read keeps it where it is: said once.
+        text = mdLanguage::LoadLanguageString(4461).arg(unread, native);
+    } else {
+        const QString why = StoredFileMessage(aside.error);
+        text = failure ? mdLanguage::LoadLanguageString(4462).arg(unread, native, why)
+                       : mdLanguage::LoadLanguageString(4460).arg(native, why);
+    }
     // Over the start's splash, which stays on top of other windows.
     QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok);
     return false;

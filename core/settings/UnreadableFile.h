@@ -9,7 +9,8 @@ namespace qhs::UnreadableFile {
 // Runs `read`, which reads the file at `path` and raises a RunTimeError when it can't. Then the
 // file is set aside as "<name>.damaged" (or "<name>.damaged.2", ... when that is taken) before
 // anything can be written over it, the user is told in plain words which file it was and where it
-// is kept, and false is returned: the caller goes on with its defaults.
-bool ReadOrSetAside(const QString &path, const std::function<void()> &read);
+// is kept, and false is returned: the caller goes on with its defaults. Where it can't be set aside
+// it stays where it is, the message says so, and `leftInPlace` (when given) is set.
+bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool *leftInPlace = nullptr);
 
 } // namespace qhs::UnreadableFile

@@ -9,6 +9,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WithoutPermissionOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,10 +21,8 @@
 #include <QPushButton>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace qhs;
@@ -32,6 +31,7 @@ using coretest::ModalAnswerer;
 using testsupport::kOtherUser;
 using testsupport::native;
 using testsupport::readAll;
+using testsupport::WithoutPermissionOverride;
 using testsupport::writeRaw;
 
 namespace {
@@ -67,32 +67,6 @@ QStringList copiesOfTheKey(const QString &folder)
     return QDir(folder).entryList(QStringList{QStringLiteral(".qhs-*")},
                                   QDir::Files | QDir::Hidden | QDir::System);
 }
-
-// Root reads what permissions refuse: for as long as this lives, the thread's root does not.
-class WithoutPermissionOverride
-{
-public:
-    WithoutPermissionOverride()
-    {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (m_lowered)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
-    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_lowered = false;
-};
 
 class ProfilesKeyTest : public CoreTest
 {

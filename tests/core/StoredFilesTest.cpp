@@ -15,6 +15,7 @@
 #include "tests/support/PicturesHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WaitingFifo.h"
+#include "tests/support/WithoutPermissionOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -314,6 +315,91 @@ TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
     EXPECT_EQ(answerer.unexpected, 0);
     EXPECT_EQ(readAll(mdSettings::FilePath() + QStringLiteral(".damaged")), wrongTag);
     EXPECT_EQ(readAll(mdSettings::FilePath() + QStringLiteral(".damaged.2")), QByteArray("again"));
+}
+
+// In a data folder that is a sticky folder for everyone, a file that can't be read is set aside only
+// by a rename in the folder that holds it: never through another user's link, never over a name that
+// is taken (that user's dangling link into a folder of theirs), never as a copy. Where
+// it can't be, it stays where it is and the message says so; the language is chosen again without
+// an error report.
+TEST_F(StoredFilesTest, ASetAsideFollowsNoRefusedLinkAndNeverCopies)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    const QString mine = home() + QStringLiteral("/mine/private");
+    const QString others = home() + QStringLiteral("/others");
+    const struct
+    {
+        const char *file;
+        bool planted; // another user's link to the user's private file, else the user's damaged file
+    } cases[] = {{"profiles.dat", true}, {"user.dat", true}, {"language.dat", true}, {"profiles.dat", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.planted ? ", planted link" : ", the user's own"));
+        for (const QString &folder : {dataFolder(), others, QFileInfo(mine).path()})
+            QDir(folder).removeRecursively();
+        makeDataFolder();
+        ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 01777), 0);
+        ASSERT_TRUE(QDir().mkpath(others));
+        ASSERT_EQ(::chown(QFile::encodeName(others).constData(), testsupport::kOtherUser, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(others).constData(), 0777), 0);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+        writeRaw(mine, "private and damaged");
+        ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0600), 0);
+
+        const QString path = dataFolder() + QLatin1Char('/') + QLatin1String(c.file);
+        const auto plant = [](const QString &target, const QString &link) {
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+                      0);
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), testsupport::kOtherUser, gid_t(-1)), 0);
+        };
+        if (c.planted)
+            plant(mine, path);
+        else
+            writeRaw(path, "damaged");
+        plant(others + QLatin1Char('/') + QLatin1String(c.file), path + QStringLiteral(".damaged"));
+
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QString message;
+        takeMessage(answerer, message);
+        {
+            const testsupport::WithoutPermissionOverride unprivileged;
+            if (QLatin1String(c.file) == QLatin1String("user.dat")) {
+                mdSettings::Properties_Load();
+            } else if (QLatin1String(c.file) == QLatin1String("profiles.dat")) {
+                ProfileList->LoadProfiles();
+            } else {
+                // The choice is used; storing it is refused and said as well.
+                QString refused;
+                answerer.then([](QWidget *dialog) {
+                    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+                    list->setCurrentItem(
+                        list->findItems(QStringLiteral("English"), Qt::MatchExactly).first());
+                    ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+                });
+                takeMessage(answerer, refused);
+                mdLanguage::LoadLanguage();
+                EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+                EXPECT_TRUE(refused.startsWith(path + QStringLiteral(": "))) << qPrintable(refused);
+            }
+        }
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+        EXPECT_EQ(QDir(others).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(readAll(mine), QByteArray("private and damaged"));
+        EXPECT_EQ(modeOf(mine), 0600u);
+        EXPECT_TRUE(message.contains(path)) << qPrintable(message);
+        if (c.planted) {
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+            EXPECT_FALSE(message.contains(QStringLiteral(".damaged"))) << qPrintable(message);
+            EXPECT_TRUE(message.contains(QStringLiteral("bleibt, wo sie ist"))) << qPrintable(message);
+        } else {
+            EXPECT_TRUE(message.contains(path + QStringLiteral(".damaged.2"))) << qPrintable(message);
+            EXPECT_EQ(readAll(path + QStringLiteral(".damaged.2")), QByteArray("damaged"));
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
 }
 
 TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)

@@ -1,0 +1,88 @@
+#include "core/settings/StoredFileSetAside.h"
+
+#include "core/settings/StoredFileTarget.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qhs::StoredFile {
+
+namespace {
+
+// Errors of a file system that does not offer a step (an exclusive rename, a hard link).
+bool unsupported(int err)
+{
+    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
+}
+
+// Whether `name` in `folder` is the file `held` describes.
+bool isNamed(int folder, const QByteArray &name, const struct stat &held)
+{
+    struct stat named
+    {
+    };
+    return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
+// Renames `name` to `aside` only where nothing is named `aside`: 0, EEXIST or the system's error.
+int renameExclusively(int folder, const QByteArray &name, const QByteArray &aside)
+{
+    if (::renameat2(folder, name.constData(), folder, aside.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!unsupported(errno))
+        return errno;
+    // Without an exclusive rename: a second name, then the first one goes.
+    struct stat held
+    {
+    };
+    if (::fstatat(folder, name.constData(), &held, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (::linkat(folder, name.constData(), folder, aside.constData(), 0) == 0) {
+        if (isNamed(folder, name, held) && ::unlinkat(folder, name.constData(), 0) != 0)
+            return errno;
+        return 0;
+    }
+    if (!unsupported(errno))
+        return errno;
+    // Neither: the name is looked at just before the rename.
+    struct stat taken
+    {
+    };
+    if (::fstatat(folder, aside.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(folder, name.constData(), folder, aside.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+SetAsideResult SetAside(const QString &path)
+{
+    const StoredFileTarget target(path);
+    if (target.error())
+        return {QString(), target.error()};
+    return SetAside(target, path);
+}
+
+SetAsideResult SetAside(const StoredFileTarget &target, const QString &path)
+{
+    // Named where it is now: a link to it has been followed.
+    const QString where = QFile::decodeName(target.folderPath());
+    const QString shown = (where.endsWith(QLatin1Char('/')) ? where : where + QLatin1Char('/')) +
+                          QFile::decodeName(target.name());
+    for (int n = 1; n < 100; ++n) {
+        const QByteArray suffix = ".damaged" + (n == 1 ? QByteArray() : '.' + QByteArray::number(n));
+        const int err = renameExclusively(target.folder(), target.name(), target.name() + suffix);
+        if (!err)
+            return {shown + QString::fromLatin1(suffix), {}};
+        if (err != EEXIST)
+            return {QString(), StoredFileError::system(path, err)};
+    }
+    return {QString(), StoredFileError::system(path, EEXIST)};
+}
+
+} // namespace qhs::StoredFile
