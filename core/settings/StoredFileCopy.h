@@ -1,10 +1,11 @@
 #pragma once
 // The new copy of a stored file while it is written: made in the file's own folder under no name
 // (where the file system can) or under a short one that depends only on a hash of the file's name,
-// so any valid name can be saved. A named copy carries a mark of ours until it is put in place: a
-// copy left by a killed save has name and mark and is removed by the next save of that file, while
-// a file of that name without the mark is the user's and stays. The copy is locked while it lives,
-// so no save removes another's copy.
+// so any valid name can be saved. A name is given only once it is recorded (StoredFileCopyRecord):
+// a copy left by a killed save is removed by a later save in its folder, while a file of that name
+// without a record is the user's and stays.
+#include "core/settings/StoredFileCopyRecord.h"
+
 #include <QByteArray>
 #include <sys/types.h>
 
@@ -32,18 +33,18 @@ public:
     // Puts the copy in place only where no file is yet: 0, EEXIST or another error. A named copy is
     // renamed there where the file system has no hard links.
     int create();
-    // Removes the copies earlier saves of the file left behind: ours by name and mark, nothing else.
+    // Removes the copies killed saves left in the file's folder: ours by their records, nothing else.
     void removeLeftovers() const;
-    static void removeLeftoversOf(const StoredFileTarget &target);
 
 private:
     int linkUnnamed(const QByteArray &as) const;
+    int recordName();
     int name();
     int close();
 
     const StoredFileTarget &m_target;
+    StoredFileCopyRecord m_record; // outlives the copy's name
     int m_fd = -1;
-    int m_lock = -1; // holds the lock while the copy is closed before it is put in place
     int m_error = 0;
     bool m_unnamed = false;
     QByteArray m_temp; // the copy's name once it has one

@@ -2,7 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/settings/StoredFile.h"
-#include "core/settings/StoredFileCopy.h"
+#include "core/settings/StoredFileCopyRecord.h"
 #include "core/settings/StoredFileError.h"
 #include "core/settings/StoredFileTarget.h"
 
@@ -254,7 +254,7 @@ Key Get(const QString &path, const std::function<void()> &beforeCreate)
         }
     }
     // A copy of the key that a killed creation left beside it is never needed again.
-    StoredFileCopy::removeLeftoversOf(target);
+    StoredFileCopyRecord::RemoveLeftovers(target);
     key.bytes = found.key;
     return key;
 }

@@ -1,8 +1,9 @@
 // Preloaded by a test: the file system acts as one without unnamed files (an unnamed file fails with
 // EOPNOTSUPP, as on vfat). QHS_FS_SHIM chooses more: "no-links" makes every hard link fail with
 // EPERM (vfat), "no-links-no-rename" makes an exclusive rename fail with EINVAL as well (a file
-// system that does not offer it), and "kill-at-copy-removal" kills the process where it removes the
-// named new copy (".qhs-...") of a stored file.
+// system that does not offer it), "kill-at-copy-removal" kills the process where it removes the
+// named new copy (".qhs-...") of a stored file, and "kill-at-rename" where it renames that copy into
+// the file's place.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -18,6 +19,7 @@
 static int noLinks = 0;
 static int noRename = 0;
 static int killAtRemoval = 0;
+static int killAtRename = 0;
 
 __attribute__((constructor)) static void chooseFailures(void)
 {
@@ -27,6 +29,7 @@ __attribute__((constructor)) static void chooseFailures(void)
     noLinks = strncmp(mode, "no-links", 8) == 0;
     noRename = strcmp(mode, "no-links-no-rename") == 0;
     killAtRemoval = strcmp(mode, "kill-at-copy-removal") == 0;
+    killAtRename = strcmp(mode, "kill-at-rename") == 0;
 }
 
 static int openWith(const char *name, int folder, const char *path, int flags, mode_t mode)
@@ -91,4 +94,13 @@ int unlinkat(int folder, const char *path, int flags)
         raise(SIGKILL);
     int (*real)(int, const char *, int) = (int (*)(int, const char *, int))dlsym(RTLD_NEXT, "unlinkat");
     return real(folder, path, flags);
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    if (killAtRename && strncmp(from, ".qhs-", 5) == 0)
+        raise(SIGKILL);
+    int (*real)(int, const char *, int, const char *) =
+        (int (*)(int, const char *, int, const char *))dlsym(RTLD_NEXT, "renameat");
+    return real(fromFolder, from, toFolder, to);
 }

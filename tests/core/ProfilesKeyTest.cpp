@@ -6,6 +6,7 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
@@ -117,19 +118,6 @@ protected:
             EXPECT_EQ(readAll(copies[i]).toHex(), readAll(ProtectedData::KeyFilePath()).toHex());
         }
     }
-    // The preload that takes from the file system what `mode` names.
-    static QProcessEnvironment withoutLinks(const char *mode)
-    {
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("LD_PRELOAD"),
-                           testsupport::libDir() + "/libqhs-fs-without-links.so");
-        environment.insert(QStringLiteral("QHS_FS_SHIM"), QString::fromLatin1(mode));
-        // In the sanitizer build, the preload comes before the sanitizer's run-time library.
-        const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-        return environment;
-    }
 };
 
 } // namespace
@@ -190,7 +178,7 @@ TEST_F(ProfilesKeyTest, IsMadeOnceWhereTheFileSystemHasNoHardLinks)
     for (const char *mode : {"no-links", "no-links-no-rename"}) {
         SCOPED_TRACE(mode);
         QFile::remove(ProtectedData::KeyFilePath());
-        runCopies(2, withoutLinks(mode));
+        runCopies(2, coretest::fileSystemShim(mode));
         EXPECT_EQ(readAll(ProtectedData::KeyFilePath()).size(), 32);
         EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
         EXPECT_EQ(copiesOfTheKey(dataFolder()), QStringList());
@@ -206,7 +194,7 @@ TEST_F(ProfilesKeyTest, ACopyOfTheKeyLeftByAKilledCreationGoesWithTheNextUse)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QHS_KEY_COPY"), home() + QStringLiteral("/killed"));
     environment.insert(QStringLiteral("QHS_KEY_OTHER"), home() + QStringLiteral("/killed"));
-    environment.insert(withoutLinks("kill-at-copy-removal"));
+    environment.insert(coretest::fileSystemShim("kill-at-copy-removal"));
     program.setProcessEnvironment(environment);
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=ProfilesKey.OneOfTwoCopies")});

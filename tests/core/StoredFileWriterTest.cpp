@@ -4,6 +4,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/StoredFile.h"
+#include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitingFifo.h"
@@ -62,6 +63,25 @@ void makeFolder(const QString &path, mode_t mode, uid_t owner)
     ASSERT_EQ(::chown(native(path).constData(), owner, gid_t(-1)), 0);
     ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
 }
+
+// The program's own folder in a temporary one, for these tests and the child programs they start
+// (which keep their parent's).
+class DataHome : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("QHS_KILLED_SAVE"))
+            return;
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+[[maybe_unused]] const auto *const kDataHome = ::testing::AddGlobalTestEnvironment(new DataHome);
 
 } // namespace
 
@@ -159,7 +179,9 @@ TEST(StoredFileWriter, KilledSave)
         GTEST_SKIP() << "the child half of ALaterSaveRemovesWhatAKilledOneLeft";
     StoredFile::Options options;
     options.namedCopy = true;
-    options.created = [](int) { ::raise(SIGKILL); };
+    // Under the preload that kills at the rename, the save goes as far as that.
+    if (qEnvironmentVariable("QHS_FS_SHIM").isEmpty())
+        options.created = [](int) { ::raise(SIGKILL); };
     StoredFile::Write(path, "killed", options);
 }
 
@@ -191,6 +213,64 @@ TEST(StoredFileWriter, ALaterSaveRemovesWhatAKilledOneLeft)
     StoredFile::Write(path, "new", options);
     EXPECT_EQ(readAll(path), QByteArray("new"));
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("q.que")});
+}
+
+// A save killed at any step leaves no copy for good: the next save in the folder removes it, also
+// where the copy's access time was not kept to the nanosecond (a backup read it, or the file system
+// keeps whole seconds, as vfat and exFAT do) and where the kill came as the copy was renamed into
+// the file's place.
+TEST(StoredFileWriter, NoKilledSaveLeavesItsCopyForGood)
+{
+    const auto setAccessTime = [](const QString &copy, bool wholeSeconds) {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(native(copy).constData(), &st), 0);
+        struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+        if (wholeSeconds)
+            times[0] = {st.st_atim.tv_sec, 0};
+        ASSERT_EQ(::utimensat(AT_FDCWD, native(copy).constData(), times, 0), 0);
+    };
+    const struct
+    {
+        const char *name;
+        const char *shim;
+        std::function<void(const QString &copy)> after;
+    } cases[] = {
+        {"killed with its copy just made", nullptr, {}},
+        {"the copy read by a backup since", nullptr,
+         [&](const QString &copy) {
+             readAll(copy);
+             setAccessTime(copy, false);
+         }},
+        {"access times in whole seconds", nullptr, [&](const QString &copy) { setAccessTime(copy, true); }},
+        {"killed at the rename", "kill-at-rename", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.que"));
+        writeRaw(path, "old");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QHS_KILLED_SAVE"), path);
+        if (c.shim)
+            environment.insert(coretest::fileSystemShim(c.shim));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoredFileWriter.KilledSave")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        const QStringList left = entriesOf(dir.path()).filter(QStringLiteral(".qhs-"));
+        ASSERT_EQ(left.size(), 1) << "the killed save left no copy";
+        if (c.after)
+            c.after(dir.filePath(left.first()));
+
+        StoredFile::Write(path, "new");
+        EXPECT_EQ(readAll(path), QByteArray("new"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("q.que")});
+    }
 }
 
 // A save removes only copies it can tell it made, never a file of the user's beside it: not one
