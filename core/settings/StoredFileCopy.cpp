@@ -1,5 +1,6 @@
 #include "core/settings/StoredFileCopy.h"
 
+#include "core/settings/StoredFileSteps.h"
 #include "core/settings/StoredFileTarget.h"
 
 #include <QCryptographicHash>
@@ -91,17 +92,8 @@ int StoredFileCopy::recordName()
 
 int StoredFileCopy::write(const QByteArray &bytes)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(m_fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        written += n;
-    }
+    if (const int err = StoredFileSteps::WriteAll(m_fd, bytes))
+        return err;
     // A full disk may take every write and refuse only the flush.
     return ::fsync(m_fd) == 0 ? 0 : errno;
 }

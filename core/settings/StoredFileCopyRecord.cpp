@@ -1,5 +1,6 @@
 #include "core/settings/StoredFileCopyRecord.h"
 
+#include "core/settings/StoredFileSteps.h"
 #include "core/settings/StoredFileTarget.h"
 #include "core/settings/mdFolder.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 // Records are short: a folder's path and a copy's name.
 constexpr qsizetype kLongestRecord = 8192;
-
-// Whether `name` in `folder` is still the file open as `fd`.
-bool stillNamed(int folder, const QByteArray &name, int fd)
-{
-    struct stat held
-    {
-    };
-    struct stat named
-    {
-    };
-    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
-}
 
 // The records' folder, "copies" in the program's data folder and the user's own: its descriptor, or
 // -1 with `err` set. `make` makes it where it is missing.
@@ -77,22 +65,6 @@ bool parse(const QByteArray &text, QByteArray &folder, QByteArray &copy)
     return copy.startsWith(".qhs-") && !copy.contains('/');
 }
 
-QByteArray readRecord(int fd)
-{
-    QByteArray text(kLongestRecord, '\0');
-    qsizetype size = 0;
-    while (size < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + size, static_cast<size_t>(text.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += n;
-    }
-    text.truncate(size);
-    return text;
-}
-
 // The recorded copy goes where it is still a file of ours; a name that is a link or a folder now is
 // not the copy.
 void removeCopy(const StoredFileTarget &target, const QByteArray &copy)
@@ -136,7 +108,7 @@ int StoredFileCopyRecord::open()
             ::close(fd);
             return err;
         }
-        if (stillNamed(m_folder, name, fd)) {
+        if (StoredFileSteps::StillNamed(m_folder, name, fd)) {
             m_fd = fd;
             m_name = name;
             return 0;
@@ -153,12 +125,9 @@ int StoredFileCopyRecord::record(const QByteArray &copyName)
             return err;
     }
     const QByteArray text = m_target.folderPath() + '\0' + copyName + '\0';
-    if (::ftruncate(m_fd, 0) != 0)
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
         return errno;
-    const ssize_t written = ::pwrite(m_fd, text.constData(), static_cast<size_t>(text.size()), 0);
-    if (written < 0)
-        return errno;
-    return written == text.size() ? 0 : EIO;
+    return StoredFileSteps::WriteAll(m_fd, text);
 }
 
 void StoredFileCopyRecord::remove()
@@ -200,10 +169,12 @@ void StoredFileCopyRecord::RemoveLeftovers(const StoredFileTarget &target)
         };
         // A record its save still holds is locked.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            stillNamed(folder, name, fd)) {
+            StoredFileSteps::StillNamed(folder, name, fd)) {
             QByteArray copyFolder;
             QByteArray copy;
-            if (!parse(readRecord(fd), copyFolder, copy)) {
+            QByteArray text;
+            StoredFileSteps::ReadUpTo(fd, kLongestRecord, text);
+            if (!parse(text, copyFolder, copy)) {
                 ::unlinkat(folder, entry->d_name, 0);
             } else if (copyFolder == target.folderPath()) {
                 removeCopy(target, copy);

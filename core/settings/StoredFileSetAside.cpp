@@ -1,5 +1,6 @@
 #include "core/settings/StoredFileSetAside.h"
 
+#include "core/settings/StoredFileSteps.h"
 #include "core/settings/StoredFileTarget.h"
 
 #include <QFile>
@@ -13,42 +14,24 @@ namespace qhs::StoredFile {
 
 namespace {
 
-// Errors of a file system that does not offer a step (an exclusive rename, a hard link).
-bool unsupported(int err)
-{
-    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
-}
-
-// Whether `name` in `folder` is the file `held` describes.
-bool isNamed(int folder, const QByteArray &name, const struct stat &held)
-{
-    struct stat named
-    {
-    };
-    return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
-}
-
 // Renames `name` to `aside` only where nothing is named `aside`: 0, EEXIST or the system's error.
 int renameExclusively(int folder, const QByteArray &name, const QByteArray &aside)
 {
     if (::renameat2(folder, name.constData(), folder, aside.constData(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (!unsupported(errno))
+    if (!StoredFileSteps::Unsupported(errno))
         return errno;
     // Without an exclusive rename: a second name, then the first one goes.
-    struct stat held
-    {
-    };
-    if (::fstatat(folder, name.constData(), &held, AT_SYMLINK_NOFOLLOW) != 0)
+    const int held = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
         return errno;
-    if (::linkat(folder, name.constData(), folder, aside.constData(), 0) == 0) {
-        if (isNamed(folder, name, held) && ::unlinkat(folder, name.constData(), 0) != 0)
-            return errno;
-        return 0;
-    }
-    if (!unsupported(errno))
-        return errno;
+    int err = ::linkat(folder, name.constData(), folder, aside.constData(), 0) == 0 ? 0 : errno;
+    if (!err && StoredFileSteps::StillNamed(folder, name, held) &&
+        ::unlinkat(folder, name.constData(), 0) != 0)
+        err = errno;
+    ::close(held);
+    if (!err || !StoredFileSteps::Unsupported(err))
+        return err;
     // Neither: the name is looked at just before the rename.
     struct stat taken
     {

@@ -4,11 +4,12 @@
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileCopyRecord.h"
 #include "core/settings/StoredFileError.h"
+#include "core/settings/StoredFileSetAside.h"
+#include "core/settings/StoredFileSteps.h"
 #include "core/settings/StoredFileTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,25 +38,6 @@ struct Found
         QStringLiteral("%1 %2: %3")
             .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))),
         QStringLiteral("ProtectedData"), err);
-}
-
-// Errors of a file system that has no hard links, unnamed files or exclusive renames.
-bool unsupported(int err)
-{
-    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
-}
-
-// Whether `fd` is still the file named `name` in `folder`.
-bool stillNamed(int folder, const QByteArray &name, int fd)
-{
-    struct stat held
-    {
-    };
-    struct stat named
-    {
-    };
-    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
 }
 
 // Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
@@ -103,23 +85,15 @@ Found read(const StoredFileTarget &target, const QString &path)
             return Found();
         fail(QStringLiteral("Can't read the key file"), path, errno);
     }
-    QByteArray key(crypto_secretbox_KEYBYTES + 1, '\0');
+    QByteArray key;
     qsizetype size = 0;
     int err = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         // Kept private even if its permissions were widened, through the open file.
         if (st.st_mode & 077)
             ::fchmod(fd, S_IRUSR | S_IWUSR);
-        while (size < key.size()) {
-            const ssize_t n = ::read(fd, key.data() + size, static_cast<size_t>(key.size() - size));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                err = n < 0 ? errno : 0;
-                break;
-            }
-            size += n;
-        }
+        err = StoredFileSteps::ReadUpTo(fd, crypto_secretbox_KEYBYTES + 1, key);
+        size = key.size();
     } else {
         size = -1;
     }
@@ -133,35 +107,13 @@ Found read(const StoredFileTarget &target, const QString &path)
     return found;
 }
 
-// Moves the damaged key to "<name>.damaged" (".damaged.2", ... when that is taken) beside it.
+// Moves the damaged key aside in its folder.
 QString setAside(const StoredFileTarget &target, const QString &path)
 {
-    for (int n = 1; n < 100; ++n) {
-        const QByteArray suffix = ".damaged" + (n == 1 ? QByteArray() : '.' + QByteArray::number(n));
-        const QByteArray aside = target.name() + suffix;
-        int err = ::renameat2(target.folder(), target.name().constData(), target.folder(), aside.constData(),
-                              RENAME_NOREPLACE) == 0
-                      ? 0
-                      : errno;
-        if (unsupported(err)) {
-            // Without an exclusive rename: only copies of the program set keys aside, under the lock.
-            struct stat st
-            {
-            };
-            if (::fstatat(target.folder(), aside.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                err = EEXIST;
-            else
-                err = ::renameat(target.folder(), target.name().constData(), target.folder(),
-                                 aside.constData()) == 0
-                          ? 0
-                          : errno;
-        }
-        if (!err)
-            return path + QString::fromLatin1(suffix);
-        if (err != EEXIST)
-            fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, err);
-    }
-    fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, EEXIST);
+    const StoredFile::SetAsideResult aside = StoredFile::SetAside(target, path);
+    if (aside.error)
+        fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, aside.error.err);
+    return aside.path;
 }
 
 // Reads the key; a damaged one is judged again under the lock (another copy may be writing it) and
@@ -192,16 +144,12 @@ bool createInPlace(const StoredFileTarget &target, const QString &path, const QB
         fail(QStringLiteral("Can't create"), path, errno);
     }
     int err = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-    for (qsizetype written = 0; !err && written < key.size();) {
-        const ssize_t n = ::write(fd, key.constData() + written, static_cast<size_t>(key.size() - written));
-        if (n < 0 && errno != EINTR)
-            err = errno;
-        written += std::max<ssize_t>(n, 0);
-    }
+    if (!err)
+        err = StoredFileSteps::WriteAll(fd, key);
     if (!err && ::fsync(fd) != 0)
         err = errno;
     // The check: the file under the key's name is still the one written here.
-    const bool ours = stillNamed(target.folder(), target.name(), fd);
+    const bool ours = StoredFileSteps::StillNamed(target.folder(), target.name(), fd);
     if (err && ours)
         ::unlinkat(target.folder(), target.name().constData(), 0);
     ::close(fd);
@@ -221,7 +169,7 @@ bool create(const StoredFileTarget &target, const QString &path, const QByteArra
         try {
             return StoredFile::Create(path, key, options);
         } catch (const RunTimeError &e) {
-            if (!unsupported(e.lastDllError()))
+            if (!StoredFileSteps::Unsupported(e.lastDllError()))
                 throw;
         }
     }
