@@ -82,11 +82,4 @@ QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QW
     return lines;
 }
 
-QStringList SaveOnUnload(const qint16 &windowState, QWidget *owner)
-{
-    const UnloadFiles unload(windowState);
-    StoredFileWorker worker(unload.files());
-    return unload.report(worker.wait(), owner);
-}
-
 } // namespace qhs::mdSettings

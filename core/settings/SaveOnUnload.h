@@ -35,7 +35,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// Makes and writes the three files, then reports as UnloadFiles::report does.
-QStringList SaveOnUnload(const qint16 &windowState, QWidget *owner);
-
 } // namespace qhs::mdSettings

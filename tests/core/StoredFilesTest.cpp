@@ -58,6 +58,14 @@ void takeMessage(ModalAnswerer &answerer, QString &message)
     });
 }
 
+// What the close writes of the settings files, written and reported at once.
+QStringList saveOnUnload()
+{
+    const mdSettings::UnloadFiles unload(0);
+    StoredFileWorker worker(unload.files());
+    return unload.report(worker.wait(), nullptr);
+}
+
 PropertyBag bagOf(const QString &path)
 {
     PropertyBag bag;
@@ -515,7 +523,7 @@ TEST_F(StoredFilesTest, AFullDiskAtTheCloseKeepsEveryFile)
     LanguageId = QStringLiteral("Resource.English");
     ModalAnswerer answerer;
     answerer.continueErrors();
-    ASSERT_TRUE(mdSettings::SaveOnUnload(0, nullptr).isEmpty());
+    ASSERT_TRUE(saveOnUnload().isEmpty());
     const QStringList files{cProfileSettings::FilePath(), mdLanguage::FilePath(), mdSettings::FilePath()};
     QList<QByteArray> before;
     for (const QString &file : files)
@@ -529,7 +537,7 @@ TEST_F(StoredFilesTest, AFullDiskAtTheCloseKeepsEveryFile)
     QStringList failures;
     {
         testsupport::FileSizeLimit full(8);
-        failures = mdSettings::SaveOnUnload(0, nullptr);
+        failures = saveOnUnload();
     }
     ASSERT_EQ(failures.size(), 3) << qPrintable(failures.join(QLatin1Char('\n')));
     for (int i = 0; i < files.size(); ++i) {
@@ -585,7 +593,7 @@ TEST_F(StoredFilesTest, SaveOnUnloadNamesEveryFileThatCouldNotBeSaved)
                 message = qobject_cast<QMessageBox *>(dialog)->text();
                 qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
             });
-        const QStringList failures = mdSettings::SaveOnUnload(0, nullptr);
+        const QStringList failures = saveOnUnload();
 
         EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
         EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
