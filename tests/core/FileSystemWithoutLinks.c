@@ -1,7 +1,8 @@
 // Preloaded by a test: the file system acts as one without unnamed files (an unnamed file fails with
 // EOPNOTSUPP, as on vfat). QHS_FS_SHIM chooses more: "no-links" makes every hard link fail with
 // EPERM (vfat), "no-links-no-rename" makes an exclusive rename fail with EINVAL as well (a file
-// system that does not offer it), "kill-at-copy-removal" kills the process where it removes the
+// system that does not offer it), "no-exclusive-rename" takes only the exclusive rename away,
+// "kill-at-copy-removal" kills the process where it removes the
 // named new copy (".qhs-...") of a stored file, and "kill-at-rename" where it renames that copy into
 // the file's place.
 #define _GNU_SOURCE
@@ -27,7 +28,7 @@ __attribute__((constructor)) static void chooseFailures(void)
     if (!mode)
         return;
     noLinks = strncmp(mode, "no-links", 8) == 0;
-    noRename = strcmp(mode, "no-links-no-rename") == 0;
+    noRename = strcmp(mode, "no-links-no-rename") == 0 || strcmp(mode, "no-exclusive-rename") == 0;
     killAtRemoval = strcmp(mode, "kill-at-copy-removal") == 0;
     killAtRename = strcmp(mode, "kill-at-rename") == 0;
 }

@@ -4,6 +4,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileSetAside.h"
 #include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestPaths.h"
@@ -71,7 +72,7 @@ class DataHome : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsSet("QHS_KILLED_SAVE"))
+        if (qEnvironmentVariableIsSet("QHS_KILLED_SAVE") || qEnvironmentVariableIsSet("QHS_SET_ASIDE"))
             return;
         ASSERT_TRUE(m_home.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
@@ -270,6 +271,45 @@ TEST(StoredFileWriter, NoKilledSaveLeavesItsCopyForGood)
         StoredFile::Write(path, "new");
         EXPECT_EQ(readAll(path), QByteArray("new"));
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("q.que")});
+    }
+}
+
+// The child half of the next test: a set-aside on a file system that lacks a step.
+TEST(StoredFileWriter, SetAsideChild)
+{
+    const QString path = qEnvironmentVariable("QHS_SET_ASIDE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "the child half of ASetAsideNeverReplacesWhereTheFileSystemLacksAStep";
+    const StoredFile::SetAsideResult aside = StoredFile::SetAside(path);
+    EXPECT_FALSE(aside.error) << qPrintable(StoredFileMessage(aside.error));
+    EXPECT_EQ(aside.path, path + QStringLiteral(".damaged.2"));
+}
+
+// Without an exclusive rename a file is set aside by a second name (hard link) and without links by
+// a rename after a look at the name: either way the taken name keeps what it held.
+TEST(StoredFileWriter, ASetAsideNeverReplacesWhereTheFileSystemLacksAStep)
+{
+    for (const char *mode : {"no-exclusive-rename", "no-links-no-rename"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.dat"));
+        writeRaw(path, "damaged");
+        writeRaw(path + QStringLiteral(".damaged"), "set aside before");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QHS_SET_ASIDE"), path);
+        environment.insert(coretest::fileSystemShim(mode));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=StoredFileWriter.SetAsideChild")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), QByteArray("set aside before"));
+        EXPECT_EQ(readAll(path + QStringLiteral(".damaged.2")), QByteArray("damaged"));
     }
 }
 
