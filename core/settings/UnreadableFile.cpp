@@ -9,26 +9,28 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <cerrno>
+#include <cstdio>
 
 namespace qhs::UnreadableFile {
 
 namespace {
 
-// The name the file was kept under, or an empty text with the reason when it could not be moved.
-QString setAside(const QString &path, QString &reason)
+// The name the file was kept under, or an empty text with why it could not be moved.
+QString setAside(const QString &path, StoredFileError &failure)
 {
     for (int n = 1; n < 100; ++n) {
         const QString aside =
             path + QStringLiteral(".damaged") + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n));
         if (QFile::exists(aside))
             continue;
-        QFile file(path);
-        if (file.rename(aside))
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
             return aside;
-        reason = file.errorString();
+        failure = StoredFileError::notSetAside(StoredFileError::system(path, errno), aside);
         return QString();
     }
-    reason = QDir::toNativeSeparators(path + QStringLiteral(".damaged"));
+    failure = StoredFileError::notSetAside(StoredFileError::system(path, EEXIST),
+                                           path + QStringLiteral(".damaged"));
     return QString();
 }
 
@@ -45,17 +47,13 @@ bool ReadOrSetAside(const QString &path, const std::function<void()> &read)
         failure = StoredFileMessage(e.error());
     } catch (const RunTimeError &) {
     }
-    QString reason;
-    const QString aside = setAside(path, reason);
+    StoredFileError notSetAside;
+    const QString aside = setAside(path, notSetAside);
     const QString native = QDir::toNativeSeparators(path);
+    const QString kept = aside.isEmpty() ? StoredFileMessage(notSetAside) : QDir::toNativeSeparators(aside);
     const QString text =
-        failure.isEmpty()
-            ? (aside.isEmpty()
-                   ? mdLanguage::LoadLanguageString(3781).arg(native, reason)
-                   : mdLanguage::LoadLanguageString(3780).arg(native, QDir::toNativeSeparators(aside)))
-            : (aside.isEmpty()
-                   ? mdLanguage::LoadLanguageString(4215).arg(failure, reason)
-                   : mdLanguage::LoadLanguageString(4214).arg(failure, QDir::toNativeSeparators(aside)));
+        failure.isEmpty() ? mdLanguage::LoadLanguageString(aside.isEmpty() ? 4485 : 3780).arg(native, kept)
+                          : mdLanguage::LoadLanguageString(aside.isEmpty() ? 4486 : 4214).arg(failure, kept);
     // Over the start's splash, which stays on top of other windows.
     QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok);
     return false;
