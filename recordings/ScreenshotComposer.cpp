@@ -182,8 +182,11 @@ void ConvertExact(const QImage &source, const QString &target, qint32 width, qin
 {
     CheckPictureSize(target, width, height);
     servers::ImageConverter converter;
-    if (!converter.ConvertPicture(source, target, width, height, false, quality))
-        throw RunTimeError(ErrPathAccess, converter.lastError(), QString(), converter.lastSystemError());
+    if (converter.ConvertPicture(source, target, width, height, false, quality))
+        return;
+    if (converter.lastStoredError())
+        throw StoredFileFailure(converter.lastStoredError());
+    throw RunTimeError(ErrPathAccess, converter.lastError(), QString(), converter.lastSystemError());
 }
 
 QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool checked,

@@ -78,8 +78,8 @@ QString writeWallpaper(const QImage &frame, const QString &folder, const QDateTi
         if (StoredFile::Create(name, bitmap, {}))
             return name;
     }
-    throw RunTimeError(ErrPathAccess, QStringLiteral("No free wallpaper name in %1").arg(folder), QString(),
-                       EEXIST);
+    throw StoredFileFailure(
+        StoredFileError::system(WallpaperFileName(folder, at, kWallpaperAttempts), EEXIST));
 }
 
 } // namespace
@@ -166,6 +166,8 @@ void ScreenshotSaving::write(std::function<QString()> work, std::function<void(c
         Outcome outcome;
         try {
             outcome.written = work();
+        } catch (const StoredFileFailure &e) {
+            outcome.stored = e.error();
         } catch (const RunTimeError &e) {
             outcome.error = e.description();
             outcome.systemError = e.lastDllError();
@@ -253,10 +255,8 @@ void ScreenshotSaving::SaveAs(const QImage &frame, const QString &target, qint32
             }
             if (owned && !told)
                 return;
-            QMessageBox::warning(
-                told, QStringLiteral("QuillhavenSuite"),
-                mdLanguage::LoadLanguageString(4303).arg(QDir::toNativeSeparators(target),
-                                                         reasonOf(outcome.error, outcome.systemError)));
+            QMessageBox::warning(told, QStringLiteral("QuillhavenSuite"),
+                                 failureText(outcome, 4482, 4303, target));
         });
 }
 
@@ -278,11 +278,18 @@ void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *ow
               }
               if (owned && !told)
                   return;
-              QMessageBox::warning(
-                  told, QStringLiteral("QuillhavenSuite"),
-                  mdLanguage::LoadLanguageString(4304).arg(QDir::toNativeSeparators(folder),
-                                                           reasonOf(outcome.error, outcome.systemError)));
+              QMessageBox::warning(told, QStringLiteral("QuillhavenSuite"),
+                                   failureText(outcome, 4483, 4304, folder));
           });
+}
+
+QString ScreenshotSaving::failureText(const Outcome &outcome, qint16 storedText, qint16 otherText,
+                                      const QString &target)
+{
+    if (outcome.stored)
+        return mdLanguage::LoadLanguageString(storedText).arg(StoredFileMessage(outcome.stored));
+    return mdLanguage::LoadLanguageString(otherText).arg(QDir::toNativeSeparators(target),
+                                                         reasonOf(outcome.error, outcome.systemError));
 }
 
 QString ScreenshotSaving::WallpaperFailureText(platform::desktop::DesktopWallpaper::Failure why)

@@ -3,6 +3,7 @@
 // (under an automatic name or through the save dialog), or written as a bitmap into the pictures
 // folder and handed to the desktop as its wallpaper. Encoding and writing run on a thread of their
 // own, so a large picture or a slow disk never holds the window.
+#include "core/settings/StoredFileError.h"
 #include "platform/desktop/DesktopWallpaper.h"
 
 #include <QDateTime>
@@ -77,10 +78,15 @@ signals:
 private:
     struct Outcome
     {
-        QString written;     // the file written, empty on a failure
-        QString error;       // what failed, for the developer
-        int systemError = 0; // errno of a failed write
+        QString written;        // the file written, empty on a failure
+        QString error;          // what failed, for the developer
+        int systemError = 0;    // errno of a failed write
+        StoredFileError stored; // why the file could not be written, where that was the failure
     };
+    // The message for a failure: `storedText` with the file and the reason where the file could not
+    // be written, else `otherText` with `target` and the reason.
+    static QString failureText(const Outcome &outcome, qint16 storedText, qint16 otherText,
+                               const QString &target);
     // Runs work on the writing thread; done gets its outcome on this object's thread, unless this
     // object has ended by then.
     void write(std::function<QString()> work, std::function<void(const Outcome &)> done);

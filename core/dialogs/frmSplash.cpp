@@ -3,6 +3,7 @@
 #include "core/dialogs/mdFade.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/cOSVersion.h"
+#include "core/start/mdStart.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lblStatus->raise();
     if (screen())
         move(screen()->availableGeometry().center() - rect().center());
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 int frmSplash::PictureIndex(const QString &osName, const QString &colorScheme)
@@ -108,6 +110,29 @@ void frmSplash::SetCaption(const QString &argText)
         lblStatus->setText(argText);
         emit CaptionShown(argText);
     });
+}
+
+bool frmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType() || watched == this)
+        return QWidget::eventFilter(watched, event);
+    auto *window = static_cast<QWidget *>(watched);
+    if (!window->isWindow() || !window->isModal())
+        return QWidget::eventFilter(watched, event);
+    m_over.removeAll(QPointer<QWidget>());
+    if (type == QEvent::Show) {
+        // Out of the band already (the start's own new-profile dialog): nothing to put back later.
+        if (m_over.isEmpty() && !windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return QWidget::eventFilter(watched, event);
+        if (m_over.isEmpty())
+            mdStart::AlwaysOnTop(this, false);
+        if (!m_over.contains(window))
+            m_over.append(window);
+    } else if (m_over.removeAll(window) > 0 && m_over.isEmpty()) {
+        mdStart::AlwaysOnTop(this, true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmSplash::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 // The splash window shown while the program starts: a start picture and one status line.
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -30,8 +32,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A message or dialog opened while the splash is topmost would open under it: the splash leaves
+    // the topmost band until the last of them has closed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QList<QPointer<QWidget>> m_over; // the modal windows the splash left the topmost band for
     std::array<QLabel *, 4> Image_Splash{};
     QLabel *lblStatus;
 };

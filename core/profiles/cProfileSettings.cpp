@@ -3,16 +3,18 @@
 #include "core/dialogs/frmSplash.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/profiles/SealedProfiles.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
-#include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 
@@ -26,38 +28,68 @@ QString indexed(const char *key, qint32 i)
     return QLatin1String(key) + QString::number(i);
 }
 
+void tell(const QString &text)
+{
+    QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok);
+}
+
 // Opens the stored passwords. One that can't be opened stays as it was stored, so that the next save
-// keeps it. True when the key was lost, which is reported once: a new key is made here, which opens
-// none of them on the next start either (and says nothing then).
-bool openPasswords(const std::vector<cProfileSettings::ProfilePtr> &items)
+// keeps it, and is said once (the mark goes with it into the file): why no key at hand opens it.
+// A key that can't be read now is said each time and marks nothing: they open once it can be read.
+void openPasswords(const std::vector<cProfileSettings::ProfilePtr> &items)
 {
     const bool sealed = std::any_of(items.begin(), items.end(), [](const cProfileSettings::ProfilePtr &p) {
         return ProtectedData::IsProtected(p->SealedPasswort);
     });
     QByteArray key;
     ProtectedData::KeyFound found = ProtectedData::KeyFound::Read;
+    QString aside;
     QString unreadable;
     if (sealed) {
         try {
-            key = ProtectedData::UserKey({}, &found);
+            key = ProtectedData::UserKey({}, &found, &aside);
         } catch (const RunTimeError &e) {
             unreadable = e.description();
         }
     }
+    std::vector<cProfileSettings::ProfilePtr> untold;
     bool unopened = false;
     for (const cProfileSettings::ProfilePtr &profile : items) {
         if (const std::optional<QString> clear = ProtectedData::Open(profile->SealedPasswort, key)) {
             profile->Passwort = *clear;
             profile->SealedPasswort.clear();
-        } else {
-            unopened = true;
+            profile->SealedPasswortTold = false;
+            continue;
         }
+        unopened = true;
+        if (!profile->SealedPasswortTold)
+            untold.push_back(profile);
     }
-    if (!unopened || unreadable.isEmpty())
-        return unopened && found == ProtectedData::KeyFound::Made;
-    QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"),
-                         mdLanguage::LoadLanguageString(4221).arg(unreadable), QMessageBox::Ok);
-    return false;
+    if (unopened && !unreadable.isEmpty()) {
+        tell(mdLanguage::LoadLanguageString(4221).arg(unreadable));
+        return;
+    }
+    if (untold.empty())
+        return;
+    QStringList names;
+    for (const cProfileSettings::ProfilePtr &profile : untold) {
+        profile->SealedPasswortTold = true;
+        names << profile->ProfileName;
+    }
+    const QString keyFile = QDir::toNativeSeparators(ProtectedData::KeyFilePath());
+    switch (found) {
+    case ProtectedData::KeyFound::Replaced:
+        break; // said when the damaged key was set aside
+    case ProtectedData::KeyFound::ReplacedEmpty:
+        tell(mdLanguage::LoadLanguageString(4220).arg(keyFile, QDir::toNativeSeparators(aside)));
+        break;
+    case ProtectedData::KeyFound::Made:
+        tell(mdLanguage::LoadLanguageString(4480).arg(keyFile));
+        break;
+    case ProtectedData::KeyFound::Read:
+        tell(mdLanguage::LoadLanguageString(4481).arg(names.join(QStringLiteral(", ")), keyFile));
+        break;
+    }
 }
 
 } // namespace
@@ -133,32 +165,13 @@ void cProfileSettings::SaveProfiles()
 
 void cProfileSettings::WriteProfilesFile() const
 {
-    // The file holds the passwords (sealed): readable by the owner only.
-    StoredFile::Write(FilePath(), ProfilesFileBytes(*this), true);
+    if (const StoredFileError error = SealedProfiles(*this).write(FilePath()))
+        throw StoredFileFailure(error);
 }
 
 QByteArray ProfilesFileBytes(const cProfileSettings &profiles)
 {
-    // The key is fetched before the list is walked: it may tell the user that it was replaced.
-    bool sealing = false;
-    for (qint32 i = 1; i <= profiles.Count(); ++i)
-        sealing = sealing || !profiles.Item(i)->Passwort.isEmpty();
-    const QByteArray key = sealing ? ProtectedData::UserKey() : QByteArray();
-    PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("Count"), QString::number(profiles.Count()), QStringLiteral("0"));
-    bag.WriteProperty(QStringLiteral("Active"), QString::number(profiles.Active()), QStringLiteral("0"));
-    for (qint32 i = 1; i <= profiles.Count(); ++i) {
-        const cProfiles &profile = *profiles.Item(i);
-        const QString stored =
-            profile.Passwort.isEmpty() ? profile.SealedPasswort : ProtectedData::Seal(profile.Passwort, key);
-        bag.WriteProperty(indexed("Name", i), profile.ProfileName, kEmpty);
-        bag.WriteProperty(indexed("IP", i), profile.IP, kEmpty);
-        bag.WriteProperty(indexed("UserName", i), profile.UserName, kEmpty);
-        bag.WriteProperty(indexed("Passwort", i), stored, kEmpty);
-        bag.WriteProperty(indexed("HTTPPort", i), profile.HTTPPort, kEmpty);
-        bag.WriteProperty(indexed("TelnetPort", i), profile.TelnetPort, kEmpty);
-    }
-    return BagFile::Frame(bag.Contents());
+    return SealedProfiles(profiles).bytes();
 }
 
 void cProfileSettings::LoadProfiles()
@@ -186,6 +199,7 @@ void cProfileSettings::LoadProfiles()
                 profile->UserName = text("UserName", i);
                 // Opened below, once the file is read.
                 profile->SealedPasswort = text("Passwort", i);
+                profile->SealedPasswortTold = text("PasswortTold", i) == QLatin1String("1");
                 profile->HTTPPort = text("HTTPPort", i);
                 profile->TelnetPort = text("TelnetPort", i);
                 items.push_back(profile);
@@ -196,7 +210,7 @@ void cProfileSettings::LoadProfiles()
             m_active = 0;
             return;
         }
-        const bool unopened = openPasswords(items);
+        openPasswords(items);
         m_active = active;
         for (const ProfilePtr &profile : items) {
             m_items.push_back(profile);
@@ -204,8 +218,6 @@ void cProfileSettings::LoadProfiles()
             if (qint32(m_items.size()) == m_active)
                 CurrentProfile = profile;
         }
-        if (unopened)
-            ProtectedData::CantOpen();
     });
 }
 

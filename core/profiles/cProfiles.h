@@ -15,6 +15,8 @@ public:
     // A stored password that could not be opened, as it was stored: written back as it is while no
     // new password is set.
     QString SealedPasswort;
+    // The user was told that no key at hand opens SealedPasswort: said once, kept with it.
+    bool SealedPasswortTold = false;
     QString HTTPPort;
     QString TelnetPort;
 };

@@ -26,18 +26,29 @@ void initSodium()
 
 } // namespace
 
-QByteArray UserKey(const std::function<void()> &beforeCreate, KeyFound *found)
+QByteArray UserKey(const std::function<void()> &beforeCreate, KeyFound *found, QString *setAside)
 {
     initSodium();
     const UserKeyFile::Key key = UserKeyFile::Get(KeyFilePath(), beforeCreate);
+    const KeyFound how = key.setAside.isEmpty() ? (key.made ? KeyFound::Made : KeyFound::Read)
+                         : key.setAsideEmpty    ? KeyFound::ReplacedEmpty
+                                                : KeyFound::Replaced;
     if (found)
-        *found = !key.setAside.isEmpty() ? KeyFound::Replaced : key.made ? KeyFound::Made : KeyFound::Read;
-    if (!key.setAside.isEmpty())
+        *found = how;
+    if (setAside)
+        *setAside = key.setAside;
+    if (how == KeyFound::Replaced)
         QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
                              mdLanguage::LoadLanguageString(4220).arg(QDir::toNativeSeparators(KeyFilePath()),
                                                                       QDir::toNativeSeparators(key.setAside)),
                              QMessageBox::Ok);
     return key.bytes;
+}
+
+StoredFileError WithUserKey(const std::function<StoredFileError(const QByteArray &key)> &use)
+{
+    initSodium();
+    return UserKeyFile::WithKeyInPlace(KeyFilePath(), use);
 }
 
 QString KeyFilePath()
@@ -84,16 +95,6 @@ std::optional<QString> Open(const QString &stored, const QByteArray &key)
                                    reinterpret_cast<const unsigned char *>(key.constData())) != 0)
         return std::nullopt;
     return QString::fromUtf8(message);
-}
-
-void CantOpen()
-{
-    throw RunTimeError(
-        ErrBadFileFormat,
-        QStringLiteral("A stored password can't be read: the key file %1 was missing and a new "
-                       "one was made. Enter the password of the profile again.")
-            .arg(QDir::toNativeSeparators(KeyFilePath())),
-        QStringLiteral("ProtectedData"));
 }
 
 } // namespace qhs::ProtectedData

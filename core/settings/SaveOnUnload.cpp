@@ -2,6 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/profiles/SealedProfiles.h"
 #include "core/profiles/cProfileSettings.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileBytes.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 namespace qhs::mdSettings {
 
@@ -49,7 +51,15 @@ UnloadFiles::UnloadFiles(const qint16 &windowState)
         }
         m_entries.push_back(std::move(entry));
     };
-    add(cProfileSettings::FilePath(), true, [] { return ProfilesFileBytes(*ProfileList); });
+    std::shared_ptr<const SealedProfiles> profiles;
+    add(cProfileSettings::FilePath(), true, [&] {
+        profiles = std::make_shared<const SealedProfiles>(*ProfileList);
+        return profiles->bytes();
+    });
+    if (profiles)
+        m_entries.back().file.write = [profiles, path = cProfileSettings::FilePath()] {
+            return profiles->write(path);
+        };
     add(mdLanguage::FilePath(), false, [] { return mdLanguage::FileBytes(); });
     add(FilePath(), false, [&] { return SettingsFileBytes(windowState); });
 }

@@ -39,6 +39,7 @@ constexpr SystemReason kSystemReasons[] = {
     {ENOTDIR, 4209, "a part of its path is not a folder"},
     {EFBIG, 4212, "the file is too large for the drive"},
     {EDQUOT, 4213, "the disk quota is used up"},
+    {EEXIST, 4484, "a file of that name is there already"},
 };
 
 QString reason(const StoredFileError &error)
@@ -65,7 +66,11 @@ QString reason(const StoredFileError &error)
 
 QString StoredFileMessage(const StoredFileError &error)
 {
-    return text(4200, "%1: %2.").arg(QDir::toNativeSeparators(error.path), reason(error));
+    const QString path = QDir::toNativeSeparators(error.path);
+    if (!error.aside.isEmpty())
+        return text(4487, "%1 could not be set aside as %2: %3.")
+            .arg(path, QDir::toNativeSeparators(error.aside), reason(error));
+    return text(4200, "%1: %2.").arg(path, reason(error));
 }
 
 StoredFileFailure::StoredFileFailure(const StoredFileError &error)

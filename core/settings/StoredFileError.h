@@ -19,11 +19,18 @@ struct StoredFileError
     Kind kind = Kind::None;
     QString path; // the file; for a refused link the link itself
     int err = 0;
+    QString aside; // set where the file was to be set aside under this name and could not be
 
     explicit operator bool() const { return kind != Kind::None; }
-    static StoredFileError refusedLink(const QString &link) { return {Kind::RefusedLink, link, EPERM}; }
-    static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0}; }
-    static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err}; }
+    static StoredFileError refusedLink(const QString &link) { return {Kind::RefusedLink, link, EPERM, {}}; }
+    static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0, {}}; }
+    static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err, {}}; }
+    // `why` kept `path` where it was instead of under the name `aside`.
+    static StoredFileError notSetAside(StoredFileError why, const QString &aside)
+    {
+        why.aside = aside;
+        return why;
+    }
 };
 
 // The user's text for a failure: the file (or the refused link) and the reason, in the user's

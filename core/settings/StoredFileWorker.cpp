@@ -7,7 +7,9 @@ StoredFileWorker::StoredFileWorker(std::vector<File> files)
 {
     m_thread = std::thread([this] {
         for (std::size_t i = 0; i < m_files.size(); ++i)
-            m_failures[i] = StoredFile::TryWrite(m_files[i].path, m_files[i].bytes, m_files[i].options);
+            m_failures[i] = m_files[i].write
+                                ? m_files[i].write()
+                                : StoredFile::TryWrite(m_files[i].path, m_files[i].bytes, m_files[i].options);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
         QString path;
         QByteArray bytes;
         StoredFile::Options options;
+        // Where set, writes the file in the place of the plain write (profiles.dat: with its key held).
+        std::function<StoredFileError()> write;
     };
 
     // Starts writing at once.

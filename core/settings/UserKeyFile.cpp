@@ -29,15 +29,12 @@ struct Found
 {
     State state = State::Missing;
     QByteArray key;
+    bool empty = false; // damaged as an empty regular file
 };
 
-[[noreturn]] void fail(const QString &what, const QString &path, int err)
+[[noreturn]] void fail(const QString &path, int err)
 {
-    throw RunTimeError(
-        ErrPathAccess,
-        QStringLiteral("%1 %2: %3")
-            .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(err))),
-        QStringLiteral("ProtectedData"), err);
+    throw StoredFileFailure(StoredFileError::system(path, err));
 }
 
 // Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
@@ -71,7 +68,7 @@ Found read(const StoredFileTarget &target, const QString &path)
     };
     if (::fstatat(target.folder(), target.name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
-            fail(QStringLiteral("Can't read the key file"), path, errno);
+            fail(path, errno);
         return found;
     }
     // Only a regular file is opened: a FIFO or a device in its place is never waited on.
@@ -83,7 +80,7 @@ Found read(const StoredFileTarget &target, const QString &path)
     if (fd < 0) {
         if (errno == ENOENT)
             return Found();
-        fail(QStringLiteral("Can't read the key file"), path, errno);
+        fail(path, errno);
     }
     QByteArray key;
     qsizetype size = 0;
@@ -99,11 +96,12 @@ Found read(const StoredFileTarget &target, const QString &path)
     }
     ::close(fd);
     if (err)
-        fail(QStringLiteral("Can't read the key file"), path, err);
+        fail(path, err);
     if (size == crypto_secretbox_KEYBYTES) {
         found.state = State::Read;
         found.key = key.left(size);
     }
+    found.empty = size == 0;
     return found;
 }
 
@@ -112,13 +110,13 @@ QString setAside(const StoredFileTarget &target, const QString &path)
 {
     const StoredFile::SetAsideResult aside = StoredFile::SetAside(target, path);
     if (aside.error)
-        fail(QStringLiteral("The key file is damaged and can't be set aside:"), path, aside.error.err);
+        throw StoredFileFailure(StoredFileError::notSetAside(aside.error, path + QStringLiteral(".damaged")));
     return aside.path;
 }
 
 // Reads the key; a damaged one is judged again under the lock (another copy may be writing it) and
 // then set aside, which leaves none.
-Found readOrSetAside(const StoredFileTarget &target, const QString &path, QString &aside)
+Found readOrSetAside(const StoredFileTarget &target, const QString &path, Key &key)
 {
     Found found = read(target, path);
     if (found.state != State::Damaged)
@@ -126,7 +124,8 @@ Found readOrSetAside(const StoredFileTarget &target, const QString &path, QStrin
     const FolderLock lock(target);
     found = read(target, path);
     if (found.state == State::Damaged) {
-        aside = setAside(target, path);
+        key.setAside = setAside(target, path);
+        key.setAsideEmpty = found.empty;
         found = Found();
     }
     return found;
@@ -141,7 +140,7 @@ bool createInPlace(const StoredFileTarget &target, const QString &path, const QB
     if (fd < 0) {
         if (errno == EEXIST)
             return false;
-        fail(QStringLiteral("Can't create"), path, errno);
+        fail(path, errno);
     }
     int err = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
     if (!err)
@@ -154,7 +153,7 @@ bool createInPlace(const StoredFileTarget &target, const QString &path, const QB
         ::unlinkat(target.folder(), target.name().constData(), 0);
     ::close(fd);
     if (err)
-        fail(QStringLiteral("Can't create"), path, err);
+        fail(path, err);
     return ours;
 }
 
@@ -185,7 +184,7 @@ Key Get(const QString &path, const std::function<void()> &beforeCreate)
     const StoredFileTarget target(path);
     if (target.error())
         throw StoredFileFailure(target.error());
-    Found found = readOrSetAside(target, path, key.setAside);
+    Found found = readOrSetAside(target, path, key);
     if (found.state == State::Missing) {
         if (beforeCreate)
             beforeCreate();
@@ -196,15 +195,37 @@ Key Get(const QString &path, const std::function<void()> &beforeCreate)
             key.made = true;
         } else {
             // Another copy of the program made it meanwhile: its key is the one.
-            found = readOrSetAside(target, path, key.setAside);
+            found = readOrSetAside(target, path, key);
             if (found.state != State::Read)
-                fail(QStringLiteral("The key file was made and is gone again:"), path, ENOENT);
+                fail(path, ENOENT);
         }
     }
     // A copy of the key that a killed creation left beside it is never needed again.
     StoredFileCopyRecord::RemoveLeftovers(target);
     key.bytes = found.key;
     return key;
+}
+
+StoredFileError WithKeyInPlace(const QString &path,
+                               const std::function<StoredFileError(const QByteArray &key)> &use)
+{
+    try {
+        // Another copy may set aside or remove the key between its making and the lock: a few rounds.
+        for (int round = 0; round < 3; ++round) {
+            Get(path);
+            const StoredFileTarget target(path);
+            if (target.error())
+                return target.error();
+            // Setting a key aside takes this lock; making one never replaces a key in place.
+            const FolderLock lock(target);
+            const Found found = read(target, path);
+            if (found.state == State::Read)
+                return use(found.key);
+        }
+        return StoredFileError::system(path, ENOENT);
+    } catch (const StoredFileFailure &e) {
+        return e.error();
+    }
 }
 
 } // namespace qhs::UserKeyFile

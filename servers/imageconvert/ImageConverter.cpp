@@ -83,15 +83,18 @@ int appendGif(GifFileType *gif, const GifByteType *bytes, int size)
 }
 
 // Writes the picture whole beside an earlier one, which it replaces only then.
-bool store(const QByteArray &bytes, const QString &fileName, QString *error, int *systemError)
+bool store(const QByteArray &bytes, const QString &fileName, QString *error, int *systemError,
+           StoredFileError *stored = nullptr)
 {
     try {
         StoredFile::Write(fileName, bytes);
         return true;
-    } catch (const RunTimeError &e) {
+    } catch (const StoredFileFailure &e) {
         *error = e.description();
         if (systemError)
             *systemError = e.lastDllError();
+        if (stored)
+            *stored = e.error();
         return false;
     }
 }
@@ -120,6 +123,7 @@ bool ImageConverter::ConvertPicture(QImage image, const QString &sTarget, int lW
 {
     m_lastError.clear();
     m_lastSystemError = 0;
+    m_lastStoredError = {};
     image = scaled(image, lWidth, lHeight, bKeepAspect);
 
     const QString suffix = QFileInfo(sTarget).suffix().toLower();
@@ -168,7 +172,7 @@ bool ImageConverter::ConvertPicture(QImage image, const QString &sTarget, int lW
     if (!writer.write(image))
         return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, writer.errorString()));
     QString error;
-    if (!store(bytes, sTarget, &error, &m_lastSystemError))
+    if (!store(bytes, sTarget, &error, &m_lastSystemError, &m_lastStoredError))
         return fail(error);
     return true;
 }

@@ -5,6 +5,8 @@
 // Qt reads every source format and writes JPG, BMP and PNG; GIF is written with giflib, since Qt
 // cannot write it. A GIF keeps the transparency of the source (alpha below one half becomes the
 // transparent colour), which the OSD overlay relies on.
+#include "core/settings/StoredFileError.h"
+
 #include <QImage>
 #include <QString>
 
@@ -27,6 +29,8 @@ public:
     QString lastError() const { return m_lastError; }
     // The system's error number of the last failure to write (errno), 0 for other failures.
     int lastSystemError() const { return m_lastSystemError; }
+    // Why the last picture could not be written as its file, where that was the failure.
+    const StoredFileError &lastStoredError() const { return m_lastStoredError; }
 
     // Writes the image as a GIF file of at most 256 colours, replacing an earlier one once whole.
     static bool writeGif(const QImage &image, const QString &fileName, QString *error,
@@ -37,6 +41,7 @@ private:
 
     QString m_lastError;
     int m_lastSystemError = 0;
+    StoredFileError m_lastStoredError;
 };
 
 } // namespace qhs::servers

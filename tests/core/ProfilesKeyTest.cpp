@@ -5,6 +5,7 @@
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/SaveOnUnload.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
@@ -297,9 +298,11 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
         std::function<void()> show;
         QString reason;
         bool needsRoot;
+        QString ownWords; // the reason in the user's language
     } cases[] = {
         {"mode 000", [&] { ::chmod(native(key).constData(), 0); },
-         [&] { ::chmod(native(key).constData(), 0600); }, QStringLiteral("Permission denied"), false},
+         [&] { ::chmod(native(key).constData(), 0600); }, QStringLiteral("Permission denied"), false,
+         mdLanguage::LoadLanguageString(4203)},
         {"another user's link",
          [&] {
              ASSERT_TRUE(QFile::rename(key, own));
@@ -312,7 +315,7 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
              ASSERT_TRUE(QFile::remove(key));
              ASSERT_TRUE(QFile::rename(own, key));
          },
-         mdLanguage::LoadLanguageString(4201), true},
+         mdLanguage::LoadLanguageString(4201), true, mdLanguage::LoadLanguageString(4201)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,11 +346,15 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
                 ADD_FAILURE() << "a password was saved without the key";
             } catch (const RunTimeError &e) {
                 EXPECT_TRUE(e.description().contains(c.reason)) << qPrintable(e.description());
+                EXPECT_TRUE(e.description().startsWith(key + QStringLiteral(": ") + c.ownWords))
+                    << qPrintable(e.description());
             }
             EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
             EXPECT_EQ(answerer.unexpected, 0);
             EXPECT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages.value(0).contains(c.reason)) << qPrintable(messages.value(0));
+            EXPECT_TRUE(messages.value(0).contains(key + QStringLiteral(": ") + c.ownWords))
+                << qPrintable(messages.value(0));
         }
         EXPECT_EQ(readAll(cProfileSettings::FilePath()), profiles);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
@@ -360,4 +367,89 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
         EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
         EXPECT_EQ(ProfileList->Item(2)->Passwort, QStringLiteral("pw-b"));
     }
+}
+
+// The key lost, the key another account's profiles.dat was sealed with, and an empty key left by a
+// killed first creation: each says what it means once, in the user's language, never in the error
+// report; the sealed passwords stay and open again once their key is back in place.
+TEST_F(ProfilesKeyTest, AKeyThatCantOpenThePasswordsIsSaidOnceInTheUsersLanguage)
+{
+    const QString key = ProtectedData::KeyFilePath();
+    const struct
+    {
+        const char *name;
+        std::function<void()> lose;
+        QString said;
+    } cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(key)); }, mdLanguage::LoadLanguageString(4480).arg(key)},
+        {"another account's", [&] { writeRaw(key, QByteArray(32, 'o')); },
+         mdLanguage::LoadLanguageString(4481).arg(QStringLiteral("A, B"), key)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dataFolder()).removeRecursively();
+        ProfileList = std::make_shared<cProfileSettings>();
+        const QStringList sealed = saveTwoProfiles();
+        const QByteArray keyBytes = readAll(key);
+        c.lose();
+        ModalAnswerer answerer;
+        answerer.continueErrors();
+        QStringList messages;
+        takeMessages(answerer, messages, 1);
+        load();
+        ASSERT_EQ(ProfileList->Count(), 2);
+        EXPECT_EQ(ProfileList->Item(1)->Passwort, QString());
+        ProfileList->WriteProfilesFile();
+        EXPECT_EQ(storedPassword(1), sealed[0]);
+        EXPECT_EQ(storedPassword(2), sealed[1]);
+        // Said once: the next start says nothing more.
+        load();
+        ProfileList->WriteProfilesFile();
+        EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+        EXPECT_EQ(answerer.unexpected, 0);
+        EXPECT_EQ(messages, QStringList{c.said});
+        // The key back in place opens them.
+        writeRaw(key, keyBytes);
+        load();
+        EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+        EXPECT_EQ(ProfileList->Item(2)->Passwort, QStringLiteral("pw-b"));
+    }
+}
+
+TEST_F(ProfilesKeyTest, AnEmptyKeyThatSealedNothingIsReplacedWithoutAMessage)
+{
+    makeDataFolder();
+    writeRaw(ProtectedData::KeyFilePath(), "");
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("pw-a"),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->WriteProfilesFile();
+    load();
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()).size(), 32);
+    EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+    EXPECT_EQ(answerer.seen, QStringList());
+}
+
+// Another copy of the program sets a damaged key aside and makes a new one after the close made
+// profiles.dat and before it is written: the passwords go to the disk sealed with the key in place.
+TEST_F(ProfilesKeyTest, PasswordsAreWrittenSealedWithTheKeyInPlace)
+{
+    saveTwoProfiles();
+    load();
+    const mdSettings::UnloadFiles closing(0);
+    writeRaw(ProtectedData::KeyFilePath(), "damaged");
+    ModalAnswerer answerer;
+    QStringList messages;
+    takeMessages(answerer, messages, 1);
+    ProtectedData::UserKey();
+    StoredFileWorker worker(closing.files());
+    for (const StoredFileError &failure : worker.wait())
+        EXPECT_FALSE(failure) << qPrintable(StoredFileMessage(failure));
+    load();
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+    EXPECT_EQ(ProfileList->Item(2)->Passwort, QStringLiteral("pw-b"));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(answerer.unexpected, 0);
 }

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <optional>
 #include <unistd.h>
 
 using namespace qhs;
@@ -208,6 +210,47 @@ TEST_F(StartupTest, DamagedStoredFilesAreSetAsideAndTheStartGoesOn)
         EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), "damaged " + path.toUtf8());
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
     }
+}
+
+// Every message at start-up (a damaged user.dat, a damaged key) opens over the splash: the splash
+// leaves the topmost band while it is open and goes back to it afterwards.
+TEST_F(StartupTest, NoStartUpMessageIsCoveredByTheSplash)
+{
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.English");
+    mdLanguage::SaveLanguage();
+    ProfileList->Add(QStringLiteral("Demo"), QStringLiteral("a"), QStringLiteral("root"),
+                     QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->WriteProfilesFile();
+    for (const QString &path : {mdSettings::FilePath(), ProtectedData::KeyFilePath()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("damaged");
+    }
+    ModalAnswerer answerer;
+    answerer.continueErrors();
+    QList<bool> topmostUnderMessage;
+    for (int i = 0; i < 2; ++i)
+        answerer.then([&](QWidget *dialog) {
+            topmostUnderMessage << SplashWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
+    // The splash's band whenever no message is open, the last one seen before the splash closes.
+    std::optional<bool> topmostAfter;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (SplashWindow && !QApplication::activeModalWidget() && topmostUnderMessage.size() == 2)
+            topmostAfter = SplashWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    probe.start(0);
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_EQ(topmostUnderMessage, (QList<bool>{false, false}));
+    EXPECT_EQ(topmostAfter, std::optional<bool>(true));
+    window->close();
+    ClosingSaves::Finish(window.get());
 }
 
 // Without any language file no text can be shown: start-up stops cleanly with the report.

@@ -699,11 +699,14 @@ TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
 
     ModalAnswerer answerer;
     answerer.continueErrors();
+    QString message;
+    takeMessage(answerer, message);
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->LoadProfiles();
-    ASSERT_EQ(answerer.reports.size(), 1);
-    EXPECT_TRUE(answerer.reports.first().contains(QStringLiteral("key file")));
-    EXPECT_FALSE(answerer.reports.first().contains(QStringLiteral("QHSP1:")));
+    // Said in a plain message, not in the error report.
+    EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
+    EXPECT_TRUE(message.contains(ProtectedData::KeyFilePath())) << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("QHSP1:")));
     ASSERT_EQ(ProfileList->Count(), 2);
     EXPECT_EQ(ProfileList->Item(2)->ProfileName, QStringLiteral("B"));
     EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());

@@ -3,6 +3,7 @@
 #include "recordings/ScreenshotSaving.h"
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/StoredFileError.h"
 #include "recordings/ScreenshotComposer.h"
 #include "recordings/frmSaveScreenShot.h"
 #include "tests/core/CoreFixture.h"
@@ -509,7 +510,8 @@ TEST_F(SavingTest, WallpaperBitmapGoesToThePortalAndTheOutcomeToTheStatusBar)
     }
 }
 
-// A disk too full for the wallpaper leaves no cut picture, and the message gives the reason.
+// A disk too full for the wallpaper leaves no cut picture, and the message gives the file and the
+// reason in the user's words.
 TEST_F(SavingTest, AFullDiskLeavesNoCutWallpaperAndSaysWhy)
 {
     saving.setDesktopBus(QDBusConnection(QString()));
@@ -526,9 +528,32 @@ TEST_F(SavingTest, AFullDiskLeavesNoCutWallpaperAndSaysWhy)
         ASSERT_TRUE(testsupport::waitFor([&] { return !said.isEmpty(); }));
         ASSERT_TRUE(written());
     }
-    EXPECT_EQ(said, qhs::mdLanguage::LoadLanguageString(4304).arg(
-                        pictures(), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(said, qhs::mdLanguage::LoadLanguageString(4483).arg(
+                        qhs::StoredFileMessage(qhs::StoredFileError::system(
+                            pictures() + QStringLiteral("/qhs_wallpaper_20071224_201503.bmp"), EFBIG))));
+    EXPECT_TRUE(said.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(said);
     EXPECT_EQ(QDir(pictures()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(answerer.unexpected, 0);
+}
+
+// A screenshot that can't be saved is named in the message with the reason in the user's words.
+TEST_F(SavingTest, AFailedSaveSaysWhyInTheUsersWords)
+{
+    ModalAnswerer answerer;
+    QString said;
+    answerer.then([&](QWidget *box) {
+        said = qobject_cast<QMessageBox *>(box)->text();
+        box->close();
+    });
+    const QString target = pictures() + QStringLiteral("/shot.bmp");
+    {
+        testsupport::FileSizeLimit full(600000);
+        saving.SaveAs(greenFrame(), target, 720, 576, 100, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !said.isEmpty(); }));
+        ASSERT_TRUE(written());
+    }
+    EXPECT_EQ(said, qhs::mdLanguage::LoadLanguageString(4482).arg(
+                        qhs::StoredFileMessage(qhs::StoredFileError::system(target, EFBIG))));
     EXPECT_EQ(answerer.unexpected, 0);
 }
 
