@@ -5,6 +5,7 @@
 // Qt reads every source format and writes JPG, BMP and PNG; GIF is written with giflib, since Qt
 // cannot write it. A GIF keeps the transparency of the source (alpha below one half becomes the
 // transparent colour), which the OSD overlay relies on.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -23,6 +24,10 @@ public:
     // The same for a picture in memory, which needs no source file.
     bool ConvertPicture(QImage image, const QString &sTarget, int lWidth, int lHeight, bool bKeepAspect,
                         int iQuality);
+    // The bytes ConvertPicture writes for a JPG ("jpeg"), BMP or PNG, kept in memory: for a picture
+    // that is only looked at, no file is written and flushed.
+    bool EncodePicture(QImage image, const QByteArray &format, int lWidth, int lHeight, bool bKeepAspect,
+                       int iQuality, QByteArray *bytes);
 
     QString lastError() const { return m_lastError; }
     // The system's error number of the last failure to write (errno), 0 for other failures.
@@ -34,6 +39,8 @@ public:
 
 private:
     bool fail(const QString &message);
+    // The scaled picture in `format`; false with lastError() the encoder's reason.
+    bool encode(QImage image, const QByteArray &format, int iQuality, QByteArray *bytes);
 
     QString m_lastError;
     int m_lastSystemError = 0;
