@@ -168,6 +168,19 @@ void CheckPictureSize(const QString &target, qint32 width, qint32 height)
                                .arg(kMaxPictureSide));
 }
 
+// The picture of `source` as ConvertExact writes it as a JPG, made in memory: one that is only looked
+// at is never written, flushed and deleted.
+QImage ConvertExactInMemory(const QString &source, qint32 width, qint32 height, qint32 quality)
+{
+    CheckPictureSize(source, width, height);
+    servers::ImageConverter converter;
+    QByteArray bytes;
+    if (!converter.EncodePicture(LoadPicture(source), "jpeg", width, height, false, quality, &bytes))
+        throw RunTimeError(ErrPathAccess,
+                           QStringLiteral("Cannot convert %1: %2").arg(source, converter.lastError()));
+    return QImage::fromData(bytes, "JPEG");
+}
+
 } // namespace
 
 void ConvertExact(const QString &source, const QString &target, qint32 width, qint32 height, qint32 quality)
@@ -201,8 +214,7 @@ QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool 
     if (checked) {
         switch (screenShotType) {
         case 0: {
-            ConvertExact(tv, rescaled, kFrameWidth, correctedHeight, 100);
-            const QImage picture = LoadPicture(rescaled);
+            const QImage picture = ConvertExactInMemory(tv, kFrameWidth, correctedHeight, 100);
             const QImage object = LoadPicture(osd);
             QImage destination(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
             destination.fill(Qt::black);
@@ -211,6 +223,7 @@ QImage RenderScreenShot(const QString &cacheFolder, qint16 screenShotType, bool 
                 painter.drawImage(QRect(0, aspect.offset, kFrameWidth, correctedHeight), picture);
             }
             OverlayOsd(destination, object);
+            // One that type 1 left is no longer what the frame shows.
             QFile::remove(rescaled);
             return destination;
         }

@@ -24,8 +24,10 @@ public:
         std::function<StoredFileError()> write;
     };
 
-    // Starts writing at once.
-    explicit StoredFileWorker(std::vector<File> files);
+    // Starts writing at once; `first` runs on the worker's thread before the first file, `last`
+    // after the last one.
+    explicit StoredFileWorker(std::vector<File> files, std::function<void()> first = {},
+                              std::function<void()> last = {});
     // Waits for the files still being written.
     ~StoredFileWorker();
     StoredFileWorker(const StoredFileWorker &) = delete;

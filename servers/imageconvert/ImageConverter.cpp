@@ -142,7 +142,26 @@ bool ImageConverter::ConvertPicture(QImage image, const QString &sTarget, int lW
         format = "png";
     else
         return fail(QStringLiteral("Unknown picture type of %1").arg(sTarget));
+    QByteArray bytes;
+    if (!encode(image, format, iQuality, &bytes))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, m_lastError));
+    QString error;
+    if (!store(bytes, sTarget, &error, &m_lastSystemError, &m_lastStoredError))
+        return fail(error);
+    return true;
+}
 
+bool ImageConverter::EncodePicture(QImage image, const QByteArray &format, int lWidth, int lHeight,
+                                   bool bKeepAspect, int iQuality, QByteArray *bytes)
+{
+    m_lastError.clear();
+    m_lastSystemError = 0;
+    m_lastStoredError = {};
+    return encode(scaled(image, lWidth, lHeight, bKeepAspect), format, iQuality, bytes);
+}
+
+bool ImageConverter::encode(QImage image, const QByteArray &format, int iQuality, QByteArray *bytes)
+{
     if (format == "jpeg" || format == "bmp") {
         // Neither keeps transparency: lay the picture on white rather than on undefined colours.
         if (image.hasAlphaChannel()) {
@@ -163,17 +182,13 @@ bool ImageConverter::ConvertPicture(QImage image, const QString &sTarget, int lW
             image = image.convertToFormat(QImage::Format_RGB32);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (format == "jpeg")
         writer.setQuality(qBound(0, iQuality, 100));
     if (!writer.write(image))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(sTarget, writer.errorString()));
-    QString error;
-    if (!store(bytes, sTarget, &error, &m_lastSystemError, &m_lastStoredError))
-        return fail(error);
+        return fail(writer.errorString());
     return true;
 }
 

@@ -7,6 +7,7 @@
 // transparent colour), which the OSD overlay relies on.
 #include "core/settings/StoredFileError.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -25,6 +26,10 @@ public:
     // The same for a picture in memory, which needs no source file.
     bool ConvertPicture(QImage image, const QString &sTarget, int lWidth, int lHeight, bool bKeepAspect,
                         int iQuality);
+    // The bytes ConvertPicture writes for a JPG ("jpeg"), BMP or PNG, kept in memory: for a picture
+    // that is only looked at, no file is written and flushed.
+    bool EncodePicture(QImage image, const QByteArray &format, int lWidth, int lHeight, bool bKeepAspect,
+                       int iQuality, QByteArray *bytes);
 
     QString lastError() const { return m_lastError; }
     // The system's error number of the last failure to write (errno), 0 for other failures.
@@ -38,6 +43,8 @@ public:
 
 private:
     bool fail(const QString &message);
+    // The scaled picture in `format`; false with lastError() the encoder's reason.
+    bool encode(QImage image, const QByteArray &format, int iQuality, QByteArray *bytes);
 
     QString m_lastError;
     int m_lastSystemError = 0;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,19 @@ TEST_F(ScreenshotFiles, CheckedTvWithOsdIsLetterboxedAndOverlaid)
     const QImage wide = RenderScreenShot(cache(), 0, true, QStringLiteral("16:9"), 720);
     for (int y : {30, 85, 491, 530})
         EXPECT_TRUE(near(wide.pixel(700, y), qRgb(0, 0, 0), 0)) << y;
+}
+
+// The rescaled picture is only looked at: it is made without a file (where one can't be written).
+TEST_F(ScreenshotFiles, CheckedTvWithOsdIsMadeWithoutWritingTheRescaledPicture)
+{
+    writeTv(720, 576);
+    writeOsd(true);
+    ASSERT_TRUE(QDir().mkpath(RescaledPicturePath(cache())));
+    QImage frame;
+    EXPECT_NO_THROW(frame = RenderScreenShot(cache(), 0, true, QStringLiteral("16:9"), 720));
+    EXPECT_EQ(frame.size(), QSize(720, 576));
+    EXPECT_TRUE(rowIs(frame, 86, kTvTop));
+    EXPECT_TRUE(QFileInfo(RescaledPicturePath(cache())).isDir());
 }
 
 TEST_F(ScreenshotFiles, CheckedUnknownAspectIsTheMiddleOfA720SquareRescale)
