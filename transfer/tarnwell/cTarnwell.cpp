@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace qhs::tarnwell {
@@ -61,6 +62,27 @@ qint64 toWhole(const QVariant &value, const char *name)
     }
     throw ComponentError(
         QStringLiteral("%1: %2 is no whole number").arg(QLatin1String(name), value.toString()));
+}
+
+// The recording's total, a double in the call's interface: taken where it holds a whole number
+// from 0 to 2^53, up to which a double holds every whole number; an integer or a text as toWhole.
+qint64 toByteTotal(const QVariant &value, const char *name)
+{
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return toWhole(value, name);
+    constexpr double kMostExact = 9007199254740992.0; // 2^53
+    const double number = value.toDouble();
+    const char *why = std::isnan(number)             ? "is not a number"
+                      : std::isinf(number)           ? "is infinite"
+                      : number != std::trunc(number) ? "is a fraction, no whole number"
+                      : number < 0                   ? "is negative"
+                      : number > kMostExact
+                          ? "is past 2^53, where a double no longer holds every whole number"
+                          : nullptr;
+    if (why)
+        throw ComponentError(
+            QStringLiteral("%1: %2 %3").arg(QLatin1String(name), value.toString(), QLatin1String(why)));
+    return qint64(number);
 }
 
 qint64 toInteger(const QVariant &value, const char *name, qint64 low, qint64 high)
@@ -145,7 +167,7 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
         for (const QVariant &size : args.value(5).toList())
             partBytes.append(toWhole(size, "aPartBytes"));
         const qint64 eventBytes = args.size() > 6 ? toWhole(args[6], "aEventBytes") : formMain::kNotGiven;
-        DownLoadFile(args[0].toString(), args[1].toString(), toWhole(args[2], "aBytes"),
+        DownLoadFile(args[0].toString(), args[1].toString(), toByteTotal(args[2], "aBytes"),
                      toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes, eventBytes);
         return {};
     }
