@@ -196,28 +196,35 @@ QString FittingStatus(QString text)
 
 // A count as the queue writes it: ASCII digits, from `least` to `most`. Read as an integer with its
 // range, never through a double: "1e3", "1.000" or "" are no count.
-bool ReadsAsCount(const QString &cell, qint64 least, qint64 most)
+enum class CountRead { Taken, NoCount, OutOfRange };
+
+CountRead ReadCount(const QString &cell, qint64 least, qint64 most)
 {
     if (cell.isEmpty())
-        return false;
+        return CountRead::NoCount;
     qint64 value = 0;
+    bool beyond = false;
     for (const QChar c : cell) {
         if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > most)
-            return false;
+            return CountRead::NoCount;
+        const int digit = c.unicode() - u'0';
+        if (beyond || value > (most - digit) / 10)
+            beyond = true;
+        else
+            value = value * 10 + digit;
     }
-    return value >= least;
+    return beyond || value < least ? CountRead::OutOfRange : CountRead::Taken;
 }
 
-// Whether a row's Bytes and Files count are what the download needs: a floor for the recording
-// (0: none) and at least the recording itself. A row with no files would ask for no recording and
-// judge the user's own file at its destination.
-bool CountsRead(const QStringList &fields, int filesColumn)
+// How a row's Bytes and Files count read, the worse of the two: a floor for the recording (0: none)
+// and at least the recording itself. A row with no files would ask for no recording and judge the
+// user's own file at its destination.
+CountRead CountsRead(const QStringList &fields, int filesColumn)
 {
-    return ReadsAsCount(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes) &&
-           ReadsAsCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    const CountRead bytes = ReadCount(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes);
+    const CountRead files = ReadCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    return bytes == CountRead::NoCount || files == CountRead::NoCount ? CountRead::NoCount
+                                                                      : std::max(bytes, files);
 }
 
 // The look of a status icon's cell, as the queue gives it.
@@ -361,9 +368,10 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
-        if (!CountsRead(fields, columns.files)) {
-            if (read.unreadRows++ == 0)
-                read.firstUnreadLine = lineNumber;
+        if (const CountRead counts = CountsRead(fields, columns.files); counts != CountRead::Taken) {
+            const bool noCount = counts == CountRead::NoCount;
+            if ((noCount ? read.unreadRows : read.outOfRangeRows)++ == 0)
+                (noCount ? read.firstUnreadLine : read.firstOutOfRangeLine) = lineNumber;
             continue;
         }
         // What the window shows of the row is made here, so that taking the rows costs it little.
@@ -397,6 +405,9 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
         why.append(mdLanguage::LoadLanguageString(3900).arg(read.longRows).arg(read.firstLongLine));
     if (read.unreadRows > 0)
         why.append(mdLanguage::LoadLanguageString(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
+    if (read.outOfRangeRows > 0)
+        why.append(
+            mdLanguage::LoadLanguageString(4420).arg(read.outOfRangeRows).arg(read.firstOutOfRangeLine));
     switch (read.refusal) {
     case Refusal::Unreadable:
         error = mdLanguage::LoadLanguageString(1773) + file;
