@@ -1,5 +1,7 @@
 #include "platform/inet/FtpListing.h"
 
+#include <algorithm>
+
 namespace qhs::inet {
 
 namespace {
@@ -39,12 +41,13 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         return false;
     }
     // A size that is no count of bytes (a negative one, a sign) is no size: the entry is left out.
-    const bool digit = !fields[4].isEmpty() && fields[4].at(0) >= '0' && fields[4].at(0) <= '9';
-    bool ok = false;
-    const qint64 size = fields[4].toLongLong(&ok);
-    if (!digit || !ok || size < 0) {
+    const bool digits = !fields[4].isEmpty() && std::all_of(fields[4].cbegin(), fields[4].cend(),
+                                                            [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) {
         return false;
     }
+    bool ok = false;
+    const qint64 size = fields[4].toLongLong(&ok);
     entry.isDirectory = mode[0] == 'd';
     entry.isLink = mode[0] == 'l';
     if (entry.isLink) {
@@ -54,7 +57,8 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         }
     }
     entry.name = name;
-    entry.size = size;
+    entry.size = ok ? size : -1;
+    entry.sizeText = fields[4];
     entry.dateText = fields[5] + ' ' + fields[6] + ' ' + fields[7];
     entry.line = line;
     return !name.isEmpty();

@@ -66,13 +66,14 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
     m_listed.clear();
     QSet<QByteArray> twice;
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
-        if (entry.isDirectory || entry.isLink || entry.size < 0)
+        if (entry.isDirectory || entry.isLink)
             continue;
-        if (entry.size > kMostBytes) {
+        // Past what 64 bits count is past the range as much as a SIZE answer is.
+        if (entry.size < 0 || entry.size > kMostBytes) {
             const qsizetype part = m_names.indexOf(entry.name);
             if (part >= 0 && m_outOfRangePart < 0) {
                 m_outOfRangePart = int(part);
-                m_outOfRangeNumber = QString::number(entry.size);
+                m_outOfRangeNumber = QString::fromLatin1(entry.sizeText);
             }
             continue;
         }
@@ -209,18 +210,18 @@ bool DownloadMeasure::grew() const
     if (lastSlice() < 1)
         return false;
     qint64 total = 0;
-    qint64 measured = 0; // by the receiver, while it measured every slice
+    // The receiver measures a slice larger now than the listing the row carries (its own answer
+    // when the list was read); a row's Bytes alone may just be small.
+    bool measuredLarger = false;
     for (int n = 1; n <= lastSlice(); ++n) {
         total += std::max<qint64>(m_received.value(n, -1), 0);
-        const qint64 size = receiverMeasure(n);
-        measured = size > 0 && measured >= 0 ? measured + size : -1;
+        const qint64 listed = measuring(m_rowSlices.value(n - 1, -1));
+        measuredLarger = measuredLarger || (listed > 0 && receiverMeasure(n) > listed);
     }
     if (total <= m_rowBytes)
         return false;
     const qint64 lastMeasure = partMeasure(lastSlice());
-    // A row without a size knows nothing the receiver's size could exceed.
-    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) ||
-           (m_rowBytes > 0 && measured > m_rowBytes);
+    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) || measuredLarger;
 }
 
 bool DownloadMeasure::unchecked() const

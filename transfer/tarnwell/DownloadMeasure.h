@@ -91,7 +91,8 @@ public:
     // in whole packets).
     bool recordingShort(Short &found) const;
     // The recording received is larger than the row's Bytes because it grew on the receiver: its last
-    // slice brought more than its measure, or the receiver measured it larger than the row says.
+    // slice brought more than its measure, or the receiver measures a slice larger than the listing
+    // the row carries. A row's Bytes below the receiver's size is no growth.
     bool grew() const;
     // A slice of the recording that nothing measured: a cut there, made up for by a later slice, looks
     // like a whole recording.

@@ -203,8 +203,11 @@ bool formMain::readListing()
     }
     if (!ListingTimedOut())
         return true;
+    // That the download goes on without the listing is said once it can.
+    if (!relogin())
+        return false;
     emit Message(text(3144));
-    return relogin();
+    return true;
 }
 
 bool formMain::givenListingStands() const
