@@ -2,6 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/StoredFile.h"
@@ -30,7 +31,7 @@ const QLatin1StringView kSeparator("\\\\\\");
 const QByteArray kEscapedMark("\xEF\xBB\xBF");
 constexpr qsizetype kMaxCellBytes = kMaxQueueCellBytes;
 // The largest Bytes count taken: the queue holds it as a double, exact up to 2^53.
-constexpr qint64 kMostBytes = Q_INT64_C(9007199254740992);
+constexpr qint64 kMostBytes = DecimalCount::kMostExactDouble;
 
 // Bytes and Files count in plain ASCII digits, whatever the locale: the reader takes nothing else.
 QString CountText(const QVariant &value)
@@ -194,37 +195,18 @@ QString FittingStatus(QString text)
     return text;
 }
 
-// A count as the queue writes it: ASCII digits, from `least` to `most`. Read as an integer with its
-// range, never through a double: "1e3", "1.000" or "" are no count.
-enum class CountRead { Taken, NoCount, OutOfRange };
-
-CountRead ReadCount(const QString &cell, qint64 least, qint64 most)
+// How a row's Bytes and Files count read, as the queue writes them (ASCII digits, never through a
+// double: "1e3", "1.000" or "" are no count): a floor for the recording (0: none) and at least the
+// recording itself. A row with no files would ask for no recording and judge the user's own file
+// at its destination. No number in either is worse than a number out of its range.
+DecimalCount::Verdict CountsRead(const QStringList &fields, int filesColumn)
 {
-    if (cell.isEmpty())
-        return CountRead::NoCount;
-    qint64 value = 0;
-    bool beyond = false;
-    for (const QChar c : cell) {
-        if (c < u'0' || c > u'9')
-            return CountRead::NoCount;
-        const int digit = c.unicode() - u'0';
-        if (beyond || value > (most - digit) / 10)
-            beyond = true;
-        else
-            value = value * 10 + digit;
-    }
-    return beyond || value < least ? CountRead::OutOfRange : CountRead::Taken;
-}
-
-// How a row's Bytes and Files count read, the worse of the two: a floor for the recording (0: none)
-// and at least the recording itself. A row with no files would ask for no recording and judge the
-// user's own file at its destination.
-CountRead CountsRead(const QStringList &fields, int filesColumn)
-{
-    const CountRead bytes = ReadCount(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes);
-    const CountRead files = ReadCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
-    return bytes == CountRead::NoCount || files == CountRead::NoCount ? CountRead::NoCount
-                                                                      : std::max(bytes, files);
+    const DecimalCount bytes = DecimalCount::Read(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes);
+    const DecimalCount files = DecimalCount::Read(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    for (const DecimalCount &count : {bytes, files})
+        if (count.verdict == DecimalCount::Verdict::NoNumber)
+            return count.verdict;
+    return bytes.taken() ? files.verdict : bytes.verdict;
 }
 
 // The look of a status icon's cell, as the queue gives it.
@@ -368,8 +350,9 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
-        if (const CountRead counts = CountsRead(fields, columns.files); counts != CountRead::Taken) {
-            const bool noCount = counts == CountRead::NoCount;
+        if (const DecimalCount::Verdict counts = CountsRead(fields, columns.files);
+            counts != DecimalCount::Verdict::Taken) {
+            const bool noCount = counts == DecimalCount::Verdict::NoNumber;
             if ((noCount ? read.unreadRows : read.outOfRangeRows)++ == 0)
                 (noCount ? read.firstUnreadLine : read.firstOutOfRangeLine) = lineNumber;
             continue;

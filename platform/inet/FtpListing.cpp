@@ -1,6 +1,8 @@
 #include "platform/inet/FtpListing.h"
 
-#include <algorithm>
+#include "core/helpers/DecimalCount.h"
+
+#include <limits>
 
 namespace qhs::inet {
 
@@ -41,13 +43,11 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         return false;
     }
     // A size that is no count of bytes (a negative one, a sign) is no size: the entry is left out.
-    const bool digits = !fields[4].isEmpty() && std::all_of(fields[4].cbegin(), fields[4].cend(),
-                                                            [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits) {
+    const DecimalCount size =
+        DecimalCount::Read(QByteArrayView(fields[4]), 0, std::numeric_limits<qint64>::max());
+    if (size.verdict == DecimalCount::Verdict::NoNumber) {
         return false;
     }
-    bool ok = false;
-    const qint64 size = fields[4].toLongLong(&ok);
     entry.isDirectory = mode[0] == 'd';
     entry.isLink = mode[0] == 'l';
     if (entry.isLink) {
@@ -57,7 +57,7 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         }
     }
     entry.name = name;
-    entry.size = ok ? size : -1;
+    entry.size = size.taken() ? size.value : -1;
     entry.sizeText = fields[4];
     entry.dateText = fields[5] + ' ' + fields[6] + ' ' + fields[7];
     entry.line = line;

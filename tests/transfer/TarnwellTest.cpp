@@ -423,7 +423,7 @@ TEST_F(TarnwellTest, CallsWithoutAWorkerFail)
 
 // A call's numbers are whole numbers: a double where the interface declares an integer, which
 // drops the last digits of a large count, is refused with the call, as is a text that is no number
-// and a row beyond 16 bits.
+// (a sign included), one past 64 bits and a row beyond 16 bits.
 TEST_F(TarnwellTest, ACallsNumbersAreWholeNumbers)
 {
     qhs::tarnwell::cTarnwell tarnwell;
@@ -434,6 +434,9 @@ TEST_F(TarnwellTest, ACallsNumbersAreWholeNumbers)
         {source, target, qint64(413600), 1, 1, QVariantList{413600.0}},
         {source, target, qint64(413600), 1, 1, QVariantList{qint64(413600)}, 300.0},
         {source, target, QStringLiteral("12ab"), 1, 1},
+        {source, target, QStringLiteral("+413600"), 1, 1},
+        {source, target, QStringLiteral("99999999999999999999"), 1, 1},
+        {source, target, qint64(413600), 1, 1, QVariantList{QStringLiteral("99999999999999999999")}},
         {source, target, qint64(413600), 1, 70000},
     };
     for (const QVariantList &args : refused)

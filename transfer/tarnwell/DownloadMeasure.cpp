@@ -18,23 +18,9 @@ qint64 measuring(qint64 size)
 
 } // namespace
 
-qint64 DownloadMeasure::ByteCount(QStringView text)
+DecimalCount DownloadMeasure::SizeAnswer(QStringView text)
 {
-    if (text.isEmpty())
-        return -1;
-    qint64 value = 0;
-    bool beyond = false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        const int digit = c.unicode() - u'0';
-        // Checked before each step: the count never overflows, however many digits come.
-        if (beyond || value > (kMostBytes - digit) / 10)
-            beyond = true;
-        else
-            value = value * 10 + digit;
-    }
-    return beyond ? kOutOfRange : value;
+    return DecimalCount::Read(text, 0, kMostBytes);
 }
 
 QString DownloadMeasure::RowOutOfRange(qint64 rowBytes, const QList<qint64> &rowSlices, qint64 rowEvent)
@@ -68,8 +54,9 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
         if (entry.isDirectory || entry.isLink)
             continue;
-        // Past what 64 bits count is past the range as much as a SIZE answer is.
-        if (entry.size < 0 || entry.size > kMostBytes) {
+        // Read as a SIZE answer is: past the range, past 64 bits or not, refuses the job alike.
+        const DecimalCount size = DecimalCount::Read(QByteArrayView(entry.sizeText), 0, kMostBytes);
+        if (!size.taken()) {
             const qsizetype part = m_names.indexOf(entry.name);
             if (part >= 0 && m_outOfRangePart < 0) {
                 m_outOfRangePart = int(part);
@@ -83,7 +70,7 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
             m_listed.remove(entry.name);
             continue;
         }
-        m_listed.insert(entry.name, entry.size);
+        m_listed.insert(entry.name, size.value);
     }
 }
 
@@ -91,12 +78,12 @@ void DownloadMeasure::takeSizeAnswers(const QStringList &answers)
 {
     m_sizeAnswers.clear();
     for (const QString &answer : answers) {
-        const qint64 size = ByteCount(answer);
-        if (size == kOutOfRange && m_outOfRangePart < 0) {
+        const DecimalCount size = SizeAnswer(answer);
+        if (size.outOfRange() && m_outOfRangePart < 0) {
             m_outOfRangePart = int(m_sizeAnswers.size());
             m_outOfRangeNumber = answer;
         }
-        m_sizeAnswers.append(size < 0 ? -1 : size);
+        m_sizeAnswers.append(size.taken() ? size.value : -1);
     }
 }
 
