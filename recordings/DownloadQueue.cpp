@@ -2,6 +2,8 @@
 #include "platform/component/ReleaseClient.h"
 
 #include "core/errors/ErrorPattern.h"
+#include "core/errors/RunTimeError.h"
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/SaveDialogTexts.h"
 #include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
@@ -28,7 +30,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
-#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,9 +42,24 @@ QString text(qint16 number)
     return mdLanguage::LoadLanguageString(number);
 }
 
+// A row's size in bytes as its cell holds it: the double the queue set, or the digits a queue file
+// gave (checked when it was read).
 qint64 ByteCount(const QVariant &cell)
 {
-    return qint64(std::llround(CellNumber(cell)));
+    const DecimalCount count = DecimalCount::ReadValue(cell, 0, DecimalCount::kMostExactDouble, true);
+    if (!count.taken())
+        throw RunTimeError(ErrOverflow,
+                           QStringLiteral("No size in bytes from 0 to 2^53: ") + cell.toString());
+    return count.value;
+}
+
+// The recordings list's total of a recording. One the listing could not sum (past 64 bits), or past
+// what the row's cell holds, is no floor: the row's listed sizes measure the recording, and refuse a
+// size no recording can have.
+qint64 ListedTotal(const QVariant &cell)
+{
+    const DecimalCount count = DecimalCount::ReadValue(cell, 0, DecimalCount::kMostExactDouble, false);
+    return count.taken() ? count.value : 0;
 }
 
 bool IsAction(const QVariant &cell, int action)
@@ -164,7 +180,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
                          ProposedFileName(grdMovies.CellValue(row, NameColumn()).toString()),
                          grdMovies.CellValue(row, SizeColumn()).toString(),
                          grdMovies.CellValue(row, MovieColumn::Reference).toString(),
-                         ByteCount(grdMovies.CellValue(row, MovieColumn::SizePlain)),
+                         ListedTotal(grdMovies.CellValue(row, MovieColumn::SizePlain)),
                          grdMovies.CellValue(row, MovieColumn::PartSizes).toString()};
     };
 

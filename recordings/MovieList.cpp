@@ -1,6 +1,7 @@
 #include "recordings/MovieList.h"
 
 #include "core/helpers/ByteText.h"
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdUTC.h"
 #include "core/helpers/mdUTF8.h"
 
@@ -112,9 +113,9 @@ ServicesDocument ServicesByLine(const QString &text)
 
 bool ReadSize(const QString &text, qint64 &size)
 {
-    bool ok = false;
-    size = text.toLongLong(&ok);
-    return ok && size >= 0;
+    const DecimalCount count = DecimalCount::Read(text, 0, std::numeric_limits<qint64>::max());
+    size = count.value;
+    return count.taken();
 }
 
 // <object type="KIND" name="NAME" size="BYTES"/>: the name runs to the last `" size="`, so quotes

@@ -2,6 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/StoredFile.h"
@@ -30,7 +31,7 @@ const QLatin1StringView kSeparator("\\\\\\");
 const QByteArray kEscapedMark("\xEF\xBB\xBF");
 constexpr qsizetype kMaxCellBytes = kMaxQueueCellBytes;
 // The largest Bytes count taken: the queue holds it as a double, exact up to 2^53.
-constexpr qint64 kMostBytes = Q_INT64_C(9007199254740992);
+constexpr qint64 kMostBytes = DecimalCount::kMostExactDouble;
 
 // Bytes and Files count in plain ASCII digits, whatever the locale: the reader takes nothing else.
 QString CountText(const QVariant &value)
@@ -194,30 +195,18 @@ QString FittingStatus(QString text)
     return text;
 }
 
-// A count as the queue writes it: ASCII digits, from `least` to `most`. Read as an integer with its
-// range, never through a double: "1e3", "1.000" or "" are no count.
-bool ReadsAsCount(const QString &cell, qint64 least, qint64 most)
+// How a row's Bytes and Files count read, as the queue writes them (ASCII digits, never through a
+// double: "1e3", "1.000" or "" are no count): a floor for the recording (0: none) and at least the
+// recording itself. A row with no files would ask for no recording and judge the user's own file
+// at its destination. No number in either is worse than a number out of its range.
+DecimalCount::Verdict CountsRead(const QStringList &fields, int filesColumn)
 {
-    if (cell.isEmpty())
-        return false;
-    qint64 value = 0;
-    for (const QChar c : cell) {
-        if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > most)
-            return false;
-    }
-    return value >= least;
-}
-
-// Whether a row's Bytes and Files count are what the download needs: a floor for the recording
-// (0: none) and at least the recording itself. A row with no files would ask for no recording and
-// judge the user's own file at its destination.
-bool CountsRead(const QStringList &fields, int filesColumn)
-{
-    return ReadsAsCount(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes) &&
-           ReadsAsCount(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    const DecimalCount bytes = DecimalCount::Read(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes);
+    const DecimalCount files = DecimalCount::Read(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    for (const DecimalCount &count : {bytes, files})
+        if (count.verdict == DecimalCount::Verdict::NoNumber)
+            return count.verdict;
+    return bytes.taken() ? files.verdict : bytes.verdict;
 }
 
 // The look of a status icon's cell, as the queue gives it.
@@ -361,9 +350,11 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
         if (escaped)
             for (QString &field : fields)
                 field = UnescapeCell(field);
-        if (!CountsRead(fields, columns.files)) {
-            if (read.unreadRows++ == 0)
-                read.firstUnreadLine = lineNumber;
+        if (const DecimalCount::Verdict counts = CountsRead(fields, columns.files);
+            counts != DecimalCount::Verdict::Taken) {
+            const bool noCount = counts == DecimalCount::Verdict::NoNumber;
+            if ((noCount ? read.unreadRows : read.outOfRangeRows)++ == 0)
+                (noCount ? read.firstUnreadLine : read.firstOutOfRangeLine) = lineNumber;
             continue;
         }
         // What the window shows of the row is made here, so that taking the rows costs it little.
@@ -397,6 +388,9 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
         why.append(mdLanguage::LoadLanguageString(3900).arg(read.longRows).arg(read.firstLongLine));
     if (read.unreadRows > 0)
         why.append(mdLanguage::LoadLanguageString(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
+    if (read.outOfRangeRows > 0)
+        why.append(
+            mdLanguage::LoadLanguageString(4420).arg(read.outOfRangeRows).arg(read.firstOutOfRangeLine));
     switch (read.refusal) {
     case Refusal::Unreadable:
         error = mdLanguage::LoadLanguageString(1773) + file;

@@ -52,10 +52,12 @@ struct QueueFileRows
     std::vector<Row> rows;
     // The file held more rows than the queue takes: the first ones are taken.
     bool full = false;
-    // Rows left out for a cell longer than any (kMaxQueueCellBytes), and for a Bytes or Files
-    // count that is no number a queue row holds; the line of the first of each.
+    // Rows left out for a cell longer than any (kMaxQueueCellBytes), for a Bytes or Files count
+    // that is no whole number, and for one that is whole but out of its range; the line of the
+    // first of each.
     int longRows = 0, firstLongLine = 0;
     int unreadRows = 0, firstUnreadLine = 0;
+    int outOfRangeRows = 0, firstOutOfRangeLine = 0;
     // The rows as the grid takes them where they were made beside the read (MakeQueueRows); `rows`
     // may then be empty.
     ui::GridRows made;

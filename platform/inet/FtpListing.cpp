@@ -1,5 +1,9 @@
 #include "platform/inet/FtpListing.h"
 
+#include "core/helpers/DecimalCount.h"
+
+#include <limits>
+
 namespace qhs::inet {
 
 namespace {
@@ -39,10 +43,9 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         return false;
     }
     // A size that is no count of bytes (a negative one, a sign) is no size: the entry is left out.
-    const bool digit = !fields[4].isEmpty() && fields[4].at(0) >= '0' && fields[4].at(0) <= '9';
-    bool ok = false;
-    const qint64 size = fields[4].toLongLong(&ok);
-    if (!digit || !ok || size < 0) {
+    const DecimalCount size =
+        DecimalCount::Read(QByteArrayView(fields[4]), 0, std::numeric_limits<qint64>::max());
+    if (size.verdict == DecimalCount::Verdict::NoNumber) {
         return false;
     }
     entry.isDirectory = mode[0] == 'd';
@@ -54,7 +57,8 @@ bool parseUnixLine(const QByteArray &line, FtpEntry &entry)
         }
     }
     entry.name = name;
-    entry.size = size;
+    entry.size = size.taken() ? size.value : -1;
+    entry.sizeText = fields[4];
     entry.dateText = fields[5] + ' ' + fields[6] + ' ' + fields[7];
     entry.line = line;
     return !name.isEmpty();

@@ -1,6 +1,7 @@
 // Byte text, UTF-8, UTC, folder and identifier helpers.
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/LocalClock.h"
 #include "core/helpers/mdGUID.h"
 #include "core/helpers/mdUTC.h"
@@ -9,7 +10,9 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qhs;
 
@@ -203,4 +206,75 @@ TEST(mdFolder, FoldersFollowTheUserDirectories)
     EXPECT_EQ(mdFolder::GetSpecialFolderPath(0x1234), QString());
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CACHE_HOME");
+}
+
+// Every number from outside is read by one rule: decimal digits alone, within the reader's range,
+// as text or as bytes alike; one past the range, however many digits it has, is told apart from a
+// text that is no number. A double counts only where it holds a whole number exactly.
+TEST(DecimalCount, ReadsDigitsAloneWithinTheirRange)
+{
+    using V = DecimalCount::Verdict;
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *text;
+        qint64 least, most;
+        V verdict;
+        qint64 value;
+    } texts[] = {
+        {"0", 0, 10, V::Taken, 0},
+        {"007", 0, 10, V::Taken, 7},
+        {"413600", 0, kMost, V::Taken, 413600},
+        {"9223372036854775807", 0, kMost, V::Taken, kMost},
+        {"32767", 1, 32767, V::Taken, 32767},
+        {"9223372036854775808", 0, kMost, V::Above, 0},
+        {"99999999999999999999999", 0, qint64(1) << 44, V::Above, 0},
+        {"17592186044417", 0, qint64(1) << 44, V::Above, 0},
+        {"32768", 1, 32767, V::Above, 0},
+        {"11", 0, 5, V::Above, 0},
+        {"0", 1, 32767, V::Below, 0},
+        {"", 0, kMost, V::NoNumber, 0},
+        {" 1", 0, kMost, V::NoNumber, 0},
+        {"1 ", 0, kMost, V::NoNumber, 0},
+        {"+1", 0, kMost, V::NoNumber, 0},
+        {"-1", 0, kMost, V::NoNumber, 0},
+        {"1e3", 0, kMost, V::NoNumber, 0},
+        {"1.000", 0, kMost, V::NoNumber, 0},
+        {"99999999999999999999x", 0, kMost, V::NoNumber, 0},
+        {"\xD9\xA5", 0, kMost, V::NoNumber, 0},
+    };
+    for (const auto &c : texts) {
+        SCOPED_TRACE(c.text);
+        for (const DecimalCount &count : {DecimalCount::Read(QString::fromUtf8(c.text), c.least, c.most),
+                                          DecimalCount::Read(QByteArrayView(c.text), c.least, c.most)}) {
+            EXPECT_EQ(count.verdict, c.verdict);
+            if (c.verdict == V::Taken) {
+                EXPECT_EQ(count.value, c.value);
+            }
+        }
+    }
+    const struct
+    {
+        double number;
+        V verdict;
+    } doubles[] = {
+        {319600.0, V::Taken},
+        {9007199254740992.0, V::Taken},
+        {0.5, V::Fraction},
+        {std::nan(""), V::NotANumber},
+        {-std::numeric_limits<double>::infinity(), V::Infinite},
+        {-1.0, V::Below},
+        {9007199254740994.0, V::Inexact},
+    };
+    for (const auto &c : doubles) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(DecimalCount::ReadDouble(c.number, 0, kMost).verdict, c.verdict);
+        EXPECT_EQ(DecimalCount::ReadValue(c.number, 0, kMost, true).verdict, c.verdict);
+        // Where only integers are meant, a double is no number of them.
+        EXPECT_EQ(DecimalCount::ReadValue(c.number, 0, kMost, false).verdict, V::NoNumber);
+    }
+    EXPECT_EQ(DecimalCount::ReadDouble(319600.0, 0, kMost).value, 319600);
+    EXPECT_EQ(DecimalCount::ReadValue(QVariant(quint64(1) << 63), 0, kMost, false).verdict, V::Above);
+    EXPECT_EQ(DecimalCount::ReadValue(QVariant(qint64(-2)), -2, kMost, false).value, -2);
+    EXPECT_EQ(DecimalCount::ReadValue(QStringLiteral("413600"), 0, kMost, false).value, 413600);
 }

@@ -786,7 +786,8 @@ TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
          }},
         {"rows with no file or no floor", line("0", "0") + line("", "") + line("1e3", "1.000"),
          [](const QString &path) {
-             return text(4112) + path + QLatin1Char('\n') + text(4071).arg(3).arg(1);
+             return text(4112) + path + QLatin1Char('\n') + text(4071).arg(2).arg(2) + QLatin1Char('\n') +
+                    text(4420).arg(1).arg(1);
          }},
     };
     add(QStringLiteral("Queued"), 10);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qhs::recordings;
@@ -417,40 +418,47 @@ TEST_F(QueueFileTest, ARowWithACellLongerThanAQueueFileHoldsIsNotWritten)
 // earlier builds read as ever.
 TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
 {
+    enum Read { Taken, NoNumber, OutOfRange };
     const struct
     {
         const char *name;
         QByteArray files, bytes;
-        bool taken;
+        Read read;
     } cases[] = {
-        {"as written", "2", "5368709120", true},
-        {"no floor, one file", "1", "0", true},
-        {"the most of each", "32767", "9007199254740992", true},
-        {"Files count empty", "", "413600", false},
-        {"Files count 0", "0", "413600", false},
-        {"Files count 1e3", "1e3", "413600", false},
-        {"Files count 1.0", "1.0", "413600", false},
-        {"Files count x", "x", "413600", false},
-        {"Files count past the queue's", "40000", "413600", false},
-        {"Bytes empty", "2", "", false},
-        {"Bytes a blank", "2", " ", false},
-        {"Bytes 1e3", "2", "1e3", false},
-        {"Bytes 1.000", "2", "1.000", false},
-        {"Bytes 1,5", "2", "1,5", false},
-        {"Bytes 12ab", "2", "12ab", false},
-        {"Bytes below 0", "2", "-1", false},
-        {"Bytes with a sign", "2", "+1", false},
-        {"Bytes 2^53 + 1", "2", "9007199254740993", false},
-        {"Bytes past 64 bits", "2", "99999999999999999999999", false},
-        {"Bytes in other digits", "2", "\xD9\xA5", false},
+        {"as written", "2", "5368709120", Taken},
+        {"no floor, one file", "1", "0", Taken},
+        {"the most of each", "32767", "9007199254740992", Taken},
+        {"Files count empty", "", "413600", NoNumber},
+        {"Files count 0", "0", "413600", OutOfRange},
+        {"Files count 1e3", "1e3", "413600", NoNumber},
+        {"Files count 1.0", "1.0", "413600", NoNumber},
+        {"Files count x", "x", "413600", NoNumber},
+        {"Files count past the queue's", "40000", "413600", OutOfRange},
+        {"Files count 32768", "32768", "413600", OutOfRange},
+        {"Bytes empty", "2", "", NoNumber},
+        {"Bytes a blank", "2", " ", NoNumber},
+        {"Bytes 1e3", "2", "1e3", NoNumber},
+        {"Bytes 1.000", "2", "1.000", NoNumber},
+        {"Bytes 1,5", "2", "1,5", NoNumber},
+        {"Bytes 12ab", "2", "12ab", NoNumber},
+        {"Bytes below 0", "2", "-1", NoNumber},
+        {"Bytes with a sign", "2", "+1", NoNumber},
+        {"Bytes 2^53 + 1", "2", "9007199254740993", OutOfRange},
+        {"Bytes past 64 bits", "2", "99999999999999999999999", OutOfRange},
+        {"Bytes in other digits", "2", "\xD9\xA5", NoNumber},
+        {"Files count 0, Bytes no number", "0", "1e3", NoNumber},
     };
     QByteArray content;
     QStringList expected;
     for (const auto &c : cases) {
         content += queueLine("a.ts", "/home/u/a.ts", c.files, c.bytes);
-        if (c.taken)
+        if (c.read == Taken)
             expected.append(QString::fromLatin1(c.bytes));
     }
+    const auto count = [&cases](Read read) {
+        return int(std::count_if(std::begin(cases), std::end(cases),
+                                 [read](const auto &c) { return c.read == read; }));
+    };
     // Read alike in a locale with a decimal comma and in one with a decimal point.
     for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
         QLocale::setDefault(locale);
@@ -459,7 +467,8 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
                 (locale.name() + (mark.isEmpty() ? " without the mark" : " with the mark")).toStdString());
             Grid loaded;
             EXPECT_FALSE(load(loaded, writeFile(QStringLiteral("numbers.que"), mark + content)));
-            EXPECT_EQ(error, recordingstest::text(4071).arg(int(std::size(cases)) - 3).arg(4));
+            EXPECT_EQ(error, recordingstest::text(4071).arg(count(NoNumber)).arg(4) + QLatin1Char('\n') +
+                                 recordingstest::text(4420).arg(count(OutOfRange)).arg(5));
             QStringList taken;
             for (int r = 1; r <= loaded.Rows(); ++r)
                 taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());

@@ -264,6 +264,46 @@ TEST(RawFtpEngineSession, ALoginWithoutAnAnswerIsNoRefusal)
     }
 }
 
+// A receiver that serves no further session answers the login with 421, to USER or to PASS, and
+// may close at once: the text says it is busy, not that the user name or password is wrong.
+TEST(RawFtpEngineSession, ALoginTurnedAwayWith421SaysTheReceiverIsBusy)
+{
+    const struct
+    {
+        const char *name;
+        bool atPass;
+        bool closes;
+    } cases[] = {{"421 to USER", false, false},
+                 {"421 to USER, then closed", false, true},
+                 {"421 to PASS, then closed", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer([&c](ScriptedPeer &p) {
+            p.send("220 ready\r\n");
+            p.command();
+            if (c.atPass) {
+                p.send("331 password please\r\n");
+                p.command();
+            }
+            p.send("421 Too many users, try again later\r\n");
+            if (c.closes)
+                return;
+            while (!p.command().isEmpty()) {
+            }
+        });
+        TestEngine engine;
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(peer.port());
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = QStringLiteral("dreambox");
+        EXPECT_FALSE(engine.SockConnect());
+        EXPECT_EQ(engine.messages,
+                  (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
+        EXPECT_FALSE(engine.sockCmd.isConnected());
+        peer.finish();
+    }
+}
+
 TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)
 {
     TestEngine engine;

@@ -61,8 +61,19 @@ struct Served
 };
 
 // How the receiver answers LIST: as the daemon does, or refused, never answered, with its data
-// connection held open, or in a shape that gives no size to trust.
-enum class Listing { AsListed, Refused, Unanswered, HeldOpen, Halved, TwoBlanks, NoGroup, Negative, Twice };
+// connection held open, in a shape that gives no size to trust, or with every size 2^63 (huge).
+enum class Listing {
+    AsListed,
+    Refused,
+    Unanswered,
+    HeldOpen,
+    Halved,
+    TwoBlanks,
+    NoGroup,
+    Negative,
+    Twice,
+    Huge
+};
 
 // The receiver's LIST answer for `folder`, in the daemon's "ls -l" form (or the odd shape asked
 // for), with the entries that are no plain files of the recording around them.
@@ -79,8 +90,10 @@ QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &fold
         qint64 size = file->listed < 0 ? file->content.size() : file->listed;
         const QByteArray name = file.key().mid(slash + 1);
         const auto line = [&](qint64 bytes, const QByteArray &group, const QByteArray &gap) {
-            return "-rw-r--r--    1 root     " + group + QByteArray::number(bytes).rightJustified(9, ' ') +
-                   " Dec 15 18:00" + gap + name + "\r\n";
+            const QByteArray number =
+                shape == Listing::Huge ? QByteArray("9223372036854775808") : QByteArray::number(bytes);
+            return "-rw-r--r--    1 root     " + group + number.rightJustified(9, ' ') + " Dec 15 18:00" +
+                   gap + name + "\r\n";
         };
         if (shape == Listing::Halved)
             size /= 2;
@@ -541,8 +554,8 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerEachSliceIsHeldToItsListedSize)
 }
 
 // A size no recording can have, given by the call, SIZE or the listing, measures nothing: the job is
-// refused before any file of the user's is touched, the reason names the size, and no total of it is
-// shown.
+// refused before any file of the user's is touched, the reason names the size as written, and no
+// total of it is shown. A listed size past 64 bits is refused as a SIZE answer past them is.
 TEST_F(TarnwellServerTest, ASizeNoRecordingCanHaveRefusesTheJob)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -601,6 +614,13 @@ TEST_F(TarnwellServerTest, ASizeNoRecordingCanHaveRefusesTheJob)
          kLargest,
          Listing::AsListed,
          text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("9223372036854775807"))},
+        {"listed with 2^63",
+         0,
+         {},
+         refused,
+         -1,
+         Listing::Huge,
+         text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("9223372036854775808"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,9 +680,10 @@ TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
 }
 
 // Once the recording is in place, the row says what is known of its size: that it grew on the
-// receiver (its last slice brought more than its measure, or the receiver measured it larger than
-// the row says), and that its size could not be checked where a slice was measured by nothing (a cut
-// there, made up for by a later slice, looks whole). A row's small figure alone is no growth.
+// receiver (its last slice brought more than its measure, or the receiver measures a slice larger
+// than the listing the row carries), and that its size could not be checked where a slice was
+// measured by nothing (a cut there, made up for by a later slice, looks whole). A row's small figure
+// alone is no growth, whatever SIZE answers.
 TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlace)
 {
     const QByteArray copy = pattern(1000, 'u');
@@ -689,7 +710,15 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
          false,
          Listing::Refused,
          {grew}},
-        {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {grew}},
+        {"SIZE larger than the row's Bytes", {1500}, {-1}, 1000, {}, true, Listing::Refused, {}},
+        {"SIZE larger than the row's listed size",
+         {1500},
+         {-1},
+         1000,
+         {qint64(1000)},
+         true,
+         Listing::Refused,
+         {grew}},
         {"a row's small figure, nothing measured",
          {1500},
          {-1},
@@ -1127,7 +1156,7 @@ TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeA
 // A receiver that serves one session at a time may still hold the one whose listing came late and
 // greet no new login: each login after it waits a bound of its own, not the control connection's
 // minute, and a second one is tried. A row that gets none says first that the listing was late, then
-// why the login failed.
+// why the login failed, and never that the download goes on.
 TEST_F(TarnwellServerTest, TheLoginAfterALateListingIsBoundedAndTriedOnceMore)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -1163,6 +1192,13 @@ TEST_F(TarnwellServerTest, TheLoginAfterALateListingIsBoundedAndTriedOnceMore)
         EXPECT_LT(took, testsupport::WaitMs);
         EXPECT_EQ(sessions.load(), 3);
         EXPECT_EQ(events.last().args[4].toBool(), !secondGreeted);
+        // That the download goes on without the listing is said only once it does.
+        QStringList messages;
+        for (const Event &e : events)
+            if (e.name == QLatin1String("Message"))
+                messages.append(e.args[0].toString());
+        EXPECT_EQ(messages.contains(text(3144)), secondGreeted)
+            << messages.join(QLatin1Char('|')).toStdString();
         if (secondGreeted) {
             EXPECT_EQ(readAll(destination()), first);
         } else {

@@ -13,8 +13,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace transfertest;
@@ -55,19 +57,19 @@ protected:
 
     // Runs one job and returns every event up to Fertig. onEvent may act on the object.
     QList<Event> download(ComponentObject &object, const FtpPeer &server, const QString &password,
-                          const QString &source, qint64 bytes, int count, int row = 7,
+                          const QString &source, const QVariant &bytes, int count, int row = 7,
                           const std::function<void(const Event &)> &onEvent = {})
     {
         return download(object, server.port(), password, source, bytes, count, row, onEvent);
     }
     QList<Event> download(ComponentObject &object, quint16 port, const QString &password,
-                          const QString &source, qint64 bytes, int count, int row = 7,
+                          const QString &source, const QVariant &bytes, int count, int row = 7,
                           const std::function<void(const Event &)> &onEvent = {})
     {
         return downloadTo(object, port, password, source, destination(), bytes, count, row, onEvent);
     }
     QList<Event> downloadTo(ComponentObject &object, quint16 port, const QString &password,
-                            const QString &source, const QString &target, qint64 bytes, int count,
+                            const QString &source, const QString &target, const QVariant &bytes, int count,
                             int row = 7, const std::function<void(const Event &)> &onEvent = {})
     {
         QList<Event> events;
@@ -419,8 +421,9 @@ TEST_F(TarnwellTest, CallsWithoutAWorkerFail)
     EXPECT_EQ(tarnwell.call(QStringLiteral("GetCurrentRow"), {}).toInt(), 12);
 }
 
-// A call's numbers are whole numbers: a double, which drops the last digits of a large count, is
-// refused with the call, as is a text that is no number and a row beyond 16 bits.
+// A call's numbers are whole numbers: a double where the interface declares an integer, which
+// drops the last digits of a large count, is refused with the call, as is a text that is no number
+// (a sign included), one past 64 bits and a row beyond 16 bits.
 TEST_F(TarnwellTest, ACallsNumbersAreWholeNumbers)
 {
     qhs::tarnwell::cTarnwell tarnwell;
@@ -428,15 +431,72 @@ TEST_F(TarnwellTest, ACallsNumbersAreWholeNumbers)
     const QString source = QStringLiteral("/hdd/movie/x.ts");
     const QString target = destination();
     const QVariantList refused[] = {
-        {source, target, 413600.0, 1, 1},
         {source, target, qint64(413600), 1, 1, QVariantList{413600.0}},
         {source, target, qint64(413600), 1, 1, QVariantList{qint64(413600)}, 300.0},
         {source, target, QStringLiteral("12ab"), 1, 1},
+        {source, target, QStringLiteral("+413600"), 1, 1},
+        {source, target, QStringLiteral("99999999999999999999"), 1, 1},
+        {source, target, qint64(413600), 1, 1, QVariantList{QStringLiteral("99999999999999999999")}},
         {source, target, qint64(413600), 1, 70000},
     };
     for (const QVariantList &args : refused)
         EXPECT_THROW(tarnwell.call(QStringLiteral("DownLoadFile"), args), qhs::component::ComponentError)
             << args.value(2).toString().toStdString();
+}
+
+// aBytes is a double in the call's interface: one that holds a whole number from 0 to 2^53 is taken
+// as that number, through the server program's channel as well; any other is refused, saying why.
+TEST_F(TarnwellTest, ADoubleByteCountIsTakenWhereItHoldsAWholeNumber)
+{
+    {
+        qhs::component::setProgramFolder(testsupport::binDir());
+        FtpPeer server;
+        server.put(QStringLiteral("/hdd/movie/x.ts"), pattern(319600, 'p'));
+        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+        const QList<Event> events = download(*object, server, QStringLiteral("dreambox"),
+                                             QStringLiteral("/hdd/movie/x.ts"), 319600.0, 1);
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_FALSE(events.last().args[4].toBool());
+        using qhs::transfer::RawFtpEngine;
+        EXPECT_TRUE(
+            events.last().args[1].toString().endsWith(text(472) + RawFtpEngine::FormatByteSize(319600)))
+            << events.last().args[1].toString().toStdString();
+        EXPECT_EQ(readAll(destination()), pattern(319600, 'p'));
+    }
+    qhs::tarnwell::cTarnwell tarnwell;
+    tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 16000});
+    const struct
+    {
+        double bytes;
+        const char *why; // empty: taken
+    } cases[] = {
+        {0.0, ""},
+        {9007199254740992.0, ""},
+        {319600.5, "is a fraction"},
+        {std::nan(""), "is not a number"},
+        {std::numeric_limits<double>::infinity(), "is infinite"},
+        {-std::numeric_limits<double>::infinity(), "is infinite"},
+        {-1.0, "is negative"},
+        {9007199254740994.0, "is past 2^53"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), c.bytes, 1, 1};
+        if (*c.why == 0) {
+            EXPECT_NO_THROW(tarnwell.call(QStringLiteral("DownLoadFile"), args));
+            tarnwell.call(QStringLiteral("Connect"), {QString(), QString(), QString(), QString(), 16000});
+            continue;
+        }
+        try {
+            tarnwell.call(QStringLiteral("DownLoadFile"), args);
+            ADD_FAILURE() << "taken";
+        } catch (const qhs::component::ComponentError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("aBytes: ")) &&
+                        e.message().contains(QLatin1String(c.why)))
+                << e.what();
+        }
+    }
 }
 
 TEST_F(TarnwellTest, ServerProgramDownloadsAndReportsThroughTheChannel)

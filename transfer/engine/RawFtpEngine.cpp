@@ -239,10 +239,12 @@ bool RawFtpEngine::SockConnect()
     }
     if (!FtpLogin(aLogin, aPassword)) {
         // A reply that never came closed the connection already; a refusal leaves it open. No
-        // answer is no refusal: the user name and the password were never checked.
+        // answer is no refusal: the user name and the password were never checked. 421 turns the
+        // session away whatever the user name: the receiver serves no further one now.
+        const bool busy = m_lastReplyLine.startsWith(QLatin1String("421"));
         const bool refused = sockCmd.isConnected();
         sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-        emit Message(text(refused ? 2004 : 4280));
+        emit Message(text(busy ? 4421 : refused ? 2004 : 4280));
         return false;
     }
     return true;

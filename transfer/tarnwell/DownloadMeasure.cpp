@@ -18,23 +18,9 @@ qint64 measuring(qint64 size)
 
 } // namespace
 
-qint64 DownloadMeasure::ByteCount(QStringView text)
+DecimalCount DownloadMeasure::SizeAnswer(QStringView text)
 {
-    if (text.isEmpty())
-        return -1;
-    qint64 value = 0;
-    bool beyond = false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        const int digit = c.unicode() - u'0';
-        // Checked before each step: the count never overflows, however many digits come.
-        if (beyond || value > (kMostBytes - digit) / 10)
-            beyond = true;
-        else
-            value = value * 10 + digit;
-    }
-    return beyond ? kOutOfRange : value;
+    return DecimalCount::Read(text, 0, kMostBytes);
 }
 
 QString DownloadMeasure::RowOutOfRange(qint64 rowBytes, const QList<qint64> &rowSlices, qint64 rowEvent)
@@ -66,13 +52,15 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
     m_listed.clear();
     QSet<QByteArray> twice;
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
-        if (entry.isDirectory || entry.isLink || entry.size < 0)
+        if (entry.isDirectory || entry.isLink)
             continue;
-        if (entry.size > kMostBytes) {
+        // Read as a SIZE answer is: past the range, past 64 bits or not, refuses the job alike.
+        const DecimalCount size = DecimalCount::Read(QByteArrayView(entry.sizeText), 0, kMostBytes);
+        if (!size.taken()) {
             const qsizetype part = m_names.indexOf(entry.name);
             if (part >= 0 && m_outOfRangePart < 0) {
                 m_outOfRangePart = int(part);
-                m_outOfRangeNumber = QString::number(entry.size);
+                m_outOfRangeNumber = QString::fromLatin1(entry.sizeText);
             }
             continue;
         }
@@ -82,7 +70,7 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
             m_listed.remove(entry.name);
             continue;
         }
-        m_listed.insert(entry.name, entry.size);
+        m_listed.insert(entry.name, size.value);
     }
 }
 
@@ -90,12 +78,12 @@ void DownloadMeasure::takeSizeAnswers(const QStringList &answers)
 {
     m_sizeAnswers.clear();
     for (const QString &answer : answers) {
-        const qint64 size = ByteCount(answer);
-        if (size == kOutOfRange && m_outOfRangePart < 0) {
+        const DecimalCount size = SizeAnswer(answer);
+        if (size.outOfRange() && m_outOfRangePart < 0) {
             m_outOfRangePart = int(m_sizeAnswers.size());
             m_outOfRangeNumber = answer;
         }
-        m_sizeAnswers.append(size < 0 ? -1 : size);
+        m_sizeAnswers.append(size.taken() ? size.value : -1);
     }
 }
 
@@ -209,18 +197,18 @@ bool DownloadMeasure::grew() const
     if (lastSlice() < 1)
         return false;
     qint64 total = 0;
-    qint64 measured = 0; // by the receiver, while it measured every slice
+    // The receiver measures a slice larger now than the listing the row carries (its own answer
+    // when the list was read); a row's Bytes alone may just be small.
+    bool measuredLarger = false;
     for (int n = 1; n <= lastSlice(); ++n) {
         total += std::max<qint64>(m_received.value(n, -1), 0);
-        const qint64 size = receiverMeasure(n);
-        measured = size > 0 && measured >= 0 ? measured + size : -1;
+        const qint64 listed = measuring(m_rowSlices.value(n - 1, -1));
+        measuredLarger = measuredLarger || (listed > 0 && receiverMeasure(n) > listed);
     }
     if (total <= m_rowBytes)
         return false;
     const qint64 lastMeasure = partMeasure(lastSlice());
-    // A row without a size knows nothing the receiver's size could exceed.
-    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) ||
-           (m_rowBytes > 0 && measured > m_rowBytes);
+    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) || measuredLarger;
 }
 
 bool DownloadMeasure::unchecked() const

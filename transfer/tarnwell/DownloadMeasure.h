@@ -19,6 +19,8 @@
 // that measure was wrong and the slice counts as unmeasured. SIZE holds the event file to its size
 // too, but only a listed size lets it replace the user's. A size beyond what any recording can have
 // is a lie that no measure can rest on: it refuses the job.
+#include "core/helpers/DecimalCount.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -36,12 +38,8 @@ public:
     static constexpr qint64 kPacketBytes = 188;
     // No disk a receiver takes holds a file of 16 TiB: a larger size is no recording's.
     static constexpr qint64 kMostBytes = qint64(1) << 44;
-    // What ByteCount gives for digits that count more than kMostBytes.
-    static constexpr qint64 kOutOfRange = -3;
-
-    // A count of bytes as the receiver writes it: decimal digits and nothing else, read as an
-    // integer. -1 where the text is none, kOutOfRange where it counts more than kMostBytes.
-    static qint64 ByteCount(QStringView text);
+    // The receiver's answer to SIZE (the text after "213") as a count of bytes up to kMostBytes.
+    static DecimalCount SizeAnswer(QStringView text);
     // A size the row gives (its total, a slice's, the event file's) that no recording can have, as
     // text; empty where all of them can be.
     static QString RowOutOfRange(qint64 rowBytes, const QList<qint64> &rowSlices, qint64 rowEvent);
@@ -91,7 +89,8 @@ public:
     // in whole packets).
     bool recordingShort(Short &found) const;
     // The recording received is larger than the row's Bytes because it grew on the receiver: its last
-    // slice brought more than its measure, or the receiver measured it larger than the row says.
+    // slice brought more than its measure, or the receiver measures a slice larger than the listing
+    // the row carries. A row's Bytes below the receiver's size is no growth.
     bool grew() const;
     // A slice of the recording that nothing measured: a cut there, made up for by a later slice, looks
     // like a whole recording.

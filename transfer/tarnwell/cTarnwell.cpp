@@ -1,11 +1,10 @@
 #include "transfer/tarnwell/cTarnwell.h"
 
+#include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "transfer/tarnwell/formMain.h"
-
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -25,51 +24,46 @@ QString languageText(int number)
     }
 }
 
-// A whole number of a call: an integer, or a text of decimal digits. Never read through a double,
-// which drops the last digits of a large count; a number past 64 bits becomes the nearest 64-bit one,
-// out of every range that follows.
-qint64 toWhole(const QVariant &value, const char *name)
+// A whole number of a call from `least` to `most`: an integer, or a text of decimal digits; a double
+// only where the interface declares one (the recording's total), and one that holds a whole number.
+// Refused with what is wrong with it.
+qint64 toInteger(const QVariant &value, const char *name, qint64 least, qint64 most, bool doubles = false)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return qint64(qMin<qulonglong>(value.toULongLong(), std::numeric_limits<qint64>::max()));
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = value.toString();
-        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-        if (!whole.match(text).hasMatch())
-            break;
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (ok)
-            return number;
-        return text.startsWith(u'-') ? std::numeric_limits<qint64>::min()
-                                     : std::numeric_limits<qint64>::max();
-    }
-    default:
+    using Verdict = DecimalCount::Verdict;
+    const DecimalCount number = DecimalCount::ReadValue(value, least, most, doubles);
+    QString why;
+    switch (number.verdict) {
+    case Verdict::Taken:
+        return number.value;
+    case Verdict::NoNumber:
+        why = QStringLiteral("is no whole number");
+        break;
+    case Verdict::Below:
+        why = least == 0 ? QStringLiteral("is negative") : QStringLiteral("is below %1").arg(least);
+        break;
+    case Verdict::Above:
+        why = QStringLiteral("is past %1").arg(most);
+        break;
+    case Verdict::Fraction:
+        why = QStringLiteral("is a fraction, no whole number");
+        break;
+    case Verdict::NotANumber:
+        why = QStringLiteral("is not a number");
+        break;
+    case Verdict::Infinite:
+        why = QStringLiteral("is infinite");
+        break;
+    case Verdict::Inexact:
+        why = QStringLiteral("is past 2^53, where a double no longer holds every whole number");
         break;
     }
-    throw ComponentError(
-        QStringLiteral("%1: %2 is no whole number").arg(QLatin1String(name), value.toString()));
+    throw ComponentError(QStringLiteral("%1: %2 %3").arg(QLatin1String(name), value.toString(), why));
 }
 
-qint64 toInteger(const QVariant &value, const char *name, qint64 low, qint64 high)
+// A size of a call: its range is the job's to judge.
+qint64 toWhole(const QVariant &value, const char *name)
 {
-    const qint64 number = toWhole(value, name);
-    if (number < low || number > high)
-        throw ComponentError(
-            QStringLiteral("%1: %2 is no number in range").arg(QLatin1String(name), value.toString()));
-    return number;
+    return toInteger(value, name, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
 }
 
 qint16 toInt16(const QVariant &value, const char *name)
@@ -145,7 +139,8 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
         for (const QVariant &size : args.value(5).toList())
             partBytes.append(toWhole(size, "aPartBytes"));
         const qint64 eventBytes = args.size() > 6 ? toWhole(args[6], "aEventBytes") : formMain::kNotGiven;
-        DownLoadFile(args[0].toString(), args[1].toString(), toWhole(args[2], "aBytes"),
+        DownLoadFile(args[0].toString(), args[1].toString(),
+                     toInteger(args[2], "aBytes", 0, std::numeric_limits<qint64>::max(), true),
                      toInt16(args[3], "aCount"), toInt16(args[4], "iRow"), partBytes, eventBytes);
         return {};
     }

@@ -8,7 +8,8 @@
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
 // aEventBytes the listing's size of the event file (-1: not listed). Numbers come as integers (or
-// texts of digits), never as doubles; a size no recording can have refuses the job with its reason. Where the
+// texts of digits); aBytes, a double in the interface, also as a double that holds a whole number
+// from 0 to 2^53. A size no recording can have refuses the job with its reason. Where the
 // caller gives less, the job reads the folder's listing itself before the transfers; one not answered within
 // a few seconds ends its session, and the transfers go on on a new login (two tries of reloginTimeoutMs
 // each). SetFolderListing(aListing), called before DownLoadFile, hands it a listing of the folder read

@@ -153,8 +153,10 @@ bool formMain::EarlierRepliesHook()
     QStringList answers;
     const auto take = qScopeGuard([&] {
         m_sizeAnswers.clear();
-        for (const QString &answer : answers)
-            m_sizeAnswers.append(DownloadMeasure::ByteCount(answer));
+        for (const QString &answer : answers) {
+            const DecimalCount size = DownloadMeasure::SizeAnswer(answer);
+            m_sizeAnswers.append(size.taken() ? size.value : -1);
+        }
         m_measure->takeSizeAnswers(answers);
         m_partSize = m_measure->partMeasure(m_partInHand);
     });
@@ -203,8 +205,11 @@ bool formMain::readListing()
     }
     if (!ListingTimedOut())
         return true;
+    // That the download goes on without the listing is said once it can.
+    if (!relogin())
+        return false;
     emit Message(text(3144));
-    return relogin();
+    return true;
 }
 
 bool formMain::givenListingStands() const

@@ -2,6 +2,7 @@
 #include "platform/inet/FtpListing.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qhs::inet;
 
@@ -40,6 +41,21 @@ TEST(FtpListing, LinesWithoutATrustworthySizeAreLeftOut)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].name, QByteArray("good.ts"));
     EXPECT_EQ(entries[0].size, 413600);
+}
+
+// A size of digits past what 64 bits count is still a size: the entry stays, with size -1 and
+// the digits as listed, for its reader to refuse.
+TEST(FtpListing, ASizePast64BitsKeepsItsEntryWithItsDigits)
+{
+    const QByteArray listing =
+        "-rw-r--r--    1 root     root     9223372036854775808 Dec 15 18:00 big.ts\r\n"
+        "-rw-r--r--    1 root     root     9223372036854775807 Dec 15 18:00 most.ts\r\n";
+    const QList<FtpEntry> entries = ParseFtpListing(listing);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].name, QByteArray("big.ts"));
+    EXPECT_EQ(entries[0].size, -1);
+    EXPECT_EQ(entries[0].sizeText, QByteArray("9223372036854775808"));
+    EXPECT_EQ(entries[1].size, std::numeric_limits<qint64>::max());
 }
 
 TEST(FtpListing, WildCards)
