@@ -355,9 +355,9 @@ TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
 }
 
 // Once the recording is in place, the row says what is known of its size: that it grew on the
-// receiver (its last slice brought more than its measure, or the receiver measured it larger than
-// the row says), and that its size could not be checked where a slice was measured by nothing (a cut
-// there, made up for by a later slice, looks whole). A row's small figure alone is no growth.
+// receiver (the receiver's own answers measured it larger than it was listed before), and that its
+// size could not be checked where a slice was measured by nothing (a cut there, made up for by a later
+// slice, looks whole). A row's small figure alone is no growth.
 TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlace)
 {
     const QByteArray copy = pattern(1000, 'u');
@@ -376,6 +376,7 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
     };
     const Case cases[] = {
         {"measured by the listing", {413600, 40000}, {-1, -1}, 453600, {}, false, Listing::AsListed, {}},
+        // Past its measure, and no answer after its transfer says whether the receiver has more.
         {"the last slice grew past the row's sizes",
          {413600, 90000},
          {-1, -1},
@@ -383,8 +384,17 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
          {qint64(413600), qint64(40000)},
          false,
          Listing::Refused,
+         {unchecked}},
+        // The row's figure is no answer of the receiver's: nothing shows that anything grew.
+        {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {}},
+        {"SIZE larger than the size listed with the row",
+         {1500},
+         {-1},
+         1000,
+         {qint64(1000)},
+         true,
+         Listing::Refused,
          {grew}},
-        {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {grew}},
         {"a row's small figure, nothing measured",
          {1500},
          {-1},
