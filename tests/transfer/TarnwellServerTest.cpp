@@ -1,329 +1,11 @@
 // The download server program, out of process, against a receiver whose every answer the test
 // decides: parts cut short while the receiver still answers 226, and the part files when the client
 // releases the server or goes away while it downloads.
-#include "core/helpers/mdLanguage.h"
-#include "core/settings/LanguageId.h"
-#include "platform/component/ClassRegistry.h"
-#include "platform/component/ComponentObject.h"
-#include "platform/component/Wire.h"
-#include "tests/support/WaitFor.h"
-#include "tests/transfer/FtpPeer.h"
-#include "transfer/engine/RawFtpEngine.h"
-#include "transfer/tarnwell/cTarnwell.h"
+#include "tests/transfer/TarnwellFixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QMap>
-#include <QProcess>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <atomic>
-#include <gtest/gtest.h>
-#include <limits>
-#include <sys/stat.h>
-#include <thread>
-#include <utility>
-
-using namespace transfertest;
-using qhs::component::ComponentObject;
-using qhs::component::ComponentPtr;
+using namespace tarnwelltest;
 
 namespace {
-
-QString text(int number)
-{
-    return qhs::mdLanguage::LoadLanguageString(qint16(number));
-}
-
-// Why a recording that fell short of the row's total was not received.
-QString totalShort(qint64 received, qint64 total)
-{
-    using qhs::transfer::RawFtpEngine;
-    return text(4070).arg(RawFtpEngine::FormatByteSize(received) + text(472) +
-                          RawFtpEngine::FormatByteSize(total));
-}
-
-// A file the scripted receiver serves: its content, how much of it is sent before the data
-// connection is closed (with "226" all the same), whether the session is lost at its RETR, whether
-// the data connection stays open after the bytes sent until the client goes, the answer to SIZE
-// (empty: "213" and the content's size) and its size in the folder listing (-1: the content's).
-struct Served
-{
-    QByteArray content;
-    qsizetype sent = -1;
-    bool loseSessionAtRetr = false;
-    bool hold = false;
-    QByteArray sizeAnswer = {};
-    qint64 listed = -1;
-};
-
-// How the receiver answers LIST: as the daemon does, or refused, never answered, with its data
-// connection held open, in a shape that gives no size to trust, or with every size 2^63 (huge).
-enum class Listing {
-    AsListed,
-    Refused,
-    Unanswered,
-    HeldOpen,
-    Halved,
-    TwoBlanks,
-    NoGroup,
-    Negative,
-    Twice,
-    Huge
-};
-
-// The receiver's LIST answer for `folder`, in the daemon's "ls -l" form (or the odd shape asked
-// for), with the entries that are no plain files of the recording around them.
-QByteArray listing(const QMap<QByteArray, Served> &files, const QByteArray &folder,
-                   Listing shape = Listing::AsListed)
-{
-    QByteArray lines = "total 1234\r\n"
-                       "drwxr-xr-x    2 root     root          4096 Dec 15 18:00 .\r\n"
-                       "lrwxrwxrwx    1 root     root             9 Dec 15 18:00 x.ts.002 -> /dev/null\r\n";
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        const qsizetype slash = file.key().lastIndexOf('/');
-        if (file.key().left(slash) != folder)
-            continue;
-        qint64 size = file->listed < 0 ? file->content.size() : file->listed;
-        const QByteArray name = file.key().mid(slash + 1);
-        const auto line = [&](qint64 bytes, const QByteArray &group, const QByteArray &gap) {
-            const QByteArray number =
-                shape == Listing::Huge ? QByteArray("9223372036854775808") : QByteArray::number(bytes);
-            return "-rw-r--r--    1 root     " + group + number.rightJustified(9, ' ') + " Dec 15 18:00" +
-                   gap + name + "\r\n";
-        };
-        if (shape == Listing::Halved)
-            size /= 2;
-        if (shape == Listing::Negative)
-            size = -size;
-        lines += line(size, shape == Listing::NoGroup ? "" : "root     ",
-                      shape == Listing::TwoBlanks ? "  " : " ");
-        if (shape == Listing::Twice)
-            lines += line(size / 2, "root     ", " ");
-    }
-    return lines;
-}
-
-// When the receiver's replies to LIST come: at once, or late from a receiver that (a) answers NOOP
-// at once while LIST waits and sends the listing on the next data connection, (b) answers nothing
-// until LIST ends, (c) answers LIST's 226 after NOOP's 200.
-enum class ListingTiming { AtOnce, NoopAnsweredFirst, OneCommandAtATime, Late226AfterNoop };
-
-// How late a late LIST is: past any wait a job may spend on a listing.
-constexpr int kLateListingMs = 25000;
-
-// Waits `ms` while the client keeps the control connection; false as soon as it has closed it.
-bool clientStays(ScriptedPeer &peer, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ms) {
-        char c;
-        if (::recv(peer.socket(), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Answers as the receiver's FTP daemon does, for the files given by remote path, its LIST as
-// `shape` and `timing` say. With `sizesAfterPort`, it answers the first SIZE only once a PORT came
-// behind it (then all in order), as a client that waits for the SIZE answers before it sends PORT
-// never sees.
-std::atomic<int> listsAsked{0};
-
-void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files, Listing shape = Listing::AsListed,
-           ListingTiming timing = ListingTiming::AtOnce, bool sizesAfterPort = false)
-{
-    peer.send("220 ready\r\n");
-    QList<QByteArray> held;
-    QByteArray port;
-    // A listing that goes out on the next data connection, before what that connection carries.
-    QByteArray listingAhead;
-    int heldListing = -1;
-    const auto closeHeld = qScopeGuard([&] {
-        if (heldListing >= 0)
-            ::close(heldListing);
-    });
-    for (;;) {
-        const QByteArray line = held.isEmpty() ? peer.command() : held.takeFirst();
-        if (line.isEmpty())
-            return;
-        if (sizesAfterPort && line.toUpper().startsWith("SIZE ")) {
-            sizesAfterPort = false;
-            held.append(line);
-            do {
-                held.append(peer.command());
-                if (held.last().isEmpty())
-                    return;
-            } while (!held.last().toUpper().startsWith("PORT "));
-            continue;
-        }
-        const qsizetype space = line.indexOf(' ');
-        const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
-        const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
-        const auto file = files.constFind(argument);
-        const bool known = file != files.constEnd();
-        if (verb == "LIST")
-            ++listsAsked;
-        if (verb == "USER") {
-            peer.send("331 Password required\r\n");
-        } else if (verb == "PASS") {
-            peer.send("230 Logged in\r\n");
-        } else if (verb == "TYPE") {
-            peer.send("200 Type set to I\r\n");
-        } else if (verb == "NOOP") {
-            peer.send("200 NOOP ok\r\n");
-        } else if (verb == "PORT") {
-            port = argument;
-            peer.send("200 PORT command successful\r\n");
-        } else if (verb == "SIZE") {
-            const QByteArray answer = !known ? QByteArray("550 No such file")
-                                      : file->sizeAnswer.isEmpty()
-                                          ? "213 " + QByteArray::number(file->content.size())
-                                          : file->sizeAnswer;
-            peer.send(answer + "\r\n");
-        } else if (verb == "LIST" && shape == Listing::Unanswered) {
-            continue;
-        } else if (verb == "LIST" && shape == Listing::HeldOpen) {
-            peer.send("150 Here comes the directory listing\r\n");
-            heldListing = ScriptedPeer::connectData(port, "127.0.0.1");
-            const QByteArray lines = listing(files, argument);
-            ::send(heldListing, lines.constData(), size_t(lines.size()), MSG_NOSIGNAL);
-        } else if (verb == "LIST" && timing == ListingTiming::NoopAnsweredFirst) {
-            if (peer.command().toUpper() != "NOOP")
-                return;
-            peer.send("150 Here comes the directory listing\r\n200 NOOP ok\r\n");
-            listingAhead = listing(files, argument, shape);
-        } else if (verb == "LIST" && timing == ListingTiming::Late226AfterNoop) {
-            peer.send("150 Here comes the directory listing\r\n");
-            if (peer.command().toUpper() != "NOOP")
-                return;
-            peer.send("200 NOOP ok\r\n");
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
-            peer.send("226 Directory send OK\r\n");
-        } else if (verb == "LIST" && shape != Listing::Refused) {
-            if (timing == ListingTiming::OneCommandAtATime && !clientStays(peer, kLateListingMs))
-                return;
-            peer.send("150 Here comes the directory listing\r\n");
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
-            peer.send("226 Directory send OK\r\n");
-        } else if (verb == "RETR" && !known) {
-            peer.send("550 No such file\r\n");
-        } else if (verb == "RETR") {
-            if (file->loseSessionAtRetr)
-                return;
-            peer.send("150 Opening BINARY mode data connection\r\n");
-            const QByteArray data = std::exchange(listingAhead, {}) +
-                                    (file->sent < 0 ? file->content : file->content.left(file->sent));
-            if (file->hold) {
-                const int fd = ScriptedPeer::connectData(port, "127.0.0.1");
-                ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
-                peer.command(); // until the client is gone
-                ::close(fd);
-                return;
-            }
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", data);
-            peer.send("226 Transfer complete\r\n");
-        } else {
-            peer.send("500 Unknown command\r\n");
-        }
-    }
-}
-
-struct Event
-{
-    QString name;
-    QVariantList args;
-};
-
-class TarnwellServerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        qputenv("QHS_LANGUAGES_DIR", (testsupport::sourceDir() + QStringLiteral("/languages")).toLocal8Bit());
-        qhs::LanguageId = QStringLiteral("Resource.German");
-        qhs::component::setProgramFolder(testsupport::binDir());
-    }
-
-    QString destination() const { return folder.filePath(QStringLiteral("y.ts")); }
-    QString eventFile() const { return folder.filePath(QStringLiteral("y.eit")); }
-    QStringList partFiles() const
-    {
-        return QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
-    }
-    QVariantList connectArgs(quint16 port) const
-    {
-        return {QStringLiteral("127.0.0.1"), QStringLiteral("root"), QStringLiteral("dreambox"),
-                QString::number(port), 16000};
-    }
-    QVariantList downloadArgs(qint64 bytes, int count, const QVariantList &partBytes = {},
-                              const QVariant &eventBytes = {}) const
-    {
-        QVariantList args{QStringLiteral("/hdd/movie/x.ts"), destination(), bytes, count, 1};
-        if (!partBytes.isEmpty())
-            args.append(QVariant(partBytes));
-        if (eventBytes.isValid())
-            args.append(eventBytes);
-        return args;
-    }
-    void putCopies(const QByteArray &copy)
-    {
-        for (const QString &path : {destination(), eventFile()}) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(copy);
-        }
-    }
-
-    // Runs one job in the server program and returns its events up to Fertig. `earlierListing`: the
-    // folder's listing an earlier row of the queue read, handed to the job.
-    QList<Event> download(quint16 port, qint64 bytes, int count, const QVariantList &partBytes = {},
-                          const QVariant &eventBytes = {}, const QByteArray &earlierListing = {})
-    {
-        return run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), port, bytes, count,
-                   partBytes, eventBytes, earlierListing);
-    }
-    QList<Event> run(ComponentPtr object, quint16 port, qint64 bytes, int count,
-                     const QVariantList &partBytes = {}, const QVariant &eventBytes = {},
-                     const QByteArray &earlierListing = {})
-    {
-        QList<Event> events;
-        QEventLoop loop;
-        QObject::connect(object.get(), &ComponentObject::event, &loop,
-                         [&](const QString &name, const QVariantList &args) {
-                             events.append({name, args});
-                             if (name == QLatin1String("Fertig"))
-                                 loop.quit();
-                         });
-        QObject::connect(object.get(), &ComponentObject::failed, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        object->call(QStringLiteral("Connect"), connectArgs(port));
-        if (!earlierListing.isEmpty())
-            object->call(QStringLiteral("SetFolderListing"), {earlierListing});
-        object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes, eventBytes));
-        loop.exec();
-        return events;
-    }
-
-    // The text of the last event of that name.
-    static QString lastText(const QList<Event> &events, const QString &name)
-    {
-        QString found;
-        for (const Event &e : events)
-            if (e.name == name)
-                found = e.args[0].toString();
-        return found;
-    }
-
-    QTemporaryDir dataHome;
-    QTemporaryDir folder;
-};
 
 // Answers of a receiver that gives no number for SIZE.
 const QByteArray kNoSizeAnswers[] = {"500 Unknown command", "502 Command not implemented",
@@ -680,10 +362,9 @@ TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
 }
 
 // Once the recording is in place, the row says what is known of its size: that it grew on the
-// receiver (its last slice brought more than its measure, or the receiver measures a slice larger
-// than the listing the row carries), and that its size could not be checked where a slice was
-// measured by nothing (a cut there, made up for by a later slice, looks whole). A row's small figure
-// alone is no growth, whatever SIZE answers.
+// receiver (the receiver's own answers measured it larger than it was listed before), and that its
+// size could not be checked where a slice was measured by nothing (a cut there, made up for by a later
+// slice, looks whole). A row's small figure alone is no growth.
 TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlace)
 {
     const QByteArray copy = pattern(1000, 'u');
@@ -702,6 +383,7 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
     };
     const Case cases[] = {
         {"measured by the listing", {413600, 40000}, {-1, -1}, 453600, {}, false, Listing::AsListed, {}},
+        // Past its measure, and no answer after its transfer says whether the receiver has more.
         {"the last slice grew past the row's sizes",
          {413600, 90000},
          {-1, -1},
@@ -709,9 +391,10 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
          {qint64(413600), qint64(40000)},
          false,
          Listing::Refused,
-         {grew}},
-        {"SIZE larger than the row's Bytes", {1500}, {-1}, 1000, {}, true, Listing::Refused, {}},
-        {"SIZE larger than the row's listed size",
+         {unchecked}},
+        // The row's figure is no answer of the receiver's: nothing shows that anything grew.
+        {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {}},
+        {"SIZE larger than the size listed with the row",
          {1500},
          {-1},
          1000,

@@ -109,6 +109,38 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
     }
 }
 
+bool RawFtpEngine::ReplyFits(ReplyTo to, qint16 code)
+{
+    // Not understood, not implemented, closing, not logged in: any command may get these.
+    if (code == 421 || code == 500 || code == 501 || code == 502 || code == 530)
+        return true;
+    switch (to) {
+    case ReplyTo::Type:
+        return code == 200 || code == 504;
+    case ReplyTo::Port:
+        return code == 200;
+    case ReplyTo::Size:
+        return code == 213 || code == 550;
+    case ReplyTo::TransferStart:
+        return code == 125 || code == 150 || code == 425 || code == 450 || code == 550;
+    case ReplyTo::TransferEnd:
+        return code == 226 || code == 250 || code == 425 || code == 426 || code == 450 || code == 451 ||
+               code == 550 || code == 551 || code == 552;
+    }
+    return false;
+}
+
+qint16 RawFtpEngine::FtpGetResultTo(ReplyTo to, QString &strResult)
+{
+    const qint16 code = FtpGetResult(strResult);
+    if (code == 0 || ReplyFits(to, code))
+        return code;
+    m_outOfStep = true;
+    sockCmd.abort();
+    m_pending.clear();
+    return 0;
+}
+
 qint16 RawFtpEngine::giveUpReply(const QString &reason)
 {
     sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
@@ -207,6 +239,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     sockCmd.setTimeout(controlTimeoutMs);
     m_pending.clear();
     m_lossShown = false;
+    m_outOfStep = false;
     // A port opened ahead on an earlier session has no PORT on this one.
     if (std::exchange(m_portAhead, false))
         sockData.abort();
@@ -266,8 +299,8 @@ bool RawFtpEngine::FtpListen()
         return false;
     }
     QString reply;
-    const qint16 port = FtpGetResult(reply);
-    const qint16 type = port == 0 ? 0 : FtpGetResult(reply);
+    const qint16 port = FtpGetResultTo(ReplyTo::Port, reply);
+    const qint16 type = port == 0 ? 0 : FtpGetResultTo(ReplyTo::Type, reply);
     if (port != 200 || type != 200) {
         sockData.abort();
         return false;
@@ -311,7 +344,10 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         gboolFTPError = true;
         return false;
     }
-    m_lastRetrCode = FtpCommand(QStringLiteral("RETR ") + strRemoteFile);
+    QString started;
+    m_lastRetrCode = FtpSendCommands({QStringLiteral("RETR ") + strRemoteFile})
+                         ? FtpGetResultTo(ReplyTo::TransferStart, started)
+                         : qint16(0);
     if (m_lastRetrCode != 150 && m_lastRetrCode != 125) {
         sockData.abort();
         return false;
@@ -332,7 +368,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         sockData.abort();
         gboolFTPError = true;
         QString ignored;
-        FtpGetResult(ignored);
+        FtpGetResultTo(ReplyTo::TransferEnd, ignored);
         emit Message(text(2305));
         return false;
     }
@@ -447,10 +483,10 @@ RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char
 qint16 RawFtpEngine::transferReply(QString &reply)
 {
     if (!gBoolFTPCancel)
-        return FtpGetResult(reply);
+        return FtpGetResultTo(ReplyTo::TransferEnd, reply);
     // After a cancel the server gets a moment to answer; one that stalls loses the connection.
     sockCmd.setTimeout(kCancelReplyMs);
-    const qint16 code = FtpGetResult(reply);
+    const qint16 code = FtpGetResultTo(ReplyTo::TransferEnd, reply);
     sockCmd.setTimeout(controlTimeoutMs);
     if (code == 0)
         sockCmd.abort();
@@ -472,7 +508,7 @@ bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int wa
         return false;
     }
     QString reply;
-    const qint16 code = replyBefore(deadline, reply);
+    const qint16 code = replyBefore(deadline, ReplyTo::TransferStart, reply);
     bool whole = false;
     if (code == 150 || code == 125) {
         whole = acceptDataConnection(deadline) && readData(
@@ -488,7 +524,8 @@ bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int wa
     qint16 finalCode = code;
     if (code == 150 || code == 125) {
         // The final reply gets a moment even where the data came at the last moment.
-        finalCode = replyBefore(deadline.hasExpired() ? QDeadlineTimer(kCancelReplyMs) : deadline, reply);
+        finalCode = replyBefore(deadline.hasExpired() ? QDeadlineTimer(kCancelReplyMs) : deadline,
+                                ReplyTo::TransferEnd, reply);
     }
     if (finalCode == 0 && sockCmd.isConnected() && !m_stopWaits) {
         // The server is late with its answer: whatever it still says about the listing would be
@@ -502,12 +539,12 @@ bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int wa
     return false;
 }
 
-qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, QString &reply)
+qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply)
 {
     const int limit = sockCmd.timeout();
     sockCmd.setTimeout(int(qMax<qint64>(1, deadline.remainingTime())));
     m_keepOnTimeout = true;
-    const qint16 code = FtpGetResult(reply);
+    const qint16 code = FtpGetResultTo(to, reply);
     m_keepOnTimeout = false;
     sockCmd.setTimeout(limit);
     return code;

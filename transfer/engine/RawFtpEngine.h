@@ -71,6 +71,16 @@ public:
     static bool IsSafeCommand(const QString &strCommand);
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
+    // The command a reply answers, as far as the replies it may have tell them apart.
+    enum class ReplyTo { Type, Port, Size, TransferStart, TransferEnd };
+    // Whether a command of that kind can be answered with `code` (a refusal any command may get
+    // included).
+    static bool ReplyFits(ReplyTo to, qint16 code);
+    // The next reply, read as the answer to `to`. One that does not fit it is out of step (a reply
+    // doubled or lost on the way): every later reply would be paired with the wrong command, so the
+    // session ends there and 0 is returned (answeredOutOfStep).
+    qint16 FtpGetResultTo(ReplyTo to, QString &strResult);
+    bool answeredOutOfStep() const { return m_outOfStep; }
     bool FtpListen();
     // Opens the next data connection's port and sends its PORT and TYPE I without waiting for their
     // replies: the next FtpListen (a transfer's or a listing's) reads them and uses that port.
@@ -159,7 +169,7 @@ private:
     bool openDataPort();
     bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A reply that has to come before the deadline; 0 when it did not, the connection kept.
-    qint16 replyBefore(const QDeadlineTimer &deadline, QString &reply);
+    qint16 replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply);
     void updateProgress(qint64 dblByteToDownload);
     void formatProgress();
     void processMessagesDuringTransfer(bool now);
@@ -187,6 +197,8 @@ private:
     bool m_listingTimedOut = false;
     // FtpListenAhead sent a PORT whose replies are still to be read.
     bool m_portAhead = false;
+    // The session ended on a reply that did not fit its command.
+    bool m_outOfStep = false;
 };
 
 } // namespace qhs::transfer

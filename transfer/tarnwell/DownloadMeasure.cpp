@@ -38,7 +38,8 @@ QString DownloadMeasure::RowOutOfRange(qint64 rowBytes, const QList<qint64> &row
 
 DownloadMeasure::DownloadMeasure(QList<QByteArray> names, qint64 rowBytes, QList<qint64> rowSlices,
                                  qint64 rowEvent)
-    : m_names(std::move(names)), m_rowBytes(rowBytes), m_rowSlices(std::move(rowSlices)), m_rowEvent(rowEvent)
+    : m_names(std::move(names)), m_rowBytes(rowBytes), m_rowSlices(std::move(rowSlices)),
+      m_rowEvent(rowEvent), m_rowLastSlice(int(m_names.size()) - 1)
 {
 }
 
@@ -47,9 +48,9 @@ bool DownloadMeasure::rowListed() const
     return m_rowEvent != kNotGiven && m_rowSlices.size() >= m_names.size() - 1;
 }
 
-void DownloadMeasure::takeListing(const QByteArray &listing)
+QHash<QByteArray, qint64> DownloadMeasure::listedSizes(const QByteArray &listing)
 {
-    m_listed.clear();
+    QHash<QByteArray, qint64> sizes;
     QSet<QByteArray> twice;
     for (const qhs::inet::FtpEntry &entry : qhs::inet::ParseFtpListing(listing)) {
         if (entry.isDirectory || entry.isLink)
@@ -65,26 +66,52 @@ void DownloadMeasure::takeListing(const QByteArray &listing)
             continue;
         }
         // Which of two sizes is the file's own nobody can tell: neither measures it.
-        if (m_listed.contains(entry.name) || twice.contains(entry.name)) {
+        if (sizes.contains(entry.name) || twice.contains(entry.name)) {
             twice.insert(entry.name);
-            m_listed.remove(entry.name);
+            sizes.remove(entry.name);
             continue;
         }
-        m_listed.insert(entry.name, size.value);
+        sizes.insert(entry.name, size.value);
     }
+    return sizes;
+}
+
+void DownloadMeasure::takeListing(const QByteArray &listing)
+{
+    m_listed = listedSizes(listing);
+    m_hasListing = true;
+}
+
+void DownloadMeasure::takeEarlierListing(const QByteArray &listing)
+{
+    m_earlier = listedSizes(listing);
+    m_hasEarlier = true;
+}
+
+qint64 DownloadMeasure::sizeAnswer(int part, const QString &answer)
+{
+    const DecimalCount size = SizeAnswer(answer);
+    if (size.outOfRange() && m_outOfRangePart < 0) {
+        m_outOfRangePart = part;
+        m_outOfRangeNumber = answer;
+    }
+    return size.taken() ? size.value : -1;
 }
 
 void DownloadMeasure::takeSizeAnswers(const QStringList &answers)
 {
     m_sizeAnswers.clear();
-    for (const QString &answer : answers) {
-        const DecimalCount size = SizeAnswer(answer);
-        if (size.outOfRange() && m_outOfRangePart < 0) {
-            m_outOfRangePart = int(m_sizeAnswers.size());
-            m_outOfRangeNumber = answer;
-        }
-        m_sizeAnswers.append(size.taken() ? size.value : -1);
-    }
+    for (const QString &answer : answers)
+        m_sizeAnswers.append(sizeAnswer(int(m_sizeAnswers.size()), answer));
+}
+
+void DownloadMeasure::addSlice(const QByteArray &name, const QString &answer, bool answered)
+{
+    m_names.append(name);
+    while (m_sizeAnswers.size() < m_names.size() - 1)
+        m_sizeAnswers.append(-1);
+    m_sizeAnswers.append(sizeAnswer(lastSlice(), answer));
+    m_answeredPast = m_answeredPast || answered;
 }
 
 bool DownloadMeasure::outOfRange(int &part, QString &number) const
@@ -103,27 +130,50 @@ void DownloadMeasure::received(int n, qint64 bytes)
     m_received[n] = bytes;
 }
 
+bool DownloadMeasure::toMeasureAgain(int n) const
+{
+    return longer(n) && m_sizeAfter.value(n, -2) == -2;
+}
+
+void DownloadMeasure::takeSizeAfter(int n, const QString &answer)
+{
+    while (m_sizeAfter.size() <= n)
+        m_sizeAfter.append(-2);
+    m_sizeAfter[n] = sizeAnswer(n, answer);
+}
+
 qint64 DownloadMeasure::partMeasure(int n) const
 {
     const qint64 row = n == 0 ? m_rowEvent : m_rowSlices.value(n - 1, -1);
-    const qint64 listed = m_listed.value(m_names.value(n), -1);
-    return std::max({measuring(row), measuring(listed), measuring(m_sizeAnswers.value(n, -1))});
+    const QByteArray &name = m_names.value(n);
+    // The row's own answers measure it; an earlier row's listing only where they say nothing.
+    const qint64 own = std::max(measuring(m_listed.value(name, -1)), measuring(m_sizeAnswers.value(n, -1)));
+    const qint64 earlier = own > 0 ? -1 : measuring(m_earlier.value(name, -1));
+    return std::max({measuring(row), own, earlier});
 }
 
 bool DownloadMeasure::eventMeasured() const
 {
-    return measuring(m_rowEvent) > 0 || measuring(m_listed.value(m_names.value(0), -1)) > 0;
+    const QByteArray &name = m_names.value(0);
+    return measuring(m_rowEvent) > 0 || measuring(m_listed.value(name, -1)) > 0 ||
+           measuring(m_earlier.value(name, -1)) > 0;
+}
+
+bool DownloadMeasure::longer(int n) const
+{
+    const qint64 measure = partMeasure(n);
+    return n >= 1 && measure > 0 && m_received.value(n, -1) > measure;
+}
+
+qint64 DownloadMeasure::sliceMeasure(int n) const
+{
+    return longer(n) ? measuring(m_sizeAfter.value(n, -1)) : partMeasure(n);
 }
 
 bool DownloadMeasure::sliceMeasured(int n) const
 {
-    const qint64 measure = partMeasure(n);
+    const qint64 measure = sliceMeasure(n);
     return measure > 0 && (n == lastSlice() || m_received.value(n, -1) <= measure);
-}
-
-qint64 DownloadMeasure::receiverMeasure(int n) const
-{
-    return std::max(measuring(m_listed.value(m_names.value(n), -1)), measuring(m_sizeAnswers.value(n, -1)));
 }
 
 qint64 DownloadMeasure::shrunkTo(int n, qint64 got, qint64 measure) const
@@ -163,8 +213,9 @@ bool DownloadMeasure::recordingShort(Short &found) const
         longest = std::max(longest, got);
         if (n < lastSlice())
             before.append(got);
-        if (sliceMeasured(n) && got < partMeasure(n)) {
-            found = partShort(n);
+        if (sliceMeasured(n) && got < sliceMeasure(n)) {
+            // Measured again after its transfer: the receiver has more of it than came.
+            found = longer(n) ? Short{n, got, sliceMeasure(n), -1, true} : partShort(n);
             return true;
         }
     }
@@ -194,21 +245,27 @@ bool DownloadMeasure::recordingShort(Short &found) const
 
 bool DownloadMeasure::grew() const
 {
-    if (lastSlice() < 1)
+    // A slice that nothing measured may be cut short: nobody can say the file holds all of it.
+    if (lastSlice() < 1 || unchecked())
         return false;
-    qint64 total = 0;
-    // The receiver measures a slice larger now than the listing the row carries (its own answer
-    // when the list was read); a row's Bytes alone may just be small.
-    bool measuredLarger = false;
+    // The row was listed with fewer slices, or an earlier row's listing had fewer.
+    if (m_answeredPast && (m_rowSlices.size() >= m_rowLastSlice || m_hasEarlier))
+        return true;
     for (int n = 1; n <= lastSlice(); ++n) {
-        total += std::max<qint64>(m_received.value(n, -1), 0);
-        const qint64 listed = measuring(m_rowSlices.value(n - 1, -1));
-        measuredLarger = measuredLarger || (listed > 0 && receiverMeasure(n) > listed);
+        const qint64 got = m_received.value(n, -1);
+        const qint64 latest = sliceMeasure(n);
+        // The size read before the row ran; where the slice brought more than its measure, that.
+        qint64 earliest = longer(n) ? partMeasure(n) : -1;
+        if (earliest < 0) {
+            for (const qint64 size :
+                 {measuring(m_rowSlices.value(n - 1, -1)), measuring(m_earlier.value(m_names.value(n), -1))})
+                if (size > 0 && (earliest < 0 || size < earliest))
+                    earliest = size;
+        }
+        if (earliest > 0 && latest > earliest && got >= latest)
+            return true;
     }
-    if (total <= m_rowBytes)
-        return false;
-    const qint64 lastMeasure = partMeasure(lastSlice());
-    return (lastMeasure > 0 && m_received.value(lastSlice(), -1) > lastMeasure) || measuredLarger;
+    return false;
 }
 
 bool DownloadMeasure::unchecked() const

@@ -7,18 +7,21 @@
 //   the row came from      what measures a file                     what else holds
 //   the recordings list    the sizes listed with the row; SIZE      no folder listing is read
 //                          may raise them
-//   a queue file, a drag   the folder listing (given up after a     the row's Bytes is a floor for the
-//                          few seconds with the session it was      whole recording
-//                          asked on) and SIZE; the larger wins
+//   a queue file, a drag   the row's own answers: the folder        the row's Bytes is a floor for the
+//                          listing (given up after a few seconds    whole recording; a listing read for
+//                          with the session it was asked on) and    an earlier row fills in only what
+//                          SIZE; the larger wins                    the row's own answers leave open
 //   nothing answered       only the row's Bytes                     the slices have the firmware's shape;
 //                                                                   an unmeasured event file never
 //                                                                   replaces the user's
 //
-// A size of 0 measures nothing. A measured slice is judged by its measure alone, except a slice
-// before the last that brought more than its measure: nothing grows such a slice after the fact, so
-// that measure was wrong and the slice counts as unmeasured. SIZE holds the event file to its size
-// too, but only a listed size lets it replace the user's. A size beyond what any recording can have
-// is a lie that no measure can rest on: it refuses the job.
+// A size of 0 measures nothing. The slices are those the receiver has when the row runs: the row's
+// count is where they begin, and the receiver is asked for the next one after the last. A slice that
+// brought more than its measure is measured again after its transfer: that answer is its measure
+// then, and without one it counts as unmeasured. A slice before the last that brought more than even
+// that answer counts as unmeasured too: nothing grows such a slice after the fact. SIZE holds the
+// event file to its size too, but only a listed size lets it replace the user's. A size beyond what
+// any recording can have is a lie that no measure can rest on: it refuses the job.
 #include "core/helpers/DecimalCount.h"
 
 #include <QByteArray>
@@ -51,13 +54,26 @@ public:
 
     // The row carries what the folder listing would say: none is read.
     bool rowListed() const;
-    // The receiver's folder listing ("ls -l" form), once it came.
+    // The receiver's folder listing ("ls -l" form), once it came on the row's own session.
     void takeListing(const QByteArray &listing);
+    bool hasListing() const { return m_hasListing; }
+    // Whether the row's own listing names `name` as a plain file.
+    bool listed(const QByteArray &name) const { return m_listed.contains(name); }
+    // A listing of the folder read for an earlier row of the run.
+    void takeEarlierListing(const QByteArray &listing);
     // The receiver's answer to SIZE for each part, the event file first: the text after "213", empty
     // where it answered otherwise.
     void takeSizeAnswers(const QStringList &answers);
+    // A slice past the last one known, found on the receiver, with its SIZE answer (as above), and
+    // whether the receiver's answers showed it (not a RETR tried on the chance).
+    void addSlice(const QByteArray &name, const QString &sizeAnswer, bool answered);
     // The bytes part n brought.
     void received(int n, qint64 bytes);
+    // Whether slice n brought more than its measure and has not been measured again since.
+    bool toMeasureAgain(int n) const;
+    // The receiver's answer to SIZE for slice n after its transfer (as above).
+    void takeSizeAfter(int n, const QString &answer);
+    int slices() const { return lastSlice(); }
 
     // What part n has to reach by what is known now, -1 when nothing measures it.
     qint64 partMeasure(int n) const;
@@ -71,13 +87,15 @@ public:
     // A file or the whole recording that fell short: the part (0 the event file), or -1 for the whole
     // recording against the row's Bytes; what came and what it had to reach. `now` is the part's size
     // on the receiver where SIZE says it is now smaller than its measure and it brought all of that
-    // (the recording shrank since it was measured), else -1.
+    // (the recording shrank since it was measured), else -1. `later` is set where `expected` is the
+    // receiver's answer after the transfer: the recording is longer there than what came.
     struct Short
     {
         int part = -1;
         qint64 received = 0;
         qint64 expected = 0;
         qint64 now = -1;
+        bool later = false;
     };
     // Part n as it fell short of its measure.
     Short partShort(int n) const;
@@ -88,30 +106,45 @@ public:
     // (the size most slices before the last have; where none is shorter than that, the longest slice
     // in whole packets).
     bool recordingShort(Short &found) const;
-    // The recording received is larger than the row's Bytes because it grew on the receiver: its last
-    // slice brought more than its measure, or the receiver measures a slice larger than the listing
-    // the row carries. A row's Bytes below the receiver's size is no growth.
+    // The receiver's own answers show that the recording grew since it was first measured, and every
+    // slice reached the answer nearest to its transfer: a slice larger than a size read before the
+    // row ran (with the list or for an earlier row), or than its own measure where an answer after
+    // its transfer says so, or a slice past those the row was listed with.
     bool grew() const;
     // A slice of the recording that nothing measured: a cut there, made up for by a later slice, looks
     // like a whole recording.
     bool unchecked() const;
 
 private:
+    // What slice n is judged by once it came: its measure, or where it brought more, the receiver's
+    // answer after its transfer; -1 when nothing measures it.
+    qint64 sliceMeasure(int n) const;
     bool sliceMeasured(int n) const;
+    bool longer(int n) const;
+    // The sizes a listing gives the plain files beside the recording, by name; a name listed twice
+    // is left out. A size no recording can have is noted.
+    QHash<QByteArray, qint64> listedSizes(const QByteArray &listing);
+    qint64 sizeAnswer(int part, const QString &answer);
     // The part's size on the receiver now, where it shrank to it since it was measured; else -1.
     qint64 shrunkTo(int n, qint64 got, qint64 measure) const;
-    // The size the receiver itself gave part n (listing or SIZE), -1 where none.
-    qint64 receiverMeasure(int n) const;
     int lastSlice() const { return int(m_names.size()) - 1; }
 
     QList<QByteArray> m_names;
     qint64 m_rowBytes;
     QList<qint64> m_rowSlices;
     qint64 m_rowEvent;
-    // The folder listing's size of each plain file beside the recording, by name; a name listed twice
-    // is left out.
+    // The row's own folder listing's size of each plain file beside the recording, and an earlier
+    // row's.
     QHash<QByteArray, qint64> m_listed;
+    bool m_hasListing = false;
+    QHash<QByteArray, qint64> m_earlier;
+    bool m_hasEarlier = false;
     QList<qint64> m_sizeAnswers;
+    // The answers to SIZE after the transfers, by part; -2 where none was asked.
+    QList<qint64> m_sizeAfter;
+    // The row's own count of slices, and whether a slice past it was shown by an answer.
+    int m_rowLastSlice;
+    bool m_answeredPast = false;
     // The first size no recording can have, and its part.
     int m_outOfRangePart = -1;
     QString m_outOfRangeNumber;

@@ -13,10 +13,12 @@
 // caller gives less, the job reads the folder's listing itself before the transfers; one not answered within
 // a few seconds ends its session, and the transfers go on on a new login (two tries of reloginTimeoutMs
 // each). SetFolderListing(aListing), called before DownLoadFile, hands it a listing of the folder read
-// earlier in the same queue run, which measures only beside the job's own SIZE answers: where SIZE gives no
-// number for a part it lists, or none at all, the job reads the listing afresh. What each
-// file has to reach before it replaces anything is told in DownloadMeasure.h; the recording reaches at least
-// aBytes. Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
+// earlier in the same queue run, which fills in only what the job's own answers leave open: where SIZE gives
+// no number for a part it lists, or none at all, the job reads the listing afresh. aCount is where the
+// recording's slices begin: after the last, the receiver is asked for the next one, and every slice it has
+// is downloaded. What each file has to reach before it replaces anything is told in DownloadMeasure.h; the
+// recording reaches at least aBytes. A reply that does not fit its command ends the session and the job.
+// Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one, Note(sText) for
 // what the row says beside its state once the recording is in place,
 // DownloadStatus(aPercent, aBytes, aRate, aTimeRemain, aTimeElapsed, iRow). aBytes is a 64-bit count.

@@ -95,6 +95,12 @@ QString folderOf(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
+// The file name of a receiver's path, as the receiver's listing names it.
+QByteArray remoteName(const QString &remote)
+{
+    return qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1));
+}
+
 // The receiver's path is its bytes: the user reads the name they encode.
 QString shownName(const QString &remote)
 {
@@ -161,10 +167,10 @@ bool formMain::EarlierRepliesHook()
         m_partSize = m_measure->partMeasure(m_partInHand);
     });
     QString reply;
-    if (FtpGetResult(reply) == 0)
+    if (FtpGetResultTo(ReplyTo::Type, reply) == 0)
         return false;
     for (int n = 0; n <= aCount; ++n) {
-        const qint16 code = FtpGetResult(reply);
+        const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
         if (code == 0)
             return false;
         answers.append(code == 213 ? reply.trimmed() : QString());
@@ -193,7 +199,7 @@ bool formMain::readListing()
         if (!EarlierRepliesHook())
             return true; // the session is gone: the transfers say so
         if (givenListingStands()) {
-            m_measure->takeListing(aFolderListing);
+            m_measure->takeEarlierListing(aFolderListing);
             return true;
         }
     }
@@ -227,10 +233,56 @@ bool formMain::givenListingStands() const
             continue;
         }
         const QString remote = remotePart(aSourceFileName, n);
-        if (listed.contains(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1))))
+        if (listed.contains(remoteName(remote)))
             return false;
     }
     return answered;
+}
+
+formMain::Next formMain::nextSlice(int n)
+{
+    // The slices that brought more than their measure are measured again now that they came, in
+    // the same wait as the question for the next slice.
+    QList<int> again;
+    for (int k = PartMainFile; k < n; ++k)
+        if (m_measure->toMeasureAgain(k))
+            again.append(k);
+    QStringList commands;
+    for (const int k : std::as_const(again))
+        commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, k));
+    const QString remote = remotePart(aSourceFileName, n);
+    commands.append(QStringLiteral("SIZE ") + remote);
+    // Without the answers nobody can tell whether the recording came whole.
+    const auto lost = [&] {
+        m_reason = answeredOutOfStep() ? text(4400) : text(3112) + shownName(remote);
+        return Next::Failed;
+    };
+    if (!FtpSendCommands(commands))
+        return lost();
+    QString reply;
+    for (const int k : std::as_const(again)) {
+        const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
+        if (code == 0)
+            return lost();
+        m_measure->takeSizeAfter(k, code == 213 ? reply.trimmed() : QString());
+    }
+    const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
+    if (code == 0)
+        return lost();
+    const QByteArray name = remoteName(remote);
+    if (code == 213 && DownloadMeasure::SizeAnswer(reply.trimmed()).taken()) {
+        m_measure->addSlice(name, reply.trimmed(), true);
+        return Next::Found;
+    }
+    if (code == 550)
+        return Next::None;
+    // A receiver without SIZE: the row's own listing tells, else a RETR on the chance.
+    if (!m_measure->hasListing())
+        return Next::OnChance;
+    if (!m_measure->listed(name))
+        return Next::None;
+    m_measure->addSlice(name, QString(), true);
+    return Next::Found;
 }
 
 bool formMain::relogin()
@@ -269,6 +321,9 @@ QString formMain::shortReason(const DownloadMeasure::Short &found) const
 {
     const QString name =
         found.part < PartEventFile ? QString() : shownName(remotePart(aSourceFileName, found.part));
+    // The receiver has more of it now than came: a recording still being recorded.
+    if (found.later)
+        return text(4401).arg(name, FormatByteSize(found.received), FormatByteSize(found.expected));
     // All the receiver has came: the file is smaller there now, nothing was cut off.
     if (found.now >= 0)
         return text(4281).arg(name, FormatByteSize(found.now), FormatByteSize(found.expected));
@@ -291,6 +346,9 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
         return fileFailure(part.createErrno, part.target());
     if (part.writeErrno != 0)
         return fileFailure(part.writeErrno, part.target());
+    // Every reply after it would have been read as another command's.
+    if (answeredOutOfStep())
+        return text(4400);
     const QString name = shownName(remote);
     if (lastPartShort())
         return shortReason(m_measure->partShort(m_partInHand));
@@ -398,7 +456,7 @@ void formMain::DownLoadFile()
     QList<QByteArray> names;
     for (int n = 0; n <= aCount; ++n) {
         const QString remote = remotePart(aSourceFileName, n);
-        names.append(qhs::ByteText::ToBytes(remote.mid(remote.lastIndexOf(u'/') + 1)));
+        names.append(remoteName(remote));
     }
     m_measure = std::make_unique<DownloadMeasure>(names, aBytes, aPartBytes, aEventBytes);
     PartFile eventPart(localEventFile(aDestinationFileName));
@@ -423,13 +481,24 @@ void formMain::DownLoadFile()
         failed = true;
         // The late listing first: it is why a new login was needed at all.
         m_reason = text(4260) + m_lastMessage;
+    } else if (answeredOutOfStep()) {
+        failed = true;
+        m_reason = text(4400);
     } else {
         if (!m_sizesRead)
             askSizes();
-        for (int n = 0; n <= aCount && !failed; ++n) {
+        // The row's count is where the slices begin: past it the receiver is asked for each next one.
+        for (int n = 0; !failed && (n <= aCount || aCount >= PartMainFile); ++n) {
             if (gBoolFTPCancel)
                 break;
             if (outOfRange()) {
+                failed = true;
+                break;
+            }
+            const Next next = n > aCount ? nextSlice(n) : Next::Found;
+            if (next == Next::None)
+                break;
+            if (next == Next::Failed || outOfRange()) {
                 failed = true;
                 break;
             }
@@ -442,11 +511,16 @@ void formMain::DownLoadFile()
             }
             if (receivePart(part, remote, n)) {
                 eventReceived = eventReceived || n == PartEventFile;
+                if (next == Next::OnChance)
+                    m_measure->addSlice(remoteName(remote), QString(), false);
                 continue;
             }
             if (gBoolFTPCancel)
                 break;
-            if (n == PartEventFile) {
+            // Refused: the receiver has no such slice.
+            if (next == Next::OnChance && !gboolFTPError && lastRetrCode() != 0 && !answeredOutOfStep())
+                break;
+            if (n == PartEventFile && !answeredOutOfStep()) {
                 // A recording without an event file is normal; a broken one is told, the
                 // recording goes on, and the job does not count as done.
                 if (gboolFTPError || part.createErrno != 0 || part.writeErrno != 0) {

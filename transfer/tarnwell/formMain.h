@@ -95,6 +95,12 @@ private:
     bool givenListingStands() const;
     // A new session after a late listing, within a bound of its own, tried twice.
     bool relogin();
+    // Whether the receiver has slice n past the last one known: found (measured by the answer that
+    // showed it), none, unknown (it lacks SIZE and the row has no listing of its own: a RETR tells),
+    // or failed with the reason. The slices before it that brought more than their measure are
+    // measured again in the same wait.
+    enum class Next { Found, None, OnChance, Failed };
+    Next nextSlice(int n);
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
