@@ -1,7 +1,16 @@
-// The status bar: as high as its text, the panes moved only when its height changes.
+// The status bar: as high as its text, the panes moved only when its height changes, and while the
+// program waits for a server that stopped in the middle of its answer, that wait.
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include "core/helpers/mdLanguage.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentObject.h"
+#include "platform/component/ProcessObject.h"
+#include "servers/common/QueryServerClient.h"
+#include "tests/support/TestPaths.h"
+
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <array>
 
@@ -76,6 +85,42 @@ TEST_F(MainWindowTest, TheStatusBarIsAsHighAsItsTextAndThePanesMoveOnlyWhenItsHe
         EXPECT_EQ(moves.count > 0, now != height);
         height = now;
     }
+}
+
+// A server at work that has sent nothing more of its answer for a second: the status bar says the
+// program waits for it, whatever the views said last, and once it is given up, that it was ended.
+TEST_F(MainWindowTest, WhileAServerIsStuckInItsAnswerTheStatusBarSaysSoAndThenThatItWasEnded)
+{
+    frmQuillhavenSuite &form = open();
+    const QString program = QStringLiteral("qhs-component-testserver");
+    constexpr int limitMs = 3000;
+    component::setProgramFolder(testsupport::binDir());
+    component::registerServerProgram("QhsTestBusyForever", program);
+    component::setNoProgressLimitMs(limitMs);
+    const auto restore = qScopeGuard([] {
+        component::setNoProgressLimitMs(component::DefaultNoProgressLimitMs);
+        component::setProgramFolder(QString());
+    });
+    const QString done = mdLanguage::LoadLanguageString(2002);
+    form.SetStatusText(done);
+    auto object = component::ComponentObject::createOutOfProcess("QhsTestBusyForever");
+    object->call("Echo", {1});
+    QStringList shown;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        if (shown.isEmpty() || shown.last() != form.StatusText())
+            shown.append(form.StatusText());
+        return !object->isAlive();
+    })) << shown.join(" | ").toStdString();
+    testsupport::settle(100);
+    shown.append(form.StatusText());
+    const std::string trace = shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(servers::QueryServerClient::WaitingText(program, 1000, limitMs)) ||
+                shown.contains(servers::QueryServerClient::WaitingText(program, 2000, limitMs)))
+        << trace;
+    EXPECT_EQ(shown.last(), servers::QueryServerClient::GivenUpText(program, limitMs)) << trace;
+    // What the view says next shows as before.
+    form.SetStatusText(done);
+    EXPECT_EQ(form.StatusText(), done);
 }
 
 } // namespace mainwindowtest
