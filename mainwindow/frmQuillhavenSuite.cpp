@@ -15,6 +15,7 @@
 #include "mainwindow/TelnetPaneView.h"
 #include "mainwindow/cSplitter.h"
 #include "platform/component/ReleaseClient.h"
+#include "platform/component/ServerWaits.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
@@ -24,6 +25,7 @@
 #include "recordings/DownloadsView.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
+#include "servers/common/QueryServerClient.h"
 #include "servers/eventinfo/KestrineClient.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "servers/tvlist/FernlowClient.h"
@@ -58,6 +60,18 @@ frmQuillhavenSuite::frmQuillhavenSuite(QWidget *parent) : cMainWindowBase(parent
     m_telnetPane = std::make_unique<TelnetPaneView>(*this);
     CreateControls();
     Form_Load();
+    using component::ServerWaits;
+    connect(&ServerWaits::instance(), &ServerWaits::changed, this, [this] {
+        const ServerWaits::Wait wait = ServerWaits::instance().longest();
+        ShowServerWait(wait.program.isEmpty() ? QString()
+                                              : servers::QueryServerClient::WaitingText(
+                                                    wait.program, wait.silentMs, wait.limitMs));
+    });
+    connect(&ServerWaits::instance(), &ServerWaits::gaveUpOn, this,
+            [this](const QString &program, int limitMs) {
+                // Also where no view tells the failure: the status never falls back to a step's "done".
+                SetStatusText(servers::QueryServerClient::GivenUpText(program, limitMs));
+            });
 }
 
 frmQuillhavenSuite::~frmQuillhavenSuite()
@@ -276,6 +290,19 @@ void frmQuillhavenSuite::ShowLanguages()
 
 void frmQuillhavenSuite::SetStatusText(const QString &text)
 {
+    m_statusText = text;
+    ShowStatusText();
+}
+
+void frmQuillhavenSuite::ShowServerWait(const QString &text)
+{
+    m_serverWaitText = text;
+    ShowStatusText();
+}
+
+void frmQuillhavenSuite::ShowStatusText()
+{
+    const QString &text = m_serverWaitText.isEmpty() ? m_statusText : m_serverWaitText;
     StatusBar1Panel1->setText(text);
     // A text the window's width cuts can still be read whole.
     StatusBar1Panel1->setToolTip(text);

@@ -143,9 +143,11 @@ public:
     // Shows a pop-up group of m_cMenuPopUp (by its key) at a screen point.
     void ShowPopUp(const QString &groupKey, const QPoint &screenPos);
 
-    // Panel 1 of the status bar.
+    // Panel 1 of the status bar: the views' text, or while the program waits for a server that has
+    // stopped sending its answer, that wait (the views' latest text shows again once it ends).
     void SetStatusText(const QString &text);
     QString StatusText() const;
+    void ShowServerWait(const QString &text);
 
     // The views.
     ChannelsView &Channels() { return *m_channels; }
@@ -395,8 +397,13 @@ private:
     // Moves a shared pane into its host when the host's view is current.
     void moveSharedPane(ui::PictureBox *host, ui::PictureBox *shared, qint32 view, const char *name);
 
+    // Shows the views' status text or the server wait in panel 1.
+    void ShowStatusText();
+
     std::shared_ptr<CExceptionHandler> m_eh;
     std::vector<SplitterRow> m_splitterRows;
+    QString m_statusText;
+    QString m_serverWaitText;
     bool m_firstShowDone = false;
     bool m_switching = false;
 

@@ -158,19 +158,27 @@ bool frmQuillhavenSuite::FitStatusText()
         return false;
     const int frame = label->height() - label->contentsRect().height();
     const int line = label->fontMetrics().lineSpacing();
-    const int needed = label->text().isEmpty()
-                           ? 0
-                           : std::min(label->heightForWidth(label->width()), mostLines * line + frame);
-    // One line takes the bar's own height; more lines ask for theirs.
+    // The text's own lines: the label's height for its width counts the height an earlier text gave it.
+    const int textHeight =
+        label->text().isEmpty()
+            ? 0
+            : label->fontMetrics()
+                  .boundingRect(QRect(0, 0, label->contentsRect().width(), QWIDGETSIZE_MAX),
+                                Qt::TextWordWrap | label->alignment(), label->text())
+                  .height();
+    const int needed = std::min(textHeight, mostLines * line) + frame;
+    // One line takes the bar's own height; more lines ask for theirs, and no more.
     const int wanted = needed > line + frame ? needed : 0;
     if (label->minimumHeight() == wanted)
         return false;
+    const int before = StatusBar1->height();
     label->setMinimumHeight(wanted);
+    label->setMaximumHeight(wanted > 0 ? wanted : QWIDGETSIZE_MAX);
     // The bar takes its new height now, so that the panes are laid out above it.
     QCoreApplication::sendPostedEvents(StatusBar1, QEvent::LayoutRequest);
     if (layout())
         layout()->activate();
-    return true;
+    return StatusBar1->height() != before;
 }
 
 void frmQuillhavenSuite::ResizeChannelPane()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -86,6 +87,16 @@ void SaveAsDialog::accept()
     const QString fileName = m_form->Filename();
     if (RefuseName(fileName)) {
         m_form->DialogOKWithdrawn();
+        return;
+    }
+    // The rule keeps an extension the desktop knows: of another type, the name can't be this one's.
+    const int type = selectedTypeIndex();
+    if (!frmSaveScreenShot::FitsType(fileName, type)) {
+        m_form->DialogOKWithdrawn();
+        refuse(mdLanguage::LoadLanguageString(4522).arg(frmSaveScreenShot::TypeName(type),
+                                                        frmSaveScreenShot::ExtensionFor(type),
+                                                        QFileInfo(fileName).fileName()),
+               fileNameBox() ? fileNameBox()->text() : fileName);
         return;
     }
     const QFileInfo target(fileName);
@@ -181,6 +192,28 @@ QString frmSaveScreenShot::ExtensionFor(int typeIndex)
     }
 }
 
+bool frmSaveScreenShot::FitsType(const QString &fileName, int typeIndex)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString own = ExtensionFor(typeIndex).mid(1);
+    return !own.isEmpty() && (suffix == own || (typeIndex == 0 && suffix == QLatin1String("jpeg")));
+}
+
+QString frmSaveScreenShot::TypeName(int typeIndex)
+{
+    return typeIndex == 0 ? QStringLiteral("JPEG") : ExtensionFor(typeIndex).mid(1).toUpper();
+}
+
+QString frmSaveScreenShot::WithTypeSwitched(const QString &name, const QString &extension)
+{
+    const QString known = QMimeDatabase().suffixForFileName(name);
+    if (!known.isEmpty())
+        return name.left(name.size() - known.size() - 1) + extension;
+    if (name.isEmpty())
+        return extension;
+    return ui::SaveFileDialog::WithExtension(name, extension);
+}
+
 void frmSaveScreenShot::cD_TypeChange()
 {
     if (!m_cD)
@@ -188,14 +221,8 @@ void frmSaveScreenShot::cD_TypeChange()
     const int index = m_cD->selectedTypeIndex();
     Label3[2]->setEnabled(index == 0);
     txtQuality->setEnabled(index == 0);
-    const QString extension = ExtensionFor(index);
-
-    QString name = QFileInfo(m_cD->GetDialogFilePath()).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name = name.left(dot) + extension;
-    else
-        name += extension;
+    const QString name =
+        WithTypeSwitched(QFileInfo(m_cD->GetDialogFilePath()).fileName(), ExtensionFor(index));
     if (QLineEdit *box = m_cD->fileNameBox())
         box->setText(name);
 }

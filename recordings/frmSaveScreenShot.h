@@ -1,8 +1,8 @@
 #pragma once
 // The screenshot save dialog: a Save-As file dialog (JPG, BMP, PNG) with a panel for the target
 // width, height and JPEG quality. The file name takes the chosen type's extension by the rule of every
-// save dialog; on OK the choice is kept in the form's results, which the caller reads after the
-// dialog has returned.
+// save dialog; a name that keeps another extension is refused, as the file is of the type chosen. On
+// OK the choice is kept in the form's results, which the caller reads after the dialog has returned.
 #include "platform/ui/SaveFileDialog.h"
 
 #include <QPointer>
@@ -76,6 +76,13 @@ public:
 
     // The extension of a file-type index: 0 ".jpg", 1 ".bmp", 2 ".png", else none.
     static QString ExtensionFor(int typeIndex);
+    // Whether the name ends in an extension a file of the type is written under (".jpg" or ".jpeg"
+    // for JPEG, in any case): the writer takes the type from it.
+    static bool FitsType(const QString &fileName, int typeIndex);
+    // The type's name as the user reads it ("JPEG").
+    static QString TypeName(int typeIndex);
+    // The name with the type's extension in place of one the desktop knows, else added to it.
+    static QString WithTypeSwitched(const QString &name, const QString &extension);
     // A field's number made positive and rounded half to even, or the default when not numeric.
     static qint32 NumberOrDefault(const QString &text, qint32 defaultValue);
 

@@ -2,6 +2,7 @@
 
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ServerProcesses.h"
+#include "platform/component/ServerWaits.h"
 #include "platform/component/SpareProcesses.h"
 
 #include <algorithm>
@@ -55,11 +56,9 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
         else if (!m_process || !atWork(m_process->processId()))
             fail(Failure::Lost, QStringLiteral("The server of %1 sent an incomplete message").arg(m_classId));
         else if (m_sinceLastBytes.elapsed() >= noProgressLimit)
-            fail(Failure::Lost, QStringLiteral("The server of %1 sent nothing more of its message for %2 ms")
-                                    .arg(m_classId)
-                                    .arg(m_sinceLastBytes.elapsed()));
+            giveUp();
         else
-            m_stallTimer.start(std::min(StallLimitMs, int(noProgressLimit - m_sinceLastBytes.elapsed())));
+            waitOn();
     });
     connect(&m_reader, &BackgroundFrameReader::Decoded, this, [this] {
         if (!m_reader.decoding() && !m_reader.hasPartialFrame())
@@ -204,6 +203,7 @@ void ProcessObject::onReadyRead()
     m_unanswered.clear();
     m_sinceLastBytes.start();
     m_stallTimer.start(StallLimitMs);
+    ServerWaits::instance().ended(this);
     // Large messages are decoded off this thread; the messages come back in order (Decoded).
     m_reader.append(bytes);
 }
@@ -292,6 +292,28 @@ void ProcessObject::onErrorOccurred(QProcess::ProcessError error)
                          QStringLiteral("The connection to the server of %1 broke").arg(m_classId));
 }
 
+ServerWaits::Wait ProcessObject::currentWait() const
+{
+    return {serverProgramFor(m_classId), int(m_sinceLastBytes.elapsed()), noProgressLimit};
+}
+
+void ProcessObject::waitOn()
+{
+    // The user hears that the program waits for the server rather than a "done" of its last step.
+    ServerWaits::instance().waiting(this, currentWait());
+    m_stallTimer.start(std::min(StallLimitMs, int(noProgressLimit - m_sinceLastBytes.elapsed())));
+}
+
+void ProcessObject::giveUp()
+{
+    // Told first, so that the wait's end never shows what the status said before it.
+    const ServerWaits::Wait wait = currentWait();
+    ServerWaits::instance().gaveUp(this, wait);
+    fail(Failure::Lost, QStringLiteral("The server of %1 sent nothing more of its message for %2 ms")
+                            .arg(m_classId)
+                            .arg(wait.silentMs));
+}
+
 void ProcessObject::failAfterReading(Failure why, const QString &message)
 {
     if (m_reader.decoding() || m_reader.hasMessage()) {
@@ -311,6 +333,7 @@ void ProcessObject::fail(Failure why, const QString &message)
     m_failed = true;
     m_failure = why;
     m_stallTimer.stop();
+    ServerWaits::instance().ended(this);
     retireProcess(ProcessEnd::Kill);
     m_automation.clear();
     // Queued: a failure found while starting must reach handlers connected after creation.
@@ -329,6 +352,7 @@ void ProcessObject::release()
     }
     m_failed = true;
     m_stallTimer.stop();
+    ServerWaits::instance().ended(this);
     retireProcess(outlivesRelease(m_classId) ? ProcessEnd::LiveOn : ProcessEnd::Release);
     m_automation.clear();
 }

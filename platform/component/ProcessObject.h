@@ -4,6 +4,7 @@
 #include "platform/component/BackgroundFrameReader.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/component/ServerProcesses.h"
+#include "platform/component/ServerWaits.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -50,6 +51,10 @@ private:
     void fail(Failure why, const QString &message);
     // The server's end, reported after every message it sent before.
     void failAfterReading(Failure why, const QString &message);
+    // A server at work that sends nothing more of its message: waited on, until the limit gives it up.
+    ServerWaits::Wait currentWait() const;
+    void waitOn();
+    void giveUp();
     // Drops the handle without blocking (endServerProcess).
     void retireProcess(ProcessEnd how);
     QVariantList packArguments(const QVariantList &args);

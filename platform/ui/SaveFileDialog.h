@@ -44,10 +44,11 @@ public:
 public slots:
     void accept() override;
 
-private:
+protected:
     // Tells the user and puts the cursor into the name box again.
     void refuse(const QString &text, const QString &typed);
 
+private:
     QString m_nameMissingText;
     QString m_blankText;
     QString m_tooLongText;

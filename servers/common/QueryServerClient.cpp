@@ -42,6 +42,16 @@ QString QueryServerClient::RefusedCallText(const QString &program, const QString
     return text(3861).arg(ServerName(program)) + detail;
 }
 
+QString QueryServerClient::WaitingText(const QString &program, int silentMs, int limitMs)
+{
+    return text(4520).arg(ServerName(program)).arg(silentMs / 1000).arg(limitMs / 1000);
+}
+
+QString QueryServerClient::GivenUpText(const QString &program, int limitMs)
+{
+    return text(4521).arg(ServerName(program)).arg(limitMs / 1000);
+}
+
 QString QueryServerClient::FailureText(const component::ComponentObject &object, const QString &message)
 {
     using Failure = component::ComponentObject::Failure;

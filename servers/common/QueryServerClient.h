@@ -27,6 +27,10 @@ public:
     // What the user reads about a call the server program (e.g. "wendmoor") refused: which server,
     // from the language files, with the server's own detail after it.
     static QString RefusedCallText(const QString &program, const QString &detail);
+    // What the status bar says while the program waits for a server at work that sends nothing more
+    // of its answer (whole seconds), and once it gave the server up.
+    static QString WaitingText(const QString &program, int silentMs, int limitMs);
+    static QString GivenUpText(const QString &program, int limitMs);
 
 signals:
     void serverFailed(const QString &message);

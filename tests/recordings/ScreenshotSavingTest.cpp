@@ -371,11 +371,14 @@ TEST_F(SavingTest, DialogFieldsTypeSwitchAndCancel)
 }
 
 // The save dialog names its file by the rule of every save dialog: a trailing dot takes the extension,
-// an extension in any case counts. A name of blanks or one longer than a file name may be is refused
-// with a message, and the dialog stays open.
+// an extension in any case counts. The file is of the type chosen; a name that keeps another type's
+// extension, one of blanks or one longer than a file name may be is refused with a message, and the
+// dialog stays open.
 TEST_F(SavingTest, TheSaveAsNamesFilesByTheSharedRuleAndRefusesBlankOrLongNames)
 {
     const QString tooLong = qhs::mdLanguage::LoadLanguageString(4301);
+    const QString otherType = qhs::mdLanguage::LoadLanguageString(4522);
+    const QByteArray formats[] = {"jpeg", "bmp", "png"};
     const struct
     {
         QString typed;
@@ -387,6 +390,19 @@ TEST_F(SavingTest, TheSaveAsNamesFilesByTheSharedRuleAndRefusesBlankOrLongNames)
         {QStringLiteral("x.JPG"), 0, QStringLiteral("x.JPG"), {}},
         {QStringLiteral("y.Png"), 2, QStringLiteral("y.Png"), {}},
         {QStringLiteral("Dr. House"), 1, QStringLiteral("Dr. House.bmp"), {}},
+        {QStringLiteral("z.jpeg"), 0, QStringLiteral("z.jpeg"), {}},
+        {QStringLiteral("x.png"),
+         0,
+         {},
+         otherType.arg(QStringLiteral("JPEG"), QStringLiteral(".jpg"), QStringLiteral("x.png"))},
+        {QStringLiteral("x.txt"),
+         0,
+         {},
+         otherType.arg(QStringLiteral("JPEG"), QStringLiteral(".jpg"), QStringLiteral("x.txt"))},
+        {QStringLiteral("w.jpg"),
+         1,
+         {},
+         otherType.arg(QStringLiteral("BMP"), QStringLiteral(".bmp"), QStringLiteral("w.jpg"))},
         {QString(251, QLatin1Char('a')) + QStringLiteral(".jpg"),
          0,
          QString(251, QLatin1Char('a')) + QStringLiteral(".jpg"),
@@ -420,7 +436,9 @@ TEST_F(SavingTest, TheSaveAsNamesFilesByTheSharedRuleAndRefusesBlankOrLongNames)
         const QStringList files = QDir(pictures()).entryList(QDir::Files | QDir::Hidden);
         if (c.refusal.isEmpty()) {
             EXPECT_EQ(files, QStringList{c.file});
-            EXPECT_EQ(QImage(pictures() + QLatin1Char('/') + c.file).size(), QSize(720, 576));
+            QImageReader picture(pictures() + QLatin1Char('/') + c.file);
+            EXPECT_EQ(picture.format(), formats[c.type]);
+            EXPECT_EQ(picture.size(), QSize(720, 576));
             ASSERT_EQ(status.size(), 1);
             EXPECT_EQ(status.first().first().toString(),
                       qhs::mdLanguage::LoadLanguageString(4302).arg(pictures() + QLatin1Char('/') + c.file));
@@ -462,10 +480,18 @@ TEST_F(SavingTest, TypeSwitchFollowsTheExtensionAndTheQualityField)
         EXPECT_EQ(form.txtQuality->isEnabled(), s.quality);
         EXPECT_EQ(form.Label3[2]->isEnabled(), s.quality);
     }
-    dialog.fileNameBox()->setText(QStringLiteral("plain"));
-    types->setCurrentIndex(1);
-    emit types->activated(1);
-    EXPECT_EQ(dialog.fileNameBox()->text(), QStringLiteral("plain.bmp"));
+    const struct
+    {
+        const char *typed;
+        int type;
+        const char *name;
+    } names[] = {{"plain", 1, "plain.bmp"}, {"shot1.", 1, "shot1.bmp"}, {"x.txt", 2, "x.png"}};
+    for (const auto &n : names) {
+        dialog.fileNameBox()->setText(QString::fromUtf8(n.typed));
+        types->setCurrentIndex(n.type);
+        emit types->activated(n.type);
+        EXPECT_EQ(dialog.fileNameBox()->text(), QString::fromUtf8(n.name)) << n.typed;
+    }
     EXPECT_EQ(form.txtNewWidth->maxLength(), 5);
     EXPECT_EQ(form.txtNewHeight->maxLength(), 5);
     EXPECT_EQ(form.txtQuality->maxLength(), 3);

@@ -7,11 +7,13 @@
 #include "components/busyindicator/SpinnowLoad.h"
 #include "core/helpers/mdLanguage.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ProcessObject.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/ScreenshotGeometry.h"
 #include "recordings/ScreenshotsView.h"
 #include "recordings/frmSaveScreenShot.h"
+#include "servers/common/QueryServerClient.h"
 #include "servers/screenshot/CorvathClient.h"
 #include "tests/platform/desktop/PrivateBus.h"
 #include "tests/support/PicturesHome.h"
@@ -264,6 +266,45 @@ TEST_F(ScreenshotsViewTest, ANewerRequestReleasesTheOlderOne)
     // Only the OSD shows: the TV picture's rows stay black.
     EXPECT_EQ(frame().pixel(5, 276 + 8), QImage(cache("qhs_1.gif")).pixel(5, 8) | 0xFF000000u);
     EXPECT_EQ(frame().pixel(50, 276 + 8), kBlack);
+}
+
+// A screenshot server that says "done" with a step and then works on without end in the middle of its
+// next message: while the program waits for it the status bar says so, never "done", and once the
+// server is given up the status says it failed.
+TEST_F(ScreenshotsViewTest, AServerStuckInItsAnswerIsWaitedForAndNeverLeftAtDone)
+{
+    ScreenshotsView &view = openView();
+    const QString program = QStringLiteral("qhs-component-testserver");
+    constexpr int limitMs = 4000;
+    qputenv("QHS_TESTSERVER_MESSAGES", (text(1900) + '\n' + text(2002)).toUtf8());
+    component::setProgramFolder(testsupport::binDir());
+    component::registerServerProgram("cCorvath", program);
+    component::setNoProgressLimitMs(limitMs);
+    const auto restore = qScopeGuard([] {
+        qunsetenv("QHS_TESTSERVER_MESSAGES");
+        component::registerServerProgram("cCorvath", "corvath");
+        component::setNoProgressLimitMs(component::DefaultNoProgressLimitMs);
+        component::setProgramFolder(QString());
+    });
+    view.CreateServer = [] { return CorvathClient::create(); };
+    window().SetStatusText(QString());
+    view.GetScreenShot(0);
+    QStringList shown;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        if (shown.isEmpty() || shown.last() != window().StatusText())
+            shown.append(window().StatusText());
+        return !window().lcCorvath && !window().SpinnowScreenShotDownload->isVisible();
+    })) << shown.join(" | ").toStdString();
+    const QString trace = shown.join(" | ");
+    const qsizetype done = shown.lastIndexOf(text(2002));
+    ASSERT_GE(done, 0) << trace.toStdString();
+    const QStringList after = shown.mid(done + 1);
+    bool waited = false;
+    for (int s = 1; s * 1000 < limitMs; ++s)
+        waited =
+            waited || after.contains(servers::QueryServerClient::WaitingText(program, s * 1000, limitMs));
+    EXPECT_TRUE(waited) << trace.toStdString();
+    EXPECT_EQ(shown.last(), text(3786).arg(text(3796).arg(program))) << trace.toStdString();
 }
 
 // The user changes the profile while a screenshot is read: the old receiver's picture and its
