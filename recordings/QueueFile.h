@@ -30,7 +30,7 @@ constexpr qint64 kMaxQueueCellBytes = 64 * 1024;
 // and the queue's most rows at 16 KiB each (about 537 MB). A row holds three paths (source,
 // destination, reference), a file name and a status naming a path or two; with paths of 2 KiB,
 // far longer than users' paths, it takes about 11 KiB. A larger file is no user's queue and is
-// refused before anything of it is read: reading it would hold the window's memory for nothing.
+// refused before anything of it is read: reading it would take seconds and memory for nothing.
 constexpr qint64 kMaxQueueFileBytes = 3 + qint64(kMaxQueueRows) * 16 * 1024;
 
 // What a queue file holds, read and judged without the queue's grid: a worker may read it.
