@@ -268,6 +268,8 @@ QByteArray QueueLine(const QByteArray &name)
 // with its painting off on the window's thread: the first time into a fresh grid (window_first_ms)
 // and the longest time after, each replacing the rows of the file before (window_ms), and the longest
 // hold of the paint that follows (paint_ms). The goal for any file: the window's thread under 100 ms.
+// shown_ms is the longest time from the open to the rows painted; the goal for the queue's most rows
+// is half a second.
 void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64 zeros = 0)
 {
     QTemporaryDir folder;
@@ -282,8 +284,10 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
     // Shown, so that the paint and the columns' widening after the take are measured too.
     grid.resize(1000, 600);
     grid.show();
-    double readMs = 0, windowMs = 0, windowFirstMs = -1, paintMs = 0;
+    double readMs = 0, windowMs = 0, windowFirstMs = -1, paintMs = 0, shownMs = 0;
     for (auto _ : state) {
+        QElapsedTimer opened;
+        opened.start();
         QElapsedTimer clock;
         clock.start();
         QueueFileRows read =
@@ -299,6 +303,8 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
         else
             windowMs = std::max(windowMs, clock.nsecsElapsed() / 1e6);
         testsupport::StallProbe probe;
+        QCoreApplication::processEvents();
+        shownMs = std::max(shownMs, opened.nsecsElapsed() / 1e6);
         QElapsedTimer after;
         after.start();
         while (after.elapsed() < 300)
@@ -312,6 +318,7 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
     // The longest the window's thread was held by what followed the take (the paint, the widening).
     state.counters["paint_ms"] = paintMs;
     state.counters["window_goal_ms"] = 100;
+    state.counters["shown_ms"] = shownMs;
 }
 
 // A queue file of many lines: 65,536 empty lines, 100,000 short rows of which the queue takes its

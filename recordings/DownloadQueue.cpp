@@ -9,7 +9,6 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
-#include "core/settings/mdReceiverFtpPort.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
@@ -20,7 +19,6 @@
 #include "recordings/MovieList.h"
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
-#include "transfer/tarnwell/PartFile.h"
 #include "transfer/tarnwell/formMain.h"
 
 #include <QDir>
@@ -66,35 +64,6 @@ bool IsAction(const QVariant &cell, int action)
 {
     bool numeric = false;
     return CellNumber(cell, &numeric) == action && numeric;
-}
-
-// A name that is taken, also by a link that leads nowhere.
-bool Lexists(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-// Which plain file is at `path` (device and inode), empty when none.
-QByteArray FileIdentity(const QString &path)
-{
-    struct stat st
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
-}
-
-// A plain file in its own right, not a link to one.
-bool IsPlainFile(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The proposed name as the Save-As shows it: the dialog takes a wildcard for a filter, never for a
@@ -309,10 +278,8 @@ void DownloadQueue::SetRowState(int row, int action, const QString &status, int 
 
 void DownloadQueue::StartMovieDownload(int fromRow)
 {
-    if (!m_lcTarnwell) {
-        m_run = tv::CommandReceiver();
-        m_folderListings.clear();
-    }
+    if (!m_lcTarnwell)
+        m_run = DownloadRun();
     StartNextDownload(fromRow);
 }
 
@@ -327,7 +294,7 @@ bool DownloadQueue::HasPendingRow(int fromRow) const
 void DownloadQueue::StartNextDownload(int fromRow)
 {
     const auto stopped = [this] {
-        return m_run.Changed([this](const QString &text) { emit StatusText(text); });
+        return m_run.Stopped([this](const QString &text) { emit StatusText(text); });
     };
     Proc("frmQuillhavenSuite", "StartMovieDownload", [&] {
         if (m_grid.Rows() < fromRow || m_lcTarnwell)
@@ -357,24 +324,19 @@ void DownloadQueue::StartNextDownload(int fromRow)
             // A start made while the question was open has taken over.
             if (m_lcTarnwell || stopped())
                 return;
-            const cProfiles &profile = m_run.Profile();
-            m_reason.clear();
-            m_notes.clear();
-            m_receivingTold = false;
-            NoteParts(destination);
+            m_run.BeginRow(destination);
             ++m_serverSerial;
             m_lcTarnwell = CreateServer();
             TarnwellClient *server = m_lcTarnwell.get();
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
-            connect(server, &TarnwellClient::Note, this,
-                    [this](const QString &note) { m_notes.append(note); });
+            connect(server, &TarnwellClient::Note, this, [this](const QString &note) { m_run.Note(note); });
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
             connect(server, &TarnwellClient::FolderListing, this,
                     [this](const QString &folder, const QByteArray &listing) {
-                        m_folderListings.insert(folder, listing);
+                        m_run.NoteListing(folder, listing);
                     });
             // A server refused because the program is ending says so.
             connect(server, &TarnwellClient::serverFailed, this, [this, server](const QString &message) {
@@ -382,12 +344,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
             });
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
-            // A row takes less time than a server program's start: the next row's server starts
-            // now, beside this row, so that it is running when this row ends.
-            if (HasPendingRow(i + 1))
-                server->object()->expectAnother();
-            server->Connect(profile.IP, profile.UserName, profile.Passwort,
-                            mdReceiverFtpPort::ReceiverFtpPort(), 16000);
+            // A row takes less time than a server program's start.
+            m_run.Connect(*server, source, HasPendingRow(i + 1));
             // The listing's sizes the row carries: each part's, then "e" and the event file's.
             QList<qint64> partBytes;
             qint64 eventBytes = -2;
@@ -398,9 +356,6 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 else
                     partBytes.append(size.toLongLong());
             }
-            const auto listed = m_folderListings.constFind(tarnwell::formMain::remoteFolder(source));
-            if (listed != m_folderListings.constEnd())
-                server->SetFolderListing(*listed);
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
                                  partBytes, eventBytes);
@@ -418,10 +373,8 @@ void DownloadQueue::lcTarnwell_DownloadStatus(const QString &aPercent, const QSt
         return;
     // The data flows: the status bar's "Connecting to" is over. Said once, so that what other views
     // say meanwhile stays readable.
-    if (!m_receivingTold) {
-        m_receivingTold = true;
+    if (m_run.FirstData())
         emit StatusText(text(3902).arg(m_grid.CellValue(iRow, QueueColumn::Name()).toString()));
-    }
     m_grid.SetCellValue(iRow, QueueColumn::Progress(), CellNumber(aPercent) / 100);
     m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
     m_grid.SetCellValue(iRow, QueueColumn::Left(), aTimeRemain);
@@ -440,9 +393,9 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
         m_grid.SetCellValue(iRow, QueueColumn::Left(), QStringLiteral("00:00:00"));
         m_grid.SetCellValue(iRow, QueueColumn::Speed(), aRate);
         if (aCancel) {
-            SetRowState(iRow, QueueAction::Cancelled, WithReason(text(468)), QueueIcon::Waiting);
+            SetRowState(iRow, QueueAction::Cancelled, m_run.WithReason(text(468)), QueueIcon::Waiting);
         } else if (aError) {
-            SetRowState(iRow, QueueAction::Failed, FailedState(), QueueIcon::Failed);
+            SetRowState(iRow, QueueAction::Failed, m_run.FailedState(), QueueIcon::Failed);
         } else {
             m_grid.SetCellValue(iRow, QueueColumn::Progress(), 1.0);
             m_grid.SetCellValue(iRow, QueueColumn::Status(), text(470));
@@ -454,7 +407,7 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
             if (local.isFile() && size >= expected) {
                 const QString state = text(471) + FormatFileSize(size) + text(472) +
                                       FormatFileSize(expected) + QLatin1Char('.');
-                SetRowState(iRow, QueueAction::Complete, WithReason(state), QueueIcon::Complete);
+                SetRowState(iRow, QueueAction::Complete, m_run.WithReason(state), QueueIcon::Complete);
             } else {
                 SetRowState(iRow, QueueAction::Failed,
                             text(473).arg(FormatFileSize(size), FormatFileSize(expected)), QueueIcon::Failed);
@@ -464,32 +417,10 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
     });
 }
 
-QString DownloadQueue::WithReason(const QString &state) const
-{
-    QStringList parts{state};
-    parts += m_notes;
-    if (!m_reason.isEmpty())
-        parts.append(m_reason);
-    return parts.join(QLatin1Char(' '));
-}
-
-QString DownloadQueue::FailedState() const
-{
-    // Only the event file failed: the recording in place is another file than before the job.
-    const QByteArray recording = FileIdentity(m_destination);
-    if (m_destination.isEmpty() || recording.isEmpty() || recording == m_recordingBefore)
-        return WithReason(text(469));
-    QString state = WithReason(text(m_recordingBefore.isEmpty() ? 3141 : 3140));
-    if (!m_eventBefore.isEmpty() &&
-        FileIdentity(tarnwell::formMain::localEventFile(m_destination)) == m_eventBefore)
-        state += QLatin1Char(' ') + text(3142);
-    return state;
-}
-
 // The server's last error text before its end is why the row failed (or what a cancel left).
 void DownloadQueue::lcTarnwell_ErrorMessage(const QString &sText)
 {
-    m_reason = sText;
+    m_run.SetReason(sText);
     emit StatusText(sText);
 }
 
@@ -498,7 +429,7 @@ void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
 {
     if (!m_lcTarnwell)
         return;
-    m_reason = message;
+    m_run.SetReason(message);
     emit StatusText(message);
     const qint16 row = m_lcTarnwell->GetCurrentRow();
     ReleaseServer();
@@ -510,31 +441,7 @@ void DownloadQueue::ReleaseServer()
     if (!m_lcTarnwell)
         return;
     component::ReleaseClient(m_lcTarnwell, this);
-    RemoveLeftParts();
-}
-
-void DownloadQueue::NoteParts(const QString &destination)
-{
-    m_destination = destination;
-    m_recordingBefore = FileIdentity(destination);
-    m_eventBefore = FileIdentity(tarnwell::formMain::localEventFile(destination));
-    m_partNames = tarnwell::PartFileNames(destination) +
-                  tarnwell::PartFileNames(tarnwell::formMain::localEventFile(destination));
-    m_partsBefore.clear();
-    for (const QString &name : std::as_const(m_partNames))
-        if (Lexists(name))
-            m_partsBefore.insert(name);
-}
-
-// The server removes its part files when it ends its job; one that was released or lost may not
-// have: what it left goes, and never a file that was there before the job began.
-void DownloadQueue::RemoveLeftParts()
-{
-    for (const QString &name : std::as_const(m_partNames))
-        if (!m_partsBefore.contains(name) && IsPlainFile(name))
-            QFile::remove(name);
-    m_partNames.clear();
-    m_partsBefore.clear();
+    m_run.RemoveLeftParts();
 }
 
 bool DownloadQueue::MayReplace(int row, const QString &destination)

@@ -2,8 +2,8 @@
 // The download queue of the recordings view: rows of grdDownloadQueue copied one at a time from
 // the receiver by the recording download server, a new server per row, the next row starting by
 // itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
+#include "recordings/DownloadRun.h"
 #include "recordings/TarnwellClient.h"
-#include "tv/RequestGate.h"
 
 #include <QHash>
 #include <QObject>
@@ -84,17 +84,9 @@ private:
     void StartNextDownload(int fromRow);
     // Whether a row from `fromRow` on is not complete yet.
     bool HasPendingRow(int fromRow) const;
-    // A final state text followed by the server's notes on the recording and the running row's
-    // reason, where it has them.
-    QString WithReason(const QString &state) const;
-    // The state of a row whose job failed: what became of the recording and of the user's event
-    // file where the recording was put in place all the same.
-    QString FailedState() const;
 
     // Releases the running server and removes the part files its job left.
     void ReleaseServer();
-    void NoteParts(const QString &destination);
-    void RemoveLeftParts();
     // False when the row came from a queue file and the user keeps the file it would replace.
     bool MayReplace(int row, const QString &destination);
     // Asks before a download replaces those of `paths` that exist (texts 3120/3131, then `one` or
@@ -111,27 +103,10 @@ private:
     ui::Grid &m_grid;
     QWidget *m_window;
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
-    // The receiver the run of rows began with.
-    tv::CommandReceiver m_run;
-    // The folder listings the run's rows read, by folder: a later row of the folder reads none where
-    // the receiver answers its SIZE questions.
-    QHash<QString, QByteArray> m_folderListings;
+    // The run of rows the user's last start began.
+    DownloadRun m_run;
     // Counts the servers started: tells whether the download a question was about still runs.
     quint64 m_serverSerial = 0;
-    // Why the running row failed, as its server said.
-    QString m_reason;
-    // What its server said about the recording it put in place.
-    QStringList m_notes;
-    // Whether the status bar was told that the running row's data flows.
-    bool m_receivingTold = false;
-    // The names the running job's part files may have, and those taken before it began.
-    QStringList m_partNames;
-    QSet<QString> m_partsBefore;
-    // The running row's recording and event file as they were before its job began (a file's
-    // identity; an empty one for none).
-    QString m_destination;
-    QByteArray m_recordingBefore;
-    QByteArray m_eventBefore;
     // The queue file being read (empty: none), and what ends its read.
     QString m_queueFileRead;
     std::shared_ptr<std::atomic<bool>> m_stopQueueFileRead;

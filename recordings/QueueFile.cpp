@@ -104,22 +104,22 @@ QString UnescapeCell(const QString &field)
 
 // The part of a line that holds the cells of a row: what follows them (a line may hold megabytes of
 // separators) is never decoded or split. The separator's bytes are the same in every encoding read.
-QByteArray RowCells(const QByteArray &line)
+QByteArrayView RowCells(QByteArrayView line)
 {
-    const QByteArray separator = QByteArray(kSeparator.data(), kSeparator.size());
+    const QByteArrayView separator(kSeparator.data(), kSeparator.size());
     qsizetype end = -separator.size();
     for (int k = 0; k < QueueColumn::Count; ++k) {
         end = line.indexOf(separator, end + separator.size());
         if (end < 0)
             return line;
     }
-    return line.left(end);
+    return line.first(end);
 }
 
 // Whether every cell of a row's bytes fits in a cell: none longer than kMaxCellBytes.
-bool CellsFit(const QByteArray &cells)
+bool CellsFit(QByteArrayView cells)
 {
-    const QByteArray separator = QByteArray(kSeparator.data(), kSeparator.size());
+    const QByteArrayView separator(kSeparator.data(), kSeparator.size());
     qsizetype start = 0;
     while (true) {
         const qsizetype end = cells.indexOf(separator, start);
@@ -132,7 +132,8 @@ bool CellsFit(const QByteArray &cells)
 }
 
 // Reads a file line by line through one 64 KB buffer, so the time is in step with the file's size
-// however short its lines are.
+// however short its lines are. A line within the buffer is given as a view of it; one across its
+// end is gathered in a second buffer, kept from line to line: no line costs an allocation.
 class LineReader
 {
 public:
@@ -143,30 +144,44 @@ public:
     bool atEnd() const { return m_at == m_piece.size() && m_file.atEnd(); }
 
     // The next line without its line end, no more of it than `bound` bytes: the rest of a longer line
-    // is read past and never held. `cut` tells that there was more.
-    QByteArray readLine(qsizetype bound, bool &cut)
+    // is read past and never held. `cut` tells that there was more. The view holds until the next
+    // call.
+    QByteArrayView readLine(qsizetype bound, bool &cut)
     {
-        QByteArray line;
         cut = false;
+        if (m_at == m_piece.size())
+            fill();
+        const qsizetype end = m_piece.indexOf('\n', m_at);
+        if (end >= 0 && end + 1 - m_at <= bound) {
+            const QByteArrayView line(m_piece.constData() + m_at, end - m_at);
+            m_at = end + 1;
+            return WithoutLineEnd(line);
+        }
+        m_line.resize(0);
         while (true) {
             if (m_at == m_piece.size() && !fill())
                 break;
-            const qsizetype end = m_piece.indexOf('\n', m_at);
-            const qsizetype stop = end < 0 ? m_piece.size() : end + 1;
-            const qsizetype take = std::min(stop - m_at, std::max<qsizetype>(bound - line.size(), 0));
+            const qsizetype next = m_piece.indexOf('\n', m_at);
+            const qsizetype stop = next < 0 ? m_piece.size() : next + 1;
+            const qsizetype take = std::min(stop - m_at, std::max<qsizetype>(bound - m_line.size(), 0));
             if (!cut)
-                line.append(m_piece.constData() + m_at, take);
+                m_line.append(m_piece.constData() + m_at, take);
             cut = cut || take < stop - m_at;
             m_at = stop;
-            if (end >= 0)
+            if (next >= 0)
                 break;
         }
-        while (!cut && (line.endsWith('\n') || line.endsWith('\r')))
+        return cut ? QByteArrayView(m_line) : WithoutLineEnd(m_line);
+    }
+
+private:
+    static QByteArrayView WithoutLineEnd(QByteArrayView line)
+    {
+        while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         return line;
     }
 
-private:
     bool fill()
     {
         constexpr qint64 kPiece = 64 * 1024;
@@ -181,6 +196,7 @@ private:
     const std::atomic<bool> *m_stop;
     QByteArray m_piece;
     qsizetype m_at = 0;
+    QByteArray m_line;
 };
 
 // A cell may quote the receiver at length only in its status text: that is cut so that every row
@@ -227,12 +243,20 @@ void ReleaseRows(ui::GridRows rows)
     QThreadPool::globalInstance()->start([held] { delete held; });
 }
 
-QString DecodeLine(const QByteArray &line)
+// A row no start has reached: queued, or read from a file with an Action that is no state.
+bool IsWaiting(const QVariant &action)
+{
+    bool numeric = false;
+    const double state = CellNumber(action, &numeric);
+    return !numeric || state == QueueAction::Queued;
+}
+
+QString DecodeLine(QByteArrayView line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(line);
     if (utf8.hasError())
-        return ByteText::FromBytes(line);
+        return ByteText::FromBytes(line.data(), line.size());
     return text;
 }
 
@@ -327,7 +351,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
     LineReader reader(file, stop);
     while (!reader.atEnd()) {
         bool cut = false;
-        const QByteArray line = reader.readLine(bound, cut);
+        const QByteArrayView line = reader.readLine(bound, cut);
         if (file.error() != QFileDevice::NoError || reader.stopped())
             break;
         ++lineNumber;
@@ -340,7 +364,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
         }
         // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
         // holds a cell too long for any row.
-        const QByteArray cells = RowCells(line);
+        const QByteArrayView cells = RowCells(line);
         if ((cut && cells.size() == line.size()) || !CellsFit(cells)) {
             if (read.longRows++ == 0)
                 read.firstLongLine = lineNumber;
@@ -407,7 +431,20 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
     case Refusal::None:
         break;
     }
-    ui::GridRows rows = read.made.empty() ? MakeQueueRows(read, QueueRowForm(grid)) : std::move(read.made);
+    ui::GridRows made = read.made.empty() ? MakeQueueRows(read, QueueRowForm(grid)) : std::move(read.made);
+    // The rows the user has seen start, run or end stay, above the file's: only the waiting rows are
+    // the queue a file replaces.
+    ui::GridRows rows;
+    for (int row = 1; row <= grid.Rows(); ++row)
+        if (!IsWaiting(grid.CellValue(row, QueueColumn::Action)))
+            rows.push_back(grid.RowCells(row));
+    const std::size_t room = std::size_t(kMaxQueueRows) - rows.size();
+    if (made.size() > room) {
+        made.resize(room);
+        if (!read.full)
+            why.prepend(mdLanguage::LoadLanguageString(1775));
+    }
+    rows.insert(rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     const bool redraw = grid.Redraw();
     grid.SetRedraw(false);
     // The rows come into the grid in one step: one at a time, each would be announced on its own.

@@ -26,11 +26,12 @@ namespace qhs::recordings {
 // name, a path or a status text naming a few paths; the writer cuts a status text to it and writes
 // no row with a longer cell, and the reader leaves out a row with one.
 constexpr qint64 kMaxQueueCellBytes = 64 * 1024;
-// The largest queue file this program writes: the byte-order mark and the queue's most rows, each
-// of 19 cells at their longest, joined by three backslashes and ended by CR LF (about 40.8 GB).
-// A larger file is no queue file and is refused before anything of it is read.
-constexpr qint64 kMaxQueueFileBytes =
-    3 + qint64(kMaxQueueRows) * (QueueColumn::Count * (kMaxQueueCellBytes + 3) - 3 + 2);
+// The largest queue file a user's queue gives in practice, with room to spare: the byte-order mark
+// and the queue's most rows at 16 KiB each (about 537 MB). A row holds three paths (source,
+// destination, reference), a file name and a status naming a path or two; with paths of 2 KiB,
+// far longer than users' paths, it takes about 11 KiB. A larger file is no user's queue and is
+// refused before anything of it is read: reading it would take seconds and memory for nothing.
+constexpr qint64 kMaxQueueFileBytes = 3 + qint64(kMaxQueueRows) * 16 * 1024;
 
 // What a queue file holds, read and judged without the queue's grid: a worker may read it.
 struct QueueFileRows
@@ -109,11 +110,12 @@ ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form);
 QueueFileRows ReadQueueFileRows(const QString &path, const QueueFileColumns &columns,
                                 const QueueRowForm &form, const std::atomic<bool> *stop = nullptr);
 
-// Replaces the grid's rows by those of a file that was not refused, in one step: its rows made
-// beside the read, else made here (MakeQueueRows). The rows replaced are freed on a worker. A
-// refused file leaves the grid as it was. False with `error` set to the message for the user when
-// the file was refused, held too many rows or rows were left out. Deletes "queue.que" in the program
-// folder either way.
+// Replaces the grid's waiting rows by those of a file that was not refused, in one step: the rows
+// that ran (any Action but queued) stay above the file's, which take the room left in the queue.
+// The file's rows are those made beside the read, else made here (MakeQueueRows). The rows replaced
+// are freed on a worker. A refused file leaves the grid as it was. False with `error` set to the
+// message for the user when the file was refused, held too many rows or rows were left out. Deletes
+// "queue.que" in the program folder either way.
 bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error);
 
 // ReadQueueFile and TakeQueueFile in one call, on the calling thread.

@@ -111,6 +111,15 @@ GridRows Grid::ReplaceRows(GridRows rows)
     return m_model->replaceRows(std::move(rows), std::move(written));
 }
 
+std::vector<GridCellData> Grid::RowCells(int row) const
+{
+    const int r = checkRow(row);
+    std::vector<GridCellData> cells(std::size_t(m_model->columnCount()));
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        cells[c] = m_model->cell(r, int(c));
+    return cells;
+}
+
 int Grid::AddColumn(const QString &key, const QString &header, int alignment, int icon, int width,
                     bool visible, bool fixedWidth, const QString &keyBefore, bool includeInSelection,
                     const QString &format, bool rowTextColumn, int sortType)

@@ -119,6 +119,8 @@ public:
     // (GridError otherwise, the grid unchanged); a cell holding a value, an icon or a look counts
     // as written for the widening.
     GridRows ReplaceRows(GridRows rows);
+    // A row's cells as ReplaceRows takes them, values, icons and looks as they are.
+    std::vector<GridCellData> RowCells(int row) const;
 
     // An unset cell reads as an empty (invalid) value.
     QVariant CellValue(int row, int column) const;

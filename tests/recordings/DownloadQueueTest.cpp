@@ -894,9 +894,59 @@ TEST_F(DownloadQueueTest, AQueueFileIsReadWhileTheWindowGoesOn)
     EXPECT_EQ(grid.Rows(), 1);
 }
 
-// A queue file taken replaces every row of the queue in one step, whatever their states, with rows
-// marked as read from the file and columns widened to them; the next file taken replaces those.
-TEST_F(DownloadQueueTest, ATakenQueueFileReplacesEveryRowInOneStep)
+// A download begun and ended while a queue file is read keeps its row: the file's rows come after
+// it, without a word, and only the rows still waiting make room for them.
+TEST_F(DownloadQueueTest, ARowThatRanWhileAQueueFileWasReadStaysAboveTheFilesRows)
+{
+    const QByteArray s("\\\\\\");
+    const QByteArray row = s + "File.ts" + s + s + "1" + s + s + "/hdd/movie/File.ts" + s +
+                           folder.filePath(QStringLiteral("File.ts")).toUtf8() + s.repeated(6) + "10" +
+                           s.repeated(6) + "0\r\n";
+    const QString path = folder.filePath(QStringLiteral("long.que"));
+    {
+        // A row, then a line of 300 MB that no row holds: reading it takes a while.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row);
+        ASSERT_TRUE(file.resize(row.size() + 300 * 1024 * 1024));
+    }
+    add(QStringLiteral("Short"), 10);
+    writeSized(folder.filePath(QStringLiteral("Short.ts")), 10);
+    dialogtest::DialogScript script;
+    // While the file is read the row is downloaded to its end, and another one is queued.
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder.path());
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("long.que"));
+        QMetaObject::invokeMethod(files, "accept");
+        QTimer::singleShot(0, queue.get(), [&] {
+            queue->StartMovieDownload(1);
+            finish();
+            EXPECT_TRUE(testsupport::waitFor([&] { return action(1) == QLatin1String("4"); }));
+            add(QStringLiteral("Waiting"), 10);
+        });
+    });
+    // The file's long line is left out, and that is all the open says.
+    QString message;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->OpenQueueFile();
+    EXPECT_EQ(message, text(3900).arg(1).arg(2));
+    EXPECT_EQ(script.unexpected, 0);
+    QStringList names;
+    for (int r = 1; r <= grid.Rows(); ++r)
+        names << grid.CellValue(r, QueueColumn::Name()).toString();
+    EXPECT_EQ(names, (QStringList{"Short.ts", "File.ts"}));
+    EXPECT_EQ(actions(), (QStringList{"4", "0"}));
+    EXPECT_EQ(grid.CellIcon(1, QueueColumn::IconStatus()), QueueIcon::Complete);
+}
+
+// A queue file taken replaces the waiting rows of the queue in one step, with rows marked as read
+// from the file and columns widened to them; the rows that ran stay above them, as they were. The
+// next file taken replaces the first file's rows.
+TEST_F(DownloadQueueTest, ATakenQueueFileReplacesTheWaitingRowsInOneStep)
 {
     const QByteArray s("\\\\\\");
     const auto file = [&](const QString &name, const QList<QByteArray> &recordings) {
@@ -931,17 +981,18 @@ TEST_F(DownloadQueueTest, ATakenQueueFileReplacesEveryRowInOneStep)
     dialogtest::DialogScript script;
     typeName(script, QStringLiteral("first.que"));
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
-    EXPECT_EQ(names(), (QStringList{QString::fromUtf8(longName) + "1", "Short.ts1"}));
-    EXPECT_EQ(actions(), (QStringList{"0", "0"}));
-    EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), QueueIcon::Waiting);
+    EXPECT_EQ(names(), (QStringList{"Done.ts", "Failed.ts", QString::fromUtf8(longName) + "1", "Short.ts1"}));
+    EXPECT_EQ(actions(), (QStringList{"4", "3", "0", "0"}));
+    EXPECT_EQ(grid.CellIcon(4, QueueColumn::IconStatus()), QueueIcon::Waiting);
+    EXPECT_EQ(grid.CellValue(2, QueueColumn::Destination()).toString(), folder.filePath("Failed.ts"));
     EXPECT_EQ(std::make_pair(removed, inserted), std::make_pair(1, 1));
     EXPECT_EQ(grid.ClearCount(), clears + 1);
     EXPECT_GE(grid.ColumnWidth(nameKey), QFontMetrics(grid.font()).horizontalAdvance(longName.left(30)));
 
     typeName(script, QStringLiteral("second.que"));
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
-    EXPECT_EQ(names(), QStringList{"Other.ts1"});
-    EXPECT_EQ(actions(), QStringList{"0"});
+    EXPECT_EQ(names(), (QStringList{"Done.ts", "Failed.ts", "Other.ts1"}));
+    EXPECT_EQ(actions(), (QStringList{"4", "3", "0"}));
     EXPECT_EQ(script.seen.size(), 2); // the file dialogs, no message
     EXPECT_EQ(script.unexpected, 0);
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -497,21 +498,40 @@ TEST_F(QueueFileTest, CountsAreWrittenInAsciiDigitsInEveryLocale)
     EXPECT_EQ(loaded.CellValue(1, QueueColumn::Bytes).toString(), QStringLiteral("5368709120"));
 }
 
-// A file larger than any queue file this program writes is refused before it is read, naming it.
+// A file larger than any queue file a user's queue gives is refused before it is read, naming it,
+// and the queue is kept: just past the largest, and a gigabyte that reading would hold in memory.
+// The largest queue a user can have in practice fits: its most rows, each with paths far longer
+// than users' paths, a name at the longest a file name can be and a status naming two paths.
 TEST_F(QueueFileTest, AFileLargerThanAnyQueueFileIsRefusedUnread)
 {
-    const QString path = dir.filePath(QStringLiteral("huge.que"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(queueLine("a.ts", "/home/u/a.ts"));
-    // Sparse: no disk is filled.
-    ASSERT_TRUE(file.resize(kMaxQueueFileBytes + 1));
-    file.close();
-    addRow(grid, QStringLiteral("Queued.ts"), QVariant(), QStringLiteral("0"));
-    EXPECT_FALSE(LoadQueueFile(grid, path, error));
-    EXPECT_EQ(error, recordingstest::text(4240) + path);
-    ASSERT_EQ(grid.Rows(), 1);
-    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Queued.ts"));
+    const QString longPath = QStringLiteral("/home/u/") + QString(2048 - 8, QLatin1Char('p'));
+    addRow(grid, QString(255, QLatin1Char('n')), QVariant(), QStringLiteral("3"));
+    grid.SetCellValue(1, QueueColumn::Source(), longPath);
+    SetSourcePath(grid, 1);
+    grid.SetCellValue(1, QueueColumn::Destination(), longPath);
+    grid.SetCellValue(1, QueueColumn::Ref, QStringLiteral("1:0:1:0:0:0:0:0:0:0:") + longPath);
+    grid.SetCellValue(1, QueueColumn::Status(), QStringList(2, longPath).join(QLatin1Char(' ')));
+    const QString written = dir.filePath(QStringLiteral("row.que"));
+    ASSERT_TRUE(WriteQueueFile(grid, written, error)) << error.toStdString();
+    EXPECT_LE(3 + (QFileInfo(written).size() - 3) * kMaxQueueRows, kMaxQueueFileBytes);
+    grid.Clear();
+
+    for (const qint64 size : {kMaxQueueFileBytes + 1, qint64(1) << 30}) {
+        SCOPED_TRACE(size);
+        const QString path = dir.filePath(QStringLiteral("huge.que"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(queueLine("a.ts", "/home/u/a.ts"));
+        // Sparse: no disk is filled.
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        grid.Clear();
+        addRow(grid, QStringLiteral("Queued.ts"), QVariant(), QStringLiteral("0"));
+        EXPECT_FALSE(LoadQueueFile(grid, path, error));
+        EXPECT_EQ(error, recordingstest::text(4240) + path);
+        ASSERT_EQ(grid.Rows(), 1);
+        EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Queued.ts"));
+    }
 }
 
 // Only rows count toward the queue's rows: a file of rows stops where the queue is full, and one of
@@ -543,4 +563,25 @@ TEST_F(QueueFileTest, ManyShortLinesOnlyRowsCountTowardTheQueue)
         EXPECT_EQ(error, c.noRow ? recordingstest::text(4112) + QDir::toNativeSeparators(path) : full);
         EXPECT_EQ(loaded.Rows(), c.rows);
     }
+}
+
+// The rows that ran stay above a file's rows and take their room in the queue: the file's first
+// rows are taken, up to the queue's most, and the message says so.
+TEST_F(QueueFileTest, RowsThatRanStayAndTakeTheirRoomInTheQueue)
+{
+    addRow(grid, QStringLiteral("Done.ts"), 1.0, QStringLiteral("4"));
+    addRow(grid, QStringLiteral("Waiting.ts"), QVariant(), QStringLiteral("0"));
+    addRow(grid, QStringLiteral("Failed.ts"), 0.5, QStringLiteral("3"));
+    addRow(grid, QStringLiteral("Unstarted.ts"), QVariant(), QString());
+    const QString path =
+        writeFile(QStringLiteral("full.que"), queueLine("a.ts", "/home/u/a.ts").repeated(kMaxQueueRows));
+    EXPECT_FALSE(LoadQueueFile(grid, path, error));
+    EXPECT_EQ(error, recordingstest::text(1775));
+    ASSERT_EQ(grid.Rows(), kMaxQueueRows);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Done.ts"));
+    EXPECT_EQ(grid.CellValue(2, QueueColumn::Name()).toString(), QStringLiteral("Failed.ts"));
+    EXPECT_EQ(grid.CellValue(2, QueueColumn::Progress()).toDouble(), 0.5);
+    EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), 2);
+    EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("a.ts"));
+    EXPECT_EQ(grid.CellValue(kMaxQueueRows, QueueColumn::FromFile).toString(), QStringLiteral("1"));
 }
