@@ -2,8 +2,10 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/SaveOnUnload.h"
 #include "core/settings/mdFolder.h"
+#include "mainwindow/TerminationHold.h"
 
 #include <QMessageBox>
 #include <memory>
@@ -55,7 +57,15 @@ void Start(std::vector<StoredFileWorker::File> layouts, qint16 windowState, QWid
     std::vector<StoredFileWorker::File> files = std::move(layouts);
     for (StoredFileWorker::File &file : next->settings->files())
         files.push_back(std::move(file));
-    next->worker = std::make_unique<StoredFileWorker>(std::move(files));
+    // Taken here, before the window goes: a start of another copy from then on waits for the files.
+    auto lock = std::make_shared<ClosingLock>();
+    TerminationHold::Begin();
+    next->worker = std::make_unique<StoredFileWorker>(
+        std::move(files), [lock] { lock->take(); },
+        [lock] {
+            lock->release();
+            TerminationHold::End();
+        });
     pending = std::move(next);
 }
 

@@ -18,7 +18,8 @@ StoredFileWorker::File LayoutFile(const QString &layoutText, const QString &file
 void ShowLayoutError(QWidget *owner, const StoredFileError &error);
 
 // Hands the layouts and the settings files (made now; windowState is stored in place of
-// WindowState) to a worker. An earlier close's files are finished first.
+// WindowState) to a worker. An earlier close's files are finished first. Until the files are
+// written, a start of another copy waits for them, and so does a SIGTERM or SIGHUP.
 void Start(std::vector<StoredFileWorker::File> layouts, qint16 windowState, QWidget *owner);
 // Waits until the files are written; what failed is still reported by Finish.
 void Wait();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -21,8 +22,10 @@ public:
         StoredFile::Options options;
     };
 
-    // Starts writing at once.
-    explicit StoredFileWorker(std::vector<File> files);
+    // Starts writing at once; `first` runs on the worker's thread before the first file, `last`
+    // after the last one.
+    explicit StoredFileWorker(std::vector<File> files, std::function<void()> first = {},
+                              std::function<void()> last = {});
     // Waits for the files still being written.
     ~StoredFileWorker();
     StoredFileWorker(const StoredFileWorker &) = delete;

@@ -6,6 +6,7 @@
 #include "core/helpers/mdGUID.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QWindow>
 
 namespace qhs::mdStart {
@@ -52,6 +54,21 @@ void deleteLeftoverInstaller()
                            QStringLiteral("mdStart"));
 }
 
+// Another copy's close may still be writing the data folder's files: they are read once written
+// (the language chosen there too), or after the bound as they stand.
+void waitForAnotherClose(frmSplash *splash)
+{
+    constexpr int kBoundMs = 30000;
+    if (!ClosingLock::Held())
+        return;
+    splashText(splash, 4440);
+    ClosingLock::WaitUntilFree(kBoundMs, [] {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    });
+    mdLanguage::LoadLanguage();
+}
+
 } // namespace
 
 QString MainWindowCaption()
@@ -82,6 +99,7 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         splash->show();
         AlwaysOnTop(splash.get(), true);
         QCoreApplication::processEvents();
+        waitForAnotherClose(splash.get());
         splashText(splash.get(), 100);
 
         mdSettings::Properties_Load();

@@ -5,6 +5,7 @@
 #include "core/errors/ProcedureStack.h"
 #include "core/errors/modException.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/ProtectedData.h"
 #include "core/start/mdStart.h"
 #include "mainwindow/ClosingSaves.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace qhs;
@@ -124,6 +126,52 @@ TEST_F(StartupTest, CancelledNewProfileStillOpensTheMainWindow)
     EXPECT_EQ(answerer.seen, QStringList{QStringLiteral("frmNewProfiles")});
     EXPECT_EQ(ProfileList->Count(), 0);
     window->close();
+}
+
+// Another copy's close still writes the data folder: the start says so on the splash, waits, and
+// reads what that close wrote, the language too.
+TEST_F(StartupTest, AStartWaitsForAnotherCopysCloseAndReadsWhatItWrote)
+{
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.German");
+    mdLanguage::SaveLanguage();
+    const QString waiting = mdLanguage::LoadLanguageString(4440);
+    UserSettings = cUserSettings();
+    UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    mdSettings::Properties_Save(0);
+    ProfileList = std::make_shared<cProfileSettings>();
+    ProfileList->Add(QStringLiteral("Demo"), QStringLiteral("127.0.0.1"), QStringLiteral("root"), QString(),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    ProfileList->SaveProfiles();
+
+    // As another copy's close holds it: its files are written once the splash shows the first text.
+    auto otherClose = std::make_unique<ClosingLock>();
+    const QString loading = mdLanguage::LoadLanguageString(100);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!otherClose || !SplashWindow)
+            return;
+        const QString status = SplashWindow->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+        if (status != waiting && status != loading)
+            return;
+        shown = status;
+        LanguageId = QStringLiteral("Resource.English");
+        mdLanguage::SaveLanguage();
+        UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000002}");
+        mdSettings::Properties_Save(0);
+        otherClose.reset();
+    });
+    poll.start(10);
+    ModalAnswerer quiet;
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(quiet.seen.isEmpty());
+    EXPECT_EQ(shown, waiting);
+    EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
+    EXPECT_EQ(UserSettings.GUID, QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
+    window->close();
+    ClosingSaves::Finish(window.get());
 }
 
 // A stored language whose file is gone no longer blocks the start: a message names it, the chooser

@@ -313,13 +313,19 @@ void useDisplaySanitizerSettings(QProcessEnvironment &environment)
 #endif
 }
 
-void startProgram(QProcess &program, const QString &display, const QString &playerArguments)
+void startProgram(QProcess &program, const QString &display, const QString &playerArguments,
+                  const QProcessEnvironment &extra)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QHS_VLC_ARGS", playerArguments);
     useDisplaySanitizerSettings(environment);
+    for (const QString &name : extra.keys()) {
+        // A preload of the test's own comes after those of the build.
+        const QString before = name == QLatin1String("LD_PRELOAD") ? environment.value(name) : QString();
+        environment.insert(name, before.isEmpty() ? extra.value(name) : before + ' ' + extra.value(name));
+    }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(testsupport::binDir() + "/quillhavensuite", {});

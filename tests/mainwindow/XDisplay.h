@@ -82,9 +82,11 @@ void useDataFolder(const QString &home);
 void saveProgramData(const testsupport::SimulatedReceiver &receiver);
 
 // Starts the program on `display` (its output goes to the test's), the player with `playerArguments`
-// (by default it draws no picture and plays no sound).
+// (by default it draws no picture and plays no sound), with the variables of `extra` as well (a
+// preload among them after the build's own).
 void startProgram(QProcess &program, const QString &display,
-                  const QString &playerArguments = QStringLiteral("--vout=dummy --aout=dummy"));
+                  const QString &playerArguments = QStringLiteral("--vout=dummy --aout=dummy"),
+                  const QProcessEnvironment &extra = QProcessEnvironment());
 // The sanitizer build's settings for a process whose player draws on a display (none elsewhere):
 // allocation stacks by frame pointers, since Mesa's JIT registers unwind tables there, libgcc then
 // allocates under its own lock and the full unwinder, taking that allocation's stack, waits for the

@@ -1,0 +1,82 @@
+#include "core/settings/ClosingLock.h"
+
+#include "core/settings/StoredFileTarget.h"
+#include "core/settings/mdFolder.h"
+
+#include <QElapsedTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace qhs {
+
+namespace {
+
+// The data folder as the stored files are reached, held open; -1 where it can't be.
+int openFolder()
+{
+    const StoredFileTarget target(mdFolder::GetProgramDataFolder() + QStringLiteral("/user.dat"));
+    // Opened for reading: the walk holds it only as a place, which can't be locked.
+    return target.error() ? -1 : ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int lock(int fd, int operation)
+{
+    int result = 0;
+    do
+        result = ::flock(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+} // namespace
+
+ClosingLock::ClosingLock() : m_fd(openFolder())
+{
+    m_held = m_fd >= 0 && lock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+ClosingLock::~ClosingLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ClosingLock::take()
+{
+    if (!m_held && m_fd >= 0)
+        m_held = lock(m_fd, LOCK_EX) == 0;
+}
+
+void ClosingLock::release()
+{
+    if (m_held)
+        lock(m_fd, LOCK_UN);
+    m_held = false;
+}
+
+bool ClosingLock::Held()
+{
+    const int fd = openFolder();
+    if (fd < 0)
+        return false;
+    // A shared lock is refused only while a close holds the exclusive one.
+    const bool held = lock(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool ClosingLock::WaitUntilFree(int boundMs, const std::function<void()> &tick)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (Held()) {
+        if (clock.elapsed() >= boundMs)
+            return false;
+        tick();
+    }
+    return true;
+}
+
+} // namespace qhs

@@ -1,0 +1,34 @@
+#pragma once
+// A close writes its files into the program data folder after its window is gone. While it does, it
+// holds this lock on the folder, and a start of another copy waits for it before it reads them: it
+// reads what that close wrote, not the files that close replaces. The lock is the folder's own (no
+// file is made for it), and a copy that ends, however, releases it.
+#include <functional>
+
+namespace qhs {
+
+class ClosingLock
+{
+public:
+    // Opens the data folder and takes its lock where no other copy's close holds it.
+    ClosingLock();
+    ~ClosingLock();
+    ClosingLock(const ClosingLock &) = delete;
+    ClosingLock &operator=(const ClosingLock &) = delete;
+
+    // Takes the lock unless held already, waiting while another copy's close holds it. Where the
+    // folder can't be locked (a file system without locks), nothing is waited for.
+    void take();
+    void release();
+
+    // True while a close holds the data folder's lock.
+    static bool Held();
+    // Waits until no close holds it, calling `tick` meanwhile; false when `boundMs` passed first.
+    static bool WaitUntilFree(int boundMs, const std::function<void()> &tick);
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+} // namespace qhs

@@ -1,0 +1,82 @@
+#include "mainwindow/TerminationHold.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+namespace qhs::TerminationHold {
+
+namespace {
+
+constexpr std::array<int, 2> kSignals = {SIGTERM, SIGHUP};
+
+std::array<struct sigaction, kSignals.size()> previous{};
+std::array<bool, kSignals.size()> held{};
+struct sigaction previousAlarm
+{
+};
+std::atomic<int> received{0};
+
+void restore(int signal)
+{
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        if (kSignals[i] == signal && held[i])
+            ::sigaction(signal, &previous[i], nullptr);
+}
+
+// The bound passed: the signal acts without the files.
+void boundPassed(int)
+{
+    const int signal = received.load();
+    restore(signal);
+    ::raise(signal);
+}
+
+void hold(int signal)
+{
+    int none = 0;
+    if (received.compare_exchange_strong(none, signal))
+        ::alarm(kBoundSeconds);
+}
+
+struct sigaction handler(void (*function)(int))
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = function;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return action;
+}
+
+} // namespace
+
+void Begin()
+{
+    received = 0;
+    const struct sigaction alarm = handler(boundPassed);
+    ::sigaction(SIGALRM, &alarm, &previousAlarm);
+    const struct sigaction action = handler(hold);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous[i]);
+        held[i] = previous[i].sa_handler != SIG_IGN;
+        if (held[i])
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+void End()
+{
+    for (const int signal : kSignals)
+        restore(signal);
+    if (const int signal = received.exchange(0)) {
+        ::alarm(0);
+        ::raise(signal);
+    }
+    ::sigaction(SIGALRM, &previousAlarm, nullptr);
+    held.fill(false);
+}
+
+} // namespace qhs::TerminationHold

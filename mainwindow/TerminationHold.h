@@ -1,0 +1,14 @@
+#pragma once
+// A SIGTERM or SIGHUP (logout, shutdown) that comes while the close's files are written ends the
+// program once they are written, not halfway through them, and at the latest after a bound.
+namespace qhs::TerminationHold {
+
+// The most a signal waits for the files, in seconds.
+constexpr unsigned kBoundSeconds = 30;
+
+// From now on SIGTERM and SIGHUP wait (one the program ignores stays ignored).
+void Begin();
+// The signals act as before again; one that came meanwhile acts now.
+void End();
+
+} // namespace qhs::TerminationHold
