@@ -17,7 +17,8 @@ namespace {
 int openFolder()
 {
     const StoredFileTarget target(mdFolder::GetProgramDataFolder() + QStringLiteral("/user.dat"));
-    return target.error() ? -1 : ::fcntl(target.folder(), F_DUPFD_CLOEXEC, 0);
+    // Opened for reading: the walk holds it only as a place, which can't be locked.
+    return target.error() ? -1 : ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 int lock(int fd, int operation)

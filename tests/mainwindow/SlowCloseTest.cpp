@@ -88,7 +88,10 @@ TEST_F(SlowCloseTest, AStartDuringAnotherCopysCloseReadsWhatThatCloseWrote)
     closeSlowly(first);
     QProcess second;
     start(second, false);
-    ASSERT_TRUE(mainwindowtest::programEnds(first, 60000));
+    // It may have ended while the second one started.
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
     const QString written = storedGuid();
     ASSERT_FALSE(written.isEmpty());
 
