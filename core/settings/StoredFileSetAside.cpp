@@ -25,12 +25,15 @@ int renameExclusively(int folder, const QByteArray &name, const QByteArray &asid
     const int held = ::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (held < 0)
         return errno;
-    int err = ::linkat(folder, name.constData(), folder, aside.constData(), 0) == 0 ? 0 : errno;
-    if (!err && StoredFileSteps::StillNamed(folder, name, held) &&
-        ::unlinkat(folder, name.constData(), 0) != 0)
-        err = errno;
+    const int err = ::linkat(folder, name.constData(), folder, aside.constData(), 0) == 0 ? 0 : errno;
+    const int removed = !err && StoredFileSteps::StillNamed(folder, name, held) &&
+                                ::unlinkat(folder, name.constData(), 0) != 0
+                            ? errno
+                            : 0;
     ::close(held);
-    if (!err || !StoredFileSteps::Unsupported(err))
+    if (!err)
+        return removed;
+    if (!StoredFileSteps::Unsupported(err))
         return err;
     // Neither: the name is looked at just before the rename.
     struct stat taken

@@ -105,7 +105,8 @@ Found read(const StoredFileTarget &target, const QString &path)
     return found;
 }
 
-// Moves the damaged key aside in its folder.
+// Moves the damaged key aside in its folder. Callers hold the folder lock: where the file system has
+// neither an exclusive rename nor hard links, no other copy of the program takes the name meanwhile.
 QString setAside(const StoredFileTarget &target, const QString &path)
 {
     const StoredFile::SetAsideResult aside = StoredFile::SetAside(target, path);
