@@ -164,6 +164,9 @@ public:
     // language, or a date in it.
     void entry(const QWidget *part, const QString &shown)
     {
+        // A code in capitals (the receiver's DVR, ZAP) is no text of a language.
+        if (shown == shown.toUpper())
+            return date(part, shown);
         const auto found = m_tells.whole.constFind(wholeText(shown));
         if (found != m_tells.whole.cend())
             add(part, shown, found.value());
