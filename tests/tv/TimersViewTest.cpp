@@ -76,7 +76,7 @@ TEST_F(TimersViewTest, ListsTheSeededTimers)
     EXPECT_EQ(cell(tatort, "End"), "15.01.2027 - 21:45");
     EXPECT_EQ(cell(tatort, "Channel"), "Das Erste");
     EXPECT_EQ(cell(tatort, "Action"), "DVR");
-    EXPECT_EQ(cell(tatort, "After Event do"), "Nothing");
+    EXPECT_EQ(cell(tatort, "After Event do"), text(4540));
     EXPECT_EQ(cell(tatort, "iStart"), "1800040500");
     EXPECT_EQ(cell(tatort, "typedata"), "44");
     EXPECT_EQ(tree().NodeTag(tatort), DasErste);
