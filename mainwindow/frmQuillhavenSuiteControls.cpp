@@ -210,14 +210,14 @@ void frmQuillhavenSuite::CreateControls()
     pctHide->hide();
     cboProfiles = combo(pctMain, "cboProfiles");
     cboMode = combo(pctMain, "cboMode", {QStringLiteral("TV"), QStringLiteral("Radio")});
-    cboBouquetMode =
-        combo(pctMain, "cboBouquetMode",
-              {QStringLiteral("Bouquet"), QStringLiteral("Satellites"), QStringLiteral("Provider")});
+    cboBouquetMode = combo(pctMain, "cboBouquetMode",
+                           {mdLanguage::LoadLanguageString(4552), mdLanguage::LoadLanguageString(4553),
+                            mdLanguage::LoadLanguageString(4554)});
     cboChannels = combo(pctMain, "cboChannels");
     cboSubChannels = combo(pctMain, "cboSubChannels");
     cboAudio = combo(pctMain, "cboAudio");
     txtEPGSearch = named(new QLineEdit(pctMain), "txtEPGSearch");
-    txtEPGSearch->setToolTip(QStringLiteral("Search for title in your Dreambox EPG-Cache"));
+    txtEPGSearch->setToolTip(mdLanguage::LoadLanguageString(4551));
     txtEPGSearch->setEnabled(false); // the pane starts on the channel EPG; the search button enables it
     RichTextBox1 = named(new QTextEdit(pctMain), "RichTextBox1");
     RichTextBox1->hide();

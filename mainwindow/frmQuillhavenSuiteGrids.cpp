@@ -199,7 +199,8 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdThisEPG->SetRowTextStartColumn(grdThisEPG->ColumnIndex(QStringLiteral("sendung")));
         // In a narrow pane (the window's first size) the title gives room, so the list needs no
         // sideways scroll.
-        grdThisEPG->KeepColumnsInView({QStringLiteral("genre")}, {QStringLiteral("sendung")});
+        grdThisEPG->KeepColumnsInView({QStringLiteral("genre")}, {QStringLiteral("sendung")},
+                                      {QStringLiteral("sendung")});
         designLook(grdThisEPG, 2);
         grdThisEPG->SetRedraw(true);
 
@@ -225,7 +226,7 @@ void frmQuillhavenSuite::GridVorbereiten()
         grdThisEPGSearch->SetRowTextStartColumn(grdThisEPGSearch->ColumnIndex(QStringLiteral("sendung")));
         grdThisEPGSearch->SetColumnSortOrder(1, ui::SortAscending);
         grdThisEPGSearch->KeepColumnsInView({QStringLiteral("channel"), QStringLiteral("datum")},
-                                            {QStringLiteral("sendung")});
+                                            {QStringLiteral("sendung")}, {QStringLiteral("sendung")});
         designLook(grdThisEPGSearch, 2);
         grdThisEPGSearch->SetRedraw(true);
 

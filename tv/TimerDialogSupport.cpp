@@ -58,7 +58,7 @@ void TimerFields::Create(QWidget *parent, bool withType)
     };
     if (withType) {
         cboType = static_cast<QComboBox *>(named(new QComboBox(parent), QStringLiteral("cboType")));
-        cboType->addItems({QStringLiteral("One-time Event"), QStringLiteral("Recurring Timer Event")});
+        cboType->addItems({Text(4543), Text(4544)});
     }
     startDTPicker = static_cast<QDateEdit *>(named(new QDateEdit(parent), QStringLiteral("startDTPicker")));
     endDTPicker = static_cast<QDateEdit *>(named(new QDateEdit(parent), QStringLiteral("endDTPicker")));
@@ -83,8 +83,7 @@ void TimerFields::Create(QWidget *parent, bool withType)
     cboAction->addItems({QStringLiteral("DVR"), QStringLiteral("NGRAB"), QStringLiteral("ZAP")});
     cboAfterEventAction =
         static_cast<QComboBox *>(named(new QComboBox(parent), QStringLiteral("cboAfterEventAction")));
-    cboAfterEventAction->addItems(
-        {QStringLiteral("Nothing"), QStringLiteral("Standby"), QStringLiteral("Shutdown")});
+    cboAfterEventAction->addItems({Text(4540), Text(4541), Text(4542)});
     txtDescription = static_cast<QLineEdit *>(named(new QLineEdit(parent), QStringLiteral("txtDescription")));
 }
 
@@ -149,8 +148,8 @@ std::array<QLabel *, 5> TimerFields::CreateCaptions(QWidget *parent, const QStri
         captions[i] = new QLabel(parent);
         captions[i]->setObjectName(names.value(int(i)));
     }
-    captions[0]->setText(QStringLiteral("Start:"));
-    captions[1]->setText(QStringLiteral("Stop:"));
+    captions[0]->setText(Text(4545));
+    captions[1]->setText(Text(4546));
     return captions;
 }
 

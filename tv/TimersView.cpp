@@ -207,7 +207,7 @@ void TimersView::DisplayTimerListNode(const QList<tv::TimerListEntry> &timers, c
             tree().SetCellText(node, QStringLiteral("Status"), timer.status);
             tree().SetCellText(node, QStringLiteral("Days"), timer.days);
             tree().SetCellText(node, QStringLiteral("After Event do"),
-                               timer.postaction.isEmpty() ? QStringLiteral("Nothing") : timer.postaction);
+                               timer.postaction.isEmpty() ? Text(4540) : timer.postaction);
             tree().SetNodeTag(node, timer.reference);
         }
         // The steps after the rows each take milliseconds on a long list: events run before each.

@@ -139,11 +139,10 @@ void frmAbout::Form_Load()
     const QString and_ = mdLanguage::LoadLanguageString(211);
     Label4->setText(mdLanguage::LoadLanguageString(203));
     Label6->setText(mdLanguage::LoadLanguageString(204));
-    Label5->setText(QStringLiteral("The QuillhavenSuite developers"));
+    Label5->setText(mdLanguage::LoadLanguageString(4547));
     Label7->setText(QStringLiteral("Qt, libcurl, pugixml, libvlc, giflib") + and_ +
                     QStringLiteral("libsodium"));
-    Label9->setText(QStringLiteral("The testers of every release") + and_ +
-                    QStringLiteral("everyone who reported a fault"));
+    Label9->setText(mdLanguage::LoadLanguageString(4549) + and_ + mdLanguage::LoadLanguageString(4550));
     Label8->setText(mdLanguage::LoadLanguageString(205));
     Command1->setText(mdLanguage::LoadLanguageString(206));
     Command2->setText(mdLanguage::LoadLanguageString(207));
@@ -155,8 +154,7 @@ void frmAbout::Form_Load()
     QString versionLine = VersionLine(QHS_VERSION_MAJOR, QHS_VERSION_MINOR, QHS_VERSION_REVISION);
     versionLine.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QString credit = mdLanguage::LoadLanguageString(200) + QLatin1Char('\n') +
-                           QStringLiteral("The QuillhavenSuite developers") + and_ +
-                           QStringLiteral("its users");
+                           mdLanguage::LoadLanguageString(4547) + and_ + mdLanguage::LoadLanguageString(4548);
     for (int i = 0; i < 2; ++i) {
         Label1[i]->setText(versionLine);
         Label2[i]->setText(credit);

@@ -9,7 +9,8 @@ namespace platform::language {
 
 // Installs the translation for a language code such as "de". An empty code, or English, leaves the
 // toolkit's own English texts. False, with the toolkit in English, when no translation for the code
-// is installed.
+// is installed. Dates and numbers then take the language's forms (the system's own where it speaks
+// the language; an empty code keeps the system's).
 bool UseToolkitLanguage(const QString &code);
 
 // Where Qt's translations are looked for.

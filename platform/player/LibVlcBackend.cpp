@@ -18,12 +18,6 @@ namespace {
 // How long a release waits for the engine to stop before it leaves the rest to a thread of its own.
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 
-// A picture output the engine opened places the picture in its window only on a round of its own
-// thread that comes between two pictures, at most 100 ms apart; a first picture that comes sooner
-// is drawn over the whole window and stays so until the next one (a third of a second into a live
-// stream). Its first picture is held back this long.
-constexpr auto kFirstPictureHold = std::chrono::milliseconds(120);
-
 // Buffering is left out: libvlc reports it all along while playing, without a change of state.
 const libvlc_event_type_t kEvents[] = {
     libvlc_MediaPlayerOpening, libvlc_MediaPlayerPlaying,    libvlc_MediaPlayerPaused,
@@ -96,7 +90,7 @@ QStringList LibVlcBackend::InstanceArguments()
     return arguments;
 }
 
-LibVlcBackend::LibVlcBackend()
+LibVlcBackend::LibVlcBackend(std::chrono::milliseconds firstPictureHold) : m_hold(firstPictureHold)
 {
     CreatePlayers();
 }
@@ -139,7 +133,7 @@ void LibVlcBackend::ReleasePlayers()
     if (!m_player)
         return;
     // A held first picture would hold the detach (libvlc holds its lock while it calls).
-    SetStopping(true);
+    m_hold.SetStopping(true);
     // After detaching no callback runs any more.
     AttachEvents(false);
     // Stopping can block inside the engine (a stream source that never answers); the window must
@@ -215,13 +209,15 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
             if (failed && backend->m_noPictureSink)
                 backend->m_noPictureSink();
         }
-        // Reported by the decoder that opened the output, before it hands over its first picture.
-        if (outputs > 0)
-            backend->HoldFirstPicture();
+        // Reported by the decoder that opened the output, before it hands over its first picture;
+        // again for an output made anew mid-stream, which is not held.
+        backend->m_hold.OutputsReported(outputs);
         return;
     }
     case libvlc_MediaPlayerOpening:
+        // A start or a channel change: its first picture output is held.
         backend->m_pictureOutputs = 0;
+        backend->m_hold.Arm();
         state = PlayerState::Opening;
         break;
     case libvlc_MediaPlayerPlaying:
@@ -245,22 +241,6 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
     std::lock_guard<std::mutex> lock(backend->m_sinkMutex);
     if (backend->m_sink)
         backend->m_sink(state);
-}
-
-void LibVlcBackend::HoldFirstPicture()
-{
-    std::unique_lock<std::mutex> lock(m_holdMutex);
-    m_holdEnds.wait_for(lock, kFirstPictureHold, [this] { return m_stopping; });
-}
-
-void LibVlcBackend::SetStopping(bool stopping)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_holdMutex);
-        m_stopping = stopping;
-    }
-    if (stopping)
-        m_holdEnds.notify_all();
 }
 
 void LibVlcBackend::setStateSink(StateSink sink)
@@ -327,21 +307,21 @@ void LibVlcBackend::playItem(int index)
         throw std::runtime_error("The player has no playlist entry " + std::to_string(index) + ".");
     UsePlayerArguments(PlayerArguments(m_items[index].second));
     // The media that plays stops first, whose held picture would hold the call.
-    SetStopping(true);
+    m_hold.SetStopping(true);
     libvlc_media_list_player_play_item_at_index(m_listPlayer, index);
-    SetStopping(false);
+    m_hold.SetStopping(false);
 }
 
 void LibVlcBackend::play()
 {
-    SetStopping(true);
+    m_hold.SetStopping(true);
     libvlc_media_list_player_play(m_listPlayer);
-    SetStopping(false);
+    m_hold.SetStopping(false);
 }
 
 void LibVlcBackend::stop()
 {
-    SetStopping(true);
+    m_hold.SetStopping(true);
     libvlc_media_list_player_stop(m_listPlayer);
 }
 

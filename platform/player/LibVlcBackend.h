@@ -7,11 +7,12 @@
 // media with ":audio-visual=" or ":effect-list=" is played by a player on an instance made with
 // them (shared by every player with the same ones). Releasing never waits for long: a stop that hangs in the
 // engine is left to finish on its own thread.
+#include "platform/player/FirstPictureHold.h"
 #include "platform/player/VLCBackend.h"
 
 #include <QList>
 #include <QStringList>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -28,8 +29,15 @@ namespace qhs::player {
 class LibVlcBackend : public VLCBackend
 {
 public:
-    // Throws std::runtime_error when libvlc cannot start.
-    LibVlcBackend();
+    // A picture output the engine opened places the picture in its window only on a round of its own
+    // thread that comes between two pictures, at most 100 ms apart; a first picture that comes sooner
+    // is drawn over the whole window and stays so until the next one (a third of a second into a live
+    // stream). The first picture of a start or channel change is held back this long.
+    static constexpr std::chrono::milliseconds FirstPictureHoldLength{120};
+
+    // Throws std::runtime_error when libvlc cannot start. `firstPictureHold`: how long the first
+    // picture of a start is held back (benchmarks compare with none).
+    explicit LibVlcBackend(std::chrono::milliseconds firstPictureHold = FirstPictureHoldLength);
     ~LibVlcBackend() override;
     LibVlcBackend(const LibVlcBackend &) = delete;
     LibVlcBackend &operator=(const LibVlcBackend &) = delete;
@@ -59,12 +67,6 @@ private:
     // Moves to a player made with these arguments when they differ from the current ones.
     void UsePlayerArguments(const QStringList &arguments);
     libvlc_media_t *NewMedia(const QString &uri, const QStringList &options);
-    // Holds the engine's thread that opened a picture output back from its first picture for a
-    // round of the output's own thread; a stop ends the wait.
-    void HoldFirstPicture();
-    // Whether a hold ends at once: while the engine is told to stop (which waits for the thread
-    // that holds), and from a stop until the next play.
-    void SetStopping(bool stopping);
 
     QStringList m_playerArguments;
     // The playlist as given (address, options), to move it to another player.
@@ -81,9 +83,9 @@ private:
     NoPictureSink m_noPictureSink;
     // Picture outputs the engine reported last for the media that plays (engine's thread).
     int m_pictureOutputs = 0;
-    std::mutex m_holdMutex;
-    std::condition_variable m_holdEnds;
-    bool m_stopping = false;
+    // Ends at once while the engine is told to stop (which waits for the thread that holds), and
+    // from a stop until the next play.
+    FirstPictureHold m_hold;
 };
 
 } // namespace qhs::player

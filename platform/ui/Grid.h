@@ -160,10 +160,11 @@ public:
     static constexpr int WidenedCharsAtMost = 50;
     // While the viewport is narrower than the columns up to the last of `kept`, those stay in view:
     // the columns `givingFirst` narrow first, then the other columns before it, each down to its
-    // header, the first of them to ReadableCharsAtLeast average characters; widths the user chose
-    // and columns without a header (an icon's) stay. A wider viewport gives the room back. The
-    // widths set stay the ones to keep in the settings.
-    void KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst);
+    // header, the first of them and the columns `readable` (a list's titles) to ReadableCharsAtLeast
+    // average characters; widths the user chose and columns without a header (an icon's) stay. A
+    // wider viewport gives the room back. The widths set stay the ones to keep in the settings.
+    void KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst,
+                           const QStringList &readable = {});
     static constexpr int ReadableCharsAtLeast = 14;
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
@@ -285,6 +286,8 @@ private:
     int unstretchedWidth(int logical) const;
     // The width the columns have without a sideways scroll.
     int columnsRoom() const;
+    // The least a column gives way to: its header, and a readable width for the columns kept readable.
+    int givingLeast(int logical) const;
     // Lets the widenings take only the room the viewport has left past the columns shown whole,
     // so that those stay in view, and what the columns that give first (KeepColumnsInView) have
     // above their headers: those go into `givings`, narrowed to `wanted`.
@@ -304,6 +307,7 @@ private:
     int m_rowTextStart = 0;
     QStringList m_keptInView;
     QStringList m_givingFirst;
+    QStringList m_keptReadable;
     quint64 m_clearCount = 0;
     QColor m_groupBack;
     QColor m_groupFore;

@@ -326,7 +326,7 @@ void Grid::keepColumnsInView(std::vector<Widening> &widenings, std::vector<Widen
             if (header->isSectionHidden(logical) || !m_givingFirst.contains(column.key) || column.userSized ||
                 column.fixedWidth || stretchedColumn(logical) || widening)
                 continue;
-            const int least = std::max(header->sectionSizeHint(logical), header->minimumSectionSize());
+            const int least = givingLeast(logical);
             const int shown = header->sectionSize(logical);
             if (shown <= least)
                 continue;
@@ -390,10 +390,21 @@ void Grid::WidenColumnsToContent()
     m_settingWidth = false;
 }
 
-void Grid::KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst)
+int Grid::givingLeast(int logical) const
+{
+    const QHeaderView *header = horizontalHeader();
+    const int least = std::max(header->sectionSizeHint(logical), header->minimumSectionSize());
+    if (!m_keptReadable.contains(m_model->column(logical).key))
+        return least;
+    return std::max(least, fontMetrics().averageCharWidth() * ReadableCharsAtLeast);
+}
+
+void Grid::KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst,
+                             const QStringList &readable)
 {
     m_keptInView = kept;
     m_givingFirst = givingFirst;
+    m_keptReadable = readable;
     fitKeptColumns();
 }
 
@@ -426,7 +437,8 @@ void Grid::fitKeptColumns()
     };
     std::vector<Part> parts;
     int over = -columnsRoom();
-    // The first column a user reads keeps a readable width; the others go down to their headers.
+    // The first column a user reads keeps a readable width, as do those kept readable; the others go
+    // down to their headers.
     const int readable = fontMetrics().averageCharWidth() * ReadableCharsAtLeast;
     bool firstGiver = true;
     for (int v = 0; v <= last; ++v) {
@@ -439,7 +451,7 @@ void Grid::fitKeptColumns()
         // A stretched last column counts with its own width: what it was stretched by is room.
         const int shown = unstretchedWidth(c);
         const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;
-        int floor = std::max(header->sectionSizeHint(c), header->minimumSectionSize());
+        int floor = givingLeast(c);
         if (gives && firstGiver) {
             floor = std::max(floor, readable);
             firstGiver = false;

@@ -1,12 +1,14 @@
-// The toolkit's own texts (a question's Yes and No, a file dialog's Cancel) speak the language the
-// user chose, as the program's own texts in the same dialogs do: from the start, after each change
-// in the language chooser, and in English for a language that names no translation of them.
+// The toolkit's own texts (a question's Yes and No, a file dialog's Cancel) and the dates a list shows
+// speak the language the user chose, as the program's own texts in the same dialogs do: from the
+// start, after each change in the language chooser, and in English (dates as the system writes them)
+// for a language that names no translation of them.
 #include "platform/language/ToolkitLanguage.h"
 #include "core/dialogs/frmLanguages.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/cProfileSettings.h"
 #include "core/profiles/frmProfiles.h"
 #include "platform/language/LanguageResource.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/cFolderChooser.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/PrintQString.h"
@@ -64,6 +66,7 @@ protected:
         QString close; // the profile dialog's own Close
         QString yes, no;
         QString cancel; // the folder chooser's
+        QString date;   // a day in a list (an EPG group row)
     };
     // The profile dialog with its delete question (answered No), then the folder chooser.
     Shown openDialogs()
@@ -98,6 +101,7 @@ protected:
         ui::cFolderChooser chooser;
         chooser.Browse();
         EXPECT_EQ(answers.unexpected, 0);
+        shown.date = ui::GridModel::displayText(QDate(2025, 12, 14));
         return shown;
     }
     // Chooses a language in the chooser, as the user does.
@@ -130,16 +134,23 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         Shown expected;
     };
     const Shown german{QStringLiteral("Schließen"), QStringLiteral("Ja"), QStringLiteral("Nein"),
-                       QStringLiteral("Abbrechen")};
+                       QStringLiteral("Abbrechen"), QStringLiteral("14.12.25")};
+    // English as the system writes it, or as English does where the system's language is another.
+    const QLocale system = QLocale::system();
+    const QLocale englishDates = system.language() == QLocale::English || system.language() == QLocale::C
+                                     ? system
+                                     : QLocale(QLocale::English);
     const Shown english{QStringLiteral("Close"), QStringLiteral("Yes"), QStringLiteral("No"),
-                        QStringLiteral("Cancel")};
+                        QStringLiteral("Cancel"),
+                        englishDates.toString(QDate(2025, 12, 14), QLocale::ShortFormat)};
     const Step steps[] = {
         {"a start in German", "German", german},
         {"German changed to English", "English", english},
         {"English changed to German", "German", german},
         {"a language naming no toolkit language",
          "Plattdeutsch",
-         {german.close, english.yes, english.no, english.cancel}},
+         {german.close, english.yes, english.no, english.cancel,
+          system.toString(QDate(2025, 12, 14), QLocale::ShortFormat)}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -157,5 +168,6 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         EXPECT_EQ(shown.yes, step.expected.yes);
         EXPECT_EQ(shown.no, step.expected.no);
         EXPECT_EQ(shown.cancel, step.expected.cancel);
+        EXPECT_EQ(shown.date, step.expected.date);
     }
 }

@@ -1,5 +1,6 @@
 // The window at every size it can be given, down to the least it allows: every control lies whole
-// inside the window and its pane, and every list shows a readable first column.
+// inside the window and its pane, and every list shows a readable first column (the EPG lists their
+// titles as well, the search's hits too).
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "platform/ui/Grid.h"
@@ -63,6 +64,9 @@ TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableA
         qint32 view;
     };
     const View views[] = {{"Vistrel", 1}, {"Marrowby", 2}, {"TimerManager", 3}, {"Corvath", 4}};
+    // The EPG pane shows the search's list (its columns stand without hits).
+    form.cToolbarEPG->ClickButton(form.cToolbarEPG->ButtonIndex(QStringLiteral("SearchEPGList")));
+    ASSERT_FALSE(form.grdThisEPGSearch->isHidden());
     for (const QSize size : {least, QSize(722, 640), QSize(800, 600), QSize(1024, 700), QSize(640, 480)}) {
         form.resize(size);
         testsupport::settle(100);
@@ -98,7 +102,7 @@ TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableA
                 QList<int> columns{list == form.grdDownloadQueue
                                        ? grid->ColumnIndex(QStringLiteral("Name")) - 1
                                        : firstShownColumn(*header)};
-                if (list == form.grdThisEPG)
+                if (list == form.grdThisEPG || list == form.grdThisEPGSearch)
                     columns << grid->ColumnIndex(QStringLiteral("sendung")) - 1;
                 for (int column : columns)
                     EXPECT_GE(shownWidth(*list, *header, column), readable)

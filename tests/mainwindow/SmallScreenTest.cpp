@@ -1,28 +1,21 @@
 // The main window and the program's dialogs on a 1024x700 virtual display with a window manager
 // that frames and maximises them, as a small laptop shows them. Runs itself under xvfb-run.
-#include "core/dialogs/frmAbout.h"
-#include "core/dialogs/frmLanguages.h"
-#include "core/dialogs/frmOptions.h"
-#include "core/dialogs/frmOptionsCorvath.h"
 #include "core/dialogs/frmOptionsMarrowby.h"
 #include "core/dialogs/frmOptionsTelnetSession.h"
 #include "core/dialogs/frmOptionsVistrel.h"
-#include "core/errors/frmError.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/cProfileSettings.h"
 #include "core/profiles/frmNewProfiles.h"
-#include "core/profiles/frmProfiles.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/mdStart.h"
-#include "core/update/frmUpdateMain.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/player/VLCPlugin.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
-#include "recordings/frmSortMovies.h"
 #include "tests/mainwindow/Controls.h"
+#include "tests/mainwindow/EveryDialog.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
@@ -58,6 +51,7 @@ namespace {
 
 constexpr QSize kScreen(1024, 700);
 
+using mainwindowtest::everyDialog;
 using mainwindowtest::isControl;
 using mainwindowtest::rectText;
 
@@ -96,30 +90,6 @@ frmQuillhavenSuite &maximised(std::unique_ptr<frmQuillhavenSuite> &window)
     testsupport::waitFor([&] { return window->isMaximized() && window->frameGeometry().height() > 600; });
     testsupport::settle(500);
     return *window;
-}
-
-// Every dialog of the program, made over the main window.
-using MakeDialog = std::function<QDialog *(QWidget *)>;
-const std::vector<std::pair<const char *, MakeDialog>> &everyDialog()
-{
-    static const std::vector<std::pair<const char *, MakeDialog>> dialogs = {
-        {"add timer", [](QWidget *o) { return new tv::frmTimerEvent(o); }},
-        {"add from the EPG", [](QWidget *o) { return new tv::frmAddTimerEvent(o); }},
-        {"edit timer", [](QWidget *o) { return new tv::frmEditTimerEvent(o); }},
-        {"order recordings", [](QWidget *o) { return new recordings::frmSortMovies(o); }},
-        {"profiles", [](QWidget *o) { return new frmProfiles(o); }},
-        {"new profile", [](QWidget *o) { return new frmNewProfiles(o); }},
-        {"options", [](QWidget *o) { return new frmOptions(o); }},
-        {"live-TV options", [](QWidget *o) { return new frmOptionsVistrel(o); }},
-        {"telnet options", [](QWidget *o) { return new frmOptionsTelnetSession(o); }},
-        {"recordings folder", [](QWidget *o) { return new frmOptionsMarrowby(o); }},
-        {"screenshots folder", [](QWidget *o) { return new frmOptionsCorvath(o); }},
-        {"about", [](QWidget *o) { return new frmAbout(o); }},
-        {"languages", [](QWidget *o) { return new frmLanguages(o); }},
-        {"error", [](QWidget *o) { return new frmError(o); }},
-        {"update", [](QWidget *o) { return new frmUpdateMain(o); }},
-    };
-    return dialogs;
 }
 
 // Shows a dialog and waits until the window manager framed it.

@@ -12,6 +12,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTreeView>
+#include <algorithm>
 
 namespace mainwindowtest {
 
@@ -162,6 +163,29 @@ QStringList cutCaptions(const QWidget *window)
         }
     }
     return cut;
+}
+
+QStringList tallStatusBars(const QWidget *window)
+{
+    QStringList tall;
+    for (const QStatusBar *bar : window->findChildren<QStatusBar *>()) {
+        if (!bar->isVisible() || bar->window() != window)
+            continue;
+        // The bar is as high as its tallest part.
+        int others = 0;
+        for (const QWidget *part : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible() && !qobject_cast<const QLabel *>(part))
+                others = std::max(others, part->sizeHint().height());
+        for (const QLabel *label : bar->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const int needs = std::max(others, label->wordWrap() ? label->heightForWidth(label->width())
+                                                                 : label->sizeHint().height());
+            if (label->height() > needs)
+                tall << cutLine(label, label->text(), "high", label->height(), needs);
+        }
+    }
+    return tall;
 }
 
 QStringList cutTexts(const QWidget *window)

@@ -17,6 +17,11 @@ QStringList cutTexts(const QWidget *window);
 // than its room. One line each: the control, its text, the room it has and the room it needs.
 QStringList cutCaptions(const QWidget *window);
 
+// The status bars of the window that are taller than their texts: a text label higher than its
+// lines (or, unwrapped, its one line) need, beyond what the bar's other parts need. One line each:
+// the label, its text, its height and the height its text needs.
+QStringList tallStatusBars(const QWidget *window);
+
 // The same on every tab of the window's tab bars, each tab selected in turn (the first again at the
 // end).
 QStringList cutTextsOnEveryTab(QWidget *window);

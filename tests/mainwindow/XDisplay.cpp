@@ -266,6 +266,49 @@ QImage windowPixels(const QString &display, std::uint32_t window, const QRect &r
     return QImage(xcb_get_image_data(image.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
 }
 
+QStringList windowsOver(const QString &display, std::uint32_t window)
+{
+    const Connection x(display);
+    if (!x.ok())
+        return {};
+    // The top-level window holding it: the root's child it lies in.
+    xcb_window_t top = window;
+    for (;;) {
+        const auto tree = own(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), top), nullptr));
+        if (!tree)
+            return {};
+        if (tree->parent == x.root() || tree->parent == XCB_WINDOW_NONE)
+            break;
+        top = tree->parent;
+    }
+    const auto rectOf = [&](xcb_window_t w) {
+        const auto geometry = own(xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), w), nullptr));
+        return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+    };
+    // A frame's title is that of the client inside it.
+    const auto titleOf = [&](xcb_window_t w) {
+        QByteArray title = x.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256);
+        for (const xcb_window_t child : x.children(w))
+            if (title.isEmpty())
+                title = x.property(child, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 256);
+        return QString::fromUtf8(title);
+    };
+    const QRect under = rectOf(top);
+    const QList<xcb_window_t> stack = x.children(x.root()); // bottom first
+    QStringList over;
+    for (qsizetype i = stack.indexOf(top) + 1; i > 0 && i < stack.size(); ++i) {
+        const QRect rect = rectOf(stack[i]);
+        if (x.viewable(stack[i]) && rect.intersects(under))
+            over << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                        .arg(titleOf(stack[i]))
+                        .arg(rect.x())
+                        .arg(rect.y())
+                        .arg(rect.width())
+                        .arg(rect.height());
+    }
+    return over;
+}
+
 bool hasWindowState(const QString &display, std::uint32_t window, const char *name)
 {
     const Connection x(display);

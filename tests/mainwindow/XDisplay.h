@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,6 +72,11 @@ QList<std::uint32_t> childWindows(const QString &display, std::uint32_t window);
 // A rectangle of a window's pixels as the screen shows them (where another window lies over it, that
 // one's); null when the window is gone or not viewable.
 QImage windowPixels(const QString &display, std::uint32_t window, const QRect &rect);
+
+// The viewable top-level windows that the X server stacks over the top-level window holding `window`
+// (a client or its window manager's frame) and that cover part of it: each as its title (that of the
+// client inside a frame) and its rectangle on the screen.
+QStringList windowsOver(const QString &display, std::uint32_t window);
 
 // True when the client window's _NET_WM_STATE holds the state `name` (e.g. "_NET_WM_STATE_ABOVE").
 bool hasWindowState(const QString &display, std::uint32_t window, const char *name);

@@ -1,6 +1,9 @@
 #include "tests/tour/ScreenTour.h"
 
+#include "core/settings/ProgramState.h"
+#include "tests/mainwindow/OtherLanguage.h"
 #include "tests/mainwindow/TextFit.h"
+#include "tests/mainwindow/XDisplay.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -62,10 +65,17 @@ QString ScreenTour::named(const QString &name) const
     return m_languageWord.isEmpty() ? name : name + QLatin1Char('-') + m_languageWord;
 }
 
+QString ScreenTour::language()
+{
+    return QString(qhs::LanguageId).remove(QStringLiteral("Resource."));
+}
+
 void ScreenTour::checkFits(QWidget *dialog, const QString &name)
 {
     for (const QString &cut : mainwindowtest::cutTextsOnEveryTab(dialog))
         note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
+    for (const QString &other : mainwindowtest::otherLanguageTexts(dialog, language()))
+        note(QStringLiteral("%1: a text not in %2: %3").arg(name, language(), other));
     const QRect screen = dialog->screen()->geometry();
     const QRect outer = dialog->frameGeometry();
     if (!screen.contains(outer))
@@ -95,16 +105,31 @@ void ScreenTour::checkFits(QWidget *dialog, const QString &name)
     }
 }
 
+void ScreenTour::checkCovered(QWidget *dialog, const QString &name)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !dialog->isVisible())
+        return;
+    for (const QString &over :
+         mainwindowtest::windowsOver(qEnvironmentVariable("DISPLAY"), std::uint32_t(dialog->winId())))
+        note(QStringLiteral("%1: another window covers it: %2").arg(name, over));
+}
+
 void ScreenTour::checkCaptions(const QString &name)
 {
     if (!m_window)
         return;
-    for (const QString &cut : mainwindowtest::cutCaptions(m_window)) {
-        if (m_cutCaptions.contains(cut))
-            continue;
-        m_cutCaptions << cut;
-        note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
-    }
+    const auto once = [&](const QString &line, const QString &what) {
+        if (m_cutCaptions.contains(line))
+            return;
+        m_cutCaptions << line;
+        note(QStringLiteral("%1: %2: %3").arg(name, what, line));
+    };
+    for (const QString &cut : mainwindowtest::cutCaptions(m_window))
+        once(cut, QStringLiteral("a text is cut"));
+    for (const QString &tall : mainwindowtest::tallStatusBars(m_window))
+        once(tall, QStringLiteral("the status bar is taller than its text"));
+    for (const QString &other : mainwindowtest::otherLanguageTexts(m_window, language()))
+        once(other, QStringLiteral("a text not in %1").arg(language()));
 }
 
 void ScreenTour::windowShots(Entry &entry, const QString &name, QWidget *dialog)
@@ -192,7 +217,7 @@ bool ScreenTour::watch(const std::function<void()> &open, const DialogAction &on
     auto seen = std::make_shared<bool>(false);
     auto poll = std::make_shared<QTimer>();
     poll->setInterval(50);
-    QObject::connect(poll.get(), &QTimer::timeout, [=] {
+    QObject::connect(poll.get(), &QTimer::timeout, [=, this] {
         QWidget *up = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
                                                         : QApplication::activeModalWidget();
         if (!up || up == before || *seen)
@@ -201,6 +226,9 @@ bool ScreenTour::watch(const std::function<void()> &open, const DialogAction &on
         poll->stop();
         QPointer<QWidget> shown(up);
         settle();
+        if (shown && !qobject_cast<QMenu *>(shown))
+            checkCovered(shown,
+                         named(shown->objectName().isEmpty() ? shown->windowTitle() : shown->objectName()));
         if (shown)
             onUp(shown);
         // Whatever the action left open is closed, so that open returns.

@@ -2,9 +2,10 @@
 // Takes the pictures of the screen tour: the main window maximised on the screen (on an X display the
 // screen as it shows, the live-TV player's picture and the dialogs where they came up included;
 // elsewhere QWidget::grab, with a dialog drawn over the window centred), and an index page that shows
-// them all with what each state is. Notes each dialog that lies past the screen's edge, each
-// button or field that lies outside its dialog or the screen, each text that a control cuts, and
-// each caption that a list's group row or column header or the status bar cuts.
+// them all with what each state is. Notes each dialog that lies past the screen's edge or that another
+// window covers, each button or field that lies outside its dialog or the screen, each text that a
+// control cuts, each caption that a list's group row or column header or the status bar cuts, a
+// status bar taller than its text, and each text not in the language chosen.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -41,10 +42,13 @@ public:
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
-    // Notes the captions the window's lists and status bar cut, each cut text once.
+    // Notes the captions the window's lists and status bar cut, a status bar taller than its text
+    // and the window's texts not in the language chosen, each once.
     void checkCaptions(const QString &name);
-    // Notes the parts of a dialog (or window) that lie outside it or the screen, and the texts its
-    // controls cut.
+    // Notes the windows that cover a dialog as it comes up (on an X display).
+    void checkCovered(QWidget *dialog, const QString &name);
+    // Notes the parts of a dialog (or window) that lie outside it or the screen, the texts its
+    // controls cut, and its texts not in the language chosen.
     void checkFits(QWidget *dialog, const QString &name);
     // Writes index.html (index-<w>x<h>.html on an X display, one run per screen size); returns its path.
     QString writeIndex() const;
@@ -68,6 +72,8 @@ private:
     bool saveScreen(const QString &file);
     // The name with the language's word.
     QString named(const QString &name) const;
+    // The language the program's texts come from now ("German").
+    static QString language();
     // Runs open; the first dialog or pop-up that comes up meanwhile (or laterMs after) goes to onUp.
     bool watch(const std::function<void()> &open, const DialogAction &onUp, int laterMs);
     // The window at each size, with a dialog drawn over it centred as it comes up.

@@ -125,7 +125,7 @@ TEST_F(EditTimerDialog, DayWordsAndUnknownWords)
         EXPECT_EQ(f.startTimeDTPicker->x(), f.startDTPicker->x());
         // Unknown words select ZAP and Nothing.
         EXPECT_EQ(f.cboAction->currentText(), "ZAP");
-        EXPECT_EQ(f.cboAfterEventAction->currentText(), "Nothing");
+        EXPECT_EQ(f.cboAfterEventAction->currentText(), text(4540));
         dialog.close();
     }
 }

@@ -4,6 +4,8 @@
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/ColumnTree.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/mainwindow/OtherLanguage.h"
+#include "tests/support/PrintQString.h"
 #include "tests/tv/TimerWindowFixture.h"
 #include "tv/frmEditTimerEvent.h"
 #include "tv/frmTimerEvent.h"
@@ -74,7 +76,7 @@ TEST_F(TimersViewTest, ListsTheSeededTimers)
     EXPECT_EQ(cell(tatort, "End"), "15.01.2027 - 21:45");
     EXPECT_EQ(cell(tatort, "Channel"), "Das Erste");
     EXPECT_EQ(cell(tatort, "Action"), "DVR");
-    EXPECT_EQ(cell(tatort, "After Event do"), "Nothing");
+    EXPECT_EQ(cell(tatort, "After Event do"), text(4540));
     EXPECT_EQ(cell(tatort, "iStart"), "1800040500");
     EXPECT_EQ(cell(tatort, "typedata"), "44");
     EXPECT_EQ(tree().NodeTag(tatort), DasErste);
@@ -87,6 +89,19 @@ TEST_F(TimersViewTest, ListsTheSeededTimers)
     EXPECT_EQ(tree().NodeImage(node("Kulturzeit")), 1);
     EXPECT_EQ(cell(node("Sportschau"), "After Event do"), "Standby");
     EXPECT_EQ(m_window->StatusBar1Panel1->text(), text(2002));
+}
+
+// In German the list's own texts are German; the receiver's texts show as it sent them.
+TEST_F(TimersViewTest, InGermanTheListShowsNoEnglishText)
+{
+    qhs::LanguageId = QStringLiteral("Resource.German");
+    m_window = std::make_unique<qhs::frmQuillhavenSuite>();
+    view().GetTimerList();
+    ASSERT_EQ(widget().topLevelItemCount(), 2);
+    EXPECT_EQ(cell(node("Tatort"), "After Event do"), text(4540));
+    EXPECT_EQ(mainwindowtest::otherLanguageTexts(m_window.get(), QStringLiteral("German")), QStringList());
+    m_window.reset();
+    qhs::LanguageId = QStringLiteral("Resource.English");
 }
 
 TEST_F(TimersViewTest, OddDocumentsStillList)

@@ -300,3 +300,38 @@ TEST(GridWidening, AWideningTakesItsRoomFromTheGivers)
     EXPECT_EQ(grid.ColumnWidth("title"), 350);
     EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 1200);
 }
+
+// The EPG search's list in a narrow pane: the title gives first but stays readable, both when the
+// pane narrows and when the hits' channel names widen their column; the time, read first, as well.
+TEST(GridWidening, ATitleKeptReadableStaysReadable)
+{
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "channel names widen their column" : "the pane narrows");
+        Grid grid;
+        grid.horizontalHeader()->setMinimumSectionSize(8);
+        grid.AddColumn("time", "Time", AlignLeft, -1, 100);
+        grid.AddColumn("title", "Title", AlignLeft, -1, 350);
+        grid.AddColumn("channel", "Channel", AlignLeft, -1, 200);
+        grid.AddColumn("date", "Date", AlignLeft, -1, 100);
+        grid.KeepColumnsInView({"channel", "date"}, {"title"}, {"title"});
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_NO_FATAL_FAILURE(giveRoom(grid, filled ? 500 : 330));
+        if (filled) {
+            grid.SetRedraw(false);
+            for (int i = 0; i < 3; ++i) {
+                const int row = grid.AddRow();
+                grid.SetCellValue(row, 1, QStringLiteral("14.12.2025 - 20:15"));
+                grid.SetCellValue(row, 2, QStringLiteral("Wetten, dass..?"));
+                grid.SetCellValue(row, 3, QStringLiteral("ZDF HD Zweites Deutsches Fernsehen, Mainz"));
+                grid.SetCellValue(row, 4, QStringLiteral("14.12.2025"));
+            }
+            grid.SetRedraw(true);
+            QCoreApplication::processEvents();
+        }
+        const int readable = Grid::ReadableCharsAtLeast * grid.fontMetrics().averageCharWidth();
+        EXPECT_GE(grid.ColumnWidth("title"), readable);
+        EXPECT_GE(grid.ColumnWidth("time"), std::min(100, readable));
+        EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+    }
+}
