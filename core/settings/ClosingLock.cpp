@@ -4,6 +4,7 @@
 #include "core/settings/mdFolder.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +13,8 @@
 namespace qhs {
 
 namespace {
+
+std::atomic<int> heldHere{0};
 
 // The data folder as the stored files are reached, held open; -1 where it can't be.
 int openFolder()
@@ -35,24 +38,33 @@ int lock(int fd, int operation)
 ClosingLock::ClosingLock() : m_fd(openFolder())
 {
     m_held = m_fd >= 0 && lock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    if (m_held)
+        ++heldHere;
 }
 
 ClosingLock::~ClosingLock()
 {
+    if (m_held)
+        --heldHere;
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 void ClosingLock::take()
 {
-    if (!m_held && m_fd >= 0)
+    if (!m_held && m_fd >= 0) {
         m_held = lock(m_fd, LOCK_EX) == 0;
+        if (m_held)
+            ++heldHere;
+    }
 }
 
 void ClosingLock::release()
 {
-    if (m_held)
+    if (m_held) {
         lock(m_fd, LOCK_UN);
+        --heldHere;
+    }
     m_held = false;
 }
 
@@ -65,6 +77,11 @@ bool ClosingLock::Held()
     const bool held = lock(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+bool ClosingLock::HeldHere()
+{
+    return heldHere.load() > 0;
 }
 
 bool ClosingLock::WaitUntilFree(int boundMs, const std::function<void()> &tick)

@@ -23,6 +23,9 @@ public:
 
     // True while a close holds the data folder's lock.
     static bool Held();
+    // True while this process's close holds it: the folder's lock then keeps other copies out
+    // already, and a second lock on the folder here would wait for this one.
+    static bool HeldHere();
     // Waits until no close holds it, calling `tick` meanwhile; false when `boundMs` passed first.
     static bool WaitUntilFree(int boundMs, const std::function<void()> &tick);
 

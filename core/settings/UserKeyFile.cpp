@@ -1,6 +1,7 @@
 #include "core/settings/UserKeyFile.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileCopyRecord.h"
 #include "core/settings/StoredFileError.h"
@@ -38,12 +39,14 @@ struct Found
 }
 
 // Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
-// so none sees another's key half written. Where the folder can't be locked, none waits.
+// so none sees another's key half written. Where the folder can't be locked, none waits; while this
+// copy's close holds the folder's own lock, that one keeps the others out.
 class FolderLock
 {
 public:
     explicit FolderLock(const StoredFileTarget &target)
-        : m_fd(::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : m_fd(ClosingLock::HeldHere() ? -1
+                                       : ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd >= 0)
             ::flock(m_fd, LOCK_EX);
