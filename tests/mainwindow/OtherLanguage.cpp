@@ -11,6 +11,9 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
@@ -146,7 +149,10 @@ bool canBeSeen(const QWidget *part, const QWidget *window)
 class Reader
 {
 public:
-    Reader(const QString &language) : m_tells(tellsBeside(language)) {}
+    Reader(const QString &language, const QSet<QString> &receiverWords) : m_tells(tellsBeside(language))
+    {
+        m_tells.words.subtract(receiverWords);
+    }
 
     // A caption, label, button or tool tip: a word only another language uses.
     void caption(const QWidget *part, const QString &shown)
@@ -217,9 +223,10 @@ void readModel(Reader &reader, const QAbstractItemView *view, const QAbstractIte
 
 } // namespace
 
-QStringList otherLanguageTexts(const QWidget *window, const QString &language)
+QStringList otherLanguageTexts(const QWidget *window, const QString &language,
+                               const QSet<QString> &receiverWords)
 {
-    Reader reader(language);
+    Reader reader(language, receiverWords);
     reader.caption(window, window->windowTitle());
     for (const QWidget *part : window->findChildren<QWidget *>()) {
         if (part->window() != window || !canBeSeen(part, window))
@@ -238,6 +245,9 @@ QStringList otherLanguageTexts(const QWidget *window, const QString &language)
         else if (const auto *box = qobject_cast<const QComboBox *>(part))
             for (int item = 0; item < box->count(); ++item)
                 reader.entry(part, box->itemText(item));
+        // A list's header is read with its list, which knows the columns it hides.
+        else if (qobject_cast<const QHeaderView *>(part))
+            continue;
         else if (const auto *view = qobject_cast<const QAbstractItemView *>(part)) {
             const QAbstractItemModel *model = view->model();
             if (!model || qobject_cast<const QComboBox *>(part->parentWidget()))
@@ -254,6 +264,31 @@ QStringList otherLanguageTexts(const QWidget *window, const QString &language)
         }
     }
     return reader.lines;
+}
+
+namespace {
+
+void collectWords(const QJsonValue &value, QSet<QString> &words)
+{
+    if (value.isString())
+        words.unite(wordsOf(value.toString()));
+    else if (value.isArray())
+        for (const QJsonValue &item : value.toArray())
+            collectWords(item, words);
+    else if (value.isObject())
+        for (const QJsonValue &item : value.toObject())
+            collectWords(item, words);
+}
+
+} // namespace
+
+QSet<QString> receiverDataWords(const QString &dataFile)
+{
+    QFile file(dataFile);
+    QSet<QString> words;
+    if (file.open(QIODevice::ReadOnly))
+        collectWords(QJsonDocument::fromJson(file.readAll()).object(), words);
+    return words;
 }
 
 } // namespace mainwindowtest

@@ -4,6 +4,7 @@
 #include "tests/mainwindow/OtherLanguage.h"
 #include "tests/mainwindow/TextFit.h"
 #include "tests/mainwindow/XDisplay.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
 #include <QAbstractButton>
@@ -65,6 +66,14 @@ QString ScreenTour::named(const QString &name) const
     return m_languageWord.isEmpty() ? name : name + QLatin1Char('-') + m_languageWord;
 }
 
+// The demo receiver's own channel and programme texts, which are in whatever language they are.
+static const QSet<QString> &demoReceiverWords()
+{
+    static const QSet<QString> words = mainwindowtest::receiverDataWords(
+        testsupport::sourceDir() + QStringLiteral("/tests/receiver/demo.json"));
+    return words;
+}
+
 QString ScreenTour::language()
 {
     return QString(qhs::LanguageId).remove(QStringLiteral("Resource."));
@@ -74,7 +83,7 @@ void ScreenTour::checkFits(QWidget *dialog, const QString &name)
 {
     for (const QString &cut : mainwindowtest::cutTextsOnEveryTab(dialog))
         note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
-    for (const QString &other : mainwindowtest::otherLanguageTexts(dialog, language()))
+    for (const QString &other : mainwindowtest::otherLanguageTexts(dialog, language(), demoReceiverWords()))
         note(QStringLiteral("%1: a text not in %2: %3").arg(name, language(), other));
     const QRect screen = dialog->screen()->geometry();
     const QRect outer = dialog->frameGeometry();
@@ -128,7 +137,7 @@ void ScreenTour::checkCaptions(const QString &name)
         once(cut, QStringLiteral("a text is cut"));
     for (const QString &tall : mainwindowtest::tallStatusBars(m_window))
         once(tall, QStringLiteral("the status bar is taller than its text"));
-    for (const QString &other : mainwindowtest::otherLanguageTexts(m_window, language()))
+    for (const QString &other : mainwindowtest::otherLanguageTexts(m_window, language(), demoReceiverWords()))
         once(other, QStringLiteral("a text not in %1").arg(language()));
 }
 
