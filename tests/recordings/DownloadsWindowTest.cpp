@@ -198,6 +198,29 @@ TEST_F(DownloadsWindowTest, AGrownFileIsReceivedAndAShrunkOneFailsItsRow)
     EXPECT_FALSE(QFileInfo::exists(destination("Drei")));
 }
 
+// A recording still being recorded fills its last slice and opens a new one after the list was read:
+// the row's slices are those the receiver has when it runs, and the row says the recording grew.
+TEST_F(DownloadsWindowTest, ASliceOpenedAfterTheListWasReadIsDownloaded)
+{
+    startThree();
+    QFile filled(receiver->localPath(QStringLiteral("/hdd/movie/Eins.ts.001")));
+    ASSERT_TRUE(filled.open(QIODevice::Append));
+    filled.write(QByteArray(20000, 'x'));
+    filled.close();
+    QFile opened(receiver->localPath(QStringLiteral("/hdd/movie/Eins.ts.002")));
+    ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+    opened.write(QByteArray(5000, 'y'));
+    opened.close();
+    queueInto({"Eins"}, m_downloads.path());
+    receiver->clearRequests();
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(waitForActions({"4"})) << queueText(1, QueueColumn::Status()).toStdString();
+    EXPECT_EQ(localSize(destination("Eins")), 65000);
+    EXPECT_TRUE(receiver->ftpCommands().contains(QStringLiteral("RETR /hdd/movie/Eins.ts.002")));
+    EXPECT_TRUE(queueText(1, QueueColumn::Status()).endsWith(text(3130)))
+        << queueText(1, QueueColumn::Status()).toStdString();
+}
+
 TEST_F(DownloadsWindowTest, AKilledServerFailsItsRowAndTheQueueGoesOn)
 {
     startThree(8000);
