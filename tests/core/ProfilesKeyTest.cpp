@@ -3,6 +3,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -452,4 +454,30 @@ TEST_F(ProfilesKeyTest, PasswordsAreWrittenSealedWithTheKeyInPlace)
     EXPECT_EQ(ProfileList->Item(2)->Passwort, QStringLiteral("pw-b"));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(answerer.unexpected, 0);
+}
+
+// The close writes the profiles while it holds the data folder's own lock; the key's lock, taken
+// to check the key in place, must not wait for it.
+TEST_F(ProfilesKeyTest, TheClosesProfilesAreWrittenWhileItHoldsTheFoldersLock)
+{
+    saveTwoProfiles();
+    load();
+    const mdSettings::UnloadFiles closing(0);
+    auto lock = std::make_shared<ClosingLock>();
+    std::atomic<bool> written{false};
+    StoredFileWorker worker(
+        closing.files(), [lock] { lock->take(); },
+        [lock, &written] {
+            written = true;
+            lock->release();
+        });
+    const bool done = testsupport::waitFor([&] { return written.load(); });
+    // A write that waits for the lock is let go, so the worker can end.
+    if (!done)
+        lock->release();
+    for (const StoredFileError &failure : worker.wait())
+        EXPECT_FALSE(failure) << qPrintable(StoredFileMessage(failure));
+    EXPECT_TRUE(done);
+    load();
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
 }
