@@ -141,6 +141,19 @@ protected:
         server().fire(QStringLiteral("Fertig"), {cancel, QString(), QStringLiteral("1 KB/s"),
                                                  QStringLiteral("00:00:01"), error, server().row});
     }
+    // A queue file of one row, then a line of 300 MB that no row holds: reading it takes a while.
+    void writeSlowQueueFile(const QString &path)
+    {
+        const QByteArray s("\\\\\\");
+        const QByteArray row = s + "File.ts" + s + s + "1" + s + s + "/hdd/movie/File.ts" + s +
+                               folder.filePath(QStringLiteral("File.ts")).toUtf8() + s.repeated(6) + "10" +
+                               s.repeated(6) + "0\r\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row);
+        ASSERT_TRUE(file.resize(row.size() + 300 * 1024 * 1024));
+    }
+
     void writeSized(const QString &path, qint64 size)
     {
         QFile file(path);
@@ -832,18 +845,8 @@ TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
 // ends the read and nothing more happens.
 TEST_F(DownloadQueueTest, AQueueFileIsReadWhileTheWindowGoesOn)
 {
-    const QByteArray s("\\\\\\");
-    const QByteArray row = s + "File.ts" + s + s + "1" + s + s + "/hdd/movie/File.ts" + s +
-                           folder.filePath(QStringLiteral("File.ts")).toUtf8() + s.repeated(6) + "10" +
-                           s.repeated(6) + "0\r\n";
     const QString path = folder.filePath(QStringLiteral("long.que"));
-    {
-        // A row, then a line of 300 MB that no row holds: reading it takes a while.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(row);
-        ASSERT_TRUE(file.resize(row.size() + 300 * 1024 * 1024));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSlowQueueFile(path));
     add(QStringLiteral("Queued"), 10);
     dialogtest::DialogScript script;
     QStringList messages;
@@ -898,18 +901,8 @@ TEST_F(DownloadQueueTest, AQueueFileIsReadWhileTheWindowGoesOn)
 // it, without a word, and only the rows still waiting make room for them.
 TEST_F(DownloadQueueTest, ARowThatRanWhileAQueueFileWasReadStaysAboveTheFilesRows)
 {
-    const QByteArray s("\\\\\\");
-    const QByteArray row = s + "File.ts" + s + s + "1" + s + s + "/hdd/movie/File.ts" + s +
-                           folder.filePath(QStringLiteral("File.ts")).toUtf8() + s.repeated(6) + "10" +
-                           s.repeated(6) + "0\r\n";
     const QString path = folder.filePath(QStringLiteral("long.que"));
-    {
-        // A row, then a line of 300 MB that no row holds: reading it takes a while.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(row);
-        ASSERT_TRUE(file.resize(row.size() + 300 * 1024 * 1024));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSlowQueueFile(path));
     add(QStringLiteral("Short"), 10);
     writeSized(folder.filePath(QStringLiteral("Short.ts")), 10);
     dialogtest::DialogScript script;
