@@ -6,6 +6,7 @@
 #include "core/profiles/cProfileSettings.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileBytes.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdSettings.h"
 
 #include <QDir>
@@ -41,6 +42,9 @@ QString heading()
 UnloadFiles::UnloadFiles(const qint16 &windowState)
 {
     const auto add = [&](const QString &path, bool ownerOnly, const std::function<QByteArray()> &bytes) {
+        // What could not be read nor set aside stays as it is: the defaults never replace it.
+        if (UnreadableFile::LeftInPlace(path))
+            return;
         Entry entry;
         entry.file.path = path;
         entry.file.options.ownerOnly = ownerOnly;

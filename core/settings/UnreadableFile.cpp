@@ -9,8 +9,20 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QSet>
 
 namespace qhs::UnreadableFile {
+
+namespace {
+
+// Read and written on the window's thread only: at the start and when the close gathers its files.
+QSet<QString> &leftPaths()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+} // namespace
 
 bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool *leftInPlace)
 {
@@ -26,6 +38,8 @@ bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool
     const StoredFile::SetAsideResult aside = StoredFile::SetAside(path);
     if (leftInPlace)
         *leftInPlace = bool(aside.error);
+    if (aside.error)
+        leftPaths().insert(path);
     const QString native = QDir::toNativeSeparators(path);
     const QString unread = failure ? StoredFileMessage(failure) : QString();
     QString text;
@@ -45,6 +59,11 @@ bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool
     // Over the start's splash, which stays on top of other windows.
     QMessageBox::warning(SplashWindow, QStringLiteral("QuillhavenSuite"), text, QMessageBox::Ok);
     return false;
+}
+
+bool LeftInPlace(const QString &path)
+{
+    return leftPaths().contains(path);
 }
 
 } // namespace qhs::UnreadableFile

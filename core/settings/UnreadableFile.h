@@ -13,4 +13,7 @@ namespace qhs::UnreadableFile {
 // it stays where it is, the message says so, and `leftInPlace` (when given) is set.
 bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool *leftInPlace = nullptr);
 
+// True for a file this run could not read nor set aside: the close writes nothing over it.
+bool LeftInPlace(const QString &path);
+
 } // namespace qhs::UnreadableFile

@@ -325,6 +325,33 @@ TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
     EXPECT_EQ(readAll(mdSettings::FilePath() + QStringLiteral(".damaged.2")), QByteArray("again"));
 }
 
+// A damaged settings file that can't be set aside (every ".damaged" name taken) stays where it is,
+// and the close writes its defaults over neither it nor the profiles beside it left the same way.
+TEST_F(StoredFilesTest, AFileLeftInPlaceIsNotWrittenOverAtTheClose)
+{
+    const QByteArray damaged("neither a settings file nor set aside");
+    for (const QString &path : {mdSettings::FilePath(), cProfileSettings::FilePath()}) {
+        QDir().mkpath(QFileInfo(path).path());
+        writeRaw(path, damaged);
+        writeRaw(path + QStringLiteral(".damaged"), "taken");
+        for (int n = 2; n < 100; ++n)
+            writeRaw(path + QStringLiteral(".damaged.") + QString::number(n), "taken");
+    }
+    ModalAnswerer answerer;
+    for (int i = 0; i < 2; ++i)
+        answerer.then(
+            [](QWidget *dialog) { qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click(); });
+    mdSettings::Properties_Load();
+    ProfileList->LoadProfiles();
+    EXPECT_EQ(answerer.unexpected, 0);
+    const mdSettings::UnloadFiles closing(0);
+    StoredFileWorker worker(closing.files());
+    for (const StoredFileError &failure : worker.wait())
+        EXPECT_FALSE(failure) << qPrintable(StoredFileMessage(failure));
+    EXPECT_EQ(readAll(mdSettings::FilePath()), damaged);
+    EXPECT_EQ(readAll(cProfileSettings::FilePath()), damaged);
+}
+
 // In a data folder that is a sticky folder for everyone, a file that can't be read is set aside only
 // by a rename in the folder that holds it: never through another user's link, never over a name that
 // is taken (that user's dangling link into a folder of theirs), never as a copy. Where
