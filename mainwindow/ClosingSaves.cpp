@@ -4,8 +4,9 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ClosingLock.h"
 #include "core/settings/SaveOnUnload.h"
+#include "core/settings/StoredFileWriteQueue.h"
+#include "core/settings/TerminationHold.h"
 #include "core/settings/mdFolder.h"
-#include "mainwindow/TerminationHold.h"
 
 #include <QMessageBox>
 #include <memory>
@@ -61,7 +62,12 @@ void Start(std::vector<StoredFileWorker::File> layouts, qint16 windowState, QWid
     auto lock = std::make_shared<ClosingLock>();
     TerminationHold::Begin();
     next->worker = std::make_unique<StoredFileWorker>(
-        std::move(files), [lock] { lock->take(); },
+        std::move(files),
+        [lock] {
+            lock->take();
+            // Saves handed over before the close are written first: the close's word is the last.
+            StoredFileWriteQueue::WaitUntilWritten();
+        },
         [lock] {
             lock->release();
             TerminationHold::End();

@@ -15,6 +15,8 @@ namespace qhs {
 namespace {
 
 std::atomic<int> heldHere{0};
+// Held while this process's close takes or gives up the folder's lock, and by KeepOut.
+std::mutex hereMutex;
 
 // The data folder as the stored files are reached, held open; -1 where it can't be.
 int openFolder()
@@ -37,21 +39,23 @@ int lock(int fd, int operation)
 
 ClosingLock::ClosingLock() : m_fd(openFolder())
 {
-    m_held = m_fd >= 0 && lock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    // Not waited for: a key file step of this process holding the folder now makes take() wait.
+    const std::unique_lock<std::mutex> guard(hereMutex, std::try_to_lock);
+    m_held = guard.owns_lock() && m_fd >= 0 && lock(m_fd, LOCK_EX | LOCK_NB) == 0;
     if (m_held)
         ++heldHere;
 }
 
 ClosingLock::~ClosingLock()
 {
-    if (m_held)
-        --heldHere;
+    release();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
 void ClosingLock::take()
 {
+    const std::lock_guard<std::mutex> guard(hereMutex);
     if (!m_held && m_fd >= 0) {
         m_held = lock(m_fd, LOCK_EX) == 0;
         if (m_held)
@@ -61,6 +65,7 @@ void ClosingLock::take()
 
 void ClosingLock::release()
 {
+    const std::lock_guard<std::mutex> guard(hereMutex);
     if (m_held) {
         lock(m_fd, LOCK_UN);
         --heldHere;
@@ -82,6 +87,11 @@ bool ClosingLock::Held()
 bool ClosingLock::HeldHere()
 {
     return heldHere.load() > 0;
+}
+
+std::unique_lock<std::mutex> ClosingLock::KeepOut()
+{
+    return std::unique_lock<std::mutex>(hereMutex);
 }
 
 bool ClosingLock::WaitUntilFree(int boundMs, const std::function<void()> &tick)

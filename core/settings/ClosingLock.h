@@ -4,6 +4,7 @@
 // reads what that close wrote, not the files that close replaces. The lock is the folder's own (no
 // file is made for it), and a copy that ends, however, releases it.
 #include <functional>
+#include <mutex>
 
 namespace qhs {
 
@@ -28,6 +29,10 @@ public:
     static bool HeldHere();
     // Waits until no close holds it, calling `tick` meanwhile; false when `boundMs` passed first.
     static bool WaitUntilFree(int boundMs, const std::function<void()> &tick);
+    // For this process's other locks on the folder (the key file's steps, also on the write queue's
+    // thread): while the returned lock is held, this process's close neither takes the folder's
+    // lock nor gives it up, so that HeldHere stays true or false until then.
+    static std::unique_lock<std::mutex> KeepOut();
 
 private:
     int m_fd = -1;

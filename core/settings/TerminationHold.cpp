@@ -1,8 +1,9 @@
-#include "mainwindow/TerminationHold.h"
+#include "core/settings/TerminationHold.h"
 
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <unistd.h>
 
 namespace qhs::TerminationHold {
@@ -17,6 +18,9 @@ struct sigaction previousAlarm
 {
 };
 std::atomic<int> received{0};
+// The holds begun and not yet ended; the handlers are set by the first and restored by the last.
+std::mutex depthMutex;
+int depth = 0;
 
 void restore(int signal)
 {
@@ -55,6 +59,9 @@ struct sigaction handler(void (*function)(int))
 
 void Begin()
 {
+    const std::lock_guard<std::mutex> guard(depthMutex);
+    if (depth++ > 0)
+        return;
     received = 0;
     const struct sigaction alarm = handler(boundPassed);
     ::sigaction(SIGALRM, &alarm, &previousAlarm);
@@ -69,6 +76,9 @@ void Begin()
 
 void End()
 {
+    const std::lock_guard<std::mutex> guard(depthMutex);
+    if (depth == 0 || --depth > 0)
+        return;
     for (const int signal : kSignals)
         restore(signal);
     if (const int signal = received.exchange(0)) {
