@@ -8,6 +8,7 @@
 #include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/FileDialogs.h"
@@ -601,14 +602,19 @@ void DownloadQueue::SaveQueueFile()
     const QString path = ChooseQueueFile(true);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!WriteQueueFile(m_grid, path, error)) {
-        Critical(error);
-        return;
-    }
     // Completed rows are not saved: a queue of only those gives a file without a download.
-    if (m_grid.Rows() > 0 && !HasPendingRow(1))
-        emit StatusText(text(4110).arg(QDir::toNativeSeparators(path)));
+    const bool noDownload = m_grid.Rows() > 0 && !HasPendingRow(1);
+    // The rows as they are now are written behind the window; what came of it is said once written
+    // (the report runs only while this queue stands).
+    StoredFileWriteQueue::Add(this, [this, cells = QueueFileCellsOf(m_grid), path, noDownload] {
+        const QueueFileWritten written = WriteQueueFileCells(cells, path);
+        return StoredFileWriteQueue::Report([this, written, path, noDownload] {
+            if (const QString error = QueueFileWriteMessage(written, path); !error.isEmpty())
+                Critical(error);
+            else if (noDownload)
+                emit StatusText(text(4110).arg(QDir::toNativeSeparators(path)));
+        });
+    });
 }
 
 void DownloadQueue::OpenQueueFile()

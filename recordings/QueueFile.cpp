@@ -262,54 +262,74 @@ QString DecodeLine(QByteArrayView line)
 
 } // namespace
 
-bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
+QueueFileCells QueueFileCellsOf(const ui::Grid &grid)
 {
-    if (grid.Rows() == 0)
-        return true;
+    QueueFileCells cells;
+    cells.files = QueueColumn::FilesCount();
+    cells.source = QueueColumn::Source();
+    cells.status = QueueColumn::Status();
+    // One block of values (a row's cells each took an allocation of its own and twice the time).
+    cells.values.reserve(std::size_t(grid.Rows()) * QueueFileCells::kPerRow);
+    for (int row = 1; row <= grid.Rows(); ++row)
+        for (int column = 1; column <= QueueFileCells::kPerRow; ++column)
+            cells.values.push_back(grid.CellValue(row, column));
+    return cells;
+}
+
+QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString &path)
+{
+    QueueFileWritten written;
+    if (cells.values.empty())
+        return written;
     const QByteArray separator(kSeparator.data(), kSeparator.size());
-    const int files = QueueColumn::FilesCount(), source = QueueColumn::Source(),
-              status = QueueColumn::Status();
     QByteArray bytes = kEscapedMark;
-    int tooLong = 0, firstTooLong = 0;
-    for (int row = 1; row <= grid.Rows(); ++row) {
+    const std::size_t rows = cells.values.size() / QueueFileCells::kPerRow;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto value = [&](int column) -> const QVariant & {
+            return cells.values[i * QueueFileCells::kPerRow + std::size_t(column - 1)];
+        };
         bool numeric = false;
-        if (CellNumber(grid.CellValue(row, QueueColumn::Action), &numeric) == QueueAction::Complete &&
-            numeric)
+        if (CellNumber(value(QueueColumn::Action), &numeric) == QueueAction::Complete && numeric)
             continue;
         QByteArrayList fields;
         bool fits = true;
         // The Source cell holds the receiver's byte path, as it always has.
         for (int column = 1; column <= QueueColumn::Count; ++column) {
-            const QVariant value = grid.CellValue(row, column);
             const QString cell = column == QueueColumn::Password ? QString()
-                                 : column == source              ? SourcePath(grid, row)
-                                 : column == status              ? FittingStatus(CellText(value))
-                                 : column == QueueColumn::Bytes || column == files ? CountText(value)
-                                                                                   : CellText(value);
+                                 : column == cells.source        ? value(QueueColumn::SourcePath).toString()
+                                 : column == cells.status        ? FittingStatus(CellText(value(column)))
+                                 : column == QueueColumn::Bytes || column == cells.files
+                                     ? CountText(value(column))
+                                     : CellText(value(column));
             fields.append(EscapeCell(cell).toUtf8());
             fits = fits && fields.last().size() <= kMaxCellBytes;
         }
         // A file holds no row that its reader leaves out: no queue file is larger than the largest.
         if (!fits) {
-            if (tooLong++ == 0)
-                firstTooLong = row;
+            if (written.tooLong++ == 0)
+                written.firstTooLong = int(i) + 1;
             continue;
         }
         bytes += fields.join(separator) + "\r\n";
     }
-    try {
-        StoredFile::Write(path, bytes);
-    } catch (const StoredFileFailure &e) {
-        error = mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
-                QStringLiteral("\n\n") + StoredFileMessage(e.error());
-        return false;
-    }
-    if (tooLong > 0) {
-        error = mdLanguage::LoadLanguageString(4241).arg(tooLong).arg(firstTooLong);
-        return false;
-    }
-    error.clear();
-    return true;
+    written.error = StoredFile::TryWrite(path, bytes, {});
+    return written;
+}
+
+QString QueueFileWriteMessage(const QueueFileWritten &written, const QString &path)
+{
+    if (written.error)
+        return mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
+               QStringLiteral("\n\n") + StoredFileMessage(written.error);
+    if (written.tooLong > 0)
+        return mdLanguage::LoadLanguageString(4241).arg(written.tooLong).arg(written.firstTooLong);
+    return {};
+}
+
+bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
+{
+    error = QueueFileWriteMessage(WriteQueueFileCells(QueueFileCellsOf(grid), path), path);
+    return error.isEmpty();
 }
 
 bool IsPlainFilePath(const QString &path)

@@ -7,6 +7,7 @@
 // (two hex digits), so every line reads back cell for cell. A file without the mark reads as it
 // was written: no escapes, a line that is not UTF-8 read as Windows-1252. Bytes and Files count
 // are plain ASCII digits in every locale.
+#include "core/settings/StoredFileError.h"
 #include "platform/ui/GridTypes.h"
 #include "recordings/QueueColumns.h"
 
@@ -69,6 +70,28 @@ struct QueueFileRows
 // replaced only once it is complete. False with `error` set to the message for the user when the
 // file could not be written or rows were not written.
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
+
+// WriteQueueFile in its steps, for a write off the window's thread: the grid's cells are copied as
+// they are, a worker makes and writes the file from the copy, and the window's thread makes the
+// message of what it did.
+struct QueueFileCells
+{
+    // A row's values: its columns 1 to 19 and its receiver byte path.
+    static constexpr int kPerRow = QueueColumn::SourcePath;
+    std::vector<QVariant> values; // kPerRow a row, the rows in the grid's order
+    // Where the Files count, Source and Status are: the column positions, read where it is made.
+    int files = 0, source = 0, status = 0;
+};
+QueueFileCells QueueFileCellsOf(const ui::Grid &grid);
+struct QueueFileWritten
+{
+    StoredFileError error;
+    int tooLong = 0, firstTooLong = 0; // rows not written for a cell longer than any, the first one's row
+};
+// Touches no widget and no language text: any thread may call it.
+QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString &path);
+// The message for the user; empty when every row was written.
+QString QueueFileWriteMessage(const QueueFileWritten &written, const QString &path);
 
 // Where a row's Files count, source and destination are: the column positions, read where it is made.
 struct QueueFileColumns

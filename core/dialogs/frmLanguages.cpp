@@ -3,7 +3,6 @@
 #include "core/dialogs/SettingsPageLayout.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
-#include "core/settings/StoredFileError.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 
@@ -104,12 +103,9 @@ void frmLanguages::Command1_Click()
 {
     if (QListWidgetItem *item = List1->currentItem(); item && item->isSelected()) {
         LanguageId = QStringLiteral("Resource.") + item->text();
-        // A choice that can't be stored still holds for this run; the user is told which file and why.
-        try {
-            mdLanguage::SaveLanguage();
-        } catch (const StoredFileFailure &e) {
-            QMessageBox::warning(this, QStringLiteral("QuillhavenSuite"), e.description(), QMessageBox::Ok);
-        }
+        // Written behind the window; a choice that can't be stored still holds for this run, and the
+        // user is told which file and why.
+        mdLanguage::QueueSaveLanguage();
         mdLanguage::UseLanguageInToolkit();
     }
     m_Accepted = true;

@@ -8,10 +8,12 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileBytes.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/UnreadableFile.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/language/ToolkitLanguage.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -125,7 +127,28 @@ void UseLanguageInToolkit()
 
 void SaveLanguage()
 {
+    if (UnreadableFile::LeftInPlace(FilePath()))
+        throw StoredFileFailure(StoredFileError::leftInPlace(FilePath()));
     StoredFile::Write(FilePath(), FileBytes(), false);
+}
+
+void QueueSaveLanguage()
+{
+    const QString path = FilePath();
+    // As the chooser has always said it: the file and why, in one line.
+    const auto tell = [](const StoredFileError &error) {
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
+                             StoredFileMessage(error), QMessageBox::Ok);
+    };
+    if (UnreadableFile::LeftInPlace(path)) {
+        tell(StoredFileError::leftInPlace(path));
+        return;
+    }
+    StoredFileWriteQueue::Add(qApp, [path, bytes = FileBytes(), tell]() -> StoredFileWriteQueue::Report {
+        if (const StoredFileError error = StoredFile::TryWrite(path, bytes, {}))
+            return [tell, error] { tell(error); };
+        return {};
+    });
 }
 
 QByteArray FileBytes()

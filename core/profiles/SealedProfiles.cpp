@@ -10,13 +10,16 @@
 
 namespace qhs {
 
-SealedProfiles::SealedProfiles(const cProfileSettings &profiles) : m_active(profiles.Active())
+SealedProfiles::SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch) : m_active(profiles.Active())
 {
     for (const cProfileSettings::ProfilePtr &profile : profiles)
         m_profiles.push_back(*profile);
+    m_sealing = std::any_of(m_profiles.begin(), m_profiles.end(),
+                            [](const cProfiles &p) { return !p.Passwort.isEmpty(); });
+    if (m_sealing && fetch == KeyFetch::AtWrite)
+        return;
     // The key is fetched before the file is made: it may tell the user that it was replaced.
-    if (std::any_of(m_profiles.begin(), m_profiles.end(),
-                    [](const cProfiles &p) { return !p.Passwort.isEmpty(); }))
+    if (m_sealing)
         m_key = ProtectedData::UserKey();
     m_bytes = sealedWith(m_key);
 }
@@ -53,10 +56,11 @@ StoredFileError SealedProfiles::write(const QString &path) const
 {
     StoredFile::Options options;
     options.ownerOnly = true;
-    if (m_key.isEmpty())
+    if (!m_sealing)
         return StoredFile::TryWrite(path, m_bytes, options);
     return ProtectedData::WithUserKey([&](const QByteArray &key) {
-        return StoredFile::TryWrite(path, key == m_key ? m_bytes : sealedWith(key), options);
+        return StoredFile::TryWrite(path, !m_key.isEmpty() && key == m_key ? m_bytes : sealedWith(key),
+                                    options);
     });
 }
 

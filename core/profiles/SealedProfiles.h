@@ -17,10 +17,13 @@ class cProfileSettings;
 class SealedProfiles
 {
 public:
-    // Fetches the key where a password is to be sealed: it may tell the user that it was replaced,
-    // and one that can't be had raises its failure.
-    explicit SealedProfiles(const cProfileSettings &profiles);
+    // When the key is fetched where a password is to be sealed: now (it may tell the user that it
+    // was replaced, and one that can't be had raises its failure), or only by write(), which may
+    // then run on a worker (a key it has to make or replace is made there, telling no one).
+    enum class KeyFetch { Now, AtWrite };
+    explicit SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch = KeyFetch::Now);
 
+    // The file's bytes; empty where the key is fetched at the write and a password is to be sealed.
     const QByteArray &bytes() const { return m_bytes; }
     // Writes the file at `path`, owner-only.
     StoredFileError write(const QString &path) const;
@@ -30,7 +33,8 @@ private:
 
     std::vector<cProfiles> m_profiles;
     qint16 m_active = 0;
-    QByteArray m_key; // the key the passwords are sealed with; empty where none is to be sealed
+    bool m_sealing = false; // a password is to be sealed
+    QByteArray m_key;       // the key m_bytes is sealed with; empty where it is fetched at the write
     QByteArray m_bytes;
 };
 

@@ -8,10 +8,13 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
+#include "core/settings/SaveOnUnload.h"
 #include "core/settings/StoredFileBytes.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QStringList>
@@ -165,8 +168,38 @@ void cProfileSettings::SaveProfiles()
 
 void cProfileSettings::WriteProfilesFile() const
 {
+    if (UnreadableFile::LeftInPlace(FilePath()))
+        throw StoredFileFailure(StoredFileError::leftInPlace(FilePath()));
     if (const StoredFileError error = SealedProfiles(*this).write(FilePath()))
         throw StoredFileFailure(error);
+}
+
+void cProfileSettings::QueueSaveProfiles() const
+{
+    const QString path = FilePath();
+    const auto tell = [](const QString &line) {
+        mdSettings::ShowNotSaved({line}, QApplication::activeWindow());
+    };
+    if (UnreadableFile::LeftInPlace(path)) {
+        tell(StoredFileMessage(StoredFileError::leftInPlace(path)));
+        return;
+    }
+    // The key is fetched on the queue's thread too: making a key flushes it.
+    auto sealed = std::make_shared<const SealedProfiles>(*this, SealedProfiles::KeyFetch::AtWrite);
+    StoredFileWriteQueue::Add(qApp, [sealed, path, tell]() -> StoredFileWriteQueue::Report {
+        StoredFileError error;
+        QString failure;
+        try {
+            error = sealed->write(path);
+        } catch (const RunTimeError &e) {
+            failure = path + QStringLiteral(": ") + e.description();
+        }
+        if (error)
+            return [tell, error] { tell(StoredFileMessage(error)); };
+        if (!failure.isEmpty())
+            return [tell, failure] { tell(failure); };
+        return {};
+    });
 }
 
 QByteArray ProfilesFileBytes(const cProfileSettings &profiles)

@@ -33,7 +33,12 @@ public:
     void SaveProfiles();
     void LoadProfiles();
     // Writes profiles.dat as SaveProfiles does, without the error report: a failure is raised.
+    // A profiles.dat this run could neither read nor set aside is not written over: that is the
+    // failure then.
     void WriteProfilesFile() const;
+    // Saves profiles.dat as it is now through the write queue, so that the dialogs' window goes on
+    // while it is flushed; what could not be saved (also a file left in place) is said afterwards.
+    void QueueSaveProfiles() const;
 
     static QString FilePath();
 

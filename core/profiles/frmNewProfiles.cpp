@@ -221,7 +221,7 @@ void frmNewProfiles::cmdSave_Click()
             ProfileList->Add(txtName->text(), txtIP->text(), txtUser->text(), txtPasswort->text(), telnetPort,
                              httpPort, QString());
         }
-        ProfileList->SaveProfiles();
+        ProfileList->QueueSaveProfiles();
         if (!EditMode)
             CurrentProfile = ProfileList->Item(ProfileList->Count());
         accept();

@@ -131,7 +131,7 @@ void frmProfiles::Command3_Click()
         active = std::clamp<qint32>(active, 1, ProfileList->Count());
         ProfileList->setActive(static_cast<qint16>(active));
         CurrentProfile = ProfileList->Item(active);
-        ProfileList->SaveProfiles();
+        ProfileList->QueueSaveProfiles();
         combo_fuellen();
     });
 }

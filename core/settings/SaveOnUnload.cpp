@@ -87,13 +87,17 @@ QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QW
         else if (failure != failures.cend() && *failure++)
             lines << StoredFileMessage(*std::prev(failure));
     }
-    if (!lines.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
-                        heading() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), QMessageBox::Ok,
-                        owner);
-        box.exec();
-    }
+    if (!lines.isEmpty())
+        ShowNotSaved(lines, owner);
     return lines;
+}
+
+void ShowNotSaved(const QStringList &lines, QWidget *owner)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
+                    heading() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), QMessageBox::Ok,
+                    owner);
+    box.exec();
 }
 
 } // namespace qhs::mdSettings

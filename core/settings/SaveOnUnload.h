@@ -35,4 +35,8 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The one warning for files that could not be saved, a line each (StoredFileMessage), owned by
+// `owner`: after the close, and after a save the write queue could not write.
+void ShowNotSaved(const QStringList &lines, QWidget *owner);
+
 } // namespace qhs::mdSettings

@@ -50,6 +50,10 @@ QString reason(const StoredFileError &error)
                           "QuillhavenSuite does not follow such a link");
     case StoredFileError::Kind::NotAFile:
         return text(4202, "it is not a regular file (it is a folder, a device or a pipe)");
+    case StoredFileError::Kind::LeftInPlace:
+        return text(4600,
+                    "it could not be read nor set aside when QuillhavenSuite started, so it stays as it "
+                    "is and nothing is saved over it");
     case StoredFileError::Kind::System:
     case StoredFileError::Kind::None:
         break;

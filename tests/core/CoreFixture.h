@@ -3,6 +3,7 @@
 // temporary folder), fresh program-wide state, and an answerer for modal dialogs.
 #include "core/errors/basErrorHandling.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 
@@ -77,6 +78,8 @@ private:
 class CoreTest : public ::testing::Test
 {
 protected:
+    // A save a test handed to the write queue lands in its own data folder, before that goes.
+    ~CoreTest() override { qhs::StoredFileWriteQueue::WaitUntilWritten(); }
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());

@@ -7,6 +7,7 @@
 #include "core/profiles/frmNewProfiles.h"
 #include "core/profiles/frmProfiles.h"
 #include "core/settings/BagFile.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "platform/language/LanguageResource.h"
 #include "platform/ui/TabStripBackGroundMain.h"
 #include "servers/http/clsPlumweb.h"
@@ -137,6 +138,7 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
         ModalAnswerer::click(dialog, QStringLiteral("Command1"));
     });
     mdLanguage::LoadLanguage();
+    StoredFileWriteQueue::WaitUntilWritten();
     EXPECT_EQ(LanguageId, QStringLiteral("Resource.English"));
     EXPECT_TRUE(QFileInfo::exists(mdLanguage::FilePath()));
     EXPECT_EQ(answerer.unexpected, 0);
@@ -154,6 +156,7 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
         press(dialog, QMessageBox::Ok);
     });
     frmLanguages().runModal();
+    StoredFileWriteQueue::WaitUntilWritten();
     EXPECT_EQ(LanguageId, QStringLiteral("Resource.German"));
     EXPECT_EQ(notice, QStringLiteral("Neu"));
     EXPECT_EQ(BagFile::Read(mdLanguage::FilePath()), QByteArray::fromHex("00000000"));
@@ -168,6 +171,7 @@ TEST_F(LanguageFolder, ChooserListsLanguagesAndStoresTheChoice)
     answerer.then([](QWidget *dialog) { ModalAnswerer::click(dialog, QStringLiteral("Command2")); });
     frmLanguages().runModal();
     frmLanguages().runModal();
+    StoredFileWriteQueue::WaitUntilWritten();
     EXPECT_FALSE(QFileInfo::exists(mdLanguage::FilePath()));
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 }
@@ -313,6 +317,7 @@ TEST_F(ProfileDialogsTest, NewProfileWithDefaultsBecomesCurrentAndManagerDeletes
     EXPECT_EQ(CurrentProfile, ProfileList->Item(2));
     EXPECT_EQ(combo->currentText(), QStringLiteral("Küche"));
 
+    StoredFileWriteQueue::WaitUntilWritten();
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->LoadProfiles();
     EXPECT_EQ(ProfileList->Count(), 2);

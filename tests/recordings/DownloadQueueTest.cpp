@@ -5,6 +5,7 @@
 #include "core/helpers/mdUTF8.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileError.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdSettings.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
@@ -115,6 +116,12 @@ protected:
         qhs::CurrentProfile->UserName = receiver.user();
         qhs::CurrentProfile->Passwort = receiver.password();
         qhs::component::setProgramFolder(testsupport::binDir());
+    }
+    // The queue file saves handed over are written and have said what they had to say.
+    static void saved()
+    {
+        qhs::StoredFileWriteQueue::WaitUntilWritten();
+        QCoreApplication::processEvents();
     }
     // Puts "Row<i>.ts" of `bytes` on the receiver and adds its row.
     void addRecording(testsupport::SimulatedReceiver &receiver, int i, qint64 bytes)
@@ -734,6 +741,7 @@ TEST_F(DownloadQueueTest, SavingAQueueOfCompletedRowsSaysNoDownloadWasSaved)
     dialogtest::DialogScript script;
     typeName(script, QStringLiteral("q2"));
     queue->SaveQueueFile();
+    saved();
     const QString path = folder.filePath(QStringLiteral("q2.que"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -745,6 +753,7 @@ TEST_F(DownloadQueueTest, SavingAQueueOfCompletedRowsSaysNoDownloadWasSaved)
     grid.SetCellValue(2, QueueColumn::Action, QStringLiteral("0"));
     typeName(script, QStringLiteral("q3"));
     queue->SaveQueueFile();
+    saved();
     EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("q3.que"))).size(), 3);
     EXPECT_EQ(script.unexpected, 0);
@@ -1471,6 +1480,7 @@ TEST_F(DownloadQueueTest, SaveDialogsAddTheirExtensionToANameTypedWithoutOne)
 
     typeName(script, QStringLiteral("q2"));
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("SaveQueueFile"));
+    saved();
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("q2.que"))).isFile());
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("q2"))));
     EXPECT_EQ(script.unexpected, 0);
