@@ -10,6 +10,7 @@
 #include "core/dialogs/frmOptionsVistrel.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmProfiles.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "platform/ui/TabStrip.h"
 
 #include <QCheckBox>
@@ -644,6 +645,7 @@ TEST_F(Options, HubProfileManagerEditsAndAddsProfiles)
     EXPECT_EQ(qhs::ProfileList->Active(), 2);
     EXPECT_EQ(qhs::CurrentProfile, qhs::ProfileList->Item(2));
 
+    qhs::StoredFileWriteQueue::WaitUntilWritten();
     qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
     qhs::ProfileList->LoadProfiles();
     ASSERT_EQ(qhs::ProfileList->Count(), 2);
