@@ -2,6 +2,7 @@
 // the folder listing.
 #include "transfer/engine/RawFtpEngine.h"
 
+#include "core/helpers/ByteSizeText.h"
 #include "transfer/engine/RawFtpEngineSupport.h"
 
 #include <QDeadlineTimer>
@@ -353,14 +354,7 @@ QString RawFtpEngine::FormatByteSize(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    double value = QLocale::c().toDouble(text.trimmed());
-    static const char *const units[] = {" Bytes", " KB", " MB", " GB"};
-    int unit = 0;
-    while (value >= 1024.0 && unit < 3) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return QLocale().toString(value, 'f', 2) + QLatin1String(units[unit]);
+    return ByteSizeText(QLocale::c().toDouble(text.trimmed()), 2);
 }
 
 QString RawFtpEngine::FormatByteSize(qint64 bytes)
