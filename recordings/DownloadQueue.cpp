@@ -631,9 +631,9 @@ void DownloadQueue::OpenQueueFile()
     const QPointer<DownloadQueue> self(this);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stopQueueFileRead = stop;
-    QueueFileRows read = CallInWorker([path, columns = QueueFileColumns(), form = QueueRowForm(m_grid),
-                                       stop] { return ReadQueueFileRows(path, columns, form, stop.get()); },
-                                      [stop] { *stop = true; });
+    QueueFileRows read = CallInWorker(
+        [path, form = QueueRowForm(m_grid), stop] { return ReadQueueFile(path, form, stop.get()); },
+        [stop] { *stop = true; });
     if (!self)
         return;
     m_queueFileRead.clear();

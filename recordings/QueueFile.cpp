@@ -13,13 +13,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qhs::recordings {
 
@@ -211,18 +218,212 @@ QString FittingStatus(QString text)
     return text;
 }
 
+// The texts of a row's cells, decoded as its whole line is (UTF-8, else Windows-1252) into one
+// buffer kept from line to line. A cell of the same text as the row before's shares that text: a
+// queue repeats its receiver, user, port and counts in every row, and a text of each cell of each
+// row was most of the memory, and so of the time, that a large file took.
+class RowTexts
+{
+public:
+    explicit RowTexts(bool escaped) : m_escaped(escaped) {}
+
+    // Takes a row's bytes: the cells of columns 1 to 19 (RowCells).
+    void Read(QByteArrayView cells)
+    {
+        // Found as UTF-16: a Latin-1 separator is converted at every search.
+        static constexpr QStringView separator = u"\\\\\\";
+        const QStringView line = Decode(cells);
+        m_count = 0;
+        qsizetype start = 0;
+        while (m_count < QueueColumn::Count) {
+            const qsizetype end = line.indexOf(separator, start);
+            QStringView &cell = m_cells[std::size_t(m_count++)] =
+                line.sliced(start, (end < 0 ? line.size() : end) - start);
+            if (m_escaped && cell.contains(u'\\')) {
+                QString &unescaped = m_unescaped[std::size_t(m_count - 1)];
+                unescaped = UnescapeCell(cell.toString());
+                cell = unescaped;
+            }
+            if (end < 0)
+                break;
+            start = end + separator.size();
+        }
+    }
+
+    int count() const { return m_count; }
+
+    // A cell's text as read; empty past the row's last cell. Holds until the next row is read.
+    QStringView view(int column) const
+    {
+        return column >= 1 && column <= m_count ? m_cells[std::size_t(column - 1)] : QStringView();
+    }
+
+    // A cell's text to keep.
+    QString text(int column)
+    {
+        const QStringView cell = view(column);
+        if (column < 1 || column > QueueColumn::Count)
+            return cell.toString();
+        QString &before = m_before[std::size_t(column - 1)];
+        if (before != cell)
+            before = cell.toString();
+        return before;
+    }
+
+private:
+    QStringView Decode(QByteArrayView bytes)
+    {
+        // A decoder fresh for each line: a byte-order mark opening a line is left out, as it always was.
+        m_utf8.resetState();
+        m_line.resize(m_utf8.requiredSpace(bytes.size()));
+        const QChar *end = m_utf8.appendToBuffer(m_line.data(), bytes);
+        if (!m_utf8.hasError())
+            return QStringView(m_line.constData(), end - m_line.constData());
+        m_ansi = ByteText::FromBytes(bytes.data(), bytes.size());
+        return m_ansi;
+    }
+
+    bool m_escaped;
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
+    QString m_line, m_ansi;
+    int m_count = 0;
+    std::array<QStringView, QueueColumn::Count> m_cells;
+    std::array<QString, QueueColumn::Count> m_unescaped, m_before;
+};
+
 // How a row's Bytes and Files count read, as the queue writes them (ASCII digits, never through a
 // double: "1e3", "1.000" or "" are no count): a floor for the recording (0: none) and at least the
 // recording itself. A row with no files would ask for no recording and judge the user's own file
 // at its destination. No number in either is worse than a number out of its range.
-DecimalCount::Verdict CountsRead(const QStringList &fields, int filesColumn)
+DecimalCount::Verdict CountsRead(const RowTexts &texts, int filesColumn)
 {
-    const DecimalCount bytes = DecimalCount::Read(fields.value(QueueColumn::Bytes - 1), 0, kMostBytes);
-    const DecimalCount files = DecimalCount::Read(fields.value(filesColumn - 1), 1, kMaxQueueRows);
+    const DecimalCount bytes = DecimalCount::Read(texts.view(QueueColumn::Bytes), 0, kMostBytes);
+    const DecimalCount files = DecimalCount::Read(texts.view(filesColumn), 1, kMaxQueueRows);
     for (const DecimalCount &count : {bytes, files})
         if (count.verdict == DecimalCount::Verdict::NoNumber)
             return count.verdict;
     return bytes.taken() ? files.verdict : bytes.verdict;
+}
+
+// Absolute, in its plain form (no "." or ".." step, no doubled or trailing "/") and no control
+// character: what a path must be, as text, to be a download's destination.
+bool IsPlainPathText(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path) || path == QLatin1String("/") || QDir::cleanPath(path) != path)
+        return false;
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+// Whether the destinations of a file's rows are plain file paths, each folder looked at once: one
+// listing gives the names of its subfolders, and a path in a folder that is not there names no
+// folder. A look at every row's path took the read a sixth of its time. Where a folder cannot be
+// listed, each of its paths is looked at. The download looks again before it writes.
+class DestinationCheck
+{
+public:
+    bool IsPlainFilePath(const QString &path)
+    {
+        if (!IsPlainPathText(path))
+            return false;
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QStringView folder = QStringView(path).first(slash + 1);
+        if (!m_folder || *m_folder != folder) {
+            auto found = m_folders.find(folder.toString());
+            if (found == m_folders.end())
+                found = m_folders.insert(folder.toString(), List(folder.toString()));
+            m_folder = &found.key();
+            m_listing = &found.value();
+        }
+        switch (m_listing->state) {
+        case Listing::Missing:
+            return true;
+        case Listing::Listed:
+            // As the system looks the name up: its bytes.
+            return m_listing->subfolders.isEmpty() ||
+                   !m_listing->subfolders.contains(QFile::encodeName(path.sliced(slash + 1)));
+        case Listing::Unlisted:
+            break;
+        }
+        return !QFileInfo(path).isDir();
+    }
+
+private:
+    struct Listing
+    {
+        enum { Missing, Listed, Unlisted } state = Unlisted;
+        QSet<QByteArray> subfolders;
+    };
+
+    static Listing List(const QString &folder)
+    {
+        Listing listing;
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        if (!dir) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                listing.state = Listing::Missing;
+            return listing;
+        }
+        errno = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            // A link is followed, as a look at the path would.
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat status;
+                isFolder = ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+            }
+            if (isFolder)
+                listing.subfolders.insert(QByteArray(entry->d_name));
+            errno = 0;
+        }
+        if (errno == 0)
+            listing.state = Listing::Listed;
+        ::closedir(dir);
+        return listing;
+    }
+
+    QHash<QString, Listing> m_folders;
+    const QString *m_folder = nullptr;
+    const Listing *m_listing = nullptr;
+};
+
+// What the grid shows of a row's Source: the text its bytes encode. Plain ASCII encodes itself.
+QString ShownSource(const QString &source)
+{
+    for (const QChar c : source)
+        if (c.unicode() == 0 || c.unicode() >= 0x80)
+            return mdUTF8::DecodeUTF8(source);
+    return source;
+}
+
+// The grid's row of a row read: every cell as read (an empty one as one never set), the Source as
+// shown and its bytes, and marked as read from a file. The file may come from anywhere: its row
+// replaces no file unasked and writes nowhere but to a plain file path; a row that would is shown
+// failed, with why.
+void MakeQueueRow(std::vector<ui::GridCellData> &cells, RowTexts &texts, const QueueRowForm &form,
+                  DestinationCheck &destinations)
+{
+    // A column the grid lacks is a fault of the program: at() says so.
+    const auto set = [&](int column, const QString &value) {
+        cells.at(std::size_t(column - 1)).value = value;
+    };
+    for (int column = 1; column <= texts.count(); ++column)
+        if (!texts.view(column).isEmpty())
+            set(column, texts.text(column));
+    const QString source = texts.text(form.source);
+    set(QueueColumn::SourcePath, source);
+    set(form.source, ShownSource(source));
+    set(QueueColumn::FromFile, QStringLiteral("1"));
+    const bool plain = destinations.IsPlainFilePath(texts.text(form.destination));
+    if (!plain) {
+        set(QueueColumn::Action, QString::number(QueueAction::Failed));
+        set(form.status, form.notPlain);
+    }
+    ui::GridCellData &icon = cells.at(std::size_t(form.icon - 1));
+    icon.icon = plain ? StatusIcon(texts.text(QueueColumn::Action)) : QueueIcon::Failed;
+    icon.look = form.iconLook;
 }
 
 // The look of a status icon's cell, as the queue gives it.
@@ -249,15 +450,6 @@ bool IsWaiting(const QVariant &action)
     bool numeric = false;
     const double state = CellNumber(action, &numeric);
     return !numeric || state == QueueAction::Queued;
-}
-
-QString DecodeLine(QByteArrayView line)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(line);
-    if (utf8.hasError())
-        return ByteText::FromBytes(line.data(), line.size());
-    return text;
 }
 
 } // namespace
@@ -314,18 +506,10 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)
 
 bool IsPlainFilePath(const QString &path)
 {
-    // Absolute, in its plain form (no "." or ".." step, no doubled or trailing "/"), no control
-    // character, and no folder.
-    if (!QDir::isAbsolutePath(path) || path == QLatin1String("/") || QDir::cleanPath(path) != path)
-        return false;
-    for (const QChar c : path)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    return !QFileInfo(path).isDir();
+    return IsPlainPathText(path) && !QFileInfo(path).isDir();
 }
 
-QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns,
-                            const std::atomic<bool> *stop)
+QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const std::atomic<bool> *stop)
 {
     using Refusal = QueueFileRows::Refusal;
     QueueFileRows read;
@@ -349,6 +533,8 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
     const qsizetype bound = QueueColumn::Count * (kMaxCellBytes + kSeparator.size()) + 2;
     int lineNumber = 0, rowCount = 0;
     LineReader reader(file, stop);
+    RowTexts texts(escaped);
+    DestinationCheck destinations;
     while (!reader.atEnd()) {
         bool cut = false;
         const QByteArrayView line = reader.readLine(bound, cut);
@@ -370,25 +556,16 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns
                 read.firstLongLine = lineNumber;
             continue;
         }
-        QStringList fields = DecodeLine(cells).split(kSeparator);
-        if (escaped)
-            for (QString &field : fields)
-                field = UnescapeCell(field);
-        if (const DecimalCount::Verdict counts = CountsRead(fields, columns.files);
+        texts.Read(cells);
+        if (const DecimalCount::Verdict counts = CountsRead(texts, form.files);
             counts != DecimalCount::Verdict::Taken) {
             const bool noCount = counts == DecimalCount::Verdict::NoNumber;
             if ((noCount ? read.unreadRows : read.outOfRangeRows)++ == 0)
                 (noCount ? read.firstUnreadLine : read.firstOutOfRangeLine) = lineNumber;
             continue;
         }
-        // What the window shows of the row is made here, so that taking the rows costs it little.
-        QueueFileRows::Row taken;
-        taken.shownSource = mdUTF8::DecodeUTF8(fields.value(columns.source - 1));
-        taken.plainDestination = IsPlainFilePath(fields.value(columns.destination - 1));
-        taken.icon =
-            taken.plainDestination ? StatusIcon(fields.value(QueueColumn::Action - 1)) : QueueIcon::Failed;
-        taken.cells = std::move(fields);
-        read.rows.push_back(std::move(taken));
+        // The row is made here, so that taking the rows costs the window little.
+        MakeQueueRow(read.rows.emplace_back(std::size_t(form.columns)), texts, form, destinations);
     }
     // A file read in part is not taken: the queue it replaced would be cut short.
     if (file.error() != QFileDevice::NoError || reader.stopped()) {
@@ -431,7 +608,7 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
     case Refusal::None:
         break;
     }
-    ui::GridRows made = read.made.empty() ? MakeQueueRows(read, QueueRowForm(grid)) : std::move(read.made);
+    ui::GridRows made = std::move(read.rows);
     // The rows the user has seen start, run or end stay, above the file's: only the waiting rows are
     // the queue a file replaces.
     ui::GridRows rows;
@@ -455,55 +632,15 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
 }
 
 QueueRowForm::QueueRowForm(ui::Grid &grid)
-    : columns(grid.Columns()), status(QueueColumn::Status()), icon(QueueColumn::IconStatus()),
-      source(QueueColumn::Source()), iconLook(IconLook(grid)), notPlain(mdLanguage::LoadLanguageString(3123))
+    : columns(grid.Columns()), files(QueueColumn::FilesCount()), source(QueueColumn::Source()),
+      destination(QueueColumn::Destination()), status(QueueColumn::Status()), icon(QueueColumn::IconStatus()),
+      iconLook(IconLook(grid)), notPlain(mdLanguage::LoadLanguageString(3123))
 {
-}
-
-ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form)
-{
-    ui::GridRows rows;
-    rows.reserve(read.rows.size());
-    for (const QueueFileRows::Row &taken : read.rows) {
-        std::vector<ui::GridCellData> &cells = rows.emplace_back(std::size_t(form.columns));
-        // A column the grid lacks is a fault of the program: at() says so.
-        const auto set = [&](int column, const QString &value) {
-            cells.at(std::size_t(column - 1)).value = value;
-        };
-        // An empty cell reads as one never set.
-        for (int column = 1; column <= taken.cells.size() && column <= QueueColumn::Count; ++column)
-            if (!taken.cells.at(column - 1).isEmpty())
-                set(column, taken.cells.at(column - 1));
-        set(QueueColumn::SourcePath, taken.cells.value(form.source - 1));
-        set(form.source, taken.shownSource);
-        // The file may come from anywhere: its row replaces no file unasked and writes nowhere but
-        // to a plain file path; a row that would is shown failed, with why.
-        set(QueueColumn::FromFile, QStringLiteral("1"));
-        if (!taken.plainDestination) {
-            set(QueueColumn::Action, QString::number(QueueAction::Failed));
-            set(form.status, form.notPlain);
-        }
-        ui::GridCellData &icon = cells.at(std::size_t(form.icon - 1));
-        icon.icon = taken.icon;
-        icon.look = form.iconLook;
-    }
-    return rows;
-}
-
-QueueFileRows ReadQueueFileRows(const QString &path, const QueueFileColumns &columns,
-                                const QueueRowForm &form, const std::atomic<bool> *stop)
-{
-    QueueFileRows read = ReadQueueFile(path, columns, stop);
-    if (read.refusal == QueueFileRows::Refusal::None && !(stop && *stop)) {
-        read.made = MakeQueueRows(read, form);
-        read.rows.clear(); // freed here as well
-    }
-    return read;
 }
 
 bool LoadQueueFile(ui::Grid &grid, const QString &path, QString &error)
 {
-    return TakeQueueFile(grid, ReadQueueFile(path, QueueFileColumns()), path, error);
+    return TakeQueueFile(grid, ReadQueueFile(path, QueueRowForm(grid)), path, error);
 }
 
 } // namespace qhs::recordings
