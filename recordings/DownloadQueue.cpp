@@ -5,7 +5,6 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/DecimalCount.h"
 #include "core/helpers/SaveDialogTexts.h"
-#include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
@@ -26,7 +25,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,9 +81,6 @@ DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_
 
 DownloadQueue::~DownloadQueue()
 {
-    // A queue file being read is not waited for.
-    if (m_stopQueueFileRead)
-        *m_stopQueueFileRead = true;
     ReleaseServer();
 }
 
@@ -331,13 +326,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
-            connect(server, &TarnwellClient::Note, this, [this](const QString &note) { m_run.Note(note); });
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
-            connect(server, &TarnwellClient::FolderListing, this,
-                    [this](const QString &folder, const QByteArray &listing) {
-                        m_run.NoteListing(folder, listing);
-                    });
             // A server refused because the program is ending says so.
             connect(server, &TarnwellClient::serverFailed, this, [this, server](const QString &message) {
                 lcTarnwell_serverFailed(server->object()->refusedAsEnding() ? message : text(3118));
@@ -345,17 +335,10 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             // A row takes less time than a server program's start.
-            m_run.Connect(*server, source, HasPendingRow(i + 1));
-            // The listing's sizes the row carries: each part's, then "e" and the event file's.
+            m_run.Connect(*server, source, HasPendingRow(i + 1), *this);
             QList<qint64> partBytes;
             qint64 eventBytes = -2;
-            for (const QString &size :
-                 m_grid.CellValue(i, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts)) {
-                if (size.startsWith(u'e'))
-                    eventBytes = qMax<qint64>(size.mid(1).toLongLong(), -1);
-                else
-                    partBytes.append(size.toLongLong());
-            }
+            ListedPartSizes(m_grid, i, partBytes, eventBytes);
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
                                  partBytes, eventBytes);
@@ -613,42 +596,7 @@ void DownloadQueue::SaveQueueFile()
 
 void DownloadQueue::OpenQueueFile()
 {
-    // The server reports by row index: replacing the rows under it would send its events elsewhere.
-    if (m_lcTarnwell) {
-        Critical(text(1774));
-        return;
-    }
-    if (!m_queueFileRead.isEmpty()) {
-        Critical(text(4242) + QDir::toNativeSeparators(m_queueFileRead));
-        return;
-    }
-    const QString path = ChooseQueueFile(false);
-    if (path.isEmpty())
-        return;
-    // Read and judged on a worker, however large the file, and the grid's rows made there too: the
-    // window goes on meanwhile, and the queue is replaced only by a file that is taken.
-    m_queueFileRead = path;
-    const QPointer<DownloadQueue> self(this);
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    m_stopQueueFileRead = stop;
-    QueueFileRows read = CallInWorker(
-        [path, form = QueueRowForm(m_grid), stop] { return ReadQueueFile(path, form, stop.get()); },
-        [stop] { *stop = true; });
-    if (!self)
-        return;
-    m_queueFileRead.clear();
-    m_stopQueueFileRead.reset();
-    // Ending meanwhile: nothing more to say.
-    if (*stop)
-        return;
-    // A download begun while the file was read keeps the rows it reports to.
-    if (m_lcTarnwell) {
-        Critical(text(1774));
-        return;
-    }
-    QString error;
-    if (!TakeQueueFile(m_grid, std::move(read), path, error))
-        Critical(error);
+    m_queueFileOpening.Open();
 }
 
 } // namespace qhs::recordings
