@@ -4,6 +4,7 @@
 // itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
 #include "recordings/DownloadRun.h"
 #include "recordings/QueueFileOpening.h"
+#include "recordings/RecordingsQueueing.h"
 #include "recordings/TarnwellClient.h"
 
 #include <QHash>
@@ -74,8 +75,10 @@ signals:
     void StatusText(const QString &text);
 
 private:
-    // Opening a queue file replaces the queue's waiting rows and tells the user in its dialogs.
+    // Opening a queue file replaces the queue's waiting rows, and queueing recordings adds rows; both
+    // ask and tell the user in the queue's dialogs.
     friend class QueueFileOpening;
+    friend class RecordingsQueueing;
 
     void lcTarnwell_DownloadStatus(const QString &aPercent, const QString &aBytes, const QString &aRate,
                                    const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
