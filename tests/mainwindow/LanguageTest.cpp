@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <string>
 
 using namespace qhs;
 
@@ -27,15 +26,15 @@ TEST_F(MainWindowTest, EveryDialogSpeaksTheLanguageChosen)
         LanguageId = QStringLiteral("Resource.") + language;
         SCOPED_TRACE(LanguageId.toStdString());
         for (const auto &[name, make] : everyDialog()) {
-            // Still English in every language: the error dialog's texts and the options' telnet
-            // caption.
-            if (std::string(name) == "error" || std::string(name) == "options")
-                continue;
             SCOPED_TRACE(name);
             std::unique_ptr<QDialog> dialog(make(&form));
             dialog->show();
             testsupport::settle(50);
-            EXPECT_EQ(otherLanguageTexts(dialog.get(), language), QStringList());
+            // "Telnet Session" is the telnet window's own name in every language.
+            QStringList others = otherLanguageTexts(dialog.get(), language);
+            others.removeIf(
+                [](const QString &line) { return line.contains(QLatin1String("\"Telnet Session\"")); });
+            EXPECT_EQ(others, QStringList());
             dialog->hide();
         }
     }

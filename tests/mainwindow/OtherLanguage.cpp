@@ -158,7 +158,9 @@ public:
     void caption(const QWidget *part, const QString &shown)
     {
         const QString text = plain(shown);
-        for (const QString &word : wordsOf(text))
+        // A web address is no text of a language.
+        static const QRegularExpression address(QStringLiteral("\\b\\w+://\\S+"));
+        for (const QString &word : wordsOf(QString(text).remove(address)))
             if (m_tells.words.contains(word)) {
                 add(part, text, word);
                 return;
