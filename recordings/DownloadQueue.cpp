@@ -160,7 +160,7 @@ void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
         ui::SaveFileDialog dialog(m_window);
         SetSaveDialogTexts(dialog);
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
+        dialog.setNameFilter(text(4648) + QStringLiteral(" (*.ts)"));
         dialog.setDirectory(startFolder);
         // The name alone: the dialog's directory gives the folder (a whole path in the name box
         // loses its leading "/" there).
@@ -578,7 +578,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
 {
     const auto choose = [](QFileDialog &dialog) -> QString {
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
+        dialog.setNameFilter(text(4649) + QStringLiteral(" (*.que)"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().constFirst();

@@ -56,10 +56,12 @@ QSet<QString> wordsOf(const QString &text)
     return words;
 }
 
-// A whole text as a list shows it: without mnemonics, a closing colon or dots.
+// A whole text as a list shows it: without mnemonics, a closing colon or dots, or a file type's
+// patterns ("TS Files (*.ts)").
 QString wholeText(const QString &text)
 {
-    QString whole = plain(text).trimmed();
+    static const QRegularExpression patterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)$"));
+    QString whole = plain(text).remove(patterns).trimmed();
     while (whole.endsWith(QLatin1Char(':')) || whole.endsWith(QLatin1Char('.')))
         whole.chop(1);
     return whole.trimmed().toLower();
