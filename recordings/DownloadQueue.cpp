@@ -457,7 +457,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
 {
     const auto choose = [](QFileDialog &dialog) -> QString {
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
+        dialog.setNameFilter(text(4649) + QStringLiteral(" (*.que)"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().constFirst();

@@ -90,7 +90,7 @@ void RecordingsQueueing::Queue(const ui::Grid &grdMovies, bool fromDrag)
         ui::SaveFileDialog dialog(queue.m_window);
         SetSaveDialogTexts(dialog);
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
+        dialog.setNameFilter(text(4648) + QStringLiteral(" (*.ts)"));
         dialog.setDirectory(startFolder);
         // The name alone: the dialog's directory gives the folder (a whole path in the name box
         // loses its leading "/" there).
