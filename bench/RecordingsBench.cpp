@@ -254,13 +254,22 @@ void BM_Queue2000RowsAddCleanupSaveLoad(benchmark::State &state)
 }
 BENCHMARK(BM_Queue2000RowsAddCleanupSaveLoad)->Unit(benchmark::kMillisecond);
 
-// A queue file's line as this program writes it: a queued row of `name`.
+// A queue file's line as this program writes it: a queued row of `name`, into a folder that is there.
 QByteArray QueueLine(const QByteArray &name)
 {
     const QByteArray s("\\\\\\");
-    return s + name + s + "1.00 GB" + s + "1" + s + "192.168.0.9" + s + "/hdd/movie/" + name + s +
-           "/home/u/" + name + s.repeated(6) + "1073741824" + s + "root" + s + s + "21" + s + "0" + s +
+    return s + name + s + "1.00 GB" + s + "1" + s + "192.168.0.9" + s + "/hdd/movie/" + name + s + "/tmp/" +
+           name + s.repeated(6) + "1073741824" + s + "root" + s + s + "21" + s + "0" + s +
            "1:0:1:0:0:0:0:0:0:0:/hdd/movie/" + name + s + "0\r\n";
+}
+
+// A queue file as this program writes it, of `count` queued rows, each of its own recording.
+QByteArray QueueLines(int count)
+{
+    QByteArray lines("\xEF\xBB\xBF");
+    for (int i = 0; i < count; ++i)
+        lines += QueueLine("Recording of a long evening " + QByteArray::number(i) + ".ts");
+    return lines;
 }
 
 // Opens `content`, followed by `zeros` NUL bytes (sparse), as a queue file the way the queue opens
@@ -291,9 +300,7 @@ void LoadQueueContent(benchmark::State &state, const QByteArray &content, qint64
         QElapsedTimer clock;
         clock.start();
         QueueFileRows read =
-            qhs::CallInWorker([&path, columns = QueueFileColumns(), form = QueueRowForm(grid)] {
-                return ReadQueueFileRows(path, columns, form);
-            });
+            qhs::CallInWorker([&path, form = QueueRowForm(grid)] { return ReadQueueFile(path, form); });
         readMs = std::max(readMs, clock.nsecsElapsed() / 1e6);
         clock.restart();
         QString error;
@@ -337,8 +344,7 @@ void BM_QueueFileManyShortLines(benchmark::State &state)
          (s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) + "0\r\n")
              .repeated(100000),
          0},
-        {"32,767 rows as written",
-         "\xEF\xBB\xBF" + QueueLine("Recording of a long evening.ts").repeated(32767), 0},
+        {"32,767 rows as written", QueueLines(32767), 0},
         {"100 MB of empty lines", QByteArray("\r\n").repeated(50 * 1024 * 1024), 0},
         {"1 GB of NUL bytes", QByteArray(), qint64(1) << 30},
     };

@@ -5,18 +5,14 @@
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/DecimalCount.h"
 #include "core/helpers/SaveDialogTexts.h"
-#include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileWriteQueue.h"
-#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/SaveFileDialog.h"
-#include "platform/ui/cFolderChooser.h"
 #include "platform/ui/mdIconErkennen.h"
-#include "recordings/MovieColumns.h"
 #include "recordings/MovieList.h"
 #include "recordings/QueueColumns.h"
 #include "recordings/QueueFile.h"
@@ -27,7 +23,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,30 +47,10 @@ qint64 ByteCount(const QVariant &cell)
     return count.value;
 }
 
-// The recordings list's total of a recording. One the listing could not sum (past 64 bits), or past
-// what the row's cell holds, is no floor: the row's listed sizes measure the recording, and refuse a
-// size no recording can have.
-qint64 ListedTotal(const QVariant &cell)
-{
-    const DecimalCount count = DecimalCount::ReadValue(cell, 0, DecimalCount::kMostExactDouble, false);
-    return count.taken() ? count.value : 0;
-}
-
 bool IsAction(const QVariant &cell, int action)
 {
     bool numeric = false;
     return CellNumber(cell, &numeric) == action && numeric;
-}
-
-// The proposed name as the Save-As shows it: the dialog takes a wildcard for a filter, never for a
-// name, so its wildcards become "-" there.
-QString SaveAsFileName(const QString &proposedName)
-{
-    QString name = proposedName;
-    for (QChar &c : name)
-        if (ui::SaveFileDialog::IsPattern(QString(c)))
-            c = QLatin1Char('-');
-    return name;
 }
 
 } // namespace
@@ -84,9 +59,6 @@ DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_
 
 DownloadQueue::~DownloadQueue()
 {
-    // A queue file being read is not waited for.
-    if (m_stopQueueFileRead)
-        *m_stopQueueFileRead = true;
     ReleaseServer();
 }
 
@@ -121,88 +93,7 @@ void DownloadQueue::cToolbarDownloadMovie_ButtonClick(const QString &key)
 
 void DownloadQueue::DownloadMovie(const ui::Grid &grdMovies, bool fromDrag)
 {
-    if (grdMovies.SelectedRow() == 0 || grdMovies.SelectedColumn() == 0)
-        return;
-    const int n = grdMovies.SelectedRowCount();
-    QString startFolder = LastDownloadFolder;
-    if (startFolder.isEmpty() && UserSettings.EnableMarrowbyInitialDir == 1)
-        startFolder = UserSettings.MarrowbyInitialDir;
-    // The dialogs open in an absolute folder, never in the program's working folder; a start
-    // folder that is missing (a disk not plugged in) opens at its nearest existing parent, and
-    // nothing is made before the user has chosen.
-    if (startFolder.isEmpty() || QDir::isRelativePath(startFolder))
-        startFolder = mdFolder::GetDownloadFolder();
-    startFolder = ui::cFolderChooser::NearestExistingFolder(startFolder);
-    const auto withSlash = [](QString folder) {
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        return folder;
-    };
-    struct Recording
-    {
-        int files;
-        QString name, sizeText, reference;
-        qint64 bytes;
-        QString partSizes;
-    };
-    const auto recording = [&](int row) {
-        return Recording{grdMovies.CellValue(row, FilesCountColumn()).toInt(),
-                         ProposedFileName(grdMovies.CellValue(row, NameColumn()).toString()),
-                         grdMovies.CellValue(row, SizeColumn()).toString(),
-                         grdMovies.CellValue(row, MovieColumn::Reference).toString(),
-                         ListedTotal(grdMovies.CellValue(row, MovieColumn::SizePlain)),
-                         grdMovies.CellValue(row, MovieColumn::PartSizes).toString()};
-    };
-
-    if (!fromDrag && n == 1) {
-        const Recording r = recording(grdMovies.SelectedRowByIndex(1));
-        if (r.files == 0)
-            return;
-        ui::SaveFileDialog dialog(m_window);
-        SetSaveDialogTexts(dialog);
-        dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("TS Files (*.ts)"));
-        dialog.setDirectory(startFolder);
-        // The name alone: the dialog's directory gives the folder (a whole path in the name box
-        // loses its leading "/" there).
-        dialog.selectFile(SaveAsFileName(r.name));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
-        LastDownloadFolder = Verzeichnisname(chosen);
-        // The dialog asked about the recording's file; the event file that comes beside it replaces
-        // one of the user's only with the user's word as well.
-        if (!AskReplace({tarnwell::formMain::localEventFile(chosen)}, 3901, 3901))
-            return;
-        // The row names the file really written, whatever name was proposed.
-        if (!AddDownloadQueue(QFileInfo(chosen).fileName(), r.sizeText, r.reference, chosen, qint16(r.files),
-                              r.bytes, r.partSizes))
-            Critical(text(1775));
-        return;
-    }
-
-    ui::cFolderChooser chooser;
-    chooser.hWndOwner = m_window;
-    chooser.InitialDir = startFolder;
-    chooser.Title = text(554);
-    const QString folder = chooser.Browse();
-    if (folder.isEmpty())
-        return;
-    if (!mdFolder::MakeFolder(folder)) {
-        Critical(text(3100) + QDir::toNativeSeparators(folder));
-        return;
-    }
-    LastDownloadFolder = folder;
-    for (int i = 1; i <= n; ++i) {
-        const Recording r = recording(grdMovies.SelectedRowByIndex(i));
-        if (r.files == 0)
-            continue;
-        if (!AddDownloadQueue(r.name, r.sizeText, r.reference, withSlash(folder) + r.name, qint16(r.files),
-                              r.bytes, r.partSizes)) {
-            Critical(text(1775));
-            return;
-        }
-    }
+    RecordingsQueueing(*this).Queue(grdMovies, fromDrag);
 }
 
 void DownloadQueue::grdMovies_MouseDown(ui::Grid &grdMovies, int button)
@@ -332,13 +223,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
             connect(server, &TarnwellClient::Fertig, this, &DownloadQueue::lcTarnwell_Fertig);
             connect(server, &TarnwellClient::ErrorMessage, this, &DownloadQueue::lcTarnwell_ErrorMessage);
-            connect(server, &TarnwellClient::Note, this, [this](const QString &note) { m_run.Note(note); });
             // The receiver's raw replies (LogMessage) are not for the user's eyes.
             connect(server, &TarnwellClient::Message, this, &DownloadQueue::StatusText);
-            connect(server, &TarnwellClient::FolderListing, this,
-                    [this](const QString &folder, const QByteArray &listing) {
-                        m_run.NoteListing(folder, listing);
-                    });
             // A server refused because the program is ending says so.
             connect(server, &TarnwellClient::serverFailed, this, [this, server](const QString &message) {
                 lcTarnwell_serverFailed(server->object()->refusedAsEnding() ? message : text(3118));
@@ -346,17 +232,10 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             // A row takes less time than a server program's start.
-            m_run.Connect(*server, source, HasPendingRow(i + 1));
-            // The listing's sizes the row carries: each part's, then "e" and the event file's.
+            m_run.Connect(*server, source, HasPendingRow(i + 1), *this);
             QList<qint64> partBytes;
             qint64 eventBytes = -2;
-            for (const QString &size :
-                 m_grid.CellValue(i, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts)) {
-                if (size.startsWith(u'e'))
-                    eventBytes = qMax<qint64>(size.mid(1).toLongLong(), -1);
-                else
-                    partBytes.append(size.toLongLong());
-            }
+            ListedPartSizes(m_grid, i, partBytes, eventBytes);
             server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
                                  qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
                                  partBytes, eventBytes);
@@ -579,7 +458,7 @@ QString DownloadQueue::ChooseQueueFile(bool save)
 {
     const auto choose = [](QFileDialog &dialog) -> QString {
         dialog.setObjectName(QStringLiteral("CommonDialogSaveFiles"));
-        dialog.setNameFilter(QStringLiteral("QUE Files (*.que)"));
+        dialog.setNameFilter(text(4649) + QStringLiteral(" (*.que)"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().constFirst();
@@ -619,42 +498,7 @@ void DownloadQueue::SaveQueueFile()
 
 void DownloadQueue::OpenQueueFile()
 {
-    // The server reports by row index: replacing the rows under it would send its events elsewhere.
-    if (m_lcTarnwell) {
-        Critical(text(1774));
-        return;
-    }
-    if (!m_queueFileRead.isEmpty()) {
-        Critical(text(4242) + QDir::toNativeSeparators(m_queueFileRead));
-        return;
-    }
-    const QString path = ChooseQueueFile(false);
-    if (path.isEmpty())
-        return;
-    // Read and judged on a worker, however large the file, and the grid's rows made there too: the
-    // window goes on meanwhile, and the queue is replaced only by a file that is taken.
-    m_queueFileRead = path;
-    const QPointer<DownloadQueue> self(this);
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    m_stopQueueFileRead = stop;
-    QueueFileRows read = CallInWorker([path, columns = QueueFileColumns(), form = QueueRowForm(m_grid),
-                                       stop] { return ReadQueueFileRows(path, columns, form, stop.get()); },
-                                      [stop] { *stop = true; });
-    if (!self)
-        return;
-    m_queueFileRead.clear();
-    m_stopQueueFileRead.reset();
-    // Ending meanwhile: nothing more to say.
-    if (*stop)
-        return;
-    // A download begun while the file was read keeps the rows it reports to.
-    if (m_lcTarnwell) {
-        Critical(text(1774));
-        return;
-    }
-    QString error;
-    if (!TakeQueueFile(m_grid, std::move(read), path, error))
-        Critical(error);
+    m_queueFileOpening.Open();
 }
 
 } // namespace qhs::recordings

@@ -3,13 +3,14 @@
 // the receiver by the recording download server, a new server per row, the next row starting by
 // itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
 #include "recordings/DownloadRun.h"
+#include "recordings/QueueFileOpening.h"
+#include "recordings/RecordingsQueueing.h"
 #include "recordings/TarnwellClient.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,11 @@ signals:
     void StatusText(const QString &text);
 
 private:
+    // Opening a queue file replaces the queue's waiting rows, and queueing recordings adds rows; both
+    // ask and tell the user in the queue's dialogs.
+    friend class QueueFileOpening;
+    friend class RecordingsQueueing;
+
     void lcTarnwell_DownloadStatus(const QString &aPercent, const QString &aBytes, const QString &aRate,
                                    const QString &aTimeRemain, const QString &aTimeElapsed, qint16 iRow);
     void lcTarnwell_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
@@ -107,9 +113,7 @@ private:
     DownloadRun m_run;
     // Counts the servers started: tells whether the download a question was about still runs.
     quint64 m_serverSerial = 0;
-    // The queue file being read (empty: none), and what ends its read.
-    QString m_queueFileRead;
-    std::shared_ptr<std::atomic<bool>> m_stopQueueFileRead;
+    QueueFileOpening m_queueFileOpening{*this};
 };
 
 } // namespace qhs::recordings

@@ -59,8 +59,14 @@ void DownloadRun::BeginRow(const QString &destination)
             m_partsBefore.insert(name);
 }
 
-void DownloadRun::Connect(TarnwellClient &server, const QString &source, bool another) const
+void DownloadRun::Connect(TarnwellClient &server, const QString &source, bool another, QObject &owner)
 {
+    QObject::connect(&server, &TarnwellClient::Note, &owner,
+                     [this](const QString &note) { m_notes.append(note); });
+    // For the later rows of the folder.
+    QObject::connect(
+        &server, &TarnwellClient::FolderListing, &owner,
+        [this](const QString &folder, const QByteArray &listing) { m_listings.insert(folder, listing); });
     if (another)
         server.object()->expectAnother();
     const cProfiles &profile = m_receiver.Profile();

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 
+class QObject;
+
 namespace qhs::recordings {
 
 class TarnwellClient;
@@ -31,12 +33,10 @@ public:
     void BeginRow(const QString &destination);
     // Connects the row's server to the run's receiver and gives it the listing of its folder that an
     // earlier row of the run read. With `another` row after it, that row's server is readied now,
-    // beside this one, so that it is running when this row ends.
-    void Connect(TarnwellClient &server, const QString &source, bool another) const;
-    // A folder listing a row's server read, for the later rows of its folder.
-    void NoteListing(const QString &folder, const QByteArray &listing) { m_listings.insert(folder, listing); }
-    // What the server says about the recording it put in place.
-    void Note(const QString &note) { m_notes.append(note); }
+    // beside this one, so that it is running when this row ends. The folder listings the server reads
+    // and what it says about the recording it put in place come into the run while `owner`, which
+    // holds the run, stands.
+    void Connect(TarnwellClient &server, const QString &source, bool another, QObject &owner);
     // Why the running row failed, as its server said.
     void SetReason(const QString &reason) { m_reason = reason; }
     // True the first time it is asked during a row: the row's data flows.

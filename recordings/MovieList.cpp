@@ -1,5 +1,6 @@
 #include "recordings/MovieList.h"
 
+#include "core/helpers/ByteSizeText.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdUTC.h"
@@ -302,14 +303,7 @@ QString FormatFileSize(const QString &bytes, const QLocale &locale)
 {
     if (bytes.isEmpty())
         return QString();
-    double value = bytes.toDouble();
-    static const char *const units[] = {" Bytes", " KB", " MB"};
-    for (const char *unit : units) {
-        if (value < 1024)
-            return locale.toString(value, 'f', 2) + QLatin1String(unit);
-        value /= 1024;
-    }
-    return locale.toString(value, 'f', 2) + QLatin1String(" GB");
+    return ByteSizeText(bytes.toDouble(), 2, locale);
 }
 
 QString FormatFileSize(qint64 bytes, const QLocale &locale)

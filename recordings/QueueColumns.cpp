@@ -142,6 +142,18 @@ QString SourcePath(const ui::Grid &grid, int row)
     return grid.CellValue(row, QueueColumn::SourcePath).toString();
 }
 
+void ListedPartSizes(const ui::Grid &grid, int row, QList<qint64> &partBytes, qint64 &eventBytes)
+{
+    // Each part's size, then "e" and the event file's.
+    for (const QString &size :
+         grid.CellValue(row, QueueColumn::PartSizes).toString().split(u' ', Qt::SkipEmptyParts)) {
+        if (size.startsWith(u'e'))
+            eventBytes = qMax<qint64>(size.mid(1).toLongLong(), -1);
+        else
+            partBytes.append(size.toLongLong());
+    }
+}
+
 double CellNumber(const QVariant &value, bool *ok)
 {
     bool read = false;

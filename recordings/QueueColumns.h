@@ -77,6 +77,9 @@ void AddHiddenQueueColumns(ui::Grid &grid);
 void SetSourcePath(ui::Grid &grid, int row);
 // The receiver path of a row as byte text.
 QString SourcePath(const ui::Grid &grid, int row);
+// The listing's sizes a row carries (its PartSizes cell): each part's into `partBytes`, and the
+// event file's into `eventBytes` where the cell has it (-1: listed without a size).
+void ListedPartSizes(const ui::Grid &grid, int row, QList<qint64> &partBytes, qint64 &eventBytes);
 
 // A cell as a number: numbers as they are, texts in the user's locale, then in C; `ok` false for
 // an empty cell or a text that is no number (the value is then 0).

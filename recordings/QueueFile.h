@@ -34,6 +34,19 @@ constexpr qint64 kMaxQueueCellBytes = 64 * 1024;
 // refused before anything of it is read: reading it would take seconds and memory for nothing.
 constexpr qint64 kMaxQueueFileBytes = 3 + qint64(kMaxQueueRows) * 16 * 1024;
 
+// What the grid's rows are made of besides the file: the grid's columns, where a row's Files count,
+// source and destination are, the look of the status icon's cell and the status of a row that may
+// not write. Read on the window's thread where it is made, so that a worker may make the rows.
+struct QueueRowForm
+{
+    explicit QueueRowForm(ui::Grid &grid);
+    int columns = 0;
+    int files = 0, source = 0, destination = 0;
+    int status = 0, icon = 0;
+    int iconLook = 0;
+    QString notPlain;
+};
+
 // What a queue file holds, read and judged without the queue's grid: a worker may read it.
 struct QueueFileRows
 {
@@ -42,16 +55,9 @@ struct QueueFileRows
     Refusal refusal = Refusal::None;
     // Why the file could not be opened, in the user's language, where that is known.
     QString reason;
-    // A row taken: its cells as read (columns 1 to 19), what the grid shows of its Source, its
-    // status icon, and whether its destination is a plain file path.
-    struct Row
-    {
-        QStringList cells;
-        QString shownSource;
-        int icon = 0;
-        bool plainDestination = false;
-    };
-    std::vector<Row> rows;
+    // The grid's rows of the rows taken, each with the icon of its state and marked as read from a
+    // file; a row whose destination is not a plain file path is shown failed, with why.
+    ui::GridRows rows;
     // The file held more rows than the queue takes: the first ones are taken.
     bool full = false;
     // Rows left out for a cell longer than any (kMaxQueueCellBytes), for a Bytes or Files count
@@ -60,9 +66,6 @@ struct QueueFileRows
     int longRows = 0, firstLongLine = 0;
     int unreadRows = 0, firstUnreadLine = 0;
     int outOfRangeRows = 0, firstOutOfRangeLine = 0;
-    // The rows as the grid takes them where they were made beside the read (MakeQueueRows); `rows`
-    // may then be empty.
-    ui::GridRows made;
 };
 
 // Writes every row whose Action is not 4; nothing (and no file) for an empty grid. A status text is
@@ -93,51 +96,20 @@ QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString 
 // The message for the user; empty when every row was written.
 QString QueueFileWriteMessage(const QueueFileWritten &written, const QString &path);
 
-// Where a row's Files count, source and destination are: the column positions, read where it is made.
-struct QueueFileColumns
-{
-    int files = QueueColumn::FilesCount();
-    int source = QueueColumn::Source();
-    int destination = QueueColumn::Destination();
-};
-
-// Reads and judges the queue file at `path`. Touches no widget and no language text, so it may run
-// on a worker. A file larger than kMaxQueueFileBytes is refused unread. Stops at the queue's 32,767
-// rows. A row with a cell longer than kMaxQueueCellBytes is left out, unread, and so is one whose
-// Bytes is not 0 to 2^53 or whose Files count is not 1 to 32,767, each in ASCII digits. A file with
-// no row taken (empty lines are no rows) is refused, and so is one that could not be read to its
-// end. `stop`, once set, ends the read as unreadable.
-QueueFileRows ReadQueueFile(const QString &path, const QueueFileColumns &columns,
+// Reads and judges the queue file at `path` and makes the grid's rows of those taken. Touches no
+// widget and no language text, so it may run on a worker. A file larger than kMaxQueueFileBytes is
+// refused unread. Stops at the queue's 32,767 rows. A row with a cell longer than
+// kMaxQueueCellBytes is left out, unread, and so is one whose Bytes is not 0 to 2^53 or whose Files
+// count is not 1 to 32,767, each in ASCII digits. A file with no row taken (empty lines are no rows)
+// is refused, and so is one that could not be read to its end. `stop`, once set, ends the read as
+// unreadable.
+QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form,
                             const std::atomic<bool> *stop = nullptr);
-
-// What the grid's rows are made of besides the file: the grid's columns, the look of the status
-// icon's cell and the status of a row that may not write. Read on the window's thread where it is
-// made, so that a worker may make the rows.
-struct QueueRowForm
-{
-    explicit QueueRowForm(ui::Grid &grid);
-    int columns = 0;
-    int status = 0, icon = 0, source = 0;
-    int iconLook = 0;
-    QString notPlain;
-};
-
-// The grid's rows of a file's rows taken, each with the icon of its state and marked as read from a
-// file; a row whose destination is not a plain file path is shown failed, with why. Touches no
-// widget and no language text, so it may run on a worker: made on the window's thread, the queue's
-// most rows held it a tenth of a second.
-ui::GridRows MakeQueueRows(const QueueFileRows &read, const QueueRowForm &form);
-
-// Reads a file as ReadQueueFile does and, where it is not refused and not stopped, makes its grid
-// rows beside the read (MakeQueueRows): the whole of a queue file's open that may run on a worker.
-QueueFileRows ReadQueueFileRows(const QString &path, const QueueFileColumns &columns,
-                                const QueueRowForm &form, const std::atomic<bool> *stop = nullptr);
 
 // Replaces the grid's waiting rows by those of a file that was not refused, in one step: the rows
 // that ran (any Action but queued) stay above the file's, which take the room left in the queue.
-// The file's rows are those made beside the read, else made here (MakeQueueRows). The rows replaced
-// are freed on a worker. A refused file leaves the grid as it was. False with `error` set to the
-// message for the user when the file was refused, held too many rows or rows were left out. Deletes
+// The rows replaced are freed on a worker. A refused file leaves the grid as it was. False with `error` set
+// to the message for the user when the file was refused, held too many rows or rows were left out. Deletes
 // "queue.que" in the program folder either way.
 bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error);
 

@@ -185,7 +185,7 @@ void frmOptionsTelnetSession::cmdPath_Click()
         QFileDialog dialog(this);
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QStringLiteral("Program (*)"));
+        dialog.setNameFilter(mdLanguage::LoadLanguageString(4650) + QStringLiteral(" (*)"));
         dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
         ui::PrepareFileDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/errors/basErrorHandling.h"
 #include "core/helpers/ScreenPointer.h"
+#include "core/helpers/mdLanguage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,20 @@ namespace qhs {
 
 namespace {
 const char *const kSupportPage = "https://quillhaven.example.org/support";
+
+// The user's words; the dialog's own English ones where the language can't be read, which may be
+// the error it reports.
+QString text(qint16 id, const char *english)
+{
+    try {
+        const QString found = mdLanguage::LoadLanguageString(id);
+        if (!found.isEmpty())
+            return found;
+    } catch (const RunTimeError &) {
+    }
+    return QString::fromUtf8(english);
 }
+} // namespace
 
 frmError::frmError(QWidget *parent) : QDialog(parent)
 {
@@ -34,7 +48,7 @@ frmError::frmError(QWidget *parent) : QDialog(parent)
     QPalette white = Picture1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Picture1->setPalette(white);
-    auto *Label1 = new QLabel(QStringLiteral("An error occurred in QuillhavenSuite!"), Picture1);
+    auto *Label1 = new QLabel(text(4640, "An error occurred in QuillhavenSuite!"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -47,7 +61,7 @@ frmError::frmError(QWidget *parent) : QDialog(parent)
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
 
-    auto *Label2 = new QLabel(QStringLiteral("Error Report:"), this);
+    auto *Label2 = new QLabel(text(4641, "Error Report:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     txtError = new QPlainTextEdit(this);
     txtError->setObjectName(QStringLiteral("txtError"));
@@ -55,24 +69,24 @@ frmError::frmError(QWidget *parent) : QDialog(parent)
     txtError->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtError->setMinimumSize(480, 220);
 
-    auto *cmdSenden = new QPushButton(QStringLiteral("&Copy Text to Clipboard"), this);
+    auto *cmdSenden = new QPushButton(text(4642, "&Copy Text to Clipboard"), this);
     cmdSenden->setObjectName(QStringLiteral("cmdSenden"));
-    auto *Command2 = new QPushButton(QStringLiteral("&Save to File"), this);
+    auto *Command2 = new QPushButton(text(4643, "&Save to File"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     auto *Label9 = new QLabel(this);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(kSupportPage)));
     Label9->setCursor(Qt::PointingHandCursor);
     Label9->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    auto *Label3 = new QLabel(QStringLiteral("Please report the error log:"), this);
+    auto *Label3 = new QLabel(text(4644, "Please report the error log:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(bold);
-    auto *Label5 = new QLabel(QStringLiteral("You can try to continue QuillhavenSuite:"), this);
+    auto *Label5 = new QLabel(text(4645, "You can try to continue QuillhavenSuite:"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    auto *Command1 = new QPushButton(QStringLiteral("&Continue"), this);
+    auto *Command1 = new QPushButton(text(4646, "&Continue"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    auto *cmdCancel = new QPushButton(QStringLiteral("&End QuillhavenSuite"), this);
+    auto *cmdCancel = new QPushButton(text(4647, "&End QuillhavenSuite"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QVBoxLayout(this);

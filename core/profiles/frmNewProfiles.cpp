@@ -336,10 +336,12 @@ void frmNewProfiles::DisplayMerlinInfo(const pugi::xml_node &document)
     const QString creator = texts.value(QStringLiteral("creator"));
     const QString model = texts.value(QStringLiteral("model"));
     const QString kernel = texts.value(QStringLiteral("kernel"));
-    QMessageBox::information(this, QStringLiteral("Image Info"),
-                             QStringLiteral("Merlin based Image found! :-)\n\nModel: ") + model +
-                                 QStringLiteral("\nCreator: ") + creator + QStringLiteral("\nFirmware: ") +
-                                 firmware + QStringLiteral("\nKernel:") + kernel,
+    const auto text = [](qint16 id) { return mdLanguage::LoadLanguageString(id); };
+    QMessageBox::information(this, text(4651),
+                             text(4652) + QStringLiteral("\n\n") + text(4653) + QLatin1Char(' ') + model +
+                                 QLatin1Char('\n') + text(4654) + QLatin1Char(' ') + creator +
+                                 QLatin1Char('\n') + text(4655) + QLatin1Char(' ') + firmware +
+                                 QLatin1Char('\n') + text(4656) + kernel,
                              QMessageBox::Ok);
 }
 
@@ -349,9 +351,10 @@ void frmNewProfiles::DisplayInfo(const pugi::xml_node &document)
     const QString firmware = texts.value(QStringLiteral("firmware"));
     const QString model = texts.value(QStringLiteral("model"));
     const QString webinterface = texts.value(QStringLiteral("webinterface"));
-    QMessageBox::information(this, QStringLiteral("Image Info"),
-                             QStringLiteral("Model: ") + model + QStringLiteral("\nFirmware: ") + firmware +
-                                 QStringLiteral("\nWebinterface:") + webinterface,
+    const auto text = [](qint16 id) { return mdLanguage::LoadLanguageString(id); };
+    QMessageBox::information(this, text(4651),
+                             text(4653) + QLatin1Char(' ') + model + QLatin1Char('\n') + text(4655) +
+                                 QLatin1Char(' ') + firmware + QLatin1Char('\n') + text(4657) + webinterface,
                              QMessageBox::Ok);
 }
 

@@ -1,6 +1,7 @@
 #include "core/update/frmDownload.h"
 
 #include "core/helpers/ScreenPointer.h"
+#include "core/helpers/mdLanguage.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ namespace qhs {
 frmDownload::frmDownload(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDownload"));
-    setWindowTitle(QStringLiteral("Download Update Package"));
+    setWindowTitle(mdLanguage::LoadLanguageString(4658));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -28,7 +29,7 @@ frmDownload::frmDownload(QWidget *parent) : QDialog(parent)
     picProgress->setObjectName(QStringLiteral("picProgress"));
     picProgress->setFixedSize(320, 20);
     picProgress->setFrameShape(QFrame::StyledPanel);
-    cmdAbort = new QPushButton(QStringLiteral("&Abort"), this);
+    cmdAbort = new QPushButton(mdLanguage::LoadLanguageString(4659), this);
     cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblStatus);

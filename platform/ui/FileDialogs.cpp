@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/ui/FileListInLanguage.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -40,6 +42,7 @@ void PrepareFileDialog(QFileDialog &dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto *holder = new ProviderHolder(&dialog);
     dialog.setIconProvider(holder->provider);
+    dialog.setProxyModel(new FileListInLanguage(&dialog));
 }
 
 } // namespace qhs::ui

@@ -20,7 +20,8 @@ private:
     QMimeDatabase m_types;
 };
 
-// Sets up a dialog before it is shown: Qt's own dialog with the provider above (owned by the dialog).
+// Sets up a dialog before it is shown: Qt's own dialog with the provider above and a list that writes
+// dates and sizes in the user's language (both owned by the dialog).
 void PrepareFileDialog(QFileDialog &dialog);
 
 } // namespace qhs::ui

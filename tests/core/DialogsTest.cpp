@@ -362,26 +362,29 @@ TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
     const QString refused = mdLanguage::LoadLanguageString(2004);
     const QString error401 = QStringLiteral("<html><body>Error 401: Unauthorized</body></html>");
     const QString error404 = QStringLiteral("<html><body>Error 404: Not Found</body></html>");
+    // The receiver's information in the fixture's language, German.
     const std::vector<Case> cases = {
         {"no answer", {{0, QString()}}, QStringLiteral("QuillhavenSuite"), noConnection, 1},
         {"login refused", {{401, error401}}, QStringLiteral("QuillhavenSuite"), refused, 1},
         {"401 and 404 in the image's own texts",
          {{200, QStringLiteral("<ImageInfo><firmware>4012</firmware><model>404</model></ImageInfo>")}},
-         QStringLiteral("Image Info"),
-         QStringLiteral("Merlin based Image found! :-)\n\nModel: 404\nCreator: \nFirmware: 4012\nKernel:"),
+         QStringLiteral("Image-Info"),
+         QStringLiteral(
+             "Merlin-basiertes Image gefunden! :-)\n\nModell: 404\nErsteller: \nFirmware: 4012\nKernel:"),
          1},
         {"image info",
          {{200, QStringLiteral("<ImageInfo><firmware>1.0</firmware><creator>c</creator><model>m</model>"
                                "<kernel><b>2.6</b></kernel></ImageInfo>")}},
-         QStringLiteral("Image Info"),
-         QStringLiteral("Merlin based Image found! :-)\n\nModel: m\nCreator: c\nFirmware: 1.0\nKernel:2.6"),
+         QStringLiteral("Image-Info"),
+         QStringLiteral(
+             "Merlin-basiertes Image gefunden! :-)\n\nModell: m\nErsteller: c\nFirmware: 1.0\nKernel:2.6"),
          1},
         {"box info with ampersand and apostrophe",
          {{404, error404},
           {200, QStringLiteral("<boxinfo><model>DM7000</model><firmware>Tom & Jerry's 1.401</firmware>"
                                "<webinterface>3.0</webinterface></boxinfo>")}},
-         QStringLiteral("Image Info"),
-         QStringLiteral("Model: DM7000\nFirmware: Tom & Jerry's 1.401\nWebinterface:3.0"),
+         QStringLiteral("Image-Info"),
+         QStringLiteral("Modell: DM7000\nFirmware: Tom & Jerry's 1.401\nWebinterface:3.0"),
          2},
         {"box page missing too",
          {{404, error404}, {404, error404}},
@@ -400,8 +403,8 @@ TEST_F(ProfileDialogsTest, ConnectionTestJudgesTheAnswers)
          2},
         {"not XML",
          {{404, error404}, {200, QStringLiteral("<<<")}},
-         QStringLiteral("Image Info"),
-         QStringLiteral("Model: \nFirmware: \nWebinterface:"),
+         QStringLiteral("Image-Info"),
+         QStringLiteral("Modell: \nFirmware: \nWebinterface:"),
          2},
     };
     for (const Case &c : cases) {
@@ -457,7 +460,7 @@ TEST_F(ProfileDialogsTest, ConnectionTestAgainstTheSimulatedReceiver)
         return text;
     };
     EXPECT_EQ(run(receiver.password()),
-              QStringLiteral("Model: DM7000\nFirmware: 1.07.4\nWebinterface:3.0.0-Dreambox"));
+              QStringLiteral("Modell: DM7000\nFirmware: 1.07.4\nWebinterface:3.0.0-Dreambox"));
     EXPECT_EQ(receiver.httpPaths(),
               (QStringList{QStringLiteral("/getImageInfo"), QStringLiteral("/xml/boxinfo")}));
     EXPECT_EQ(run(QStringLiteral("wrong")), mdLanguage::LoadLanguageString(2004));

@@ -4,12 +4,14 @@
 #include "DialogScript.h"
 
 #include "core/update/frmDownload.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/StallProbe.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -128,6 +130,26 @@ protected:
 };
 
 } // namespace
+
+// Its caption and button speak the language chosen, as its status texts do.
+TEST_F(DownloadWindow, CaptionAndButtonSpeakTheLanguageChosen)
+{
+    const struct
+    {
+        const char *language, *caption, *abort;
+    } cases[] = {
+        {"Resource.German", "Update-Paket herunterladen", "&Abbrechen"},
+        {"Resource.English", "Download Update Package", "&Abort"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.language);
+        qhs::LanguageId = QString::fromLatin1(each.language);
+        const qhs::frmDownload window;
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(each.caption));
+        EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("cmdAbort"))->text(),
+                  QString::fromUtf8(each.abort));
+    }
+}
 
 TEST_F(DownloadWindow, DownloadsInstallerAndSignatureWithProgress)
 {

@@ -4,6 +4,7 @@
 #include "core/errors/RunTimeError.h"
 #include "core/errors/frmError.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/PrintQString.h"
 
 #include <QClipboard>
 #include <QDate>
@@ -150,6 +151,7 @@ TEST_F(ErrorPatternTest, ReportLayoutAndNoPasswordInIt)
 
 TEST_F(ErrorPatternTest, DialogCopiesTheReportOnceAndEndButtonRequestsTheEnd)
 {
+    LanguageId = QStringLiteral("Resource.English");
     frmError dialog;
     dialog.setReport(QStringLiteral("Date:\t\t01.02.2026\r\nOS:\t\tx\r\n"));
     auto *copy = dialog.findChild<QPushButton *>(QStringLiteral("cmdSenden"));
@@ -165,6 +167,30 @@ TEST_F(ErrorPatternTest, DialogCopiesTheReportOnceAndEndButtonRequestsTheEnd)
     dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     EXPECT_TRUE(EndProgramRequested);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The dialog speaks the user's language, and its own English where the language can't be read: that
+// may be the very error it shows.
+TEST_F(ErrorPatternTest, DialogSpeaksTheLanguageOrItsOwnEnglish)
+{
+    const struct
+    {
+        const char *language;
+        const char *heading, *continueButton;
+    } cases[] = {
+        {"Resource.German", "In QuillhavenSuite ist ein Fehler aufgetreten!", "&Fortsetzen"},
+        {"Resource.English", "An error occurred in QuillhavenSuite!", "&Continue"},
+        {"Resource.Gone", "An error occurred in QuillhavenSuite!", "&Continue"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.language);
+        LanguageId = QString::fromLatin1(each.language);
+        frmError dialog;
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+                  QString::fromUtf8(each.heading));
+        EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("Command1"))->text(),
+                  QString::fromUtf8(each.continueButton));
+    }
 }
 
 TEST(ErrorReporterDeathTest, EndFromTheDialogEndsTheProcessThroughTheHook)

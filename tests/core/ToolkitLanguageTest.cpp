@@ -1,7 +1,8 @@
-// The toolkit's own texts (a question's Yes and No, a file dialog's Cancel) and the dates a list shows
-// speak the language the user chose, as the program's own texts in the same dialogs do: from the
-// start, after each change in the language chooser, and in English (dates as the system writes them)
-// for a language that names no translation of them.
+// The toolkit's own texts (a question's Yes and No, a file dialog's Cancel) and the dates a list or a
+// file dialog shows speak the language the user chose, as the program's own texts in the same dialogs
+// do: from the start, after each change in the language chooser, and in English (dates as the system
+// writes them) for a language that names no translation of them. The test runs on the build's desktop
+// and once more on a German one.
 #include "platform/language/ToolkitLanguage.h"
 #include "core/dialogs/frmLanguages.h"
 #include "core/helpers/mdLanguage.h"
@@ -12,11 +13,13 @@
 #include "platform/ui/cFolderChooser.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTreeView>
 
 using namespace qhs;
 
@@ -54,6 +57,7 @@ protected:
         ProfileList->Add(QStringLiteral("Two"), QStringLiteral("127.0.0.2"), QStringLiteral("root"),
                          QStringLiteral("dreambox"), QStringLiteral("23"), QStringLiteral("80"));
         ProfileList->setActive(1);
+        ASSERT_TRUE(QDir(m_folders.path()).mkdir(QStringLiteral("Aufnahmen")));
     }
     void TearDown() override
     {
@@ -65,9 +69,29 @@ protected:
     {
         QString close; // the profile dialog's own Close
         QString yes, no;
-        QString cancel; // the folder chooser's
-        QString date;   // a day in a list (an EPG group row)
+        QString cancel;     // the folder chooser's
+        QString date;       // a day in a list (an EPG group row)
+        QString folderDate; // a folder's date in the folder chooser's list
     };
+    // What the file dialog's list shows in the date column for the entry `name` of its folder.
+    static QString listedDate(QWidget *files, const QString &name)
+    {
+        auto *list = files->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QString date;
+        if (!list)
+            return date;
+        // The dialog reads its folder on a thread of its own.
+        testsupport::waitFor([&] {
+            const QAbstractItemModel *model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                if (model->index(row, 0, list->rootIndex()).data().toString() == name) {
+                    date = model->index(row, 3, list->rootIndex()).data().toString();
+                    return true;
+                }
+            return false;
+        });
+        return date;
+    }
     // The profile dialog with its delete question (answered No), then the folder chooser.
     Shown openDialogs()
     {
@@ -92,6 +116,7 @@ protected:
         answers.then([&](QWidget *files) {
             if (auto *buttons = files->findChild<QDialogButtonBox *>())
                 shown.cancel = plain(buttons->button(QDialogButtonBox::Cancel)->text());
+            shown.folderDate = listedDate(files, QStringLiteral("Aufnahmen"));
             files->close();
         });
         {
@@ -99,6 +124,7 @@ protected:
             profiles.exec();
         }
         ui::cFolderChooser chooser;
+        chooser.InitialDir = m_folders.path();
         chooser.Browse();
         EXPECT_EQ(answers.unexpected, 0);
         shown.date = ui::GridModel::displayText(QDate(2025, 12, 14));
@@ -120,6 +146,7 @@ protected:
     }
 
     QTemporaryDir m_languages;
+    QTemporaryDir m_folders; // the folder chooser's, with one folder in it
     QByteArray m_before;
 };
 
@@ -133,16 +160,23 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         const char *language;
         Shown expected;
     };
-    const Shown german{QStringLiteral("Schließen"), QStringLiteral("Ja"), QStringLiteral("Nein"),
-                       QStringLiteral("Abbrechen"), QStringLiteral("14.12.25")};
+    const QDateTime changed =
+        QFileInfo(QDir(m_folders.path()).filePath(QStringLiteral("Aufnahmen"))).lastModified();
+    const QLocale germanDates(QLocale::German);
+    const Shown german{QStringLiteral("Schließen"), QStringLiteral("Ja"),
+                       QStringLiteral("Nein"),      QStringLiteral("Abbrechen"),
+                       QStringLiteral("14.12.25"),  germanDates.toString(changed, QLocale::ShortFormat)};
     // English as the system writes it, or as English does where the system's language is another.
     const QLocale system = QLocale::system();
     const QLocale englishDates = system.language() == QLocale::English || system.language() == QLocale::C
                                      ? system
                                      : QLocale(QLocale::English);
-    const Shown english{QStringLiteral("Close"), QStringLiteral("Yes"), QStringLiteral("No"),
+    const Shown english{QStringLiteral("Close"),
+                        QStringLiteral("Yes"),
+                        QStringLiteral("No"),
                         QStringLiteral("Cancel"),
-                        englishDates.toString(QDate(2025, 12, 14), QLocale::ShortFormat)};
+                        englishDates.toString(QDate(2025, 12, 14), QLocale::ShortFormat),
+                        englishDates.toString(changed, QLocale::ShortFormat)};
     const Step steps[] = {
         {"a start in German", "German", german},
         {"German changed to English", "English", english},
@@ -150,7 +184,8 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         {"a language naming no toolkit language",
          "Plattdeutsch",
          {german.close, english.yes, english.no, english.cancel,
-          system.toString(QDate(2025, 12, 14), QLocale::ShortFormat)}},
+          system.toString(QDate(2025, 12, 14), QLocale::ShortFormat),
+          system.toString(changed, QLocale::ShortFormat)}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -169,5 +204,6 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         EXPECT_EQ(shown.no, step.expected.no);
         EXPECT_EQ(shown.cancel, step.expected.cancel);
         EXPECT_EQ(shown.date, step.expected.date);
+        EXPECT_EQ(shown.folderDate, step.expected.folderDate);
     }
 }

@@ -56,10 +56,12 @@ QSet<QString> wordsOf(const QString &text)
     return words;
 }
 
-// A whole text as a list shows it: without mnemonics, a closing colon or dots.
+// A whole text as a list shows it: without mnemonics, a closing colon or dots, or a file type's
+// patterns ("TS Files (*.ts)").
 QString wholeText(const QString &text)
 {
-    QString whole = plain(text).trimmed();
+    static const QRegularExpression patterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)$"));
+    QString whole = plain(text).remove(patterns).trimmed();
     while (whole.endsWith(QLatin1Char(':')) || whole.endsWith(QLatin1Char('.')))
         whole.chop(1);
     return whole.trimmed().toLower();
@@ -158,7 +160,9 @@ public:
     void caption(const QWidget *part, const QString &shown)
     {
         const QString text = plain(shown);
-        for (const QString &word : wordsOf(text))
+        // A web address is no text of a language.
+        static const QRegularExpression address(QStringLiteral("\\b\\w+://\\S+"));
+        for (const QString &word : wordsOf(QString(text).remove(address)))
             if (m_tells.words.contains(word)) {
                 add(part, text, word);
                 return;

@@ -278,7 +278,8 @@ TEST_F(DownloadsWindowTest, ARecordingAbove4GiBKeepsItsBytes)
         static_cast<QDialog *>(files)->accept();
     });
     clickVideo(QStringLiteral("DownloadMovie"));
-    EXPECT_EQ(filters, QStringList{"TS Files (*.ts)"});
+    // The window speaks German here.
+    EXPECT_EQ(filters, QStringList{"TS-Dateien (*.ts)"});
     ASSERT_EQ(queue().Rows(), 1);
     EXPECT_EQ(queueText(1, QueueColumn::Destination()), m_downloads.filePath("Gross.ts"));
     EXPECT_EQ(qint64(queue().CellValue(1, QueueColumn::Bytes).toDouble()), big);

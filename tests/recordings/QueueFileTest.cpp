@@ -15,6 +15,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace qhs::recordings;
 using qhs::ui::Grid;
 
@@ -289,6 +295,12 @@ TEST_F(QueueFileTest, CellsWithLineEndsAndBackslashesReadBackCellForCell)
 TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreShownFailed)
 {
     const QString folder = dir.path();
+    // A folder's subfolder, also through a link, is no file path; a file beside them is. Rows of
+    // one folder come before and after rows of others.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("recordings/sub")));
+    ASSERT_TRUE(
+        QFile::link(folder + QStringLiteral("/recordings/sub"), folder + QStringLiteral("/recordings/link")));
+    const QString recordings = folder + QStringLiteral("/recordings/");
     const struct
     {
         QString destination;
@@ -301,6 +313,12 @@ TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreShownFailed)
         {QStringLiteral("/home/u/Tatort.ts\n"), false},
         {folder, false},
         {QString(), false},
+        {recordings + QStringLiteral("Tatort.ts"), true},
+        {recordings + QStringLiteral("sub"), false},
+        {recordings + QStringLiteral("link"), false},
+        {folder + QStringLiteral("/Tatort.ts"), true},
+        {recordings + QStringLiteral("sub"), false},
+        {recordings + QStringLiteral("sub/Tatort.ts"), true},
     };
     const QByteArray s("\\\\\\");
     QByteArray content("\xEF\xBB\xBF");
@@ -328,6 +346,59 @@ TEST_F(QueueFileTest, RowsWithoutAPlainDestinationAreShownFailed)
                   c.taken ? QueueIcon::Waiting : QueueIcon::Failed);
         EXPECT_EQ(grid.CellValue(row, QueueColumn::FromFile).toString(), QStringLiteral("1"));
     }
+}
+
+// This thread without the rights that pass over a folder's permissions (as root it has them), so
+// that a folder without read permission cannot be listed; they come back at the end.
+class WithoutOverridingRights
+{
+public:
+    WithoutOverridingRights()
+    {
+        m_saved = ::syscall(SYS_capget, &m_header, m_before) == 0;
+        __user_cap_data_struct fewer[2] = {m_before[0], m_before[1]};
+        fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_saved = m_saved && ::syscall(SYS_capset, &m_header, fewer) == 0;
+    }
+    ~WithoutOverridingRights()
+    {
+        if (m_saved)
+            ::syscall(SYS_capset, &m_header, m_before);
+    }
+    bool saved() const { return m_saved; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_before[2]{};
+    bool m_saved = false;
+};
+
+// Where a destination's folder cannot be listed (here: no read permission), each of its paths is
+// looked at: a subfolder is still no file path.
+TEST_F(QueueFileTest, DestinationsInAFolderThatCannotBeListedAreLookedAtOneByOne)
+{
+    const QString folder = dir.filePath(QStringLiteral("recordings"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("recordings/sub")));
+    const QByteArray recordings = QFile::encodeName(folder) + "/";
+    const QString path =
+        writeFile(QStringLiteral("q.que"), "\xEF\xBB\xBF" + queueLine("a", recordings + "sub") +
+                                               queueLine("b", recordings + "Tatort.ts"));
+    Grid loaded;
+    addColumns(loaded);
+    ASSERT_EQ(::chmod(recordings.constData(), 0300), 0);
+    bool taken = false;
+    {
+        const WithoutOverridingRights rights;
+        ASSERT_TRUE(rights.saved());
+        ASSERT_EQ(::opendir(recordings.constData()), nullptr);
+        taken = LoadQueueFile(loaded, path, error);
+    }
+    ::chmod(recordings.constData(), 0700);
+    ASSERT_TRUE(taken) << error.toStdString();
+    ASSERT_EQ(loaded.Rows(), 2);
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Action).toString(), QStringLiteral("3"));
+    EXPECT_EQ(loaded.CellValue(1, QueueColumn::Status()).toString(), recordingstest::text(3123));
+    EXPECT_EQ(loaded.CellValue(2, QueueColumn::Action).toString(), QStringLiteral("0"));
 }
 
 // A file written before cells were escaped (no mark) reads exactly as it was written: "\x41" in a

@@ -1,5 +1,7 @@
 #include "tests/tour/TourWalk.h"
 
+#include "core/errors/ErrorPattern.h"
+#include "core/errors/RunTimeError.h"
 #include "core/settings/ProgramState.h"
 #include "core/start/mdStart.h"
 #include "mainwindow/TelnetPaneView.h"
@@ -411,6 +413,11 @@ void TourWalk::menusAndOptions()
     m_tour.dialog(QStringLiteral("languages"), QStringLiteral("Extras, languages"),
                   [&] { m_form->ShowLanguages(); });
     m_tour.dialog(QStringLiteral("about"), QStringLiteral("Help, about"), [&] { m_form->ShowAbout(); });
+    // Closed with its frame, which continues the program.
+    m_tour.dialog(QStringLiteral("error"), QStringLiteral("The error dialog a failing step shows"), [] {
+        Proc("frmQuillhavenSuite", "TourStep",
+             [] { throw RunTimeError(5, QStringLiteral("Invalid procedure call or argument")); });
+    });
     m_tour.dialog(
         QStringLiteral("options"), QStringLiteral("Extras, options"), [&] { m_form->Options(); },
         [&](QWidget *options) {

@@ -1,20 +1,18 @@
+// The raw FTP engine's control connection: connect and login, commands and their replies. The
+// data connection, its transfers and their progress are in RawFtpEngineData.cpp.
 #include "transfer/engine/RawFtpEngine.h"
 
 #include "core/helpers/ByteText.h"
+#include "transfer/engine/RawFtpEngineSupport.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLocale>
 #include <QScopeGuard>
 
-#include <cerrno>
-#include <cmath>
-#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace qhs::transfer {
+
+using namespace ftpengine;
 
 namespace {
 
@@ -32,28 +30,10 @@ qint16 replyCode(const QString &line)
     return qint16(value);
 }
 
-// A data read waits this long at most before messages (and a cancel) are served again.
-constexpr int kReadSliceMs = 200;
-// How long the final reply to a cancelled transfer is waited for.
-constexpr int kCancelReplyMs = 1000;
-
-// A read that ended because its time ran out (the socket words it so).
-bool isTimeout(const qhs::socket::BlockingSocket &socket)
-{
-    return socket.lastError() == QStringLiteral("recv: ") + QString::fromLocal8Bit(std::strerror(ETIMEDOUT));
-}
-
 // The longest reply line that is read.
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
 // The longest reply, its continuation lines included.
 constexpr qsizetype kMaxReply = 1024 * 1024;
-// The longest folder listing that is read (a folder of thousands of recordings takes a few hundred KB).
-constexpr qsizetype kMaxListing = 16 * 1024 * 1024;
-
-void processMessages()
-{
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -283,262 +263,6 @@ bool RawFtpEngine::SockConnect()
     return true;
 }
 
-bool RawFtpEngine::FtpListenAhead()
-{
-    m_portAhead = openDataPort();
-    return m_portAhead;
-}
-
-bool RawFtpEngine::FtpListen()
-{
-    // A port opened ahead has its PORT and TYPE I on the way already: only their replies are read.
-    if (!std::exchange(m_portAhead, false) && !openDataPort())
-        return false;
-    if (!EarlierRepliesHook()) {
-        sockData.abort();
-        return false;
-    }
-    QString reply;
-    const qint16 port = FtpGetResultTo(ReplyTo::Port, reply);
-    const qint16 type = port == 0 ? 0 : FtpGetResultTo(ReplyTo::Type, reply);
-    if (port != 200 || type != 200) {
-        sockData.abort();
-        return false;
-    }
-    return true;
-}
-
-bool RawFtpEngine::openDataPort()
-{
-    // Listen only where the server reaches us, and take the data connection only from the
-    // server itself: nobody else on the network can feed or read the transfer.
-    sockData.setLocalAddress(sockCmd.localAddress());
-    sockData.setAcceptOnlyFrom(sockCmd.peerAddress());
-    sockData.setBufferSize(giBufferSize);
-    sockData.setLocalPort(0);
-    sockData.setTimeout(dataTimeoutMs);
-    if (sockData.listen() != 0) {
-        sockData.abort();
-        return false;
-    }
-    // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
-    if (!FtpSendCommands(
-            {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")})) {
-        sockData.abort();
-        return false;
-    }
-    return true;
-}
-
-bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRemoteFile, QFile &fWriteHandle,
-                              qint64 dblByteToDownload, int iCount, qint64 partSize)
-{
-    gboolFTPError = false;
-    m_lastRetrCode = 0;
-    m_partBytes = 0;
-    m_partShort = false;
-    if (strLocalFile.isEmpty() || strRemoteFile.isEmpty())
-        return false;
-    if (!FtpListen()) {
-        emit ErrorMessage(text(2301));
-        gboolFTPError = true;
-        return false;
-    }
-    QString started;
-    m_lastRetrCode = FtpSendCommands({QStringLiteral("RETR ") + strRemoteFile})
-                         ? FtpGetResultTo(ReplyTo::TransferStart, started)
-                         : qint16(0);
-    if (m_lastRetrCode != 150 && m_lastRetrCode != 125) {
-        sockData.abort();
-        return false;
-    }
-    if (!acceptDataConnection()) {
-        sockData.abort();
-        QString ignored;
-        if (!gBoolFTPCancel)
-            gboolFTPError = true;
-        transferReply(ignored);
-        if (gBoolFTPCancel)
-            emit Message(text(2304));
-        return false;
-    }
-
-    // A local file that is not open yet is made now that its data starts.
-    if (!fWriteHandle.isOpen() && !OpenLocalFileHook(fWriteHandle)) {
-        sockData.abort();
-        gboolFTPError = true;
-        QString ignored;
-        FtpGetResultTo(ReplyTo::TransferEnd, ignored);
-        emit Message(text(2305));
-        return false;
-    }
-
-    bool result = true;
-    if (iCount == PartEventFile || iCount == PartMainFile) {
-        fWriteHandle.resize(0);
-        fWriteHandle.seek(0);
-        m_startTick.start();
-        sngRate = 0;
-    } else {
-        fWriteHandle.seek(fWriteHandle.size());
-    }
-    StatusTimerHook(true);
-
-    m_ofText = text(472); // looked up once per part, not for every progress text
-    // The file gets each piece as soon as it is read.
-    const DataEnd end = readData([&](const char *data, int count) {
-        if (fWriteHandle.write(data, count) != count)
-            return false;
-        gdblBytesDone += count;
-        m_partBytes += count;
-        if (dblByteToDownload != 0)
-            updateProgress(dblByteToDownload);
-        return true;
-    });
-    if (end == DataEnd::ReadFailed || end == DataEnd::NotTaken) {
-        result = false;
-        gboolFTPError = true;
-        if (end == DataEnd::ReadFailed)
-            emit ErrorMessage(text(2302));
-    }
-    formatProgress();
-
-    StatusTimerHook(false);
-    if (!fWriteHandle.flush()) {
-        result = false;
-        gboolFTPError = true;
-    }
-
-    sockData.abort();
-    QString finalReply;
-    const qint16 finalCode = transferReply(finalReply);
-    // A server that ends the data connection early says so here (or no longer answers at all):
-    // the part is then incomplete, whatever the data connection showed.
-    if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
-        result = false;
-        gboolFTPError = true;
-        emit ErrorMessage(text(2302));
-    }
-    // A data connection that closed early is no whole part, even when the server confirms it. A
-    // file still being written (a running recording) has grown since: all of it is taken.
-    partSize = PartSizeHook(partSize);
-    if (result && !gBoolFTPCancel && partSize >= 0 && m_partBytes < partSize) {
-        result = false;
-        gboolFTPError = true;
-        m_partShort = true;
-    }
-    // Whether the file was received the owner says, once it is whole; a part only tells its end.
-    if (gboolFTPError)
-        emit Message(text(2305));
-    else if (gBoolFTPCancel)
-        emit Message(text(2304));
-    return result;
-}
-
-RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char *, int)> &take,
-                                             const QDeadlineTimer &deadline)
-{
-    // One read takes up to eight buffers' worth: every system call is costly, and a read returns
-    // only what has arrived anyway.
-    const int blockSize = qBound(1, giBufferSize, 32767) * kBuffersPerRead;
-    std::vector<char> block(static_cast<size_t>(blockSize));
-    m_messageClock.invalidate();
-    // The data socket is read in short slices, so a cancel is served within a fraction of a second
-    // even while the server sends nothing; only dataTimeoutMs without any byte is a failure.
-    sockData.setTimeout(kReadSliceMs);
-    const auto restore = qScopeGuard([this] { sockData.setTimeout(dataTimeoutMs); });
-    QElapsedTimer quiet;
-    quiet.start();
-    for (;;) {
-        processMessagesDuringTransfer(false);
-        const int count = sockData.read(block.data(), blockSize);
-        if (count == -1 && isTimeout(sockData)) {
-            if (gBoolFTPCancel) {
-                FtpCancel();
-                return DataEnd::Cancelled;
-            }
-            if (quiet.elapsed() < dataTimeoutMs && !deadline.hasExpired()) {
-                processMessagesDuringTransfer(true);
-                continue;
-            }
-        }
-        quiet.restart();
-        if (count == -1)
-            return DataEnd::ReadFailed;
-        if (count < 1)
-            return DataEnd::Closed;
-        if (!take(block.data(), count))
-            return DataEnd::NotTaken;
-        // Data that keeps coming past the deadline is no answer within it.
-        if (deadline.hasExpired())
-            return DataEnd::ReadFailed;
-        if (gBoolFTPCancel) {
-            FtpCancel();
-            return DataEnd::Cancelled;
-        }
-        processMessagesDuringTransfer(false);
-    }
-}
-
-qint16 RawFtpEngine::transferReply(QString &reply)
-{
-    if (!gBoolFTPCancel)
-        return FtpGetResultTo(ReplyTo::TransferEnd, reply);
-    // After a cancel the server gets a moment to answer; one that stalls loses the connection.
-    sockCmd.setTimeout(kCancelReplyMs);
-    const qint16 code = FtpGetResultTo(ReplyTo::TransferEnd, reply);
-    sockCmd.setTimeout(controlTimeoutMs);
-    if (code == 0)
-        sockCmd.abort();
-    return code;
-}
-
-bool RawFtpEngine::FtpList(const QString &strFolder, QByteArray &listing, int waitMs)
-{
-    // A listing is an extra: a server that does not send it within waitMs is not waited for, and
-    // the session goes on without it.
-    listing.clear();
-    m_listingTimedOut = false;
-    const QDeadlineTimer deadline(waitMs);
-    if (!FtpListen())
-        return false;
-    if (!FtpSendCommands(
-            {strFolder.isEmpty() ? QStringLiteral("LIST") : QStringLiteral("LIST ") + strFolder})) {
-        sockData.abort();
-        return false;
-    }
-    QString reply;
-    const qint16 code = replyBefore(deadline, ReplyTo::TransferStart, reply);
-    bool whole = false;
-    if (code == 150 || code == 125) {
-        whole = acceptDataConnection(deadline) && readData(
-                                                      [&listing](const char *data, int count) {
-                                                          if (listing.size() + count > kMaxListing)
-                                                              return false;
-                                                          listing.append(data, count);
-                                                          return true;
-                                                      },
-                                                      deadline) == DataEnd::Closed;
-    }
-    sockData.abort();
-    qint16 finalCode = code;
-    if (code == 150 || code == 125) {
-        // The final reply gets a moment even where the data came at the last moment.
-        finalCode = replyBefore(deadline.hasExpired() ? QDeadlineTimer(kCancelReplyMs) : deadline,
-                                ReplyTo::TransferEnd, reply);
-    }
-    if (finalCode == 0 && sockCmd.isConnected() && !m_stopWaits) {
-        // The server is late with its answer: whatever it still says about the listing would be
-        // read as another command's reply, so the session ends here.
-        m_listingTimedOut = true;
-        sockCmd.abort();
-    }
-    if (whole && (finalCode == 226 || finalCode == 250))
-        return true;
-    listing.clear();
-    return false;
-}
-
 qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply)
 {
     const int limit = sockCmd.timeout();
@@ -550,108 +274,12 @@ qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QSt
     return code;
 }
 
-bool RawFtpEngine::acceptDataConnection(const QDeadlineTimer &deadline)
-{
-    // The server's data connection is awaited in short slices like the data reads: a cancel is
-    // served while a firewall keeps the server from reaching us.
-    sockData.setTimeout(kReadSliceMs);
-    const auto restore = qScopeGuard([this] { sockData.setTimeout(dataTimeoutMs); });
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (sockData.accept())
-            return true;
-        if (gBoolFTPCancel || !sockData.isListening() || waited.elapsed() >= dataTimeoutMs ||
-            deadline.hasExpired())
-            return false;
-        processMessagesDuringTransfer(true);
-    }
-}
-
-void RawFtpEngine::updateProgress(qint64 dblByteToDownload)
-{
-    m_progressTotal = dblByteToDownload;
-    m_elapsedMs = m_startTick.isValid() ? m_startTick.elapsed() : 0;
-    if (m_elapsedMs != 0) {
-        sngRate = (sngRate + (double(gdblBytesDone) / 1024.0) / (double(m_elapsedMs) / 1000.0)) / 2.0;
-        if (sngRate > 0) {
-            // More bytes than announced (the event file counts too) leave nothing to wait for.
-            m_remainSeconds =
-                qMax(0.0, (double(dblByteToDownload) / 1024.0 - double(gdblBytesDone) / 1024.0) / sngRate);
-            m_remainKnown = true;
-        }
-    }
-    m_progressDirty = true;
-}
-
-void RawFtpEngine::formatProgress()
-{
-    // The texts are made from the latest figures only when someone can see them: before messages
-    // are processed and when the part ends.
-    if (!m_progressDirty)
-        return;
-    m_progressDirty = false;
-    strTimeElapsed = FormatSeconds(qint64(std::rint(double(m_elapsedMs) / 1000.0)));
-    if (m_remainKnown)
-        strTimeRemain = FormatSeconds(qint64(std::rint(m_remainSeconds)));
-    gstrPercent =
-        QString::number(qint64(std::llround(double(gdblBytesDone) / double(m_progressTotal) * 100.0)));
-    gstrBytes = FormatByteSize(gdblBytesDone) + m_ofText + FormatByteSize(m_progressTotal);
-}
-
-void RawFtpEngine::processMessagesDuringTransfer(bool now)
-{
-    // Messages are served every few milliseconds rather than after every block: often enough
-    // for the status timer and a cancel, without costing the transfer its speed.
-    if (!now && m_messageClock.isValid() && m_messageClock.elapsed() < 5)
-        return;
-    formatProgress();
-    processMessages();
-    m_messageClock.start();
-}
-
-void RawFtpEngine::FtpCancel()
-{
-    if (sockData.isBusy())
-        sockData.setAction(qhs::socket::BlockingSocket::ActionAbort);
-}
-
 void RawFtpEngine::SockDisconnect()
 {
     if (sockCmd.isConnected())
         sockCmd.close();
     if (sockData.isListening() || sockData.isConnected())
         sockData.close();
-}
-
-QString RawFtpEngine::FormatByteSize(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    double value = QLocale::c().toDouble(text.trimmed());
-    static const char *const units[] = {" Bytes", " KB", " MB", " GB"};
-    int unit = 0;
-    while (value >= 1024.0 && unit < 3) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return QLocale().toString(value, 'f', 2) + QLatin1String(units[unit]);
-}
-
-QString RawFtpEngine::FormatByteSize(qint64 bytes)
-{
-    return FormatByteSize(QString::number(bytes));
-}
-
-QString RawFtpEngine::FormatSeconds(qint64 s)
-{
-    const qint64 hours = s / 3600;
-    const qint64 minutes = (s % 3600) / 60;
-    const qint64 seconds = (s % 3600) % 60;
-    const auto two = [](qint64 v) {
-        return v < 0 ? QString::number(v) : QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-    };
-    return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
 }
 
 } // namespace qhs::transfer

@@ -1,5 +1,6 @@
 #include "transfer/mardle/frmMardle.h"
 
+#include "core/helpers/ByteSizeText.h"
 #include "core/helpers/clsFTP.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -289,14 +289,7 @@ QString frmMardle::FormatTransferSize(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    double value = text.trimmed().toDouble();
-    static const char *const units[] = {" Bytes", " KB", " MB", " GB"};
-    int unit = 0;
-    while (value >= 1024.0 && unit < 3) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return QLocale().toString(value, 'f', 1) + QLatin1String(units[unit]);
+    return ByteSizeText(text.trimmed().toDouble(), 1);
 }
 
 QString frmMardle::FormatTransferSize(qint64 bytes)

@@ -2,13 +2,17 @@
 // answers a read (a pipe, /proc/kmsg) cannot hang the window.
 #include "platform/ui/FileDialogs.h"
 
+#include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/inotify.h>
@@ -83,4 +87,33 @@ TEST(FileDialogs, AListedFolderHasNoFileReadAndTheDialogClosesAtOnce)
     }
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_EQ(opened.names(), QStringList());
+}
+
+// The list writes a file's size and date as the language chosen does, whatever the desktop's is.
+TEST(FileDialogs, AListWritesSizesAndDatesInTheLanguageChosen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("Tatort.ts")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2000, 'x'));
+    file.close();
+    const QDateTime changed = QFileInfo(file).lastModified();
+    for (const QLocale::Language language : {QLocale::German, QLocale::English}) {
+        const QLocale chosen(language);
+        SCOPED_TRACE(chosen.name().toStdString());
+        QLocale::setDefault(chosen);
+        auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), folder.path());
+        qhs::ui::PrepareFileDialog(*dialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QAbstractItemModel *model = list->model();
+        ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount(list->rootIndex()) == 1; }));
+        EXPECT_EQ(model->index(0, 1, list->rootIndex()).data().toString(), chosen.formattedDataSize(2000));
+        EXPECT_EQ(model->index(0, 3, list->rootIndex()).data().toString(),
+                  chosen.toString(changed, QLocale::ShortFormat));
+    }
+    QLocale::setDefault(QLocale::system());
 }
