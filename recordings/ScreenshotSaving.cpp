@@ -210,8 +210,9 @@ void ScreenshotSaving::SaveScreenShot(bool &bAutomatic, const QImage &frame, QWi
     frmSaveScreenShot form;
     auto *dialog = new SaveAsDialog(owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setNameFilters({QStringLiteral("Images (*.JPG)"), QStringLiteral("Images (*.BMP)"),
-                            QStringLiteral("Images (*.PNG)")});
+    const QString images = mdLanguage::LoadLanguageString(4661);
+    dialog->setNameFilters({images + QStringLiteral(" (*.JPG)"), images + QStringLiteral(" (*.BMP)"),
+                            images + QStringLiteral(" (*.PNG)")});
     dialog->selectNameFilter(dialog->nameFilters().first());
     form.setDialog(dialog);
     const QString start = SaveDialogStartName(LastScreenShotFolder, UserSettings.CorvathInitialDir,

@@ -3,6 +3,7 @@
 #include "core/dialogs/mdFade.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/cOSVersion.h"
+#include "core/helpers/mdLanguage.h"
 #include "core/start/mdStart.h"
 
 #include <QCloseEvent>
@@ -62,7 +63,7 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
         Image_Splash[i]->setGeometry(0, 0, kWidth, kHeight);
         Image_Splash[i]->hide();
     }
-    lblStatus = new QLabel(QStringLiteral("Starting QuillhavenSuite..."), this);
+    lblStatus = new QLabel(mdLanguage::LoadLanguageString(4660), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
     lblStatus->setStyleSheet(QStringLiteral("color: white;"));

@@ -185,7 +185,7 @@ void frmUpdateMain::lfrmDownload_DownloadFinished()
         QCoreApplication::processEvents();
         InstallUpdateOnExit = true;
     } catch (...) {
-        QMessageBox::information(this, QString(), QStringLiteral("Error while unpacking..."));
+        QMessageBox::information(this, QString(), mdLanguage::LoadLanguageString(4662));
     }
     accept();
 }

@@ -5,6 +5,7 @@
 #include "platform/language/LanguageResource.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
+#include "recordings/ScreenshotSaving.h"
 #include "tests/mainwindow/EveryDialog.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/OtherLanguage.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QRadioButton>
 #include <functional>
 
@@ -60,6 +62,14 @@ TEST_F(MainWindowTest, EveryFileDialogSpeaksTheLanguageChosen)
              // The own program's choice lets its path be browsed for.
              telnet.findChild<QRadioButton *>(QStringLiteral("OptionTelnet_3"))->click();
              coretest::ModalAnswerer::click(&telnet, QStringLiteral("cmdPath"));
+         }},
+        {"save a screenshot",
+         [&] {
+             recordings::ScreenshotSaving saving;
+             QImage frame(720, 576, QImage::Format_RGB32);
+             frame.fill(Qt::green);
+             bool automatic = false;
+             saving.SaveScreenShot(automatic, frame, &form);
          }},
     };
     for (const char *language : {"English", "German"}) {
