@@ -1,5 +1,7 @@
 #include "recordings/QueueFileOpening.h"
 
+#include "core/settings/StoredFileWriteQueue.h"
+
 #include "core/helpers/WorkerCall.h"
 #include "core/helpers/mdLanguage.h"
 #include "recordings/DownloadQueue.h"
@@ -39,7 +41,11 @@ void QueueFileOpening::Open()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     QueueFileRows read = CallInWorker(
-        [path, form = QueueRowForm(queue.m_grid), stop] { return ReadQueueFile(path, form, stop.get()); },
+        [path, form = QueueRowForm(queue.m_grid), stop] {
+            // A save of this file may still wait for the disk: it is read as saved.
+            StoredFileWriteQueue::WaitUntilWritten();
+            return ReadQueueFile(path, form, stop.get());
+        },
         [stop] { *stop = true; });
     // The queue, and this with it, may have ended meanwhile.
     if (!self)

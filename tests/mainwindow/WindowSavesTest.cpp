@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -322,6 +323,47 @@ TEST_F(WindowSavesTest, AQueueFileSaveSpeaksOnlyOnceWritten)
     EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(1772))) << qPrintable(message);
     EXPECT_TRUE(message.contains(folder + QStringLiteral("/lost.que"))) << qPrintable(message);
     EXPECT_TRUE(statusTexts.isEmpty());
+    EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+}
+
+// A queue file opened while its save still waits for the disk is read as that save wrote it, not as
+// the file was before.
+TEST_F(WindowSavesTest, AQueueFileOpenedWhileItsSaveIsHeldReadsWhatWasSaved)
+{
+    const QString folder = home() + QStringLiteral("/queues");
+    QDir().mkpath(folder);
+    // A row the file takes: it has its counts.
+    const auto addWaitingRow = [this] {
+        addQueueRow(QStringLiteral("0"));
+        grid.SetCellValue(grid.Rows(), recordings::QueueColumn::Bytes, QStringLiteral("1000"));
+        grid.SetCellValue(grid.Rows(), recordings::QueueColumn::FilesCount(), QStringLiteral("1"));
+    };
+    addWaitingRow();
+    ModalAnswerer answerer;
+    saveQueueFile(answerer, folder, QStringLiteral("q.que"));
+    written();
+
+    addWaitingRow();
+    setGate(true);
+    const auto choose = [folder](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        files->setDirectory(folder);
+        files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("q.que"));
+        QMetaObject::invokeMethod(files, "accept");
+    };
+    // Saved over the first, as the dialog's question allows.
+    answerer.then(choose);
+    answerer.then(
+        [](QWidget *dialog) { qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Yes)->click(); });
+    queue.SaveQueueFile();
+    ASSERT_TRUE(heldFlushes(1));
+    answerer.then([choose](QWidget *dialog) {
+        choose(dialog);
+        // The disk goes on once the read has begun.
+        QTimer::singleShot(300, [] { setGate(false); });
+    });
+    queue.OpenQueueFile();
+    EXPECT_EQ(grid.Rows(), 2);
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 }
 
