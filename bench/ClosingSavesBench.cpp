@@ -1,6 +1,7 @@
 // Closing the main window on a disk whose every flush takes 100 ms (a USB stick, a network home):
 // how long the window's thread is held by the close, beside the time until the close's files are
 // on the disk. Goal: the window's thread under 100 ms; the files are written and flushed behind it.
+#include "bench/SlowFlushes.h"
 #include "bench/WindowBenchMain.h"
 #include "core/settings/ProgramState.h"
 #include "mainwindow/ClosingSaves.h"
@@ -14,24 +15,6 @@
 #include <memory>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-
-std::atomic<int> FlushDelayMs{0};
-std::atomic<int> Flushes{0};
-
-} // namespace
-
-// Every flush of this process goes through here: it waits as a slow disk would, then flushes.
-extern "C" int fsync(int fd)
-{
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    if (const int delay = FlushDelayMs.load()) {
-        ++Flushes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    }
-    return real(fd);
-}
 
 namespace {
 

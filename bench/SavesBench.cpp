@@ -4,6 +4,7 @@
 // held from the user's Save (or OK) until the window answers again; until_written_ms how long until
 // the file is on the disk; toolkit_flushes are those of the toolkit's file dialog, which writes its
 // own settings file as it goes. Goal: the window's thread under 100 ms; the flushes run behind it.
+#include "bench/SlowFlushes.h"
 #include "bench/WindowBenchMain.h"
 #include "core/dialogs/frmLanguages.h"
 #include "core/profiles/cProfileSettings.h"
@@ -28,37 +29,6 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <thread>
-
-namespace {
-
-std::atomic<int> FlushDelayMs{0};
-std::atomic<int> Flushes{0};
-std::atomic<int> ToolkitFlushes{0};
-
-} // namespace
-
-// Every flush of this process goes through here: it waits as a slow disk would, then flushes.
-extern "C" int fsync(int fd)
-{
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    if (const int delay = FlushDelayMs.load()) {
-        ++Flushes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    }
-    return real(fd);
-}
-
-// The toolkit's own flushes (its file dialog's settings file, written as the dialog goes): slowed
-// alike and counted apart.
-extern "C" int fdatasync(int fd)
-{
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
-    if (const int delay = FlushDelayMs.load()) {
-        ++ToolkitFlushes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    }
-    return real(fd);
-}
 
 namespace {
 
