@@ -2,8 +2,9 @@
 // home): a queue file of the queue's most rows, a new profile with a password (the first one: its
 // key file is made too) and a language chosen. window_thread_ms is how long the window's thread is
 // held from the user's Save (or OK) until the window answers again; until_written_ms how long until
-// the file is on the disk; toolkit_flushes are those of the toolkit's file dialog, which writes its
-// own settings file as it goes. Goal: the window's thread under 100 ms; the flushes run behind it.
+// the file is on the disk; toolkit_flushes are fdatasync's, the toolkit's own (its file dialog's
+// settings file, which the program keeps it from writing). Goal: the window's thread under 100 ms;
+// the flushes run behind it.
 #include "bench/SlowFlushes.h"
 #include "bench/WindowBenchMain.h"
 #include "core/dialogs/frmLanguages.h"

@@ -80,25 +80,23 @@ QueueFileCells QueueFileCellsOf(const ui::Grid &grid)
     cells.files = QueueColumn::FilesCount();
     cells.source = QueueColumn::Source();
     cells.status = QueueColumn::Status();
-    // One block of values (a row's cells each took an allocation of its own and twice the time).
-    cells.values.reserve(std::size_t(grid.Rows()) * QueueFileCells::kPerRow);
-    for (int row = 1; row <= grid.Rows(); ++row)
-        for (int column = 1; column <= QueueFileCells::kPerRow; ++column)
-            cells.values.push_back(grid.CellValue(row, column));
+    cells.rows = grid.SharedRows();
     return cells;
 }
 
 QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString &path)
 {
     QueueFileWritten written;
-    if (cells.values.empty())
+    if (cells.rows.empty())
         return written;
     const QByteArray separator(kSeparator.data(), kSeparator.size());
     QByteArray bytes = kEscapedMark;
-    const std::size_t rows = cells.values.size() / QueueFileCells::kPerRow;
-    for (std::size_t i = 0; i < rows; ++i) {
+    static const QVariant never;
+    for (std::size_t i = 0; i < cells.rows.size(); ++i) {
+        // Read only: the grid may write its own rows meanwhile.
+        const ui::GridRow &row = cells.rows[i];
         const auto value = [&](int column) -> const QVariant & {
-            return cells.values[i * QueueFileCells::kPerRow + std::size_t(column - 1)];
+            return column <= row.size() ? row[column - 1].value : never;
         };
         bool numeric = false;
         if (CellNumber(value(QueueColumn::Action), &numeric) == QueueAction::Complete && numeric)

@@ -79,9 +79,9 @@ bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error);
 // message of what it did.
 struct QueueFileCells
 {
-    // A row's values: its columns 1 to 19 and its receiver byte path.
-    static constexpr int kPerRow = QueueColumn::SourcePath;
-    std::vector<QVariant> values; // kPerRow a row, the rows in the grid's order
+    // Every row as it was, shared with the grid until the grid writes a cell of it: the copy is
+    // cheap on the window's thread and stays as it was while the grid goes on.
+    ui::GridRows rows;
     // Where the Files count, Source and Status are: the column positions, read where it is made.
     int files = 0, source = 0, status = 0;
 };

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -344,13 +346,16 @@ QString ShownSource(const QString &source)
 // shown and its bytes, and marked as read from a file. The file may come from anywhere: its row
 // replaces no file unasked and writes nowhere but to a plain file path; a row that would is shown
 // failed, with why.
-void MakeQueueRow(std::vector<ui::GridCellData> &cells, RowTexts &texts, const QueueRowForm &form,
+void MakeQueueRow(ui::GridRow &cells, RowTexts &texts, const QueueRowForm &form,
                   DestinationCheck &destinations)
 {
-    // A column the grid lacks is a fault of the program: at() says so.
-    const auto set = [&](int column, const QString &value) {
-        cells.at(std::size_t(column - 1)).value = value;
+    // A column the grid lacks is a fault of the program, said as such.
+    const auto cell = [&](int column) -> ui::GridCellData & {
+        if (column < 1 || column > cells.size())
+            throw std::out_of_range("queue row: no column " + std::to_string(column));
+        return cells[column - 1];
     };
+    const auto set = [&](int column, const QString &value) { cell(column).value = value; };
     for (int column = 1; column <= texts.count(); ++column)
         if (!texts.view(column).isEmpty())
             set(column, texts.text(column));
@@ -363,7 +368,7 @@ void MakeQueueRow(std::vector<ui::GridCellData> &cells, RowTexts &texts, const Q
         set(QueueColumn::Action, QString::number(QueueAction::Failed));
         set(form.status, form.notPlain);
     }
-    ui::GridCellData &icon = cells.at(std::size_t(form.icon - 1));
+    ui::GridCellData &icon = cell(form.icon);
     icon.icon = plain ? StatusIcon(texts.text(QueueColumn::Action)) : QueueIcon::Failed;
     icon.look = form.iconLook;
 }
@@ -457,7 +462,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
             continue;
         }
         // The row is made here, so that taking the rows costs the window little.
-        MakeQueueRow(read.rows.emplace_back(std::size_t(form.columns)), texts, form, destinations);
+        MakeQueueRow(read.rows.emplace_back(qsizetype(form.columns)), texts, form, destinations);
     }
     // A file read in part is not taken: the queue it replaced would be cut short.
     if (file.error() != QFileDevice::NoError || reader.stopped()) {

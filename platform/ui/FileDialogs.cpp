@@ -2,9 +2,11 @@
 
 #include "platform/ui/FileListInLanguage.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSettings>
 
 namespace qhs::ui {
 
@@ -18,6 +20,18 @@ public:
     ~ProviderHolder() override { delete provider; }
     NameOnlyIconProvider *provider = new NameOnlyIconProvider;
 };
+
+// The toolkit's dialog keeps its folder history and view in a settings file that every program of
+// the user shares (QtProject.conf) and rewrites it, with two flushes, on the window's thread each
+// time a dialog goes: on a slow disk every save would hold the window for them. Its settings point
+// where no file can be made ("/dev/null" is no folder, also for root), so they are neither read nor
+// written; within a run the toolkit still opens a dialog without a start folder at the last one.
+void KeepToolkitSettingsOffDisk()
+{
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+Q_COREAPP_STARTUP_FUNCTION(KeepToolkitSettingsOffDisk)
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program's file and folder dialogs: Qt's own dialog (the same on every desktop) whose list
 // names each file's type and icon from its name alone. Reading a file's content to name its type
-// hangs on files that never answer a read (/proc/kmsg) and would freeze the window.
+// hangs on files that never answer a read (/proc/kmsg) and would freeze the window. The toolkit's
+// settings file shared by every program is left alone (see FileDialogs.cpp).
 #include <QFileIconProvider>
 #include <QMimeDatabase>
 

@@ -90,7 +90,7 @@ void Grid::Clear()
 
 GridRows Grid::ReplaceRows(GridRows rows)
 {
-    const std::size_t columns = std::size_t(m_model->columnCount());
+    const qsizetype columns = m_model->columnCount();
     const int looks = m_model->lookCount();
     std::vector<quint64> written(rows.size(), 0);
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -98,8 +98,8 @@ GridRows Grid::ReplaceRows(GridRows rows)
             throw GridError("Grid " + objectName().toStdString() + ": row " + std::to_string(r + 1) +
                             " has " + std::to_string(rows[r].size()) + " cells for " +
                             std::to_string(columns) + " columns");
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const GridCellData &cell = rows[r][c];
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            const GridCellData &cell = std::as_const(rows[r])[c];
             if (cell.look < 0 || cell.look >= looks)
                 throw GridError("Grid " + objectName().toStdString() + ": no cell look " +
                                 std::to_string(cell.look));
@@ -111,13 +111,24 @@ GridRows Grid::ReplaceRows(GridRows rows)
     return m_model->replaceRows(std::move(rows), std::move(written));
 }
 
-std::vector<GridCellData> Grid::RowCells(int row) const
+GridRow Grid::RowCells(int row) const
 {
     const int r = checkRow(row);
-    std::vector<GridCellData> cells(std::size_t(m_model->columnCount()));
-    for (std::size_t c = 0; c < cells.size(); ++c)
+    GridRow cells(m_model->columnCount());
+    for (qsizetype c = 0; c < cells.size(); ++c)
         cells[c] = m_model->cell(r, int(c));
     return cells;
+}
+
+GridRows Grid::SharedRows() const
+{
+    if (m_viewRowOfData.empty())
+        return m_model->rows();
+    GridRows rows;
+    rows.reserve(m_viewRowOfData.size());
+    for (const int r : m_viewRowOfData)
+        rows.push_back(m_model->rows()[std::size_t(r)]);
+    return rows;
 }
 
 int Grid::AddColumn(const QString &key, const QString &header, int alignment, int icon, int width,

@@ -120,7 +120,11 @@ public:
     // as written for the widening.
     GridRows ReplaceRows(GridRows rows);
     // A row's cells as ReplaceRows takes them, values, icons and looks as they are.
-    std::vector<GridCellData> RowCells(int row) const;
+    GridRow RowCells(int row) const;
+    // Every row in the grid's order, as ReplaceRows takes them, in about a millisecond for the most
+    // rows: a row's cells are shared with the grid until either side writes one (only the grid
+    // does), so a worker may read the copy on its thread while the grid goes on.
+    GridRows SharedRows() const;
 
     // An unset cell reads as an empty (invalid) value.
     QVariant CellValue(int row, int column) const;

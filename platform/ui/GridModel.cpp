@@ -222,19 +222,20 @@ void GridModel::removeRowAt(int r)
 const GridCellData &GridModel::cell(int r, int c) const
 {
     const Row &row = m_rows[std::size_t(r)];
-    return std::size_t(c) < row.size() ? row[std::size_t(c)] : emptyCell();
+    return c < row.size() ? row[c] : emptyCell();
 }
 
 GridCellData &GridModel::cellForWrite(int r, int c)
 {
+    // Writing detaches the row from a copy that SharedRows gave out.
     Row &row = m_rows[std::size_t(r)];
-    if (std::size_t(c) >= row.size())
-        row.resize(m_columns.size());
+    if (c >= row.size())
+        row.resize(qsizetype(m_columns.size()));
     if (quint64 &changed = m_changed[std::size_t(r)]; !(changed & columnBit(c))) {
         m_changedCount += changed == 0 ? 1 : 0;
         changed |= columnBit(c);
     }
-    return row[std::size_t(c)];
+    return row[c];
 }
 
 std::vector<GridChangedRow> GridModel::takeChangedRows(int most)

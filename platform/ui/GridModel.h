@@ -43,6 +43,7 @@ public:
     void removeLastRows(int count);
 
     const GridCellData &cell(int r, int c) const;
+    const GridRows &rows() const { return m_rows; }
     GridCellData &cellForWrite(int r, int c);
     void cellChanged(int r, int c);
 

@@ -2,6 +2,7 @@
 // Values shared by the grid, its model and the code that draws or sorts its cells.
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -67,9 +68,12 @@ struct GridCellData
     int look = 0;  // the model's look number; 0 is the plain look
 };
 
-// A grid's rows, each its cells in creation order: rows made off the window's thread go into the
-// grid in one step (Grid::ReplaceRows).
-using GridRows = std::vector<std::vector<GridCellData>>;
+// A row's cells in creation order (a row may hold fewer cells than the grid has columns). Shared
+// until written, so that a copy of every row is cheap and a worker may read it while the grid
+// goes on (Grid::SharedRows).
+using GridRow = QList<GridCellData>;
+// A grid's rows: rows made off the window's thread go into the grid in one step (Grid::ReplaceRows).
+using GridRows = std::vector<GridRow>;
 
 // What an owner-draw implementer gets to see of a cell.
 struct GridCell

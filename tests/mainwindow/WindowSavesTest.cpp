@@ -38,17 +38,16 @@ using namespace qhs;
 namespace {
 
 const std::thread::id windowThread = std::this_thread::get_id();
-// The flushes on the window's thread of files in this folder (the test's data and queue files; the
-// toolkit's own file dialog settings lie elsewhere).
-QByteArray watchedFolder;
-std::atomic<int> windowFlushes{0};
+// The files flushed on the window's thread: the test's data and queue files, and any other (the
+// toolkit's file dialog would write its own settings file as it goes).
+QStringList windowFlushes;
 
-bool watched(int fd)
+QString pathOf(int fd)
 {
     char target[4096];
     const ssize_t size =
         ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof(target) - 1);
-    return size > 0 && !watchedFolder.isEmpty() && QByteArray(target, size).startsWith(watchedFolder);
+    return size > 0 ? QFile::decodeName(QByteArray(target, size)) : QStringLiteral("fd %1").arg(fd);
 }
 
 // While closed, a flush off the window's thread waits here (at most a minute) like a stalled disk.
@@ -60,8 +59,7 @@ int heldAtGate = 0;
 void flushing(int fd)
 {
     if (std::this_thread::get_id() == windowThread) {
-        if (watched(fd))
-            ++windowFlushes;
+        windowFlushes << pathOf(fd);
         return;
     }
     std::unique_lock<std::mutex> lock(gateMutex);
@@ -117,8 +115,7 @@ protected:
         LanguageId = QStringLiteral("Resource.English");
         makeDataFolder();
         recordings::AddQueueColumns(grid);
-        watchedFolder = QFile::encodeName(QDir(home()).canonicalPath());
-        windowFlushes = 0;
+        windowFlushes.clear();
     }
     void TearDown() override
     {
@@ -240,10 +237,10 @@ TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
         SCOPED_TRACE(c.name);
         QFile::remove(c.file);
         ModalAnswerer answerer;
-        windowFlushes = 0;
+        windowFlushes.clear();
         c.save(answerer);
         written();
-        EXPECT_EQ(windowFlushes.load(), 0);
+        EXPECT_TRUE(windowFlushes.isEmpty()) << qPrintable(windowFlushes.join(QLatin1Char(',')));
         EXPECT_TRUE(QFileInfo::exists(c.file));
         EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
     }
@@ -364,6 +361,35 @@ TEST_F(WindowSavesTest, AQueueFileOpenedWhileItsSaveIsHeldReadsWhatWasSaved)
     });
     queue.OpenQueueFile();
     EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+}
+
+// A queue file holds the queue as it was at its Save, also when the write waits behind another and
+// the rows are written, removed and added meanwhile.
+TEST_F(WindowSavesTest, AQueueFileHoldsTheQueueAsItWasAtItsSave)
+{
+    const QString folder = home() + QStringLiteral("/queues");
+    QDir().mkpath(folder);
+    for (const QString &name : {QStringLiteral("Tatort.ts"), QStringLiteral("Polizeiruf.ts")}) {
+        addQueueRow(QStringLiteral("0"));
+        grid.SetCellValue(grid.Rows(), recordings::QueueColumn::Name(), name);
+    }
+    ModalAnswerer answerer;
+    setGate(true);
+    saveQueueFile(answerer, folder, QStringLiteral("first.que"));
+    ASSERT_TRUE(heldFlushes(1));
+    saveQueueFile(answerer, folder, QStringLiteral("second.que"));
+    grid.SetCellValue(1, recordings::QueueColumn::Name(), QStringLiteral("Renamed.ts"));
+    grid.RemoveRow(2);
+    addQueueRow(QStringLiteral("0"));
+    setGate(false);
+    written();
+    const QByteArray first = bytesOf(folder + QStringLiteral("/first.que"));
+    EXPECT_TRUE(first.contains("Tatort.ts") && first.contains("Polizeiruf.ts")) << first.constData();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/second.que")), first);
+    saveQueueFile(answerer, folder, QStringLiteral("third.que"));
+    written();
+    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/third.que")).contains("Renamed.ts"));
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 }
 

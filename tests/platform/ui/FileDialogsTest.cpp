@@ -5,6 +5,7 @@
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -116,4 +117,45 @@ TEST(FileDialogs, AListWritesSizesAndDatesInTheLanguageChosen)
                   chosen.toString(changed, QLocale::ShortFormat));
     }
     QLocale::setDefault(QLocale::system());
+}
+
+// The toolkit's shared settings file is neither read nor written as a dialog comes and goes (its
+// write flushes twice on the window's thread); within a run the next dialog without a start
+// folder still opens where the last one was accepted.
+TEST(FileDialogs, ADialogLeavesNoToolkitSettingsAndTheNextStartsWhereItEnded)
+{
+    QTemporaryDir config;
+    QTemporaryDir folder;
+    ASSERT_TRUE(config.isValid() && folder.isValid());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString settings = config.filePath(QStringLiteral("QtProject.conf"));
+    {
+        // What another program left there is not read: it would send the dialog to its folder.
+        QFile other(settings);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[FileDialog]\nlastVisited=file:///nowhere-else\n");
+    }
+    const auto contents = [&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString before = contents();
+    {
+        QFileDialog dialog(nullptr, QString(), folder.path());
+        qhs::ui::PrepareFileDialog(dialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(folder.filePath(QStringLiteral("queue.que")));
+        dialog.show();
+        QMetaObject::invokeMethod(&dialog, "accept");
+    }
+    {
+        QFileDialog next;
+        qhs::ui::PrepareFileDialog(next);
+        EXPECT_EQ(QDir(next.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("QtProject.conf")});
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }

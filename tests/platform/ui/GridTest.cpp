@@ -177,8 +177,8 @@ TEST_F(MovieGrid, RowsMadeElsewhereReplaceAllRowsInOneStep)
     grid.SetCellValue(2, 7, 5);
     EXPECT_EQ(grid.CellValue(2, 7).toInt(), 5);
 
-    GridRows tooWide(1, std::vector<GridCellData>(8));
-    GridRows unknownLook(1, std::vector<GridCellData>(1));
+    GridRows tooWide(1, GridRow(8));
+    GridRows unknownLook(1, GridRow(1));
     unknownLook[0][0].look = 1000;
     for (GridRows *rows : {&tooWide, &unknownLook}) {
         EXPECT_THROW(grid.ReplaceRows(std::move(*rows)), GridError);
@@ -186,6 +186,42 @@ TEST_F(MovieGrid, RowsMadeElsewhereReplaceAllRowsInOneStep)
         EXPECT_EQ(grid.ClearCount(), clears + 1);
         EXPECT_EQ(grid.CellValue(2, 1).toString(), "b");
     }
+}
+
+// A copy of the rows for a worker stays as it was, in the order the grid shows them, while the grid
+// writes, removes, adds and groups its rows; the worker reads it on its own thread meanwhile.
+TEST_F(MovieGrid, SharedRowsStayAsTheyWereWhileTheGridGoesOn)
+{
+    fill({"c", "a", "b"});
+    grid.SetCellValue(2, 2, "1 GB");
+    grid.SetGroupColumns({2}); // "a" shows last, in its own group
+    const QStringList shown = column(1);
+    ASSERT_EQ(shown, QStringList({"c", "b", "a"}));
+    const GridRows rows = grid.SharedRows();
+    const auto names = [](const GridRows &copy) {
+        QStringList values;
+        for (const GridRow &row : copy)
+            values << row[0].value.toString() + '|' + row[4].value.toString();
+        return values;
+    };
+    QStringList read;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            read = names(rows);
+    });
+    for (int i = 0; i < 200; ++i)
+        grid.SetCellValue(1, 1, QStringLiteral("written %1").arg(i));
+    worker.join();
+    grid.SetGroupColumns({});
+    grid.RemoveRow(2);
+    grid.SetCellValue(grid.AddRow(), 5, "new");
+
+    QStringList expected;
+    for (const QString &name : shown)
+        expected << name + "|ref:" + name;
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(names(rows), expected);
+    EXPECT_EQ(column(1), QStringList({"written 199", "a", ""}));
 }
 
 TEST_F(MovieGrid, CellDetailsKeepTheLookThatIsNotGiven)
