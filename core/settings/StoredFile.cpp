@@ -106,6 +106,12 @@ bool Create(const QString &path, const QByteArray &bytes, const Options &options
     return !taken;
 }
 
+StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    bool taken = false;
+    return put(path, bytes, options, true, &taken);
+}
+
 Opened OpenDescriptor(const QString &path)
 {
     Opened opened;

@@ -40,6 +40,9 @@ void Write(const QString &path, const QByteArray &bytes, const Options &options)
 // Writes `bytes` as `path` only where no file of that name is yet; false when there is one (another
 // copy of the program may have made it meanwhile).
 bool Create(const QString &path, const QByteArray &bytes, const Options &options);
+// Create's failure as a value, touching no language text (any thread may call it); a file found in
+// place is no failure.
+StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options);
 
 // A stored file opened for reading: its descriptor (the caller closes it), or why it can't be.
 struct Opened

@@ -7,6 +7,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/update/InstallerStart.h"
 #include "core/update/RtfReader.h"
 #include "core/update/frmDownload.h"
@@ -138,11 +139,16 @@ void frmUpdateMain::Command3_Click()
         dialog.selectFile(QStringLiteral("Changelog.rtf"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        try {
-            StoredFile::Write(dialog.selectedFiles().constFirst(), ByteText::ToBytes(m_rtf));
-        } catch (const StoredFileFailure &e) {
-            QMessageBox::critical(this, QStringLiteral("QuillhavenSuite"), StoredFileMessage(e.error()));
-        }
+        // Written behind the window; a failure is said once known, over this window while it stands.
+        const QPointer<QWidget> self = this;
+        StoredFileWriteQueue::Add(
+            qApp, [self, path = dialog.selectedFiles().constFirst(), bytes = ByteText::ToBytes(m_rtf)] {
+                const StoredFileError error = StoredFile::TryWrite(path, bytes, {});
+                return !error ? StoredFileWriteQueue::Report() : [self, error] {
+                    QMessageBox::critical(self ? self.data() : QApplication::activeWindow(),
+                                          QStringLiteral("QuillhavenSuite"), StoredFileMessage(error));
+                };
+            });
     });
 }
 
@@ -155,20 +161,21 @@ void frmUpdateMain::Command2_Click()
     });
 }
 
-// A list that can't be written is told in a plain message; the offer closes all the same.
+// The list is written behind the window, and the offer closes at once; a list that can't be written
+// is told in a plain message once that is known.
 void frmUpdateMain::RememberDeclinedUpdate()
 {
-    try {
-        mdUpdateCheck::RememberDeclinedUpdate(m_guid);
-    } catch (const std::exception &e) {
-        QMessageBox box(
-            QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
-            mdLanguage::LoadLanguageString(3602).arg(QDir::toNativeSeparators(mdUpdateCheck::FilePath())) +
-                QStringLiteral("\n\n") + QString::fromStdString(e.what()),
-            QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("msgDeclineNotRemembered"));
-        box.exec();
-    }
+    StoredFileWriteQueue::Add(qApp, [path = mdUpdateCheck::FilePath(), guid = m_guid] {
+        const StoredFileError error = mdUpdateCheck::AppendDeclinedUpdate(path, guid);
+        return !error ? StoredFileWriteQueue::Report() : [path, error] {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
+                            mdLanguage::LoadLanguageString(3602).arg(QDir::toNativeSeparators(path)) +
+                                QStringLiteral("\n\n") + StoredFileMessage(error),
+                            QMessageBox::Ok, QApplication::activeWindow());
+            box.setObjectName(QStringLiteral("msgDeclineNotRemembered"));
+            box.exec();
+        };
+    });
 }
 
 void frmUpdateMain::lfrmDownload_DownloadFinished()

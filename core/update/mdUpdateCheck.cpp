@@ -5,15 +5,18 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdFolder.h"
 #include "core/update/InstallerStart.h"
 #include "core/update/SystemSettings.h"
 #include "core/update/cUpdateList.h"
 #include "core/update/frmUpdateMain.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <cerrno>
-#include <stdexcept>
+#include <unistd.h>
 
 namespace qhs::mdUpdateCheck {
 
@@ -24,26 +27,45 @@ QString FilePath()
 
 namespace {
 
-// What is not a file in the list's place (a FIFO) is reported, not waited on. Failures name the
-// file and the reason in the user's language.
-void openList(QFile &file)
+// What is not a file in the list's place (a FIFO) is reported, not waited on.
+StoredFileError readList(const QString &path, QByteArray &bytes)
 {
-    StoredFile::OpenForReading(file, FilePath());
+    const StoredFile::Opened opened = StoredFile::OpenDescriptor(path);
+    if (opened.error)
+        return opened.error;
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return StoredFileError::system(path, EIO);
+    }
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? StoredFileError() : StoredFileError::system(path, EIO);
 }
 
 } // namespace
 
 bool IsNewUpdate(const QString &guid)
 {
-    QFile file(FilePath());
-    if (!file.exists())
-        StoredFile::Write(FilePath(), QByteArray());
-    openList(file);
+    const QString path = FilePath();
+    if (!QFile::exists(path)) {
+        // Reading has always made the list; only where no other copy has made it meanwhile.
+        StoredFileWriteQueue::Add(qApp, [path]() -> StoredFileWriteQueue::Report {
+            if (const StoredFileError error = StoredFile::TryCreate(path, QByteArray(), {}))
+                return [error] {
+                    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
+                                         StoredFileMessage(error));
+                };
+            return {};
+        });
+        return true;
+    }
+    QByteArray bytes;
+    if (const StoredFileError error = readList(path, bytes))
+        throw StoredFileFailure(error);
     bool listed = false;
     // Every line is read, also after a match.
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    for (QByteArray line : bytes.split('\n')) {
+        while (line.endsWith('\r'))
             line.chop(1);
         if (ByteText::FromBytes(line) == guid)
             listed = true;
@@ -51,18 +73,19 @@ bool IsNewUpdate(const QString &guid)
     return !listed;
 }
 
+StoredFileError AppendDeclinedUpdate(const QString &path, const QString &guid)
+{
+    QByteArray bytes;
+    if (QFile::exists(path))
+        if (const StoredFileError error = readList(path, bytes))
+            return error;
+    return StoredFile::TryWrite(path, bytes + ByteText::ToBytes(guid) + "\r\n", {});
+}
+
 void RememberDeclinedUpdate(const QString &guid)
 {
-    // The list is written whole beside the old one: a full disk keeps the GUIDs declined before.
-    QFile file(FilePath());
-    QByteArray bytes;
-    if (file.exists()) {
-        openList(file);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw StoredFileFailure(StoredFileError::system(FilePath(), EIO));
-    }
-    StoredFile::Write(FilePath(), bytes + ByteText::ToBytes(guid) + "\r\n");
+    if (const StoredFileError error = AppendDeclinedUpdate(FilePath(), guid))
+        throw StoredFileFailure(error);
 }
 
 bool UpdateHostConfigured()

@@ -5,6 +5,7 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "core/update/RtfReader.h"
 #include "core/update/SystemSettings.h"
 #include "core/update/cUpdateList.h"
@@ -209,6 +210,13 @@ protected:
                                               [this](const QString &text) { statuses << text; });
     }
     static QString text(qint16 id) { return qhs::mdLanguage::LoadLanguageString(id); }
+    // The list's writes, behind the window, are done and what they had to say is said.
+    static void written()
+    {
+        qhs::StoredFileWriteQueue::WaitUntilWritten();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { written(); }
     // The installation's update settings in system.ini; an empty value removes the key.
     void setSystem(const QString &key, const QString &value)
     {
@@ -319,6 +327,7 @@ TEST_F(UpdateCheck, DeclinedGuidIsRememberedAndNotOfferedAgain)
     // Closed with the close box: nothing remembered.
     answerer.then([](QWidget *dialog) { dialog->close(); });
     handle(answer);
+    written();
     QFile file(qhs::mdUpdateCheck::FilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray());
@@ -329,6 +338,7 @@ TEST_F(UpdateCheck, DeclinedGuidIsRememberedAndNotOfferedAgain)
         dialogtest::DialogScript::click(dialog, QStringLiteral("Command2"));
     });
     handle(answer);
+    written();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("G-7\r\n"));
     file.close();
@@ -341,6 +351,7 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
 {
     makeDataFolder();
     EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("A")));
+    written();
     EXPECT_TRUE(QFile::exists(qhs::mdUpdateCheck::FilePath())); // created empty
     QFile file(qhs::mdUpdateCheck::FilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -395,6 +406,7 @@ TEST_F(UpdateCheck, DeclinedListThatCantBeWrittenIsAPlainMessage)
     });
     offer.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
     offer.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    written();
     EXPECT_TRUE(message.startsWith(text(3602).arg(qhs::mdUpdateCheck::FilePath()))) << qPrintable(message);
     EXPECT_FALSE(offer.isVisible());
     EXPECT_EQ(answerer.unexpected, 0);
@@ -475,6 +487,7 @@ TEST_F(UpdateCheck, SavingTheDescriptionWritesTheRtfDocument)
     save->click(); // cancelled
     EXPECT_FALSE(QFile::exists(target));
     save->click();
+    written();
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString written = QString::fromLatin1(file.readAll());

@@ -10,6 +10,8 @@
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/StoredFileWriteQueue.h"
+#include "core/update/frmUpdateMain.h"
+#include "core/update/mdUpdateCheck.h"
 #include "mainwindow/ClosingSaves.h"
 #include "platform/ui/Grid.h"
 #include "recordings/DownloadQueue.h"
@@ -18,6 +20,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -192,9 +195,9 @@ protected:
     recordings::DownloadQueue queue{grid, &window};
 };
 
-// A profile saved or deleted in the profile dialogs, a language chosen and a queue file saved: the
-// file is written, and none of it is flushed on the window's thread (also not the key file made
-// for the first password).
+// A profile saved or deleted in the profile dialogs, a language chosen, a queue file saved and the
+// update offer's files: the file is written, and none of it is flushed on the window's thread (also
+// not the key file made for the first password).
 TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
 {
     const QString queueFolder = home();
@@ -232,6 +235,39 @@ TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
              saveQueueFile(answerer, queueFolder, QStringLiteral("saved.que"));
          },
          queueFolder + QStringLiteral("/saved.que")},
+        {"update list made as it is read",
+         [](ModalAnswerer &) { EXPECT_TRUE(mdUpdateCheck::IsNewUpdate(QStringLiteral("G-1"))); },
+         mdUpdateCheck::FilePath()},
+        {"update declined",
+         [](ModalAnswerer &answerer) {
+             answerer.then([](QWidget *offer) {
+                 offer->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+                 ModalAnswerer::click(offer, QStringLiteral("Command2"));
+             });
+             frmUpdateMain offer;
+             offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-2"));
+             offer.exec();
+         },
+         mdUpdateCheck::FilePath()},
+        {"update description saved",
+         [&](ModalAnswerer &answerer) {
+             // The offer's Save brings the file dialog up; the offer closes once it is answered.
+             answerer.then([](QWidget *offer) {
+                 ModalAnswerer::click(offer, QStringLiteral("Command3"));
+                 offer->close();
+             });
+             answerer.then([&](QWidget *dialog) {
+                 auto *files = qobject_cast<QFileDialog *>(dialog);
+                 files->setDirectory(queueFolder);
+                 files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                     ->setText(QStringLiteral("notes.rtf"));
+                 QMetaObject::invokeMethod(files, "accept");
+             });
+             frmUpdateMain offer;
+             offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-3"));
+             offer.exec();
+         },
+         queueFolder + QStringLiteral("/notes.rtf")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
