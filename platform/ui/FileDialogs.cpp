@@ -28,8 +28,8 @@ public:
 // written; within a run the toolkit still opens a dialog without a start folder at the last one.
 void KeepToolkitSettingsOffDisk()
 {
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    // The dialog asks for the native format by name; other formats keep their places.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 Q_COREAPP_STARTUP_FUNCTION(KeepToolkitSettingsOffDisk)
 
