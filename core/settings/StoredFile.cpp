@@ -141,24 +141,38 @@ Opened OpenDescriptor(const QString &path)
     return opened;
 }
 
-void OpenForReading(QFile &file, const QString &path)
+StoredFileError TryOpenForReading(QFile &file, const QString &path)
 {
     const Opened opened = OpenDescriptor(path);
     if (opened.error)
-        throw StoredFileFailure(opened.error);
+        return opened.error;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);
-        throw StoredFileFailure(StoredFileError::system(path, EIO));
+        return StoredFileError::system(path, EIO);
     }
+    return {};
+}
+
+void OpenForReading(QFile &file, const QString &path)
+{
+    if (const StoredFileError error = TryOpenForReading(file, path))
+        throw StoredFileFailure(error);
+}
+
+StoredFileError TryRead(const QString &path, QByteArray &bytes)
+{
+    QFile file;
+    if (const StoredFileError error = TryOpenForReading(file, path))
+        return error;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? StoredFileError() : StoredFileError::system(path, EIO);
 }
 
 QByteArray Read(const QString &path)
 {
-    QFile file;
-    OpenForReading(file, path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StoredFileFailure(StoredFileError::system(path, EIO));
+    QByteArray bytes;
+    if (const StoredFileError error = TryRead(path, bytes))
+        throw StoredFileFailure(error);
     return bytes;
 }
 

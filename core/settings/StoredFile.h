@@ -53,8 +53,11 @@ struct Opened
 // Opens `path` for reading (blocking reads, close-on-exec), reaching it as the writer does;
 // anything but a regular file is refused. Any thread may call it.
 Opened OpenDescriptor(const QString &path);
-// The same into `file`; a failure raises StoredFileFailure.
+// The same into `file`; the Try forms give the failure as a value and touch no language text (any
+// thread may call them), the others raise it as a StoredFileFailure.
+StoredFileError TryOpenForReading(QFile &file, const QString &path);
 void OpenForReading(QFile &file, const QString &path);
+StoredFileError TryRead(const QString &path, QByteArray &bytes);
 QByteArray Read(const QString &path);
 
 } // namespace qhs::StoredFile

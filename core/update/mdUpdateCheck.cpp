@@ -15,8 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <cerrno>
-#include <unistd.h>
 
 namespace qhs::mdUpdateCheck {
 
@@ -24,25 +22,6 @@ QString FilePath()
 {
     return mdFolder::GetProgramDataFolder() + QStringLiteral("/updateQHS.dat");
 }
-
-namespace {
-
-// What is not a file in the list's place (a FIFO) is reported, not waited on.
-StoredFileError readList(const QString &path, QByteArray &bytes)
-{
-    const StoredFile::Opened opened = StoredFile::OpenDescriptor(path);
-    if (opened.error)
-        return opened.error;
-    QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        return StoredFileError::system(path, EIO);
-    }
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError ? StoredFileError() : StoredFileError::system(path, EIO);
-}
-
-} // namespace
 
 bool IsNewUpdate(const QString &guid)
 {
@@ -59,9 +38,8 @@ bool IsNewUpdate(const QString &guid)
         });
         return true;
     }
-    QByteArray bytes;
-    if (const StoredFileError error = readList(path, bytes))
-        throw StoredFileFailure(error);
+    // What is not a file in the list's place (a FIFO) is reported, not waited on.
+    const QByteArray bytes = StoredFile::Read(path);
     bool listed = false;
     // Every line is read, also after a match.
     for (QByteArray line : bytes.split('\n')) {
@@ -77,7 +55,7 @@ StoredFileError AppendDeclinedUpdate(const QString &path, const QString &guid)
 {
     QByteArray bytes;
     if (QFile::exists(path))
-        if (const StoredFileError error = readList(path, bytes))
+        if (const StoredFileError error = StoredFile::TryRead(path, bytes))
             return error;
     return StoredFile::TryWrite(path, bytes + ByteText::ToBytes(guid) + "\r\n", {});
 }

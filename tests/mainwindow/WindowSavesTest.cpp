@@ -171,6 +171,13 @@ protected:
         });
         queue.SaveQueueFile();
     }
+    // The update offer of packet `guid`, answered as the answerer's next action says.
+    static void showUpdateOffer(const QString &guid)
+    {
+        frmUpdateMain offer;
+        offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), guid);
+        offer.exec();
+    }
     void addQueueRow(const QString &action)
     {
         const int row = grid.AddRow();
@@ -244,9 +251,7 @@ TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
                  offer->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
                  ModalAnswerer::click(offer, QStringLiteral("Command2"));
              });
-             frmUpdateMain offer;
-             offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-2"));
-             offer.exec();
+             showUpdateOffer(QStringLiteral("G-2"));
          },
          mdUpdateCheck::FilePath()},
         {"update description saved",
@@ -263,9 +268,7 @@ TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
                      ->setText(QStringLiteral("notes.rtf"));
                  QMetaObject::invokeMethod(files, "accept");
              });
-             frmUpdateMain offer;
-             offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-3"));
-             offer.exec();
+             showUpdateOffer(QStringLiteral("G-3"));
          },
          queueFolder + QStringLiteral("/notes.rtf")},
     };
