@@ -3,6 +3,7 @@
 #include "core/helpers/mdLanguage.h"
 
 #include "core/dialogs/frmLanguages.h"
+#include "core/helpers/MessageOverWindow.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/PropertyBag.h"
@@ -137,8 +138,7 @@ void QueueSaveLanguage()
     const QString path = FilePath();
     // As the chooser has always said it: the file and why, in one line.
     const auto tell = [](const StoredFileError &error) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
-                             StoredFileMessage(error), QMessageBox::Ok);
+        ShowMessageOver(QApplication::activeWindow(), QMessageBox::Warning, StoredFileMessage(error));
     };
     if (UnreadableFile::LeftInPlace(path)) {
         tell(StoredFileError::leftInPlace(path));

@@ -1,6 +1,7 @@
 #include "core/settings/ProtectedData.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/UserKeyFile.h"
 #include "core/settings/mdFolder.h"
@@ -38,10 +39,9 @@ QByteArray UserKey(const std::function<void()> &beforeCreate, KeyFound *found, Q
     if (setAside)
         *setAside = key.setAside;
     if (how == KeyFound::Replaced)
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
-                             mdLanguage::LoadLanguageString(4220).arg(QDir::toNativeSeparators(KeyFilePath()),
-                                                                      QDir::toNativeSeparators(key.setAside)),
-                             QMessageBox::Ok);
+        ShowMessageOver(QApplication::activeWindow(), QMessageBox::Warning,
+                        mdLanguage::LoadLanguageString(4220).arg(QDir::toNativeSeparators(KeyFilePath()),
+                                                                 QDir::toNativeSeparators(key.setAside)));
     return key.bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "core/settings/SaveOnUnload.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/SealedProfiles.h"
 #include "core/profiles/cProfileSettings.h"
@@ -94,10 +95,8 @@ QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QW
 
 void ShowNotSaved(const QStringList &lines, QWidget *owner)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
-                    heading() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), QMessageBox::Ok,
-                    owner);
-    box.exec();
+    ShowMessageOver(owner, QMessageBox::Warning,
+                    heading() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 } // namespace qhs::mdSettings

@@ -3,6 +3,7 @@
 #include "core/errors/ErrorPattern.h"
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/SaveDialogTexts.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
@@ -145,8 +146,8 @@ void frmUpdateMain::Command3_Click()
             qApp, [self, path = dialog.selectedFiles().constFirst(), bytes = ByteText::ToBytes(m_rtf)] {
                 const StoredFileError error = StoredFile::TryWrite(path, bytes, {});
                 return !error ? StoredFileWriteQueue::Report() : [self, error] {
-                    QMessageBox::critical(self ? self.data() : QApplication::activeWindow(),
-                                          QStringLiteral("QuillhavenSuite"), StoredFileMessage(error));
+                    ShowMessageOver(self ? self.data() : QApplication::activeWindow(), QMessageBox::Critical,
+                                    StoredFileMessage(error));
                 };
             });
     });
@@ -168,12 +169,10 @@ void frmUpdateMain::RememberDeclinedUpdate()
     StoredFileWriteQueue::Add(qApp, [path = mdUpdateCheck::FilePath(), guid = m_guid] {
         const StoredFileError error = mdUpdateCheck::AppendDeclinedUpdate(path, guid);
         return !error ? StoredFileWriteQueue::Report() : [path, error] {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("QuillhavenSuite"),
+            ShowMessageOver(QApplication::activeWindow(), QMessageBox::Warning,
                             mdLanguage::LoadLanguageString(3602).arg(QDir::toNativeSeparators(path)) +
                                 QStringLiteral("\n\n") + StoredFileMessage(error),
-                            QMessageBox::Ok, QApplication::activeWindow());
-            box.setObjectName(QStringLiteral("msgDeclineNotRemembered"));
-            box.exec();
+                            QStringLiteral("msgDeclineNotRemembered"));
         };
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors/RunTimeError.h"
 #include "core/helpers/ByteText.h"
+#include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
@@ -31,8 +32,8 @@ bool IsNewUpdate(const QString &guid)
         StoredFileWriteQueue::Add(qApp, [path]() -> StoredFileWriteQueue::Report {
             if (const StoredFileError error = StoredFile::TryCreate(path, QByteArray(), {}))
                 return [error] {
-                    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("QuillhavenSuite"),
-                                         StoredFileMessage(error));
+                    ShowMessageOver(QApplication::activeWindow(), QMessageBox::Warning,
+                                    StoredFileMessage(error));
                 };
             return {};
         });

@@ -9,6 +9,7 @@
 #include "core/profiles/frmProfiles.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/PropertyBag.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileWriteQueue.h"
 #include "core/update/frmUpdateMain.h"
 #include "core/update/mdUpdateCheck.h"
@@ -22,10 +23,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -446,6 +449,66 @@ TEST_F(WindowSavesTest, AFailedProfileSaveIsSaidNamingTheFile)
     EXPECT_TRUE(message.contains(cProfileSettings::FilePath())) << qPrintable(message);
     EXPECT_TRUE(message.contains(mdLanguage::LoadLanguageString(4202))) << qPrintable(message);
     EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+}
+
+// A failed write is said over the window that is active then; that window may end while the
+// message is up (closed from a timer, deleted as it closes): the message goes with it, nothing else.
+TEST_F(WindowSavesTest, AFailureSaidOverAWindowThatEndsMeanwhileGoesWithIt)
+{
+    const QString notes = home() + QStringLiteral("/notes.rtf");
+    const struct
+    {
+        const char *name;
+        QString blocked; // a folder in the file's place
+        std::function<void()> save;
+    } cases[] = {
+        {"language", mdLanguage::FilePath(), [] { mdLanguage::QueueSaveLanguage(); }},
+        {"profiles", cProfileSettings::FilePath(), [] { ProfileList->QueueSaveProfiles(); }},
+        {"declined update", mdUpdateCheck::FilePath(),
+         [] {
+             frmUpdateMain offer;
+             offer.Initialisieren(QStringLiteral("d"), QStringLiteral("http://h/x"), QStringLiteral("G-4"));
+             offer.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+             QTimer::singleShot(0, &offer,
+                                [&offer] { ModalAnswerer::click(&offer, QStringLiteral("Command2")); });
+             offer.exec();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(c.blocked));
+        auto *other = new QDialog;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<QDialog> gone(other);
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(testsupport::waitFor([other] { return QApplication::activeWindow() == other; }, 10000));
+        ModalAnswerer answerer;
+        bool shown = false;
+        answerer.then([&shown, other](QWidget *box) {
+            shown = true;
+            EXPECT_EQ(box->parentWidget(), other);
+            QTimer::singleShot(0, other, &QWidget::close);
+            // A box its owner did not take along is closed all the same.
+            QTimer::singleShot(1000, box, &QWidget::close);
+        });
+        // The write waits behind one held on the disk until `other` is the active window again (the
+        // offer took that from it).
+        setGate(true);
+        StoredFileWriteQueue::Add(qApp, [path = home() + QStringLiteral("/held")] {
+            StoredFile::TryWrite(path, "held", {});
+            return StoredFileWriteQueue::Report();
+        });
+        ASSERT_TRUE(heldFlushes(1));
+        c.save();
+        other->activateWindow();
+        ASSERT_TRUE(testsupport::waitFor([other] { return QApplication::activeWindow() == other; }, 10000));
+        setGate(false);
+        written();
+        EXPECT_TRUE(testsupport::waitFor([&] { return shown && !gone; }, 30000));
+        EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+        ASSERT_TRUE(QDir(c.blocked).removeRecursively());
+    }
 }
 
 // profiles.dat and language.dat that the start could neither read nor set aside (every ".damaged"
