@@ -23,6 +23,7 @@
 #include "platform/ui/Toolbar.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
+#include "recordings/EventInformation.h"
 #include "recordings/RecordingsView.h"
 #include "recordings/ScreenshotsView.h"
 #include "servers/common/QueryServerClient.h"
@@ -364,6 +365,12 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
         } catch (...) {
         }
     };
+    // Once the close is asked, nothing more is asked of the receiver for the recording's information:
+    // the answer would come to a window that closes.
+    step([&] {
+        if (Recordings().Information())
+            Recordings().Information()->HoldForClose();
+    });
     // 1: the recordings list ends its fetch and date lookup at once; its session is closed then.
     step([&] { Recordings().CancelGetMovieList(); });
     if (m_bFileDateBusy) {
@@ -376,6 +383,10 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
     bool keepDownload = false;
     step([&] { keepDownload = !CloseRunningDownload(); });
     if (keepDownload) {
+        step([&] {
+            if (Recordings().Information())
+                Recordings().Information()->ResumeAfterClose();
+        });
         Cancel = true;
         return;
     }

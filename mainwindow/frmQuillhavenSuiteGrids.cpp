@@ -225,8 +225,10 @@ void frmQuillhavenSuite::GridVorbereiten()
                                     100, false);
         grdThisEPGSearch->SetRowTextStartColumn(grdThisEPGSearch->ColumnIndex(QStringLiteral("sendung")));
         grdThisEPGSearch->SetColumnSortOrder(1, ui::SortAscending);
+        // The hits' times show whole beside a readable title, in a narrow pane too.
         grdThisEPGSearch->KeepColumnsInView({QStringLiteral("channel"), QStringLiteral("datum")},
-                                            {QStringLiteral("sendung")}, {QStringLiteral("sendung")});
+                                            {QStringLiteral("sendung")}, {QStringLiteral("sendung")},
+                                            {QStringLiteral("uhrzeit")});
         designLook(grdThisEPGSearch, 2);
         grdThisEPGSearch->SetRedraw(true);
 

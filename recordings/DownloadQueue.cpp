@@ -8,10 +8,12 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileWriteQueue.h"
+#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/SaveFileDialog.h"
+#include "platform/ui/cFolderChooser.h"
 #include "platform/ui/mdIconErkennen.h"
 #include "recordings/MovieList.h"
 #include "recordings/QueueColumns.h"
@@ -373,6 +375,11 @@ void DownloadQueue::Critical(const QString &message)
     QMessageBox::critical(m_window, QStringLiteral("QuillhavenSuite"), message);
 }
 
+void DownloadQueue::Warning(const QString &message)
+{
+    QMessageBox::warning(m_window, QStringLiteral("QuillhavenSuite"), message);
+}
+
 void DownloadQueue::CancelCurrentDownload()
 {
     if (!m_lcTarnwell)
@@ -463,17 +470,31 @@ QString DownloadQueue::ChooseQueueFile(bool save)
             return {};
         return dialog.selectedFiles().constFirst();
     };
+    // Where the user's queue files are: the folder of the last one opened or saved, kept from run to
+    // run, else the downloads folder; never the folder the program was started in. A folder gone
+    // since (a disk not plugged in) opens at its nearest existing parent.
+    QString start = UserSettings.QueueFileFolder;
+    if (start.isEmpty() || QDir::isRelativePath(start))
+        start = mdFolder::GetDownloadFolder();
+    start = ui::cFolderChooser::NearestExistingFolder(start);
     if (save) {
         // Adds ".que" to a name typed without it, so that the open dialog lists the file.
         ui::SaveFileDialog dialog(m_window);
         SetSaveDialogTexts(dialog);
+        dialog.setDirectory(start);
         return choose(dialog);
     }
     QFileDialog dialog(m_window);
     ui::PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(start);
     return choose(dialog);
+}
+
+void DownloadQueue::KeepQueueFileFolder(const QString &path)
+{
+    UserSettings.QueueFileFolder = QFileInfo(path).absolutePath();
 }
 
 void DownloadQueue::SaveQueueFile()
@@ -488,6 +509,9 @@ void DownloadQueue::SaveQueueFile()
     StoredFileWriteQueue::Add(this, [this, cells = QueueFileCellsOf(m_grid), path, noDownload] {
         const QueueFileWritten written = WriteQueueFileCells(cells, path);
         return StoredFileWriteQueue::Report([this, written, path, noDownload] {
+            // A file written keeps its folder, also where a row was too long for it.
+            if (!written.error)
+                KeepQueueFileFolder(path);
             if (const QString error = QueueFileWriteMessage(written, path); !error.isEmpty())
                 Critical(error);
             else if (noDownload)

@@ -103,7 +103,10 @@ private:
     void SetText(int row, int column, const QVariant &value);
     bool Ask(const QString &text);
     void Critical(const QString &text);
+    void Warning(const QString &text);
     QString ChooseQueueFile(bool save);
+    // The queue file dialogs start next time, also in a later run, in this file's folder.
+    void KeepQueueFileFolder(const QString &path);
     int RunningRow() const;
 
     ui::Grid &m_grid;

@@ -28,6 +28,11 @@ void EventInformation::grdMovies_SelectionChange(int, int)
 
 void EventInformation::Timer1_Timer()
 {
+    if (m_held) {
+        Timer1.stop();
+        m_due = true;
+        return;
+    }
     ++m_iInfoDelayTicks;
     if (m_iInfoDelayTicks < 5)
         return;
@@ -43,7 +48,7 @@ void EventInformation::GetVideoInformation()
 {
     Proc("frmQuillhavenSuite", "GetVideoInformation", [&] {
         const int row = m_grid.SelectedRow();
-        if (row == 0 || m_grid.SelectedColumn() == 0 || m_lcKestrine)
+        if (row == 0 || m_grid.SelectedColumn() == 0 || m_lcKestrine || m_held)
             return;
         SetScreenPointer(ScreenPointer::ArrowHourglass);
         const QString path =
@@ -116,6 +121,27 @@ void EventInformation::ClearInformation()
     m_panel.SetNowDescription(QString());
     m_panel.SetAC3(false, true);
     m_panel.SetFormat(false, true);
+}
+
+void EventInformation::HoldForClose()
+{
+    m_held = true;
+    m_due = m_due || Timer1.isActive() || m_lcKestrine;
+    Timer1.stop();
+    // Its answer would come to a window that closes.
+    if (m_lcKestrine) {
+        ReleaseServer();
+        SetScreenPointer(ScreenPointer::Default);
+    }
+}
+
+void EventInformation::ResumeAfterClose()
+{
+    m_held = false;
+    if (!m_due)
+        return;
+    m_due = false;
+    grdMovies_SelectionChange(0, 0);
 }
 
 void EventInformation::ReleaseServer()

@@ -48,6 +48,11 @@ public:
     // The list is fetched again, so its rows are gone: the panel is emptied and a running
     // request's answer is dropped.
     void ClearInformation();
+    // The window's close is asked: the receiver is asked nothing more, and a running request is
+    // given up, until ResumeAfterClose. The information due then is fetched once the close is
+    // cancelled.
+    void HoldForClose();
+    void ResumeAfterClose();
 
     QTimer &Timer1;
     int m_iInfoDelayTicks = 0;
@@ -68,6 +73,9 @@ private:
     QString m_reason;
     // The receiver the running request asked.
     tv::AnswerTicket m_asked;
+    // Held for the close's question; the information of the selected recording is due then.
+    bool m_held = false;
+    bool m_due = false;
 };
 
 } // namespace qhs::recordings

@@ -129,11 +129,20 @@ QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString 
 QString QueueFileWriteMessage(const QueueFileWritten &written, const QString &path)
 {
     if (written.error)
-        return mdLanguage::LoadLanguageString(1772) + QDir::toNativeSeparators(path) +
-               QStringLiteral("\n\n") + StoredFileMessage(written.error);
+        return QueueFileFailureMessage(1772, path, written.error);
     if (written.tooLong > 0)
         return mdLanguage::LoadLanguageString(4241).arg(written.tooLong).arg(written.firstTooLong);
     return {};
+}
+
+QString QueueFileFailureMessage(qint16 heading, const QString &path, const StoredFileError &failure)
+{
+    const QString why = StoredFileMessage(failure);
+    // The reason names its file: where that is the queue file, the heading does not name it again.
+    if (failure.path == path && failure.aside.isEmpty())
+        return mdLanguage::LoadLanguageString(heading) + why;
+    return mdLanguage::LoadLanguageString(heading) + QDir::toNativeSeparators(path) + QStringLiteral("\n\n") +
+           why;
 }
 
 bool WriteQueueFile(const ui::Grid &grid, const QString &path, QString &error)

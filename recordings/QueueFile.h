@@ -53,13 +53,15 @@ struct QueueFileRows
     // Why nothing of the file is taken.
     enum class Refusal { None, Unreadable, TooLarge, NoRow };
     Refusal refusal = Refusal::None;
-    // Why the file could not be opened, in the user's language, where that is known.
-    QString reason;
+    // Why the file could not be opened, where that is known.
+    StoredFileError failure;
     // The grid's rows of the rows taken, each with the icon of its state and marked as read from a
     // file; a row whose destination is not a plain file path is shown failed, with why.
     ui::GridRows rows;
-    // The file held more rows than the queue takes: the first ones are taken.
-    bool full = false;
+    // The line of each of those rows.
+    std::vector<int> lines;
+    // Rows past the most the queue takes, counted but not read, and the line of the first.
+    int overRows = 0, firstOverLine = 0;
     // Rows left out for a cell longer than any (kMaxQueueCellBytes), for a Bytes or Files count
     // that is no whole number, and for one that is whole but out of its range; the line of the
     // first of each.
@@ -95,6 +97,9 @@ struct QueueFileWritten
 QueueFileWritten WriteQueueFileCells(const QueueFileCells &cells, const QString &path);
 // The message for the user; empty when every row was written.
 QString QueueFileWriteMessage(const QueueFileWritten &written, const QString &path);
+// The text `heading` (the file could not be written or read) with the file and why, the file named
+// once.
+QString QueueFileFailureMessage(qint16 heading, const QString &path, const StoredFileError &failure);
 
 // Reads and judges the queue file at `path` and makes the grid's rows of those taken. Touches no
 // widget and no language text, so it may run on a worker. A file larger than kMaxQueueFileBytes is
@@ -109,7 +114,8 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form,
 // Replaces the grid's waiting rows by those of a file that was not refused, in one step: the rows
 // that ran (any Action but queued) stay above the file's, which take the room left in the queue.
 // The rows replaced are freed on a worker. A refused file leaves the grid as it was. False with `error` set
-// to the message for the user when the file was refused, held too many rows or rows were left out. Deletes
+// to the message for the user when the file was refused, held too many rows or rows were left out: for a
+// file taken it names the file, the rows taken and those left out, why and from which line. Deletes
 // "queue.que" in the program folder either way.
 bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error);
 

@@ -60,9 +60,20 @@ void QueueFileOpening::Open()
         queue.Critical(text(1774));
         return;
     }
+    const bool refused = read.refusal != QueueFileRows::Refusal::None;
     QString error;
-    if (!TakeQueueFile(queue.m_grid, std::move(read), path, error))
+    const bool whole = TakeQueueFile(queue.m_grid, std::move(read), path, error);
+    if (refused) {
         queue.Critical(error);
+        return;
+    }
+    queue.KeepQueueFileFolder(path);
+    if (whole)
+        return;
+    // The file was taken, some of its rows were not: the status bar keeps saying so once the
+    // message is closed.
+    emit queue.StatusText(QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    queue.Warning(error);
 }
 
 } // namespace qhs::recordings

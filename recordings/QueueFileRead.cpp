@@ -416,7 +416,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
         StoredFile::OpenForReading(file, path);
     } catch (const StoredFileFailure &e) {
         read.refusal = Refusal::Unreadable;
-        read.reason = StoredFileMessage(e.error());
+        read.failure = e.error();
         return read;
     }
     if (file.size() > kMaxQueueFileBytes) {
@@ -440,10 +440,12 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
         ++lineNumber;
         if (line.isEmpty())
             continue;
-        // A row left out counts too: the file holds more rows than the queue takes.
+        // A row left out counts too: the rows past the queue's most are only counted, so that the
+        // user learns how many of the file's rows it did not take.
         if (++rowCount > kMaxQueueRows) {
-            read.full = true;
-            break;
+            if (read.overRows++ == 0)
+                read.firstOverLine = lineNumber;
+            continue;
         }
         // Checked on the bytes, before anything is decoded: a cut line whose cells did not all come
         // holds a cell too long for any row.
@@ -463,6 +465,7 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
         }
         // The row is made here, so that taking the rows costs the window little.
         MakeQueueRow(read.rows.emplace_back(qsizetype(form.columns)), texts, form, destinations);
+        read.lines.push_back(lineNumber);
     }
     // A file read in part is not taken: the queue it replaced would be cut short.
     if (file.error() != QFileDevice::NoError || reader.stopped()) {
@@ -477,31 +480,17 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
 bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QString &error)
 {
     using Refusal = QueueFileRows::Refusal;
+    const auto text = [](qint16 number) { return mdLanguage::LoadLanguageString(number); };
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/queue.que"));
     const QString file = QDir::toNativeSeparators(path);
-    QStringList why;
-    if (read.full)
-        why.append(mdLanguage::LoadLanguageString(1775));
-    if (read.longRows > 0)
-        why.append(mdLanguage::LoadLanguageString(3900).arg(read.longRows).arg(read.firstLongLine));
-    if (read.unreadRows > 0)
-        why.append(mdLanguage::LoadLanguageString(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
-    if (read.outOfRangeRows > 0)
-        why.append(
-            mdLanguage::LoadLanguageString(4420).arg(read.outOfRangeRows).arg(read.firstOutOfRangeLine));
     switch (read.refusal) {
     case Refusal::Unreadable:
-        error = mdLanguage::LoadLanguageString(1773) + file;
-        if (!read.reason.isEmpty())
-            error += QStringLiteral("\n\n") + read.reason;
+        error = read.failure ? QueueFileFailureMessage(1773, path, read.failure) : text(1773) + file;
         return false;
     case Refusal::TooLarge:
-        error = mdLanguage::LoadLanguageString(4240) + file;
+        error = text(4240) + file;
         return false;
     case Refusal::NoRow:
-        why.prepend(mdLanguage::LoadLanguageString(4112) + file);
-        error = why.join(QLatin1Char('\n'));
-        return false;
     case Refusal::None:
         break;
     }
@@ -509,14 +498,39 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
     // The rows the user has seen start, run or end stay, above the file's: only the waiting rows are
     // the queue a file replaces.
     ui::GridRows rows;
-    for (int row = 1; row <= grid.Rows(); ++row)
-        if (!IsWaiting(grid.CellValue(row, QueueColumn::Action)))
-            rows.push_back(grid.RowCells(row));
+    if (read.refusal == Refusal::None)
+        for (int row = 1; row <= grid.Rows(); ++row)
+            if (!IsWaiting(grid.CellValue(row, QueueColumn::Action)))
+                rows.push_back(grid.RowCells(row));
+    // The rows past the room left are left out from the line of the first of them on, with those
+    // past the queue's most.
     const std::size_t room = std::size_t(kMaxQueueRows) - rows.size();
+    int fullRows = read.overRows, firstFullLine = read.firstOverLine;
     if (made.size() > room) {
+        fullRows += int(made.size() - room);
+        firstFullLine = read.lines[room];
         made.resize(room);
-        if (!read.full)
-            why.prepend(mdLanguage::LoadLanguageString(1775));
+    }
+    QStringList why;
+    if (fullRows > 0)
+        why.append(text(4821).arg(fullRows).arg(firstFullLine));
+    if (read.longRows > 0)
+        why.append(text(3900).arg(read.longRows).arg(read.firstLongLine));
+    if (read.unreadRows > 0)
+        why.append(text(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
+    if (read.outOfRangeRows > 0)
+        why.append(text(4420).arg(read.outOfRangeRows).arg(read.firstOutOfRangeLine));
+    if (read.refusal == Refusal::NoRow) {
+        why.prepend(text(4112) + file);
+        error = why.join(QLatin1Char('\n'));
+        return false;
+    }
+    // A file taken says so first, with how many of its rows are in the queue: a message about
+    // rows left out must not read as the file refused.
+    if (!why.isEmpty()) {
+        const int leftOut = fullRows + read.longRows + read.unreadRows + read.outOfRangeRows;
+        // One pass: a path with "%2" in it stays as it is.
+        why.prepend(text(4820).arg(file, QString::number(made.size()), QString::number(leftOut)));
     }
     rows.insert(rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     const bool redraw = grid.Redraw();

@@ -156,6 +156,7 @@ std::vector<Key> keyTable()
          t("100")},
         {"grdMovies_Record_Date_Position", QHS_FIELD(grdMovies_Record_Date_Position), Txt, Int32, t("4"),
          t("4")},
+        {"QueueFileFolder", QHS_FIELD(QueueFileFolder), Txt, Str, t(""), t("")},
     };
     return keys;
 }

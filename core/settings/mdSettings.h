@@ -89,6 +89,8 @@ struct cUserSettings
     qint32 grdMovies_Files_Count_Position = 3;
     qint32 grdMovies_Record_Date_Width = 100;
     qint32 grdMovies_Record_Date_Position = 4;
+    // The folder of the queue file last opened or saved; empty: none yet.
+    QString QueueFileFolder;
 };
 
 // The program's settings.

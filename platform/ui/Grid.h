@@ -166,9 +166,11 @@ public:
     // the columns `givingFirst` narrow first, then the other columns before it, each down to its
     // header, the first of them and the columns `readable` (a list's titles) to ReadableCharsAtLeast
     // average characters; widths the user chose and columns without a header (an icon's) stay. A
-    // wider viewport gives the room back. The widths set stay the ones to keep in the settings.
+    // wider viewport gives the room back. The widths set stay the ones to keep in the settings. The
+    // columns `whole` (a list's times, short and cut unreadable) never give, and widen to their texts
+    // before the other columns, taking the room from the givers.
     void KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst,
-                           const QStringList &readable = {});
+                           const QStringList &readable = {}, const QStringList &whole = {});
     static constexpr int ReadableCharsAtLeast = 14;
 
     // Sort keys: callers clear them, set key 1 (and more), then call Sort.
@@ -312,6 +314,7 @@ private:
     QStringList m_keptInView;
     QStringList m_givingFirst;
     QStringList m_keptReadable;
+    QStringList m_keptWhole;
     quint64 m_clearCount = 0;
     QColor m_groupBack;
     QColor m_groupFore;

@@ -303,18 +303,23 @@ void Grid::keepColumnsInView(std::vector<Widening> &widenings, std::vector<Widen
     // edge widen only to their headers: wider, they would stay past it in a wider window too.
     std::vector<Widening *> inView;
     std::vector<int> asked;
+    int whole = 0; // what the columns kept whole take past their headers, before the others
     for (Widening &widening : widenings) {
         if (header->visualIndex(widening.column) > shownWhole) {
             widening.wanted = widening.least;
             continue;
         }
         free -= widening.least - std::min(widening.least, unstretchedWidth(widening.column));
+        if (m_keptWhole.contains(m_model->column(widening.column).key)) {
+            whole += widening.wanted - widening.least;
+            continue;
+        }
         inView.push_back(&widening);
         asked.push_back(widening.wanted - widening.least);
     }
     // What the room left does not hold comes off the columns that give first, down to their headers,
     // each keeping a fair share of what they have above them.
-    const int short_ = std::accumulate(asked.begin(), asked.end(), 0) - std::max(0, free);
+    const int short_ = std::accumulate(asked.begin(), asked.end(), 0) + whole - std::max(0, free);
     if (short_ > 0) {
         std::vector<int> spare;
         int spareSum = 0;
@@ -340,6 +345,7 @@ void Grid::keepColumnsInView(std::vector<Widening> &widenings, std::vector<Widen
             givings[i].wanted = givings[i].least + left[i];
         free = std::max(0, free) + taken;
     }
+    free -= whole;
     const std::vector<int> given = ShareFairly(asked, std::max(0, free));
     for (std::size_t i = 0; i < inView.size(); ++i)
         inView[i]->wanted = inView[i]->least + given[i];
@@ -384,10 +390,16 @@ void Grid::WidenColumnsToContent()
             column.widthBeforeFit = horizontalHeader()->sectionSize(giving.column);
         horizontalHeader()->resizeSection(giving.column, giving.wanted);
     }
+    bool wholeWidened = false;
     for (const Widening &widening : widenings)
-        if (horizontalHeader()->sectionSize(widening.column) < widening.wanted)
+        if (horizontalHeader()->sectionSize(widening.column) < widening.wanted) {
             horizontalHeader()->resizeSection(widening.column, widening.wanted);
+            wholeWidened = wholeWidened || m_keptWhole.contains(m_model->column(widening.column).key);
+        }
     m_settingWidth = false;
+    // What the givers first in line could not give for a column kept whole, the others give.
+    if (wholeWidened)
+        fitKeptColumns();
 }
 
 int Grid::givingLeast(int logical) const
@@ -400,11 +412,12 @@ int Grid::givingLeast(int logical) const
 }
 
 void Grid::KeepColumnsInView(const QStringList &kept, const QStringList &givingFirst,
-                             const QStringList &readable)
+                             const QStringList &readable, const QStringList &whole)
 {
     m_keptInView = kept;
     m_givingFirst = givingFirst;
     m_keptReadable = readable;
+    m_keptWhole = whole;
     fitKeptColumns();
 }
 
@@ -446,8 +459,8 @@ void Grid::fitKeptColumns()
         if (isColumnHidden(c))
             continue;
         const GridColumn &column = m_model->column(c);
-        const bool gives =
-            !column.userSized && !column.fixedWidth && !column.header.isEmpty() && !stretchedColumn(c);
+        const bool gives = !column.userSized && !column.fixedWidth && !column.header.isEmpty() &&
+                           !stretchedColumn(c) && !m_keptWhole.contains(column.key);
         // A stretched last column counts with its own width: what it was stretched by is room.
         const int shown = unstretchedWidth(c);
         const int natural = gives && column.widthBeforeFit > 0 ? column.widthBeforeFit : shown;

@@ -6,8 +6,11 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/mainwindow/Controls.h"
+#include "tv/EpgDisplay.h"
+#include "tv/EpgRecords.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
 using namespace qhs;
@@ -47,7 +50,71 @@ int firstShownColumn(const QHeaderView &header)
     return -1;
 }
 
+// Hits of an EPG search as the receiver gives them: long titles, channel names of a few words.
+std::vector<tv::EpgSearchHit> searchHits()
+{
+    std::vector<tv::EpgSearchHit> hits;
+    const char *const titles[] = {"Tatort: Borowski und der Schatten des Mondes",
+                                  "Tatort: Der Fluch des Geldes", "Tatort: Im toten Winkel"};
+    const char *const channels[] = {"Das Erste HD", "ONE HD", "NDR FS NDS HD"};
+    for (int i = 0; i < 3; ++i) {
+        tv::EpgSearchHit hit;
+        hit.reference = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
+        hit.name = QString::fromLatin1(channels[i]);
+        hit.title = QString::fromLatin1(titles[i]);
+        hit.start = QStringLiteral("1797534900");
+        hit.duration = QStringLiteral("5400");
+        hit.localDay = QDate(2026, 12, 17);
+        hit.localStart = QStringLiteral("17.12.2026 - 2%1:15").arg(i);
+        hits.push_back(hit);
+    }
+    return hits;
+}
+
+// The width a grid's cell needs to show `text` whole in the cells' font.
+int neededWidth(const ui::Grid &grid, const QString &text)
+{
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
+    QFont font(grid.window()->font().family());
+    font.setPointSize(8);
+    return QFontMetrics(font).horizontalAdvance(text) + margin;
+}
+
 } // namespace
+
+// The EPG search's hits in a narrow window: the titles stay readable and the times show whole.
+TEST_F(MainWindowTest, TheEpgSearchShowsItsTimesWholeAndItsTitlesReadableInANarrowWindow)
+{
+    frmQuillhavenSuite &form = open(1000, 700);
+    coretest::ModalAnswerer answerer;
+    form.cToolbarEPG->ClickButton(form.cToolbarEPG->ButtonIndex(QStringLiteral("SearchEPGList")));
+    ui::Grid &search = *form.grdThisEPGSearch;
+    ASSERT_FALSE(search.isHidden());
+    const auto hits = searchHits();
+    const int readable = ui::Grid::ReadableCharsAtLeast * form.fontMetrics().averageCharWidth();
+    const int time = search.ColumnIndex(QStringLiteral("uhrzeit")) - 1;
+    const int title = search.ColumnIndex(QStringLiteral("sendung")) - 1;
+    // Searched in a wide window that is then narrowed, and searched in the narrow one.
+    for (const QSize searchedAt : {QSize(1000, 700), QSize(722, 640)}) {
+        form.resize(searchedAt);
+        testsupport::settle(100);
+        ASSERT_EQ(tv::DisplayNodeSearchEPG(search, hits, {form.font().family(), QString(), {}}),
+                  tv::EpgFill::Rows);
+        for (const QSize size : {QSize(722, 640), QSize(1000, 700), QSize(722, 640)}) {
+            SCOPED_TRACE(QStringLiteral("searched at %1x%2, shown at %3x%4")
+                             .arg(searchedAt.width())
+                             .arg(searchedAt.height())
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toStdString());
+            form.resize(size);
+            testsupport::settle(100);
+            EXPECT_GE(shownWidth(search, *search.horizontalHeader(), time),
+                      neededWidth(search, hits[0].localStart));
+            EXPECT_GE(shownWidth(search, *search.horizontalHeader(), title), readable);
+        }
+    }
+}
 
 TEST_F(MainWindowTest, EveryControlLiesInsideTheWindowAndEveryListStaysReadableAtAnySize)
 {

@@ -6,6 +6,7 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFileError.h"
 #include "core/settings/StoredFileWriteQueue.h"
+#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentObject.h"
@@ -796,8 +797,7 @@ TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
         {"a FIFO",
          {},
          [](const QString &path) {
-             return text(1773) + path + QStringLiteral("\n\n") +
-                    qhs::StoredFileMessage(qhs::StoredFileError::notAFile(path));
+             return text(1773) + qhs::StoredFileMessage(qhs::StoredFileError::notAFile(path));
          }},
         {"larger than any queue file", {}, [](const QString &path) { return text(4240) + path; }},
         {"only empty lines", QByteArray("\r\n").repeated(1000),
@@ -935,7 +935,7 @@ TEST_F(DownloadQueueTest, ARowThatRanWhileAQueueFileWasReadStaysAboveTheFilesRow
         qobject_cast<QMessageBox *>(box)->accept();
     });
     queue->OpenQueueFile();
-    EXPECT_EQ(message, text(3900).arg(1).arg(2));
+    EXPECT_EQ(message, recordingstest::takenWithRowsLeftOut(path, 1, 1, {text(3900).arg(1).arg(2)}));
     EXPECT_EQ(script.unexpected, 0);
     QStringList names;
     for (int r = 1; r <= grid.Rows(); ++r)
@@ -943,6 +943,47 @@ TEST_F(DownloadQueueTest, ARowThatRanWhileAQueueFileWasReadStaysAboveTheFilesRow
     EXPECT_EQ(names, (QStringList{"Short.ts", "File.ts"}));
     EXPECT_EQ(actions(), (QStringList{"4", "0"}));
     EXPECT_EQ(grid.CellIcon(1, QueueColumn::IconStatus()), QueueIcon::Complete);
+}
+
+// A file that fills the queue beside a finished download is taken, and one message in the user's
+// language names it, the rows taken and the row left out with its line; the status bar says the same
+// once the message is closed.
+TEST_F(DownloadQueueTest, AFileThatFillsTheQueueIsTakenAndSaysWhatItLeftOut)
+{
+    qhs::LanguageId = QStringLiteral("Resource.German");
+    add(QStringLiteral("Done"), 10);
+    grid.SetCellValue(1, QueueColumn::Action, QStringLiteral("4"));
+    const QByteArray s("\\\\\\");
+    const QByteArray row = s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s +
+                           folder.filePath(QStringLiteral("a.ts")).toUtf8() + s.repeated(6) + "10" +
+                           s.repeated(6) + "0\r\n";
+    const QString path = folder.filePath(QStringLiteral("full.que"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.repeated(kMaxQueueRows));
+    file.close();
+    QStringList texts;
+    QObject::connect(queue.get(), &DownloadQueue::StatusText, [&](const QString &t) { texts << t; });
+    dialogtest::DialogScript script;
+    typeName(script, QStringLiteral("full.que"));
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    script.then([&](QWidget *box) {
+        message = qobject_cast<QMessageBox *>(box)->text();
+        icon = qobject_cast<QMessageBox *>(box)->icon();
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
+    const QString said = recordingstest::takenWithRowsLeftOut(path, kMaxQueueRows - 1, 1,
+                                                              {text(4821).arg(1).arg(kMaxQueueRows)});
+    EXPECT_EQ(message, said);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Die Warteschlangendatei ") + path)) << qPrintable(message);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(texts, QStringList{QString(said).replace(QLatin1Char('\n'), QLatin1Char(' '))});
+    EXPECT_EQ(script.unexpected, 0);
+    ASSERT_EQ(grid.Rows(), kMaxQueueRows);
+    EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Done.ts"));
+    EXPECT_EQ(grid.CellValue(kMaxQueueRows, QueueColumn::Name()).toString(), QStringLiteral("a.ts"));
 }
 
 // A queue file taken replaces the waiting rows of the queue in one step, with rows marked as read
@@ -1441,6 +1482,80 @@ TEST_F(DownloadQueueTest, AStartFolderThatCannotBeMadeOpensAtItsNearestParent)
     ASSERT_EQ(grid.Rows(), 1);
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Destination()).toString(),
               homeFolder.filePath(QStringLiteral("Tatort.ts")));
+}
+
+// The queue file dialogs start in the folder of the queue file last opened or saved, also after a
+// restart, else in the downloads folder, and never in the folder the program was started in; a
+// folder gone since opens at its nearest existing parent.
+TEST_F(DownloadQueueTest, TheQueueFileDialogsStartWhereTheLastQueueFileWas)
+{
+    // The program started elsewhere than in the user's folders.
+    QTemporaryDir working;
+    const struct Back
+    {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{QDir::currentPath()};
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    const QString downloads = homeFolder.filePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    const QString queues = homeFolder.filePath(QStringLiteral("queues/kept"));
+    ASSERT_TRUE(QDir().mkpath(queues));
+    add(QStringLiteral("A"), 10);
+    dialogtest::DialogScript script;
+    QString directory;
+    // Notes where the next file dialog opens, then chooses `name` in `into`, or cancels.
+    const auto dialogAt = [&](const QString &into = {}, const QString &name = {}) {
+        script.then([&directory, into, name](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            directory = files->directory().absolutePath();
+            if (name.isEmpty()) {
+                files->reject();
+                return;
+            }
+            files->setDirectory(into);
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    };
+    const auto open = [&] { queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile")); };
+    const auto save = [&] {
+        queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("SaveQueueFile"));
+        saved();
+    };
+
+    dialogAt();
+    open();
+    EXPECT_EQ(directory, downloads);
+    dialogAt(queues, QStringLiteral("kept"));
+    save();
+    EXPECT_EQ(directory, downloads);
+    ASSERT_TRUE(QFileInfo::exists(queues + QStringLiteral("/kept.que")));
+    dialogAt();
+    open();
+    EXPECT_EQ(directory, queues);
+
+    // After a restart: the settings as the close saves them, read by the next start.
+    QDir().mkpath(qhs::mdFolder::GetProgramDataFolder());
+    qhs::mdSettings::WriteSettingsFile(0);
+    qhs::UserSettings = {};
+    qhs::mdSettings::Properties_Load();
+    EXPECT_EQ(qhs::UserSettings.QueueFileFolder, queues);
+    queue = std::make_unique<DownloadQueue>(grid, &window);
+    dialogAt(queues, QStringLiteral("kept.que"));
+    open();
+    EXPECT_EQ(directory, queues);
+    EXPECT_EQ(grid.Rows(), 1);
+    dialogAt();
+    save();
+    EXPECT_EQ(directory, queues);
+
+    // The folder is gone: its parent.
+    ASSERT_TRUE(QDir(queues).removeRecursively());
+    dialogAt();
+    open();
+    EXPECT_EQ(directory, homeFolder.filePath(QStringLiteral("queues")));
+    EXPECT_EQ(script.unexpected, 0);
 }
 
 // Positions that are no permutation put every cell where the grid puts its column: the default.

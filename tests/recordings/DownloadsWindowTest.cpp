@@ -309,3 +309,41 @@ TEST_F(DownloadsWindowTest, ClosingTheWindowAsksAboutARunningDownload)
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(server(), nullptr);
 }
+
+// Once the close asks about a running download, the selected recording's information is asked of
+// the receiver no more while the question is up; the window kept open fetches it then.
+TEST_F(DownloadsWindowTest, TheEventInformationAsksNothingWhileTheCloseIsAsked)
+{
+    startThree(4000);
+    queueInto({"Eins"}, m_downloads.path());
+    clickQueue(QStringLiteral("StartDownload"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runningRow() == 1; }, kGenerousMs));
+    qhs::recordings::EventInformation &information = *window().Recordings().Information();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !window().Timer1.isActive() && !information.lcKestrine(); },
+                                     kGenerousMs));
+    // Another recording chosen just before the close: its information is due half a second later.
+    movies().SetSelectedRow(movieRow(QStringLiteral("Zwei")));
+    ASSERT_TRUE(window().Timer1.isActive());
+    receiver->clearRequests();
+    dialogtest::DialogScript script;
+    bool requested = true;
+    script.then([&](QWidget *box) {
+        // The question stays up well past the information's delay.
+        requested = testsupport::waitFor([&] { return information.lcKestrine() != nullptr; }, 1500);
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    window().close();
+    EXPECT_FALSE(requested);
+    EXPECT_FALSE(receiver->httpPaths().contains(QStringLiteral("/getVideoInfo")))
+        << receiver->httpPaths().join(u' ').toStdString();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(script.unexpected, 0);
+
+    // Kept open: the information due is fetched.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return receiver->httpPaths().contains(QStringLiteral("/getVideoInfo")); }, kGenerousMs));
+    QStringList questions;
+    answerYes(script, questions);
+    window().close();
+    EXPECT_FALSE(window().isVisible());
+}

@@ -442,7 +442,8 @@ TEST_F(QueueFileTest, ARowWithACellLongerThanAnyNameOrPathIsLeftOut)
             writeFile(QStringLiteral("huge.que"), c.mark + row("a.ts") + c.line + row("a.ts"));
         Grid loaded;
         EXPECT_FALSE(load(loaded, path));
-        EXPECT_EQ(error, recordingstest::text(3900).arg(1).arg(2));
+        EXPECT_EQ(error, recordingstest::takenWithRowsLeftOut(path, 2, 1,
+                                                              {recordingstest::text(3900).arg(1).arg(2)}));
         ASSERT_EQ(loaded.Rows(), 2);
         for (int r = 1; r <= 2; ++r)
             EXPECT_EQ(loaded.CellValue(r, QueueColumn::Name()).toString(), QStringLiteral("a.ts"));
@@ -538,9 +539,12 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
             SCOPED_TRACE(
                 (locale.name() + (mark.isEmpty() ? " without the mark" : " with the mark")).toStdString());
             Grid loaded;
-            EXPECT_FALSE(load(loaded, writeFile(QStringLiteral("numbers.que"), mark + content)));
-            EXPECT_EQ(error, recordingstest::text(4071).arg(count(NoNumber)).arg(4) + QLatin1Char('\n') +
-                                 recordingstest::text(4420).arg(count(OutOfRange)).arg(5));
+            const QString path = writeFile(QStringLiteral("numbers.que"), mark + content);
+            EXPECT_FALSE(load(loaded, path));
+            EXPECT_EQ(error, recordingstest::takenWithRowsLeftOut(
+                                 path, count(Taken), count(NoNumber) + count(OutOfRange),
+                                 {recordingstest::text(4071).arg(count(NoNumber)).arg(4),
+                                  recordingstest::text(4420).arg(count(OutOfRange)).arg(5)}));
             QStringList taken;
             for (int r = 1; r <= loaded.Rows(); ++r)
                 taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());
@@ -605,33 +609,38 @@ TEST_F(QueueFileTest, AFileLargerThanAnyQueueFileIsRefusedUnread)
     }
 }
 
-// Only rows count toward the queue's rows: a file of rows stops where the queue is full, and one of
-// empty lines holds no row, each refused for its own reason.
+// Only rows count toward the queue's rows: a file of rows is taken up to where the queue is full,
+// and the message names the rows past it from the line of the first; one of empty lines holds no
+// row and is refused.
 TEST_F(QueueFileTest, ManyShortLinesOnlyRowsCountTowardTheQueue)
 {
     const QByteArray s("\\\\\\");
     const QByteArray shortRow =
         s + "a.ts" + s + s + "1" + s + s + "/hdd/movie/a.ts" + s + "/home/u/a.ts" + s.repeated(6) + "0\r\n";
-    const QString full = recordingstest::text(1775);
     const struct
     {
         const char *name;
         QByteArray content;
         int rows;
-        bool noRow;
+        int leftOut, firstLeftOut; // rows past the queue's most, the line of the first
     } cases[] = {
-        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0, true},
-        {"65,536 empty lines after the mark", "\xEF\xBB\xBF" + QByteArray("\r\n").repeated(65536), 0, true},
-        {"the mark alone", "\xEF\xBB\xBF", 0, true},
-        {"100,000 short rows", shortRow.repeated(100000), kMaxQueueRows, false},
-        {"rows between empty lines", ("\r\n" + shortRow).repeated(kMaxQueueRows + 1), kMaxQueueRows, false},
+        {"65,536 empty lines", QByteArray("\n").repeated(65536), 0, 0, 0},
+        {"65,536 empty lines after the mark", "\xEF\xBB\xBF" + QByteArray("\r\n").repeated(65536), 0, 0, 0},
+        {"the mark alone", "\xEF\xBB\xBF", 0, 0, 0},
+        {"100,000 short rows", shortRow.repeated(100000), kMaxQueueRows, 100000 - kMaxQueueRows,
+         kMaxQueueRows + 1},
+        {"rows between empty lines", ("\r\n" + shortRow).repeated(kMaxQueueRows + 1), kMaxQueueRows, 1,
+         2 * (kMaxQueueRows + 1)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QStringLiteral("lines.que"), c.content);
         Grid loaded;
         EXPECT_FALSE(load(loaded, path));
-        EXPECT_EQ(error, c.noRow ? recordingstest::text(4112) + QDir::toNativeSeparators(path) : full);
+        EXPECT_EQ(error, c.rows == 0 ? recordingstest::text(4112) + QDir::toNativeSeparators(path)
+                                     : recordingstest::takenWithRowsLeftOut(
+                                           path, c.rows, c.leftOut,
+                                           {recordingstest::text(4821).arg(c.leftOut).arg(c.firstLeftOut)}));
         EXPECT_EQ(loaded.Rows(), c.rows);
     }
 }
@@ -647,7 +656,9 @@ TEST_F(QueueFileTest, RowsThatRanStayAndTakeTheirRoomInTheQueue)
     const QString path =
         writeFile(QStringLiteral("full.que"), queueLine("a.ts", "/home/u/a.ts").repeated(kMaxQueueRows));
     EXPECT_FALSE(LoadQueueFile(grid, path, error));
-    EXPECT_EQ(error, recordingstest::text(1775));
+    EXPECT_EQ(error,
+              recordingstest::takenWithRowsLeftOut(
+                  path, kMaxQueueRows - 2, 2, {recordingstest::text(4821).arg(2).arg(kMaxQueueRows - 1)}));
     ASSERT_EQ(grid.Rows(), kMaxQueueRows);
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Done.ts"));
     EXPECT_EQ(grid.CellValue(2, QueueColumn::Name()).toString(), QStringLiteral("Failed.ts"));
@@ -655,4 +666,45 @@ TEST_F(QueueFileTest, RowsThatRanStayAndTakeTheirRoomInTheQueue)
     EXPECT_EQ(grid.CellIcon(2, QueueColumn::IconStatus()), 2);
     EXPECT_EQ(grid.CellValue(3, QueueColumn::Name()).toString(), QStringLiteral("a.ts"));
     EXPECT_EQ(grid.CellValue(kMaxQueueRows, QueueColumn::FromFile).toString(), QStringLiteral("1"));
+}
+
+// A file taken with rows left out for the queue's room says how many of its rows were taken and
+// how many left out, from which line, beside the rows left out for other reasons.
+TEST_F(QueueFileTest, AFileThatFillsTheQueueSaysWhatItTookAndLeftOut)
+{
+    const QByteArray row = queueLine("a.ts", "/home/u/a.ts");
+    const QByteArray longRow = queueLine(QByteArray(64 * 1024 + 1, 'n'), "/home/u/a.ts");
+    const struct
+    {
+        const char *name;
+        bool finished; // a finished download in the queue before
+        QByteArray content;
+        int taken, leftOut;
+        QStringList why;
+    } cases[] = {
+        {"one finished download, a file of the queue's most",
+         true,
+         row.repeated(kMaxQueueRows),
+         kMaxQueueRows - 1,
+         1,
+         {recordingstest::text(4821).arg(1).arg(kMaxQueueRows)}},
+        {"a long row, then rows past the queue's most",
+         false,
+         row + longRow + row.repeated(kMaxQueueRows),
+         kMaxQueueRows - 1,
+         3,
+         {recordingstest::text(4821).arg(2).arg(kMaxQueueRows + 1),
+          recordingstest::text(3900).arg(1).arg(2)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.Clear();
+        if (c.finished)
+            addRow(grid, QStringLiteral("Done.ts"), 1.0, QStringLiteral("4"));
+        // A name with what looks like a place for a number stays as it is.
+        const QString path = writeFile(QStringLiteral("full %2.que"), c.content);
+        EXPECT_FALSE(LoadQueueFile(grid, path, error));
+        EXPECT_EQ(error, recordingstest::takenWithRowsLeftOut(path, c.taken, c.leftOut, c.why));
+        EXPECT_EQ(grid.Rows(), c.taken + (c.finished ? 1 : 0));
+    }
 }

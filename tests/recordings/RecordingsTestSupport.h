@@ -24,4 +24,12 @@ inline QString text(int number)
     return qhs::mdLanguage::LoadLanguageString(qint16(number));
 }
 
+// What opening a queue file that was taken with rows left out says: the file, how many of its rows
+// the queue took and how many it left out, then why, a line each.
+inline QString takenWithRowsLeftOut(const QString &path, int taken, int leftOut, const QStringList &why)
+{
+    return (QStringList{text(4820).arg(path, QString::number(taken), QString::number(leftOut))} + why)
+        .join(QLatin1Char('\n'));
+}
+
 } // namespace recordingstest

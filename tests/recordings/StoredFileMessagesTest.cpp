@@ -44,6 +44,7 @@ TEST(QueueFileMessages, NameTheFileAndTheReason)
     } cases[] = {
         {fifo, "not a regular file"},
         {planted, "another user's link"},
+        {dir.filePath(QStringLiteral("gone/q.que")), "does not exist"},
     };
     for (const auto &c : cases) {
         if (c.path == planted && ::geteuid() != 0)
@@ -55,6 +56,8 @@ TEST(QueueFileMessages, NameTheFileAndTheReason)
             EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.path) + QStringLiteral(": ")))
                 << qPrintable(error);
             EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << qPrintable(error);
+            // Named once, with the reason.
+            EXPECT_EQ(error.count(QDir::toNativeSeparators(c.path)), 1) << qPrintable(error);
         }
     }
 }

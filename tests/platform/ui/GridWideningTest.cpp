@@ -301,6 +301,39 @@ TEST(GridWidening, AWideningTakesItsRoomFromTheGivers)
     EXPECT_EQ(header.sectionPosition(2) + header.sectionSize(2), 1200);
 }
 
+namespace {
+
+// The EPG search's shown columns: the channel and date kept in view, the title giving first and kept
+// readable, the columns `whole` kept whole; shown.
+void showSearchColumns(Grid &grid, const QStringList &whole = {})
+{
+    grid.horizontalHeader()->setMinimumSectionSize(8);
+    grid.AddColumn("time", "Time", AlignLeft, -1, 100);
+    grid.AddColumn("title", "Title", AlignLeft, -1, 350);
+    grid.AddColumn("channel", "Channel", AlignLeft, -1, 200);
+    grid.AddColumn("date", "Date", AlignLeft, -1, 100);
+    grid.KeepColumnsInView({"channel", "date"}, {"title"}, {"title"}, whole);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+}
+
+// Three hits of one time, title and channel, written as a fill writes them.
+void fillSearchRows(Grid &grid, const QString &time, const QString &title, const QString &channel)
+{
+    grid.SetRedraw(false);
+    for (int i = 0; i < 3; ++i) {
+        const int row = grid.AddRow();
+        grid.SetCellValue(row, 1, time);
+        grid.SetCellValue(row, 2, title);
+        grid.SetCellValue(row, 3, channel);
+        grid.SetCellValue(row, 4, QStringLiteral("14.12.2025"));
+    }
+    grid.SetRedraw(true);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 // The EPG search's list in a narrow pane: the title gives first but stays readable, both when the
 // pane narrows and when the hits' channel names widen their column; the time, read first, as well.
 TEST(GridWidening, ATitleKeptReadableStaysReadable)
@@ -308,30 +341,50 @@ TEST(GridWidening, ATitleKeptReadableStaysReadable)
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "channel names widen their column" : "the pane narrows");
         Grid grid;
-        grid.horizontalHeader()->setMinimumSectionSize(8);
-        grid.AddColumn("time", "Time", AlignLeft, -1, 100);
-        grid.AddColumn("title", "Title", AlignLeft, -1, 350);
-        grid.AddColumn("channel", "Channel", AlignLeft, -1, 200);
-        grid.AddColumn("date", "Date", AlignLeft, -1, 100);
-        grid.KeepColumnsInView({"channel", "date"}, {"title"}, {"title"});
-        grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_NO_FATAL_FAILURE(showSearchColumns(grid));
         ASSERT_NO_FATAL_FAILURE(giveRoom(grid, filled ? 500 : 330));
-        if (filled) {
-            grid.SetRedraw(false);
-            for (int i = 0; i < 3; ++i) {
-                const int row = grid.AddRow();
-                grid.SetCellValue(row, 1, QStringLiteral("14.12.2025 - 20:15"));
-                grid.SetCellValue(row, 2, QStringLiteral("Wetten, dass..?"));
-                grid.SetCellValue(row, 3, QStringLiteral("ZDF HD Zweites Deutsches Fernsehen, Mainz"));
-                grid.SetCellValue(row, 4, QStringLiteral("14.12.2025"));
-            }
-            grid.SetRedraw(true);
-            QCoreApplication::processEvents();
-        }
+        if (filled)
+            fillSearchRows(grid, QStringLiteral("14.12.2025 - 20:15"), QStringLiteral("Wetten, dass..?"),
+                           QStringLiteral("ZDF HD Zweites Deutsches Fernsehen, Mainz"));
         const int readable = Grid::ReadableCharsAtLeast * grid.fontMetrics().averageCharWidth();
         EXPECT_GE(grid.ColumnWidth("title"), readable);
         EXPECT_GE(grid.ColumnWidth("time"), std::min(100, readable));
         EXPECT_EQ(grid.ChosenColumnWidth("title"), 350);
+    }
+}
+
+// The EPG search's times kept whole: filled in a narrow pane, or filled in a wide one that then
+// narrows, the time shows its whole text while the title gives, down to readable, and a wide pane
+// gives the title its width back.
+TEST(GridWidening, ATimeKeptWholeShowsItsTextWhereTheTitleGives)
+{
+    const QString time = QStringLiteral("14.12.2025 - 20:15");
+    const int timeWidth = widenedAlone(100, time);
+    ASSERT_GT(timeWidth, 100);
+    const struct
+    {
+        const char *name;
+        std::vector<int> rooms; // the viewport's widths: filled at the first, then shown at each
+    } cases[] = {
+        {"filled narrow", {420, 1200, 420}},
+        {"filled wide, then narrowed", {1200, 420, 330}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        ASSERT_NO_FATAL_FAILURE(showSearchColumns(grid, {"time"}));
+        ASSERT_NO_FATAL_FAILURE(giveRoom(grid, c.rooms.front()));
+        fillSearchRows(grid, time, QStringLiteral("Tatort: Borowski und der Schatten des Mondes"),
+                       QStringLiteral("Das Erste HD"));
+        const int readable = Grid::ReadableCharsAtLeast * grid.fontMetrics().averageCharWidth();
+        for (const int room : c.rooms) {
+            SCOPED_TRACE(room);
+            ASSERT_NO_FATAL_FAILURE(giveRoom(grid, room));
+            EXPECT_EQ(grid.ColumnWidth("time"), timeWidth);
+            EXPECT_GE(grid.ColumnWidth("title"), readable);
+            if (room >= 1200) {
+                EXPECT_GE(grid.ColumnWidth("title"), 350);
+            }
+        }
     }
 }
