@@ -110,7 +110,74 @@ int textRoom(const QTreeView *tree, const QModelIndex &index)
     return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
 }
 
+// The room a cell leaves its text, as the view's style lays out the cell.
+int cellRoom(const QAbstractItemView *view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.rect = view->visualRect(index);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view).width() - 2 * margin;
+}
+
+// The header captions a header cuts.
+QStringList cutHeaderCaptions(const QHeaderView *header)
+{
+    QStringList cut;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
+            continue;
+        const int room = header->sectionSize(section) - 2 * margin;
+        const int need = header->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            cut << cutLine(header->parentWidget(), text, "wide in its column header", room, need);
+    }
+    return cut;
+}
+
 } // namespace
+
+QStringList cutColumns(const QWidget *window)
+{
+    QStringList cut;
+    for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
+        const QHeaderView *header = tree->header();
+        if (!tree->isVisible() || tree->window() != window || !tree->model() || header->isHidden())
+            continue;
+        cut << cutHeaderCaptions(header);
+        const QAbstractItemModel &model = *tree->model();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+            if (right > tree->viewport()->width())
+                cut << QStringLiteral("%1: the column \"%2\" ends at %3 px, past the list's %4 px")
+                           .arg(partName(tree), model.headerData(column, Qt::Horizontal).toString())
+                           .arg(right)
+                           .arg(tree->viewport()->width());
+            if (column == 0)
+                continue;
+            for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
+                const QModelIndex index = model.index(row, column, tree->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
+                    continue;
+                const int room = cellRoom(tree, index);
+                const int need = tree->fontMetrics().horizontalAdvance(text);
+                if (need > room)
+                    cut << cutLine(tree, text, "wide in its column", room, need);
+            }
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
 
 QStringList cutCaptions(const QWidget *window)
 {
@@ -133,20 +200,9 @@ QStringList cutCaptions(const QWidget *window)
                 cut << cutLine(tree, text, "wide in its top row", room, need);
         }
     }
-    for (const QHeaderView *header : window->findChildren<QHeaderView *>()) {
-        if (!shown(header) || header->orientation() != Qt::Horizontal || !header->model())
-            continue;
-        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int section = 0; section < header->count(); ++section) {
-            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
-            if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
-                continue;
-            const int room = header->sectionSize(section) - 2 * margin;
-            const int need = header->fontMetrics().horizontalAdvance(text);
-            if (need > room)
-                cut << cutLine(header->parentWidget(), text, "wide in its column header", room, need);
-        }
-    }
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>())
+        if (shown(header) && header->orientation() == Qt::Horizontal && header->model())
+            cut << cutHeaderCaptions(header);
     for (const QStatusBar *bar : window->findChildren<QStatusBar *>()) {
         if (!shown(bar))
             continue;
