@@ -81,12 +81,10 @@ std::vector<OpenDialog> everyFileDialog(frmQuillhavenSuite &form, frmOptionsTeln
     };
 }
 
-} // namespace
-
-// The file dialogs too: their file types, the toolkit's own captions and the dates of their lists.
-TEST_F(MainWindowTest, EveryFileDialogSpeaksTheLanguageChosen)
+// Opens each file dialog over the window in English and in German: what `look` finds in it is none.
+void expectNoneInEveryFileDialog(frmQuillhavenSuite &form,
+                                 const std::function<QStringList(QWidget *, const QString &)> &look)
 {
-    frmQuillhavenSuite &form = open();
     frmOptionsTelnetSession telnet(&form);
     for (const char *language : {"English", "German"}) {
         LanguageId = QStringLiteral("Resource.") + QLatin1String(language);
@@ -94,16 +92,14 @@ TEST_F(MainWindowTest, EveryFileDialogSpeaksTheLanguageChosen)
         SCOPED_TRACE(language);
         for (const auto &[name, show] : everyFileDialog(form, telnet)) {
             SCOPED_TRACE(name);
-            QStringList others{QStringLiteral("no file dialog")};
+            QStringList found{QStringLiteral("no file dialog")};
             coretest::ModalAnswerer answers;
             answers.then([&](QWidget *dialog) {
-                // Its list is read on a thread of its own.
-                testsupport::settle(300);
-                others = otherLanguageTexts(dialog, QLatin1String(language));
+                found = look(dialog, QLatin1String(language));
                 dialog->close();
             });
             show();
-            EXPECT_EQ(others, QStringList());
+            EXPECT_EQ(found, QStringList());
             EXPECT_EQ(answers.unexpected, 0);
         }
     }
@@ -111,12 +107,22 @@ TEST_F(MainWindowTest, EveryFileDialogSpeaksTheLanguageChosen)
     mdLanguage::UseLanguageInToolkit();
 }
 
+} // namespace
+
+// The file dialogs too: their file types, the toolkit's own captions and the dates of their lists.
+TEST_F(MainWindowTest, EveryFileDialogSpeaksTheLanguageChosen)
+{
+    expectNoneInEveryFileDialog(open(), [](QWidget *dialog, const QString &language) {
+        // Its list is read on a thread of its own.
+        testsupport::settle(300);
+        return otherLanguageTexts(dialog, language);
+    });
+}
+
 // At the size it opens with, each file dialog shows its columns whole in both languages: their
 // captions, a size in bytes and in GiB, a long type name and a date, without scrolling sideways.
 TEST_F(MainWindowTest, EveryFileDialogShowsItsColumnsWhole)
 {
-    frmQuillhavenSuite &form = open();
-    frmOptionsTelnetSession telnet(&form);
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
     const QDateTime late(QDate(2026, 12, 28), QTime(23, 58, 59));
@@ -129,37 +135,23 @@ TEST_F(MainWindowTest, EveryFileDialogShowsItsColumnsWhole)
         ASSERT_TRUE(file.setFileTime(late, QFileDevice::FileModificationTime));
     }
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("Aufnahmen")));
-    for (const char *language : {"English", "German"}) {
-        LanguageId = QStringLiteral("Resource.") + QLatin1String(language);
-        mdLanguage::UseLanguageInToolkit();
-        SCOPED_TRACE(language);
-        for (const auto &[name, show] : everyFileDialog(form, telnet)) {
-            SCOPED_TRACE(name);
-            QStringList cut{QStringLiteral("no file dialog")};
-            coretest::ModalAnswerer answers;
-            answers.then([&](QWidget *dialog) {
-                auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
-                ASSERT_NE(fileDialog, nullptr);
-                fileDialog->setViewMode(QFileDialog::Detail);
-                fileDialog->setNameFilter(QStringLiteral("*"));
-                fileDialog->setDirectory(files.path());
-                auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-                // Its list is read on a thread of its own.
-                testsupport::waitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 4; });
-                testsupport::settle(300);
-                cut = cutColumns(dialog);
-                if (list->model()->rowCount(list->rootIndex()) < 4)
-                    cut << QStringLiteral("the list shows %1 rows")
-                               .arg(list->model()->rowCount(list->rootIndex()));
-                dialog->close();
-            });
-            show();
-            EXPECT_EQ(cut, QStringList());
-            EXPECT_EQ(answers.unexpected, 0);
-        }
-    }
-    LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::UseLanguageInToolkit();
+    expectNoneInEveryFileDialog(open(), [&](QWidget *dialog, const QString &) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (!fileDialog)
+            return QStringList{QStringLiteral("no file dialog")};
+        fileDialog->setViewMode(QFileDialog::Detail);
+        fileDialog->setNameFilter(QStringLiteral("*"));
+        fileDialog->setDirectory(files.path());
+        const auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
+        // Its list is read on a thread of its own.
+        testsupport::waitFor([&] { return rows() >= 4; });
+        testsupport::settle(300);
+        QStringList cut = cutColumns(dialog);
+        if (rows() < 4)
+            cut << QStringLiteral("the list shows %1 rows").arg(rows());
+        return cut;
+    });
 }
 
 } // namespace mainwindowtest

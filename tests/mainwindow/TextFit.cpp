@@ -79,8 +79,8 @@ QString cutLine(const QWidget *part, const QString &text, const char *what, int 
         .arg(needs);
 }
 
-// The room a row's first cell leaves its text, as the view's style lays out the cell: a spanned
-// first cell reaches to the last column.
+// The room a cell leaves its text, as the view's style lays out the cell: a spanned first cell
+// reaches to the last column.
 int textRoom(const QTreeView *tree, const QModelIndex &index)
 {
     QStyleOptionViewItem option;
@@ -108,20 +108,6 @@ int textRoom(const QTreeView *tree, const QModelIndex &index)
     }
     const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
-}
-
-// The room a cell leaves its text, as the view's style lays out the cell.
-int cellRoom(const QAbstractItemView *view, const QModelIndex &index)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.widget = view;
-    option.rect = view->visualRect(index);
-    option.features = QStyleOptionViewItem::HasDisplay;
-    option.text = index.data(Qt::DisplayRole).toString();
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view).width() - 2 * margin;
 }
 
 // The header captions a header cuts.
@@ -168,7 +154,7 @@ QStringList cutColumns(const QWidget *window)
                 const QString text = index.data(Qt::DisplayRole).toString();
                 if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
                     continue;
-                const int room = cellRoom(tree, index);
+                const int room = textRoom(tree, index);
                 const int need = tree->fontMetrics().horizontalAdvance(text);
                 if (need > room)
                     cut << cutLine(tree, text, "wide in its column", room, need);
