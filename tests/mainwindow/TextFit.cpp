@@ -110,6 +110,24 @@ int textRoom(const QTreeView *tree, const QModelIndex &index)
     return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
 }
 
+// The cells of a column of the tree's top rows that cut their texts.
+QStringList cutCells(const QTreeView *tree, int column, const char *what)
+{
+    QStringList cut;
+    const QAbstractItemModel &model = *tree->model();
+    for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
+        const QModelIndex index = model.index(row, column, tree->rootIndex());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
+            continue;
+        const int room = textRoom(tree, index);
+        const int need = tree->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            cut << cutLine(tree, text, what, room, need);
+    }
+    return cut;
+}
+
 // The header captions a header cuts.
 QStringList cutHeaderCaptions(const QHeaderView *header)
 {
@@ -147,18 +165,8 @@ QStringList cutColumns(const QWidget *window)
                            .arg(partName(tree), model.headerData(column, Qt::Horizontal).toString())
                            .arg(right)
                            .arg(tree->viewport()->width());
-            if (column == 0)
-                continue;
-            for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
-                const QModelIndex index = model.index(row, column, tree->rootIndex());
-                const QString text = index.data(Qt::DisplayRole).toString();
-                if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
-                    continue;
-                const int room = textRoom(tree, index);
-                const int need = tree->fontMetrics().horizontalAdvance(text);
-                if (need > room)
-                    cut << cutLine(tree, text, "wide in its column", room, need);
-            }
+            if (column > 0)
+                cut << cutCells(tree, column, "wide in its column");
         }
     }
     cut.removeDuplicates();
@@ -172,19 +180,8 @@ QStringList cutCaptions(const QWidget *window)
         return part->isVisible() && part->window() == window;
     };
     for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
-        if (!shown(tree) || !tree->model())
-            continue;
-        const QAbstractItemModel &model = *tree->model();
-        for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
-            const QModelIndex index = model.index(row, 0, tree->rootIndex());
-            const QString text = index.data(Qt::DisplayRole).toString();
-            if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
-                continue;
-            const int room = textRoom(tree, index);
-            const int need = tree->fontMetrics().horizontalAdvance(text);
-            if (need > room)
-                cut << cutLine(tree, text, "wide in its top row", room, need);
-        }
+        if (shown(tree) && tree->model())
+            cut << cutCells(tree, 0, "wide in its top row");
     }
     for (const QHeaderView *header : window->findChildren<QHeaderView *>())
         if (shown(header) && header->orientation() == Qt::Horizontal && header->model())
