@@ -186,7 +186,9 @@ void frmOptionsTelnetSession::cmdPath_Click()
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(mdLanguage::LoadLanguageString(4650) + QStringLiteral(" (*)"));
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        // No permission filter: the file list hides each entry with a permission not named, so
+        // "executable" alone hid every readable program and folder.
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
         ui::PrepareFileDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             txtAppPath->setText(dialog.selectedFiles().constFirst());

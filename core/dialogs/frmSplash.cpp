@@ -8,11 +8,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 
 namespace qhs {
 
@@ -20,6 +22,11 @@ namespace {
 
 constexpr int kWidth = 6750 / 15;
 constexpr int kHeight = 3870 / 15;
+// The status line's room: one line at the bottom edge, growing upwards below the picture's title.
+constexpr int kStatusLeft = 12;
+constexpr int kStatusBottom = kHeight - 6;
+constexpr int kStatusLineHeight = 20;
+constexpr int kStatusTop = 140;
 
 // One start picture per look, drawn in its colours.
 QPixmap startPicture(int index)
@@ -67,7 +74,8 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
     lblStatus->setStyleSheet(QStringLiteral("color: white;"));
-    lblStatus->setGeometry(12, kHeight - 26, kWidth - 24, 20);
+    lblStatus->setWordWrap(true);
+    FitStatus();
     lblStatus->raise();
     if (screen())
         move(screen()->availableGeometry().center() - rect().center());
@@ -109,8 +117,42 @@ void frmSplash::SetCaption(const QString &argText)
     Proc("frmSplash", "SetCaption", [&] {
         QCoreApplication::processEvents();
         lblStatus->setText(argText);
+        FitStatus();
         emit CaptionShown(argText);
     });
+}
+
+void frmSplash::FitStatus()
+{
+    const QString text = lblStatus->text();
+    const QFontMetrics metrics(lblStatus->font());
+    const int width = kWidth - 2 * kStatusLeft;
+    const QSize room(width, kStatusBottom - kStatusTop);
+    const auto needs = [&](const QString &candidate) {
+        return metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, candidate).size();
+    };
+    const auto fits = [&](const QString &candidate) {
+        const QSize size = needs(candidate);
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    // A text longer than the room keeps as many of its first characters as fit with an ellipsis.
+    QString shown = text;
+    if (!fits(shown)) {
+        qsizetype kept = 0;
+        for (qsizetype low = 0, high = text.size(); low <= high;) {
+            const qsizetype middle = (low + high) / 2;
+            if (fits(text.left(middle).trimmed() + QChar(0x2026))) {
+                kept = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        shown = text.left(kept).trimmed() + QChar(0x2026);
+        lblStatus->setText(shown);
+    }
+    const int height = std::max(kStatusLineHeight, needs(shown).height());
+    lblStatus->setGeometry(kStatusLeft, kStatusBottom - height, width, height);
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)

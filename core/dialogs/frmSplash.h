@@ -37,6 +37,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sizes the status line to its text: wrapped upwards from the bottom edge, and where even that
+    // room is too small shortened at its end, so no text runs past the splash's edge.
+    void FitStatus();
+
     QList<QPointer<QWidget>> m_over; // the modal windows the splash left the topmost band for
     std::array<QLabel *, 4> Image_Splash{};
     QLabel *lblStatus;

@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialogs.h"
 
+#include "platform/ui/FileDialogColumns.h"
 #include "platform/ui/FileListInLanguage.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,7 @@ void PrepareFileDialog(QFileDialog &dialog)
     auto *holder = new ProviderHolder(&dialog);
     dialog.setIconProvider(holder->provider);
     dialog.setProxyModel(new FileListInLanguage(&dialog));
+    new FileDialogColumns(dialog);
 }
 
 } // namespace qhs::ui

@@ -22,7 +22,7 @@ private:
 };
 
 // Sets up a dialog before it is shown: Qt's own dialog with the provider above and a list that writes
-// dates and sizes in the user's language (both owned by the dialog).
+// dates and sizes in the user's language, its columns fitted to them (all owned by the dialog).
 void PrepareFileDialog(QFileDialog &dialog);
 
 } // namespace qhs::ui

@@ -672,3 +672,37 @@ TEST(Splash, PictureByColourSchemeAndStatusLine)
     EXPECT_EQ(splash.findChild<QLabel *>(QStringLiteral("lblStatus"))->text(), QString());
     EXPECT_EQ(splash.size(), QSize(450, 258));
 }
+
+// The status line keeps its one line at the bottom edge for a short text, grows upwards for a long
+// one, and shortens at its end a text longer than the splash has room for, never running past it.
+TEST(Splash, StatusLineWrapsAndShortensWhatItHasNoRoomFor)
+{
+    frmSplash splash;
+    splash.show();
+    const auto *line = splash.findChild<QLabel *>(QStringLiteral("lblStatus"));
+    const QString sentence = QStringLiteral("Eine andere Kopie speichert noch ihre Einstellungen. ");
+    const auto fits = [&] {
+        const QRect needs =
+            line->fontMetrics().boundingRect(line->contentsRect(), Qt::TextWordWrap, line->text());
+        return line->contentsRect().contains(needs) && splash.rect().contains(line->geometry());
+    };
+    splash.SetCaption(QStringLiteral("Starting..."));
+    const QRect oneLine = line->geometry();
+    EXPECT_TRUE(fits());
+
+    splash.SetCaption(sentence.repeated(2));
+    EXPECT_EQ(line->text(), sentence.repeated(2));
+    EXPECT_EQ(line->geometry().bottom(), oneLine.bottom());
+    EXPECT_GT(line->height(), oneLine.height());
+    EXPECT_TRUE(fits());
+
+    const QString endless = sentence.repeated(40);
+    splash.SetCaption(endless);
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(endless.startsWith(line->text().chopped(1))) << qPrintable(line->text());
+    EXPECT_GT(line->text().size(), sentence.size());
+    EXPECT_TRUE(fits());
+
+    splash.SetCaption(QStringLiteral("Starting..."));
+    EXPECT_EQ(line->geometry(), oneLine);
+}

@@ -11,6 +11,8 @@
 #include "mainwindow/ClosingSaves.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/mainwindow/TextFit.h"
+#include "tests/support/PrintQString.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,86 @@ TEST_F(StartupTest, AStartWaitsForAnotherCopysCloseAndReadsWhatItWrote)
     EXPECT_EQ(UserSettings.GUID, QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
     window->close();
     ClosingSaves::Finish(window.get());
+}
+
+namespace {
+
+// Each text the splash shows as it is shown, with what its status line cuts: a text that runs past
+// the line's room or the line past the splash, or a text changed other than shortened at its end.
+class SplashTexts : public QObject
+{
+public:
+    SplashTexts() { QCoreApplication::instance()->installEventFilter(this); }
+    QStringList shown;
+    QStringList cut;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *splash = qobject_cast<frmSplash *>(watched);
+        if (splash && event->type() == QEvent::Show && splash != m_splash) {
+            m_splash = splash;
+            measure(splash, splash->findChild<QLabel *>(QStringLiteral("lblStatus"))->text());
+            connect(splash, &frmSplash::CaptionShown, this,
+                    [this, splash](const QString &text) { measure(splash, text); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void measure(const frmSplash *splash, const QString &text)
+    {
+        shown << text;
+        const auto *line = splash->findChild<QLabel *>(QStringLiteral("lblStatus"));
+        cut << mainwindowtest::cutTexts(splash);
+        if (!splash->rect().contains(line->geometry()))
+            cut << QStringLiteral("\"%1\" lies at %2,%3 %4x%5")
+                       .arg(text)
+                       .arg(line->x())
+                       .arg(line->y())
+                       .arg(line->width())
+                       .arg(line->height());
+        // Shortened only at its end.
+        const QString kept = QString(line->text()).remove(QChar(0x2026));
+        if (line->text() != text && (kept.isEmpty() || !text.startsWith(kept)))
+            cut << QStringLiteral("\"%1\" shown as \"%2\"").arg(text, line->text());
+    }
+    const frmSplash *m_splash = nullptr;
+};
+
+} // namespace
+
+// Every text of a start fits the splash in each language: while another copy's close still writes
+// (the waiting text), without a profile (the new-profile text) and through the main window's load.
+TEST_F(StartupTest, EveryTextOfTheStartFitsTheSplash)
+{
+    for (const char *language : {"Resource.English", "Resource.German"}) {
+        SCOPED_TRACE(language);
+        QDir(dataFolder()).removeRecursively();
+        makeDataFolder();
+        LanguageId = QString::fromLatin1(language);
+        mdLanguage::SaveLanguage();
+        auto otherClose = std::make_unique<ClosingLock>();
+        const QString waiting = mdLanguage::LoadLanguageString(4440);
+        SplashTexts texts;
+        QTimer release;
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (texts.shown.contains(waiting))
+                otherClose.reset();
+        });
+        release.start(10);
+        ModalAnswerer answerer;
+        answerer.then([](QWidget *dialog) { ModalAnswerer::click(dialog, QStringLiteral("Command2")); });
+        auto window = start();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(answerer.seen, QStringList{QStringLiteral("frmNewProfiles")});
+        for (const qint16 id : {4660, 4440, 100, 101, 102, 104, 103, 105, 106, 107})
+            EXPECT_TRUE(texts.shown.contains(mdLanguage::LoadLanguageString(id))) << id;
+        EXPECT_GT(texts.shown.size(), 30);
+        EXPECT_EQ(texts.cut, QStringList());
+        window->close();
+        ClosingSaves::Finish(window.get());
+    }
 }
 
 // A stored language whose file is gone no longer blocks the start: a message names it, the chooser

@@ -64,6 +64,8 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         qhs::UserSettings.WindowState = c.windowState;
         qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000003}");
         mainwindowtest::saveProgramData(receiver);
+        // Stored as the last close stored it (the shared step stores a normal window).
+        qhs::mdSettings::Properties_Save(c.windowState);
 
         QProcess program;
         mainwindowtest::startProgram(program, display.name());

@@ -79,8 +79,8 @@ QString cutLine(const QWidget *part, const QString &text, const char *what, int 
         .arg(needs);
 }
 
-// The room a row's first cell leaves its text, as the view's style lays out the cell: a spanned
-// first cell reaches to the last column.
+// The room a cell leaves its text, as the view's style lays out the cell: a spanned first cell
+// reaches to the last column.
 int textRoom(const QTreeView *tree, const QModelIndex &index)
 {
     QStyleOptionViewItem option;
@@ -110,7 +110,68 @@ int textRoom(const QTreeView *tree, const QModelIndex &index)
     return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
 }
 
+// The cells of a column of the tree's top rows that cut their texts.
+QStringList cutCells(const QTreeView *tree, int column, const char *what)
+{
+    QStringList cut;
+    const QAbstractItemModel &model = *tree->model();
+    for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
+        const QModelIndex index = model.index(row, column, tree->rootIndex());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
+            continue;
+        const int room = textRoom(tree, index);
+        const int need = tree->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            cut << cutLine(tree, text, what, room, need);
+    }
+    return cut;
+}
+
+// The header captions a header cuts.
+QStringList cutHeaderCaptions(const QHeaderView *header)
+{
+    QStringList cut;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
+            continue;
+        const int room = header->sectionSize(section) - 2 * margin;
+        const int need = header->fontMetrics().horizontalAdvance(text);
+        if (need > room)
+            cut << cutLine(header->parentWidget(), text, "wide in its column header", room, need);
+    }
+    return cut;
+}
+
 } // namespace
+
+QStringList cutColumns(const QWidget *window)
+{
+    QStringList cut;
+    for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
+        const QHeaderView *header = tree->header();
+        if (!tree->isVisible() || tree->window() != window || !tree->model() || header->isHidden())
+            continue;
+        cut << cutHeaderCaptions(header);
+        const QAbstractItemModel &model = *tree->model();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+            if (right > tree->viewport()->width())
+                cut << QStringLiteral("%1: the column \"%2\" ends at %3 px, past the list's %4 px")
+                           .arg(partName(tree), model.headerData(column, Qt::Horizontal).toString())
+                           .arg(right)
+                           .arg(tree->viewport()->width());
+            if (column > 0)
+                cut << cutCells(tree, column, "wide in its column");
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
 
 QStringList cutCaptions(const QWidget *window)
 {
@@ -119,34 +180,12 @@ QStringList cutCaptions(const QWidget *window)
         return part->isVisible() && part->window() == window;
     };
     for (const QTreeView *tree : window->findChildren<QTreeView *>()) {
-        if (!shown(tree) || !tree->model())
-            continue;
-        const QAbstractItemModel &model = *tree->model();
-        for (int row = 0; row < model.rowCount(tree->rootIndex()); ++row) {
-            const QModelIndex index = model.index(row, 0, tree->rootIndex());
-            const QString text = index.data(Qt::DisplayRole).toString();
-            if (text.isEmpty() || tree->isRowHidden(row, tree->rootIndex()))
-                continue;
-            const int room = textRoom(tree, index);
-            const int need = tree->fontMetrics().horizontalAdvance(text);
-            if (need > room)
-                cut << cutLine(tree, text, "wide in its top row", room, need);
-        }
+        if (shown(tree) && tree->model())
+            cut << cutCells(tree, 0, "wide in its top row");
     }
-    for (const QHeaderView *header : window->findChildren<QHeaderView *>()) {
-        if (!shown(header) || header->orientation() != Qt::Horizontal || !header->model())
-            continue;
-        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int section = 0; section < header->count(); ++section) {
-            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
-            if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
-                continue;
-            const int room = header->sectionSize(section) - 2 * margin;
-            const int need = header->fontMetrics().horizontalAdvance(text);
-            if (need > room)
-                cut << cutLine(header->parentWidget(), text, "wide in its column header", room, need);
-        }
-    }
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>())
+        if (shown(header) && header->orientation() == Qt::Horizontal && header->model())
+            cut << cutHeaderCaptions(header);
     for (const QStatusBar *bar : window->findChildren<QStatusBar *>()) {
         if (!shown(bar))
             continue;

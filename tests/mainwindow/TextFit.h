@@ -17,6 +17,11 @@ QStringList cutTexts(const QWidget *window);
 // than its room. One line each: the control, its text, the room it has and the room it needs.
 QStringList cutCaptions(const QWidget *window);
 
+// The columns a window's shown lists with a column header cut: a header narrower than its caption,
+// a cell beside the first column narrower than its text, a column past the list's right edge. One
+// line each. (The first column holds names of any length, which a list may shorten.)
+QStringList cutColumns(const QWidget *window);
+
 // The status bars of the window that are taller than their texts: a text label higher than its
 // lines (or, unwrapped, its one line) need, beyond what the bar's other parts need. One line each:
 // the label, its text, its height and the height its text needs.

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -85,6 +86,14 @@ void ScreenTour::checkFits(QWidget *dialog, const QString &name)
         note(QStringLiteral("%1: a text is cut: %2").arg(name, cut));
     for (const QString &other : mainwindowtest::otherLanguageTexts(dialog, language(), demoReceiverWords()))
         note(QStringLiteral("%1: a text not in %2: %3").arg(name, language(), other));
+    if (const auto *files = qobject_cast<const QFileDialog *>(dialog)) {
+        for (const QString &cut : mainwindowtest::cutColumns(dialog))
+            note(QStringLiteral("%1: a column is cut: %2").arg(name, cut));
+        // The folder the program was started from is no place of the user's files.
+        if (files->directory() == QDir::current())
+            note(QStringLiteral("%1: the file dialog opens at the working folder %2")
+                     .arg(name, QDir::toNativeSeparators(QDir::currentPath())));
+    }
     const QRect screen = dialog->screen()->geometry();
     const QRect outer = dialog->frameGeometry();
     if (!screen.contains(outer))

@@ -5,7 +5,8 @@
 // them all with what each state is. Notes each dialog that lies past the screen's edge or that another
 // window covers, each button or field that lies outside its dialog or the screen, each text that a
 // control cuts, each caption that a list's group row or column header or the status bar cuts, a
-// status bar taller than its text, and each text not in the language chosen.
+// status bar taller than its text, each text not in the language chosen, and each file dialog whose
+// list cuts a column or that opens at the working folder.
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -48,7 +49,8 @@ public:
     // Notes the windows that cover a dialog as it comes up (on an X display).
     void checkCovered(QWidget *dialog, const QString &name);
     // Notes the parts of a dialog (or window) that lie outside it or the screen, the texts its
-    // controls cut, and its texts not in the language chosen.
+    // controls cut, its texts not in the language chosen, and of a file dialog the columns its list
+    // cuts and a start at the working folder.
     void checkFits(QWidget *dialog, const QString &name);
     // Writes index.html (index-<w>x<h>.html on an X display, one run per screen size); returns its path.
     QString writeIndex() const;

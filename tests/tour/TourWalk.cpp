@@ -23,6 +23,7 @@
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tour/ScreenTour.h"
+#include "tests/tour/SplashWatch.h"
 #include "tv/VistrelDisplay.h"
 
 #include <QAbstractButton>
@@ -74,9 +75,12 @@ bool TourWalk::expect(const QString &what, Condition condition, int timeoutMs)
     return false;
 }
 
-bool TourWalk::start()
+bool TourWalk::start(const QString &waitingShot)
 {
-    m_window = mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    {
+        SplashWatch splash(m_tour, waitingShot);
+        m_window = mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    }
     m_form = dynamic_cast<frmQuillhavenSuite *>(m_window.get());
     if (!m_form)
         return false;
@@ -290,7 +294,7 @@ void TourWalk::inGerman()
     // The message after the choice speaks German already.
     m_tour.setLanguageWord(QStringLiteral("de"));
     chooseLanguage(QStringLiteral("German"));
-    if (!closeAndStart(QStringLiteral("the start in German failed")))
+    if (!closeAndStart(QStringLiteral("the start in German failed"), QStringLiteral("splash-waiting")))
         return;
     view("Vistrel");
     expect(
@@ -843,14 +847,14 @@ void TourWalk::restartOnTopMaximised()
     click(m_form->cToolbar1, "AOT");
 }
 
-bool TourWalk::closeAndStart(const QString &failure)
+bool TourWalk::closeAndStart(const QString &failure, const QString &waitingShot)
 {
     answerYes([&] { m_form->close(); });
     ScreenTour::settle(1000);
     m_form = nullptr;
     m_tour.setWindow(nullptr);
     m_window.reset();
-    if (start())
+    if (start(waitingShot))
         return true;
     m_tour.note(failure);
     return false;

@@ -32,11 +32,13 @@ public:
     TourWalk(ScreenTour &tour, testsupport::SimulatedReceiver &receiver, const QString &downloadFolder);
     ~TourWalk();
 
-    // Starts the program as its main does; false when the start failed.
-    bool start();
+    // Starts the program as its main does, each text of its splash measured; false when the start
+    // failed. With `waitingShot` the start first waits for another copy's close, its splash
+    // pictured under that name.
+    bool start(const QString &waitingShot = QString());
     // Closes the window as the user does (a question answered Yes) and starts the program again
     // with the same data folder; a failed start is noted with `failure`.
-    bool closeAndStart(const QString &failure);
+    bool closeAndStart(const QString &failure, const QString &waitingShot = QString());
     void run();
 
 private:

@@ -89,7 +89,7 @@ int runTour(const QString &folder)
     }
     tour::ScreenTour tour(folder, sizes);
     tour::TourWalk walk(tour, receiver, downloads);
-    if (!walk.start()) {
+    if (!walk.start(QStringLiteral("splash-waiting"))) {
         std::fprintf(stderr, "tour: the program did not start\n");
         return 1;
     }
