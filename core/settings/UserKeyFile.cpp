@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sodium.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
