@@ -20,7 +20,7 @@ void ShowLayoutError(QWidget *owner, const StoredFileError &error);
 // Hands the layouts and the settings files (made now; windowState is stored in place of
 // WindowState) to a worker. An earlier close's files are finished first, and the saves handed to
 // the write queue before are written before these. Until the files are written, a start of another
-// copy waits for them, and so does a SIGTERM or SIGHUP.
+// copy waits for them, and so does a signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT).
 void Start(std::vector<StoredFileWorker::File> layouts, qint16 windowState, QWidget *owner);
 // Waits until the files are written; what failed is still reported by Finish.
 void Wait();

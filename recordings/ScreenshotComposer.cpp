@@ -193,12 +193,19 @@ void ConvertExact(const QString &source, const QString &target, qint32 width, qi
 
 void ConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height, qint32 quality)
 {
+    if (const StoredFileError error = TryConvertExact(source, target, width, height, quality))
+        throw StoredFileFailure(error);
+}
+
+StoredFileError TryConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height,
+                                qint32 quality)
+{
     CheckPictureSize(target, width, height);
     servers::ImageConverter converter;
     if (converter.ConvertPicture(source, target, width, height, false, quality))
-        return;
+        return {};
     if (converter.lastStoredError())
-        throw StoredFileFailure(converter.lastStoredError());
+        return converter.lastStoredError();
     throw RunTimeError(ErrPathAccess, converter.lastError(), QString(), converter.lastSystemError());
 }
 

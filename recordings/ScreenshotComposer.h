@@ -2,6 +2,8 @@
 // Composition of the screenshot frame from the pictures the screenshot server leaves in the cache
 // folder: aspect correction into a black 720 x 576 letterbox and the colour-keyed OSD overlay.
 // Pure picture work, no widgets, so the view and the benchmark call the same code.
+#include "core/settings/StoredFileError.h"
+
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
@@ -46,6 +48,10 @@ QImage LoadPicture(const QString &path);
 // target when the size can't be made or the conversion fails.
 void ConvertExact(const QString &source, const QString &target, qint32 width, qint32 height, qint32 quality);
 void ConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height, qint32 quality);
+// The same where the target's file can't be written: that failure comes back as a value, touching no
+// language text (for a thread other than the window's); other failures raise as above.
+StoredFileError TryConvertExact(const QImage &source, const QString &target, qint32 width, qint32 height,
+                                qint32 quality);
 
 // The picture the frame shows for a completed screenshot of this type, with the aspect button
 // checked or not. Type 1 checked leaves qhs_2.jpg in the cache folder, type 0 deletes it. An

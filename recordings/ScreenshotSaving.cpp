@@ -66,7 +66,9 @@ QString reasonOf(const QString &error, int systemError)
 // Past this many taken names the folder is not one to fill further.
 constexpr int kWallpaperAttempts = 1000;
 
-QString writeWallpaper(const QImage &frame, const QString &folder, const QDateTime &at)
+// The wallpaper's file under the first free name: that name, or why none could be written.
+StoredFileError writeWallpaper(const QImage &frame, const QString &folder, const QDateTime &at,
+                               QString &written)
 {
     QByteArray bitmap;
     QBuffer buffer(&bitmap);
@@ -75,11 +77,15 @@ QString writeWallpaper(const QImage &frame, const QString &folder, const QDateTi
         throw RunTimeError(ErrPathAccess, QStringLiteral("Cannot encode the wallpaper for %1").arg(folder));
     for (int attempt = 1; attempt <= kWallpaperAttempts; ++attempt) {
         const QString name = WallpaperFileName(folder, at, attempt);
-        if (StoredFile::Create(name, bitmap, {}))
-            return name;
+        bool taken = false;
+        if (const StoredFileError error = StoredFile::TryCreate(name, bitmap, {}, &taken))
+            return error;
+        if (!taken) {
+            written = name;
+            return {};
+        }
     }
-    throw StoredFileFailure(
-        StoredFileError::system(WallpaperFileName(folder, at, kWallpaperAttempts), EEXIST));
+    return StoredFileError::system(WallpaperFileName(folder, at, kWallpaperAttempts), EEXIST);
 }
 
 } // namespace
@@ -159,15 +165,16 @@ ScreenshotSaving::~ScreenshotSaving()
     m_writer.waitForDone();
 }
 
-void ScreenshotSaving::write(std::function<QString()> work, std::function<void(const Outcome &)> done)
+void ScreenshotSaving::write(std::function<QString(StoredFileError &stored)> work,
+                             std::function<void(const Outcome &)> done)
 {
     ++m_pending;
     m_writer.start([this, work = std::move(work), done = std::move(done)] {
+        // Every text is made on this object's thread, which the language belongs to: a file that
+        // can't be written comes back as a value.
         Outcome outcome;
         try {
-            outcome.written = work();
-        } catch (const StoredFileFailure &e) {
-            outcome.stored = e.error();
+            outcome.written = work(outcome.stored);
         } catch (const RunTimeError &e) {
             outcome.error = e.description();
             outcome.systemError = e.lastDllError();
@@ -245,9 +252,9 @@ void ScreenshotSaving::SaveAs(const QImage &frame, const QString &target, qint32
     const QPointer<QWidget> told(owner);
     const bool owned = owner != nullptr;
     write(
-        [=] {
-            ConvertExact(stamped, target, width, height, quality);
-            return target;
+        [=](StoredFileError &stored) {
+            stored = TryConvertExact(stamped, target, width, height, quality);
+            return stored ? QString() : target;
         },
         [this, told, owned, target](const Outcome &outcome) {
             if (!outcome.written.isEmpty()) {
@@ -270,18 +277,23 @@ void ScreenshotSaving::SetScreenShotAsWallpaper(const QImage &frame, QWidget *ow
         return;
     const QPointer<QWidget> told(owner);
     const bool owned = owner != nullptr;
-    write([frame, folder, at = now()] { return writeWallpaper(frame, folder, at); },
-          [this, told, owned, folder](const Outcome &outcome) {
-              if (!outcome.written.isEmpty()) {
-                  m_wallpaperFile = outcome.written;
-                  m_wallpaper->SetWallpaperFile(outcome.written);
-                  return;
-              }
-              if (owned && !told)
-                  return;
-              QMessageBox::warning(told, QStringLiteral("QuillhavenSuite"),
-                                   failureText(outcome, 4483, 4304, folder));
-          });
+    write(
+        [frame, folder, at = now()](StoredFileError &stored) {
+            QString written;
+            stored = writeWallpaper(frame, folder, at, written);
+            return written;
+        },
+        [this, told, owned, folder](const Outcome &outcome) {
+            if (!outcome.written.isEmpty()) {
+                m_wallpaperFile = outcome.written;
+                m_wallpaper->SetWallpaperFile(outcome.written);
+                return;
+            }
+            if (owned && !told)
+                return;
+            QMessageBox::warning(told, QStringLiteral("QuillhavenSuite"),
+                                 failureText(outcome, 4483, 4304, folder));
+        });
 }
 
 QString ScreenshotSaving::failureText(const Outcome &outcome, qint16 storedText, qint16 otherText,

@@ -87,9 +87,10 @@ private:
     // be written, else `otherText` with `target` and the reason.
     static QString failureText(const Outcome &outcome, qint16 storedText, qint16 otherText,
                                const QString &target);
-    // Runs work on the writing thread; done gets its outcome on this object's thread, unless this
-    // object has ended by then.
-    void write(std::function<QString()> work, std::function<void(const Outcome &)> done);
+    // Runs work on the writing thread (it gives the file written, or sets why it could not be);
+    // done gets its outcome on this object's thread, unless this object has ended by then.
+    void write(std::function<QString(StoredFileError &stored)> work,
+               std::function<void(const Outcome &)> done);
     void onWallpaperFinished(bool ok, const QString &error);
 
     platform::desktop::DesktopWallpaper *m_wallpaper = nullptr;

@@ -58,10 +58,17 @@ StoredFileError SealedProfiles::write(const QString &path) const
     options.ownerOnly = true;
     if (!m_sealing)
         return StoredFile::TryWrite(path, m_bytes, options);
-    return ProtectedData::WithUserKey([&](const QByteArray &key) {
+    StoredFileError error = ProtectedData::WithUserKey([&](const QByteArray &key) {
         return StoredFile::TryWrite(path, !m_key.isEmpty() && key == m_key ? m_bytes : sealedWith(key),
                                     options);
     });
+    // Where the key could not be had, the file not saved is this one, and the key is where it failed.
+    if (error && error.path != path && error.aside.isEmpty()) {
+        if (error.place.isEmpty())
+            error.place = error.path;
+        error.path = path;
+    }
+    return error;
 }
 
 } // namespace qhs

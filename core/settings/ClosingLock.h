@@ -1,42 +1,36 @@
 #pragma once
 // A close writes its files into the program data folder after its window is gone. While it does, it
-// holds this lock on the folder, and a start of another copy waits for it before it reads them: it
-// reads what that close wrote, not the files that close replaces. The lock is the folder's own (no
-// file is made for it), and a copy that ends, however, releases it.
+// holds the data folder's lock (DataFolderLock), and a start of another copy waits for it before it
+// reads them: it reads what that close wrote, not the files that close replaces. A copy that ends,
+// however, releases it.
+#include "core/settings/DataFolderLock.h"
+
 #include <functional>
-#include <mutex>
 
 namespace qhs {
 
 class ClosingLock
 {
 public:
-    // Opens the data folder and takes its lock where no other copy's close holds it.
+    // Takes the data folder's lock where that needs no wait.
     ClosingLock();
-    ~ClosingLock();
+    ~ClosingLock() = default;
     ClosingLock(const ClosingLock &) = delete;
     ClosingLock &operator=(const ClosingLock &) = delete;
 
-    // Takes the lock unless held already, waiting while another copy's close holds it. Where the
-    // folder can't be locked (a file system without locks), nothing is waited for.
+    // Takes the lock unless held already, waiting at most DataFolderLock's bound while another copy
+    // holds it; after that, or where the folder can't be locked (a file system without locks), the
+    // close goes on without it.
     void take();
     void release();
 
-    // True while a close holds the data folder's lock.
+    // True while a copy's close (or another holder of the data folder's lock) holds it.
     static bool Held();
-    // True while this process's close holds it: the folder's lock then keeps other copies out
-    // already, and a second lock on the folder here would wait for this one.
-    static bool HeldHere();
     // Waits until no close holds it, calling `tick` meanwhile; false when `boundMs` passed first.
     static bool WaitUntilFree(int boundMs, const std::function<void()> &tick);
-    // For this process's other locks on the folder (the key file's steps, also on the write queue's
-    // thread): while the returned lock is held, this process's close neither takes the folder's
-    // lock nor gives it up, so that HeldHere stays true or false until then.
-    static std::unique_lock<std::mutex> KeepOut();
 
 private:
-    int m_fd = -1;
-    bool m_held = false;
+    DataFolderLock m_lock;
 };
 
 } // namespace qhs

@@ -58,7 +58,8 @@ UnloadFiles::UnloadFiles(const qint16 &windowState)
     };
     std::shared_ptr<const SealedProfiles> profiles;
     add(cProfileSettings::FilePath(), true, [&] {
-        profiles = std::make_shared<const SealedProfiles>(*ProfileList);
+        // A key to be made is made by the writer: making one flushes it.
+        profiles = std::make_shared<const SealedProfiles>(*ProfileList, SealedProfiles::KeyFetch::AtWrite);
         return profiles->bytes();
     });
     if (profiles)

@@ -101,15 +101,18 @@ void Write(const QString &path, const QByteArray &bytes, const Options &options)
 bool Create(const QString &path, const QByteArray &bytes, const Options &options)
 {
     bool taken = false;
-    if (const StoredFileError error = put(path, bytes, options, true, &taken))
+    if (const StoredFileError error = TryCreate(path, bytes, options, &taken))
         throw StoredFileFailure(error);
     return !taken;
 }
 
-StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options)
+StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options, bool *taken)
 {
-    bool taken = false;
-    return put(path, bytes, options, true, &taken);
+    bool found = false;
+    const StoredFileError error = put(path, bytes, options, true, &found);
+    if (taken)
+        *taken = found;
+    return error;
 }
 
 Opened OpenDescriptor(const QString &path)

@@ -41,8 +41,9 @@ void Write(const QString &path, const QByteArray &bytes, const Options &options)
 // copy of the program may have made it meanwhile).
 bool Create(const QString &path, const QByteArray &bytes, const Options &options);
 // Create's failure as a value, touching no language text (any thread may call it); a file found in
-// place is no failure.
-StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options);
+// place is no failure, and sets `taken` where given.
+StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options,
+                          bool *taken = nullptr);
 
 // A stored file opened for reading: its descriptor (the caller closes it), or why it can't be.
 struct Opened

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -18,16 +19,26 @@ namespace qhs {
 
 namespace {
 
+constexpr qsizetype kHashDigits = 12;
+constexpr qsizetype kRandomDigits = 8;
+
 // ".qhs-" and 12 hex digits of the file name's hash: the same for every save of one file.
 QByteArray prefixOf(const QByteArray &name)
 {
-    return ".qhs-" + QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(12) + '-';
+    return ".qhs-" + QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(kHashDigits) +
+           '-';
 }
 
 QByteArray randomName(const QByteArray &name)
 {
     return prefixOf(name) +
-           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(kRandomDigits, '0');
+}
+
+bool isHex(const QByteArray &digits)
+{
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
@@ -43,12 +54,8 @@ StoredFileCopy::StoredFileCopy(const StoredFileTarget &target, mode_t mode, bool
     // A named copy is recorded before its name exists.
     for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
         m_temp = randomName(target.name());
-        if (const int err = recordName()) {
-            if (err == EEXIST)
-                continue;
-            errno = err;
-            break;
-        }
+        if (recordName() == EEXIST)
+            continue;
         m_fd = ::openat(target.folder(), m_temp.constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST)
@@ -79,7 +86,9 @@ StoredFileCopy::~StoredFileCopy()
         ::unlinkat(m_target.folder(), m_temp.constData(), 0);
 }
 
-// Records m_temp as the copy's name where no file has it yet: 0, EEXIST or the record's error.
+// Records m_temp as the copy's name where no file has it yet: 0 or EEXIST. A record that can't be
+// made (its folder full, read-only or not the user's own) leaves the copy unrecorded: the save goes
+// on, and only a kill during it can leave the copy.
 int StoredFileCopy::recordName()
 {
     struct stat st
@@ -87,7 +96,9 @@ int StoredFileCopy::recordName()
     };
     if (::fstatat(m_target.folder(), m_temp.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return m_record.record(m_temp);
+    if (!m_unrecorded && m_record.record(m_temp) != 0)
+        m_unrecorded = true;
+    return 0;
 }
 
 int StoredFileCopy::write(const QByteArray &bytes)
@@ -171,6 +182,13 @@ int StoredFileCopy::create()
 void StoredFileCopy::removeLeftovers() const
 {
     StoredFileCopyRecord::RemoveLeftovers(m_target);
+}
+
+bool StoredFileCopy::IsCopyName(const QByteArray &name)
+{
+    const qsizetype size = 5 + kHashDigits + 1 + kRandomDigits;
+    return name.size() == size && name.startsWith(".qhs-") && name[5 + kHashDigits] == '-' &&
+           isHex(name.mid(5, kHashDigits)) && isHex(name.right(kRandomDigits));
 }
 
 } // namespace qhs

@@ -3,7 +3,7 @@
 // (where the file system can) or under a short one that depends only on a hash of the file's name,
 // so any valid name can be saved. A name is given only once it is recorded (StoredFileCopyRecord):
 // a copy left by a killed save is removed by a later save in its folder, while a file of that name
-// without a record is the user's and stays.
+// without a record is the user's and stays. A record that can't be made refuses no save.
 #include "core/settings/StoredFileCopyRecord.h"
 
 #include <QByteArray>
@@ -35,6 +35,8 @@ public:
     int create();
     // Removes the copies killed saves left in the file's folder: ours by their records, nothing else.
     void removeLeftovers() const;
+    // Whether `name` has the form of a copy's name (of any file).
+    static bool IsCopyName(const QByteArray &name);
 
 private:
     int linkUnnamed(const QByteArray &as) const;
@@ -47,7 +49,8 @@ private:
     int m_fd = -1;
     int m_error = 0;
     bool m_unnamed = false;
-    QByteArray m_temp; // the copy's name once it has one
+    bool m_unrecorded = false; // its record could not be made: no other is tried
+    QByteArray m_temp;         // the copy's name once it has one
 };
 
 } // namespace qhs

@@ -4,8 +4,13 @@
 // a copy's name can be given to any file, and its times and attributes are lost on some file
 // systems, but the record is written by the program alone, before the name exists, and is locked
 // while its save runs. A later save in the same folder removes the copies whose records no running
-// save holds, and those records.
+// save holds, and those records. The records' folder is used only where it is the user's own folder
+// itself (a link there is never followed), and a record that can't be made refuses no save: that
+// save's copy is then unrecorded, and only a kill during that save can leave it.
 #include <QByteArray>
+#include <QString>
+
+#include <functional>
 
 namespace qhs {
 
@@ -21,12 +26,17 @@ public:
     StoredFileCopyRecord &operator=(const StoredFileCopyRecord &) = delete;
 
     // Records that a copy is to be named `copyName` beside the file (again for a new name); 0 or the
-    // system's error. The name is taken only once this succeeded.
+    // system's error. Where it fails, no record is left: one naming an earlier name would name a
+    // file that is not the copy.
     int record(const QByteArray &copyName);
 
     // Removes what killed saves in the target's folder left: copies by their records, never a file
     // without one, nor one a running save holds.
     static void RemoveLeftovers(const StoredFileTarget &target);
+    // How the user is told, once a run and on the application's thread, that the records' folder
+    // (given) is not the user's own folder, so that nothing is recorded or removed through it.
+    // Programs that tell no one set nothing.
+    static void TellNotOwnWith(std::function<void(const QString &records)> tell);
 
 private:
     int open();

@@ -74,6 +74,8 @@ QString StoredFileMessage(const StoredFileError &error)
     if (!error.aside.isEmpty())
         return text(4487, "%1 could not be set aside as %2: %3.")
             .arg(path, QDir::toNativeSeparators(error.aside), reason(error));
+    if (!error.place.isEmpty())
+        return text(4751, "%1: %2 (at %3).").arg(path, reason(error), QDir::toNativeSeparators(error.place));
     return text(4200, "%1: %2.").arg(path, reason(error));
 }
 

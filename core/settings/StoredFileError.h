@@ -21,12 +21,16 @@ struct StoredFileError
     QString path; // the file; for a refused link the link itself
     int err = 0;
     QString aside; // set where the file was to be set aside under this name and could not be
+    QString place; // set where a folder of the file's path failed rather than the file: that folder
 
     explicit operator bool() const { return kind != Kind::None; }
-    static StoredFileError refusedLink(const QString &link) { return {Kind::RefusedLink, link, EPERM, {}}; }
-    static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0, {}}; }
-    static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err, {}}; }
-    static StoredFileError leftInPlace(const QString &path) { return {Kind::LeftInPlace, path, 0, {}}; }
+    static StoredFileError refusedLink(const QString &link)
+    {
+        return {Kind::RefusedLink, link, EPERM, {}, {}};
+    }
+    static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0, {}, {}}; }
+    static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err, {}, {}}; }
+    static StoredFileError leftInPlace(const QString &path) { return {Kind::LeftInPlace, path, 0, {}, {}}; }
     // `why` kept `path` where it was instead of under the name `aside`.
     static StoredFileError notSetAside(StoredFileError why, const QString &aside)
     {

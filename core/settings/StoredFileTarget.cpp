@@ -72,10 +72,15 @@ void StoredFileTarget::walk(const QString &path)
     if (m_folder < 0)
         return system(errno);
     int links = 0;
+    // A folder of the path that failed is named beside the file: the failure is its, not the file's.
+    const auto inFolder = [&](const QByteArray &name, int err) {
+        system(err);
+        m_error.place = QFile::decodeName(name == ".." ? where : joined(where, name));
+    };
     const auto enter = [&](const QByteArray &name) {
         const int next = ::openat(m_folder, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
-            system(errno);
+            inFolder(name, errno);
             return false;
         }
         ::close(m_folder);
@@ -104,7 +109,9 @@ void StoredFileTarget::walk(const QString &path)
                 m_name = part;
                 return;
             }
-            return system(errno);
+            if (last)
+                return system(errno);
+            return inFolder(part, errno);
         }
         if (S_ISLNK(st.st_mode)) {
             const QString link = QFile::decodeName(joined(where, part));

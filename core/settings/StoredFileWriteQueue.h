@@ -2,8 +2,8 @@
 // The stored files the window saves while it runs (a queue file, the profiles, the language choice,
 // the declined updates and an update's description) are written by one thread of their own, one
 // after the other in the order they were handed over, so that a slow disk's flushes hold no
-// window. What a write has to say comes back to the window's thread afterwards. A SIGTERM or SIGHUP
-// while writes wait ends the program only once they are written (within TerminationHold's bound),
+// window. What a write has to say comes back to the window's thread afterwards. A signal that ends
+// the program (TerminationHold's) while writes wait ends it only once they are written (within its bound),
 // and the close's files wait for every write handed over before them, so that the close's word is
 // the last.
 #include <QObject>

@@ -10,7 +10,7 @@ namespace qhs::TerminationHold {
 
 namespace {
 
-constexpr std::array<int, 2> kSignals = {SIGTERM, SIGHUP};
+constexpr std::array<int, 4> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 std::array<struct sigaction, kSignals.size()> previous{};
 std::array<bool, kSignals.size()> held{};

@@ -1,7 +1,7 @@
 #include "core/settings/UserKeyFile.h"
 
 #include "core/errors/RunTimeError.h"
-#include "core/settings/ClosingLock.h"
+#include "core/settings/DataFolderLock.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileCopyRecord.h"
 #include "core/settings/StoredFileError.h"
@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sodium.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,37 +33,32 @@ struct Found
     bool empty = false; // damaged as an empty regular file
 };
 
+// A failure of a key step, as a value: the steps also run on the write queue's and the close's
+// threads, where no text is made (the language is the window's).
+struct KeyFailure
+{
+    StoredFileError error;
+};
+
 [[noreturn]] void fail(const QString &path, int err)
 {
-    throw StoredFileFailure(StoredFileError::system(path, err));
+    throw KeyFailure{StoredFileError::system(path, err)};
 }
 
+// This process's key steps, one at a time.
+std::mutex keySteps;
+
 // Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
-// so none sees another's key half written. Where the folder can't be locked, none waits; while this
-// copy's close holds the folder's own lock, that one keeps the others out (and this copy's close
-// neither takes nor gives it up meanwhile: a lock here would wait for it).
+// so none sees another's key half written: the data folder's lock, shared with this copy's close
+// and saves, waited for within its bound (a copy hung with it held stops no one for good).
 class FolderLock
 {
 public:
-    explicit FolderLock(const StoredFileTarget &target)
-        : m_here(ClosingLock::KeepOut()),
-          m_fd(ClosingLock::HeldHere() ? -1
-                                       : ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
+    FolderLock() : m_steps(keySteps) { m_folder.take(); }
 
 private:
-    std::unique_lock<std::mutex> m_here;
-    int m_fd;
+    std::unique_lock<std::mutex> m_steps;
+    DataFolderLock m_folder;
 };
 
 Found read(const StoredFileTarget &target, const QString &path)
@@ -117,7 +112,7 @@ QString setAside(const StoredFileTarget &target, const QString &path)
 {
     const StoredFile::SetAsideResult aside = StoredFile::SetAside(target, path);
     if (aside.error)
-        throw StoredFileFailure(StoredFileError::notSetAside(aside.error, path + QStringLiteral(".damaged")));
+        throw KeyFailure{StoredFileError::notSetAside(aside.error, path + QStringLiteral(".damaged"))};
     return aside.path;
 }
 
@@ -128,7 +123,7 @@ Found readOrSetAside(const StoredFileTarget &target, const QString &path, Key &k
     Found found = read(target, path);
     if (found.state != State::Damaged)
         return found;
-    const FolderLock lock(target);
+    const FolderLock lock;
     found = read(target, path);
     if (found.state == State::Damaged) {
         key.setAside = setAside(target, path);
@@ -141,7 +136,7 @@ Found readOrSetAside(const StoredFileTarget &target, const QString &path, Key &k
 // Creates the key under its own name, where neither a link nor a rename can put it there whole.
 bool createInPlace(const StoredFileTarget &target, const QString &path, const QByteArray &key)
 {
-    const FolderLock lock(target);
+    const FolderLock lock;
     const int fd = ::openat(target.folder(), target.name().constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
@@ -172,25 +167,23 @@ bool create(const StoredFileTarget &target, const QString &path, const QByteArra
     // An unnamed copy can only be linked: a named one can be renamed where links are refused.
     for (const bool named : {false, true}) {
         options.namedCopy = named;
-        try {
-            return StoredFile::Create(path, key, options);
-        } catch (const RunTimeError &e) {
-            if (!StoredFileSteps::Unsupported(e.lastDllError()))
-                throw;
-        }
+        bool taken = false;
+        const StoredFileError error = StoredFile::TryCreate(path, key, options, &taken);
+        if (!error)
+            return !taken;
+        if (!StoredFileSteps::Unsupported(error.err))
+            throw KeyFailure{error};
     }
     return createInPlace(target, path, key);
 }
 
-} // namespace
-
-Key Get(const QString &path, const std::function<void()> &beforeCreate)
+Key get(const QString &path, const std::function<void()> &beforeCreate)
 {
     Key key;
     QDir().mkpath(QFileInfo(path).absolutePath());
     const StoredFileTarget target(path);
     if (target.error())
-        throw StoredFileFailure(target.error());
+        throw KeyFailure{target.error()};
     Found found = readOrSetAside(target, path, key);
     if (found.state == State::Missing) {
         if (beforeCreate)
@@ -213,25 +206,36 @@ Key Get(const QString &path, const std::function<void()> &beforeCreate)
     return key;
 }
 
+} // namespace
+
+Key Get(const QString &path, const std::function<void()> &beforeCreate)
+{
+    try {
+        return get(path, beforeCreate);
+    } catch (const KeyFailure &failure) {
+        throw StoredFileFailure(failure.error);
+    }
+}
+
 StoredFileError WithKeyInPlace(const QString &path,
                                const std::function<StoredFileError(const QByteArray &key)> &use)
 {
     try {
         // Another copy may set aside or remove the key between its making and the lock: a few rounds.
         for (int round = 0; round < 3; ++round) {
-            Get(path);
+            get(path, {});
             const StoredFileTarget target(path);
             if (target.error())
                 return target.error();
             // Setting a key aside takes this lock; making one never replaces a key in place.
-            const FolderLock lock(target);
+            const FolderLock lock;
             const Found found = read(target, path);
             if (found.state == State::Read)
                 return use(found.key);
         }
         return StoredFileError::system(path, ENOENT);
-    } catch (const StoredFileFailure &e) {
-        return e.error();
+    } catch (const KeyFailure &failure) {
+        return failure.error;
     }
 }
 

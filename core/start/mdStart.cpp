@@ -8,6 +8,7 @@
 #include "core/profiles/frmNewProfiles.h"
 #include "core/settings/ClosingLock.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/RecordsFolderNotice.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/cMainWindowBase.h"
@@ -88,6 +89,7 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         SetScreenPointer(ScreenPointer::Hourglass);
         FirstActivatePending = true;
         FirstTVListPending = true;
+        RecordsFolderNotice::Install();
         createProgramDataFolder();
         deleteLeftoverInstaller();
         mdLanguage::LoadLanguage();

@@ -82,24 +82,29 @@ int appendGif(GifFileType *gif, const GifByteType *bytes, int size)
     return size;
 }
 
-// Writes the picture whole beside an earlier one, which it replaces only then.
+// Writes the picture whole beside an earlier one, which it replaces only then. A failure comes back
+// as `stored` where given, else as its text in `error`.
 bool store(const QByteArray &bytes, const QString &fileName, QString *error, int *systemError,
            StoredFileError *stored = nullptr)
 {
-    try {
-        StoredFile::Write(fileName, bytes);
+    const StoredFileError failure = StoredFile::TryWrite(fileName, bytes, {});
+    if (!failure)
         return true;
-    } catch (const StoredFileFailure &e) {
-        *error = e.description();
-        if (systemError)
-            *systemError = e.lastDllError();
-        if (stored)
-            *stored = e.error();
-        return false;
-    }
+    if (systemError)
+        *systemError = failure.err;
+    if (stored)
+        *stored = failure;
+    else
+        *error = StoredFileMessage(failure);
+    return false;
 }
 
 } // namespace
+
+QString ImageConverter::lastError() const
+{
+    return m_lastStoredError ? StoredFileMessage(m_lastStoredError) : m_lastError;
+}
 
 bool ImageConverter::fail(const QString &message)
 {
@@ -111,6 +116,7 @@ bool ImageConverter::ConvertImage(const QString &sSource, const QString &sTarget
                                   bool bKeepAspect, int iQuality)
 {
     m_lastError.clear();
+    m_lastStoredError = {};
     QImageReader reader(sSource);
     QImage image = reader.read();
     if (image.isNull())

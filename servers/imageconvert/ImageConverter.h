@@ -31,7 +31,9 @@ public:
     bool EncodePicture(QImage image, const QByteArray &format, int lWidth, int lHeight, bool bKeepAspect,
                        int iQuality, QByteArray *bytes);
 
-    QString lastError() const { return m_lastError; }
+    // Why the last call failed; where the picture's file could not be written, the text is made from
+    // lastStoredError() when asked for (in the user's language, so on the thread that owns it).
+    QString lastError() const;
     // The system's error number of the last failure to write (errno), 0 for other failures.
     int lastSystemError() const { return m_lastSystemError; }
     // Why the last picture could not be written as its file, where that was the failure.

@@ -4,18 +4,22 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
 #include "core/settings/ClosingLock.h"
+#include "core/settings/DataFolderLock.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
+#include "core/settings/StoredFileWriteQueue.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LanguageReads.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WithoutPermissionOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -26,6 +30,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -480,4 +485,88 @@ TEST_F(ProfilesKeyTest, TheClosesProfilesAreWrittenWhileItHoldsTheFoldersLock)
     EXPECT_TRUE(done);
     load();
     EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+}
+
+// The close makes the bytes of its files on the window's thread; a key that a password in clear
+// needs is made by the close's worker, since making it flushes the disk.
+TEST_F(ProfilesKeyTest, TheCloseMakesTheKeyOnItsWorker)
+{
+    makeDataFolder();
+    ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("pw-a"),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    const mdSettings::UnloadFiles closing(0);
+    EXPECT_FALSE(QFileInfo::exists(ProtectedData::KeyFilePath())) << "made on the window's thread";
+    StoredFileWorker worker(closing.files());
+    for (const StoredFileError &failure : worker.wait())
+        EXPECT_FALSE(failure) << qPrintable(StoredFileMessage(failure));
+    EXPECT_EQ(readAll(ProtectedData::KeyFilePath()).size(), 32);
+    EXPECT_TRUE(ProtectedData::IsProtected(storedPassword(1)));
+    load();
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+}
+
+// Another copy of the program stopped or hung while it holds the data folder's lock (here a lock on
+// its file taken apart from this copy's own, as another process's is) keeps this copy's close from
+// its files only for the lock's bound: the close's lock and the key's step each wait that long at
+// most, and the files are written then.
+TEST_F(ProfilesKeyTest, ACopyHungWithTheFoldersLockHoldsTheCloseOnlyForTheBound)
+{
+    saveTwoProfiles();
+    load();
+    const mdSettings::UnloadFiles closing(0);
+    const int other = ::open(native(dataFolder() + QStringLiteral("/folder.lock")).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_TRUE(ClosingLock::Held());
+    QFile::remove(cProfileSettings::FilePath());
+    auto lock = std::make_shared<ClosingLock>();
+    std::atomic<bool> written{false};
+    QElapsedTimer clock;
+    clock.start();
+    StoredFileWorker worker(
+        closing.files(), [lock] { lock->take(); },
+        [lock, &written] {
+            written = true;
+            lock->release();
+        });
+    const bool done = testsupport::waitFor([&] { return written.load(); },
+                                           2 * DataFolderLock::kBoundMs + testsupport::WaitMs);
+    const qint64 waited = clock.elapsed();
+    // A close that waits without a bound is let go, so the worker can end.
+    ::close(other);
+    for (const StoredFileError &failure : worker.wait())
+        EXPECT_FALSE(failure) << qPrintable(StoredFileMessage(failure));
+    EXPECT_TRUE(done) << "the close waited past its bound";
+    EXPECT_GE(waited, DataFolderLock::kBoundMs) << "the close did not wait for the other copy's lock";
+    load();
+    EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+}
+
+// A profile save that the write queue could not write is told in the user's language as it is when
+// the message comes: the text is made on the window's thread from the failure, not on the queue's,
+// where looking the language up would race a change of it.
+TEST_F(ProfilesKeyTest, AQueuedSavesFailureIsPutIntoWordsOnTheWindowsThread)
+{
+    makeDataFolder();
+    // The key's name leads nowhere: a link to itself.
+    ASSERT_EQ(::symlink("profiles.key", native(ProtectedData::KeyFilePath()).constData()), 0);
+    ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("pw-a"),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    testsupport::LanguageReads reads;
+    LanguageId = QStringLiteral("Resource.English");
+    mdLanguage::LoadLanguageString(4207);
+    reads.opened();
+    // Changed as a language choice does it, without a look-up.
+    LanguageId = QStringLiteral("Resource.German");
+    ModalAnswerer answerer;
+    QStringList messages;
+    takeMessages(answerer, messages, 1);
+    ProfileList->QueueSaveProfiles();
+    StoredFileWriteQueue::WaitUntilWritten();
+    EXPECT_EQ(reads.opened().join(QLatin1Char(' ')).toStdString(), "")
+        << "a text was looked up on the queue's thread";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages[0].contains(mdLanguage::LoadLanguageString(4207))) << qPrintable(messages[0]);
+    EXPECT_EQ(answerer.unexpected, 0);
 }

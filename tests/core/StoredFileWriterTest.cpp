@@ -3,11 +3,15 @@
 // told when a file can't be read or written.
 #include "core/errors/RunTimeError.h"
 #include "core/settings/LanguageId.h"
+#include "core/settings/RecordsFolderNotice.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileSetAside.h"
+#include "core/settings/mdFolder.h"
+#include "tests/core/DialogScript.h"
 #include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WaitingFifo.h"
 
 #include <QCoreApplication>
@@ -16,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -63,6 +68,49 @@ void makeFolder(const QString &path, mode_t mode, uid_t owner)
     ASSERT_TRUE(QDir().mkpath(path));
     ASSERT_EQ(::chown(native(path).constData(), owner, gid_t(-1)), 0);
     ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
+}
+
+// A copy's name as a save gives it: ".qhs-", 12 hex digits of the file name's hash, "-", 8 random ones.
+QString copyName(const char *file, const char *random)
+{
+    return QStringLiteral(".qhs-") +
+           QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex().left(12)) +
+           QLatin1Char('-') + QLatin1String(random);
+}
+
+// A folder's identity as a record holds it: its device and inode.
+QByteArray identityOf(const QString &folder)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(native(folder).constData(), &st), 0);
+    return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino));
+}
+
+// A record as a save writes it: the copy's folder, its name and (from this build on) the folder's
+// identity, each ended by a zero byte.
+QByteArray recordOf(const QString &folder, const QString &copy, const QByteArray &identity)
+{
+    QByteArray record = native(folder) + '\0' + native(copy) + '\0';
+    return identity.isEmpty() ? record : record + identity + '\0';
+}
+
+QString recordsFolder()
+{
+    return mdFolder::GetProgramDataFolder() + QStringLiteral("/copies");
+}
+
+// Every file below `root` with its bytes, links as their targets' names, a line each.
+std::string treeWithBytes(const QString &root)
+{
+    QStringList entries;
+    for (const QString &entry : tree(root)) {
+        const QFileInfo info(entry);
+        entries << entry + QLatin1Char('=') +
+                       (info.isSymLink() ? info.symLinkTarget() : QString::fromUtf8(readAll(entry)));
+    }
+    return entries.join(QLatin1Char('\n')).toStdString();
 }
 
 // The program's own folder in a temporary one, for these tests and the child programs they start
@@ -434,4 +482,192 @@ TEST(StoredFileWriter, AFailureNamesTheFileAndTheReasonInTheUsersLanguage)
         }
     }
     LanguageId = language;
+}
+
+// A save removes a copy only where a record in the user's own records' folder names it: a regular
+// file of the user's, of a copy's name form, in the folder the record was made for. A file in the
+// records' folder that is not a record stays too; a record cut short by a kill goes.
+TEST(StoredFileWriter, ARecordRemovesOnlyTheCopyItNames)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString records = recordsFolder();
+    ASSERT_TRUE(QDir().mkpath(records));
+    const QByteArray here = identityOf(dir.path());
+    writeRaw(dir.filePath(QStringLiteral("users.txt")), "the user's own");
+    const struct
+    {
+        const char *name;
+        QString copy;      // the file the record names, made as the user's own file
+        QByteArray record; // written into the records' folder; none: not recorded
+        bool removed;
+        std::function<void(const QString &copy)> make;
+    } cases[] = {
+        {"a killed save's copy",
+         dir.filePath(copyName("q.que", "0000000a")),
+         recordOf(dir.path(), copyName("q.que", "0000000a"), here),
+         true,
+         {}},
+        {"an earlier build's record",
+         dir.filePath(copyName("x.dat", "0000000b")),
+         recordOf(dir.path(), copyName("x.dat", "0000000b"), {}),
+         true,
+         {}},
+        {"made for another folder at that path",
+         dir.filePath(copyName("q.que", "0000000c")),
+         recordOf(dir.path(), copyName("q.que", "0000000c"), identityOf(elsewhere.path())),
+         false,
+         {}},
+        {"not a copy's name",
+         dir.filePath(QStringLiteral(".qhs-notes")),
+         recordOf(dir.path(), QStringLiteral(".qhs-notes"), here),
+         false,
+         {}},
+        {"a link to the user's file", dir.filePath(copyName("q.que", "0000000d")),
+         recordOf(dir.path(), copyName("q.que", "0000000d"), here), false,
+         [&](const QString &copy) {
+             QFile::remove(copy);
+             ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("users.txt")), copy));
+         }},
+        {"another folder's copy",
+         elsewhere.filePath(copyName("q.que", "0000000e")),
+         recordOf(elsewhere.path(), copyName("q.que", "0000000e"), identityOf(elsewhere.path())),
+         false,
+         {}},
+        {"another user's file", dir.filePath(copyName("q.que", "0000000f")),
+         recordOf(dir.path(), copyName("q.que", "0000000f"), here), geteuid() != 0,
+         [](const QString &copy) {
+             if (geteuid() == 0) {
+                 ASSERT_EQ(::chown(native(copy).constData(), kOtherUser, gid_t(-1)), 0);
+             }
+         }},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        writeRaw(c.copy, "the user's own");
+        if (c.make)
+            c.make(c.copy);
+        writeRaw(records + QStringLiteral("/00000000000000%1").arg(++number, 2, 16, QLatin1Char('0')),
+                 c.record);
+    }
+    // Not records: another name, and a record's name over what no save writes.
+    writeRaw(records + QStringLiteral("/notes.txt"), "the user's own");
+    writeRaw(records + QStringLiteral("/00000000000000ff"), "the user's own");
+    // Cut short by a kill before it named a copy.
+    writeRaw(records + QStringLiteral("/00000000000000fe"), "");
+
+    StoredFile::Write(dir.filePath(QStringLiteral("q.que")), "saved");
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFileInfo(c.copy).exists() || QFileInfo(c.copy).isSymLink(), !c.removed);
+    }
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("users.txt"))), QByteArray("the user's own"));
+    EXPECT_EQ(readAll(records + QStringLiteral("/notes.txt")), QByteArray("the user's own"));
+    EXPECT_EQ(readAll(records + QStringLiteral("/00000000000000ff")), QByteArray("the user's own"));
+    EXPECT_FALSE(QFileInfo::exists(records + QStringLiteral("/00000000000000fe")));
+    QDir(records).removeRecursively();
+}
+
+// Where `copies` in the data folder is a link (here to a folder of the user's documents) or another
+// user's folder, a save reaches nothing through it: every file there stays, also one named and
+// written like a record. The save goes on, and the user hears it once in a run.
+TEST(StoredFileWriter, ASaveReachesNothingThroughARecordsFolderNotTheUsersOwn)
+{
+    QTemporaryDir dir;
+    QTemporaryDir documents;
+    const QString records = recordsFolder();
+    const QString saved = dir.filePath(QStringLiteral("q.que"));
+    const QString copy = dir.filePath(copyName("q.que", "0000000a"));
+    const auto fill = [&](const QString &folder) {
+        for (const char *name : {"thesis.odt", "photo.jpg", "notes.txt"})
+            writeRaw(folder + QLatin1Char('/') + QLatin1String(name), QByteArray("the user's ") + name);
+        writeRaw(folder + QStringLiteral("/00000000000000aa"), "");
+        writeRaw(folder + QStringLiteral("/00000000000000ab"),
+                 recordOf(dir.path(), copyName("q.que", "0000000a"), identityOf(dir.path())));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QString()> make; // the folder behind `copies`
+    } cases[] = {
+        {"a link to the user's documents",
+         [&] {
+             fill(documents.path());
+             EXPECT_TRUE(QFile::link(documents.path(), records));
+             return documents.path();
+         }},
+        {"another user's folder",
+         [&] {
+             EXPECT_TRUE(QDir().mkpath(records));
+             fill(records);
+             EXPECT_EQ(::chown(native(records).constData(), kOtherUser, gid_t(-1)), 0);
+             return records;
+         }},
+    };
+    RecordsFolderNotice::Install();
+    dialogtest::DialogScript script;
+    QStringList said;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (geteuid() != 0 && QLatin1String(c.name) == QLatin1String("another user's folder"))
+            continue; // giving a folder to another user needs root
+        QDir(records).removeRecursively();
+        QFile::remove(records);
+        ASSERT_TRUE(QDir().mkpath(mdFolder::GetProgramDataFolder()));
+        const QString behind = c.make();
+        writeRaw(copy, "the user's own");
+        const std::string before = treeWithBytes(behind);
+        script.then([&](QWidget *box) {
+            said << qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        for (const bool named : {false, true}) {
+            StoredFile::Options options;
+            options.namedCopy = named;
+            StoredFile::Write(saved, named ? "named" : "unnamed", options);
+            EXPECT_EQ(readAll(saved), named ? QByteArray("named") : QByteArray("unnamed"));
+        }
+        EXPECT_EQ(treeWithBytes(behind), before);
+        EXPECT_EQ(readAll(copy), QByteArray("the user's own"));
+        testsupport::waitFor([&] { return !said.isEmpty(); }, 2000);
+        QFile::remove(records);
+        QDir(records).removeRecursively();
+    }
+    EXPECT_EQ(said.size(), 1) << qPrintable(said.join(QLatin1Char('\n')));
+    if (!said.isEmpty()) {
+        EXPECT_TRUE(said.first().contains(QDir::toNativeSeparators(records))) << qPrintable(said.first());
+    }
+    EXPECT_EQ(script.unexpected, 0);
+}
+
+// A record that can't be made (the data folder unusable: here a file stands in its place) refuses
+// no save: a file elsewhere is saved and leaves nothing beside it. A failure in a folder of the
+// file's path names the file and that folder.
+TEST(StoredFileWriter, ASaveNeedsNoRoomInTheDataFolder)
+{
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    writeRaw(home.filePath(QStringLiteral("data")), "a file where the data folder's parent should be");
+    qputenv("XDG_DATA_HOME", native(home.filePath(QStringLiteral("data"))));
+    const QString saved = dir.filePath(QStringLiteral("shot.jpg"));
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named copy" : "unnamed copy");
+        StoredFile::Options options;
+        options.namedCopy = named;
+        const StoredFileError error = StoredFile::TryWrite(saved, named ? "named" : "unnamed", options);
+        EXPECT_FALSE(error) << qPrintable(StoredFileMessage(error));
+        EXPECT_EQ(readAll(saved), named ? QByteArray("named") : QByteArray("unnamed"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("shot.jpg")});
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+
+    const QString missing = dir.filePath(QStringLiteral("Pictures/shot.jpg"));
+    const StoredFileError error = StoredFile::TryWrite(missing, "new", {});
+    EXPECT_EQ(error.err, ENOENT);
+    const QString message = StoredFileMessage(error);
+    EXPECT_TRUE(message.startsWith(missing + QStringLiteral(": "))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(dir.filePath(QStringLiteral("Pictures")) + QLatin1Char(')')))
+        << qPrintable(message);
 }

@@ -1,7 +1,7 @@
 // The real program closed on a disk whose every flush takes a second (a network home, a USB stick):
 // the close's files reach the disk after the window is gone. A second copy started meanwhile reads
-// what that close wrote, and a SIGTERM or SIGHUP meanwhile ends the program only once they are
-// written.
+// what that close wrote, and a signal that ends the program by default (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT) meanwhile ends it only once they are written.
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
@@ -103,7 +103,11 @@ TEST_F(SlowCloseTest, AStartDuringAnotherCopysCloseReadsWhatThatCloseWrote)
 
 TEST_F(SlowCloseTest, ASignalDuringTheCloseEndsTheProgramOnceItsFilesAreWritten)
 {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    // Started with the signals' default actions, as from a terminal (a shell ignores SIGINT and SIGQUIT
+    // in what it starts in the background, and the program inherits that).
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(signal);
         QProcess program;
         start(program, true);

@@ -10,16 +10,20 @@
 #include "tests/platform/desktop/PrivateBus.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LanguageReads.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/WaitFor.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -739,4 +743,51 @@ TEST_F(SavingTest, AMissingFolderIsMadeOrRefusedWithAPlainMessage)
     const QString text = qhs::mdLanguage::LoadLanguageString(3100);
     EXPECT_EQ(messages, (QStringList{text + QStringLiteral("/proc/no/shots"), text + unmade}));
     EXPECT_FALSE(answerer.seen.contains(QStringLiteral("frmError")));
+}
+
+// A picture that can't be written is told in the user's language as it is when the message comes:
+// the text is made on the window's thread from the failure, never on the writer's thread, where
+// looking the language up would race a change of it.
+TEST_F(SavingTest, APicturesFailureIsPutIntoWordsOnTheWindowsThread)
+{
+    saving.setDesktopBus(QDBusConnection(QString()));
+    testsupport::LanguageReads reads;
+    qhs::LanguageId = QStringLiteral("Resource.English");
+    qhs::mdLanguage::LoadLanguageString(4482);
+    reads.opened();
+    // Changed as a language choice does it, without a look-up.
+    qhs::LanguageId = QStringLiteral("Resource.German");
+    ModalAnswerer answerer;
+    QStringList said;
+    for (int i = 0; i < 2; ++i)
+        answerer.then([&](QWidget *box) {
+            said << qobject_cast<QMessageBox *>(box)->text();
+            box->close();
+        });
+    const QString after = pictures() + QStringLiteral("/after.jpg");
+    {
+        // The wallpaper's bitmap does not fit; the small picture after it does.
+        testsupport::FileSizeLimit full(600000);
+        saving.SaveAs(greenFrame(), pictures() + QStringLiteral("/missing/shot.jpg"), 720, 576, 100, nullptr);
+        saving.SetScreenShotAsWallpaper(greenFrame());
+        saving.SaveAs(greenFrame(), after, 8, 8, 50, nullptr);
+        // The pictures are written in turn: once the last is there, the failures are done, and their
+        // reports wait for this thread.
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(after) && clock.elapsed() < testsupport::WaitMs)
+            QThread::msleep(10);
+    }
+    EXPECT_EQ(reads.opened().join(QLatin1Char(' ')).toStdString(), "")
+        << "a text was looked up on the writer's thread";
+    ASSERT_TRUE(written());
+    ASSERT_EQ(said.size(), 2);
+    // In either order: a message's own loop shows the next one.
+    const auto saidOf = [&](qint16 text) {
+        const QString start = qhs::mdLanguage::LoadLanguageString(text).section(QStringLiteral("%1"), 0, 0);
+        return said[0].startsWith(start) ? said[0] : said[1];
+    };
+    EXPECT_TRUE(saidOf(4482).contains(qhs::mdLanguage::LoadLanguageString(4206))) << qPrintable(saidOf(4482));
+    EXPECT_TRUE(saidOf(4483).contains(qhs::mdLanguage::LoadLanguageString(4212))) << qPrintable(saidOf(4483));
+    EXPECT_EQ(answerer.unexpected, 0);
 }
