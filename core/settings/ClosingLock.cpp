@@ -17,6 +17,8 @@ namespace {
 std::atomic<int> heldHere{0};
 // Held while this process's close takes or gives up the folder's lock, and by KeepOut.
 std::mutex hereMutex;
+// The steps this thread stands in: only the outermost one locks.
+thread_local int stepsHere = 0;
 
 // The data folder as the stored files are reached, held open; -1 where it can't be.
 int openFolder()
@@ -92,6 +94,25 @@ bool ClosingLock::HeldHere()
 std::unique_lock<std::mutex> ClosingLock::KeepOut()
 {
     return std::unique_lock<std::mutex>(hereMutex);
+}
+
+ClosingLock::Step::Step(int folder) : m_outer(stepsHere++ == 0)
+{
+    if (!m_outer)
+        return;
+    m_here = KeepOut();
+    if (HeldHere())
+        return;
+    m_fd = folder >= 0 ? ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : openFolder();
+    if (m_fd >= 0)
+        lock(m_fd, LOCK_EX);
+}
+
+ClosingLock::Step::~Step()
+{
+    --stepsHere;
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool ClosingLock::WaitUntilFree(int boundMs, const std::function<void()> &tick)

@@ -34,6 +34,25 @@ public:
     // lock nor gives it up, so that HeldHere stays true or false until then.
     static std::unique_lock<std::mutex> KeepOut();
 
+    // A step of this process on the data folder's files (the key's steps, a stored file read and
+    // written back with this run's changes): while it stands no other copy's close or step runs, and
+    // this process's close neither takes the folder's lock nor gives it up. Under this process's
+    // close's lock, or inside another step on the same thread, it takes nothing more.
+    class Step
+    {
+    public:
+        // `folder`: the data folder as a stored file's walk holds it; -1 opens it here.
+        explicit Step(int folder = -1);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        bool m_outer = false;
+        std::unique_lock<std::mutex> m_here;
+        int m_fd = -1;
+    };
+
 private:
     int m_fd = -1;
     bool m_held = false;

@@ -39,31 +39,11 @@ struct Found
 }
 
 // Held by every copy of the program that judges a key damaged, sets it aside or writes it in place,
-// so none sees another's key half written. Where the folder can't be locked, none waits; while this
-// copy's close holds the folder's own lock, that one keeps the others out (and this copy's close
-// neither takes nor gives it up meanwhile: a lock here would wait for it).
-class FolderLock
+// so none sees another's key half written.
+class FolderLock : public ClosingLock::Step
 {
 public:
-    explicit FolderLock(const StoredFileTarget &target)
-        : m_here(ClosingLock::KeepOut()),
-          m_fd(ClosingLock::HeldHere() ? -1
-                                       : ::openat(target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~FolderLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-
-private:
-    std::unique_lock<std::mutex> m_here;
-    int m_fd;
+    explicit FolderLock(const StoredFileTarget &target) : ClosingLock::Step(target.folder()) {}
 };
 
 Found read(const StoredFileTarget &target, const QString &path)
