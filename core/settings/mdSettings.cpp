@@ -284,7 +284,7 @@ StoredFileError SettingsChanges::write(const QString &path) const
     for (const QString &name : m_order)
         bag.CopyProperty(m_changes.contains(name) ? m_mine : now, name);
     for (const QString &name : now.names())
-        if (!bag.contains(name))
+        if (!m_order.contains(name))
             bag.CopyProperty(now, name);
     return StoredFile::TryWrite(path, BagFile::Frame(bag.Contents()), {});
 }

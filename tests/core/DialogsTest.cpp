@@ -235,6 +235,7 @@ TEST_F(LanguageFolder, StoredLanguageThatIsGoneFallsBackToTheChooser)
         EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 
         // The next start reads what was stored, without a question.
+        StoredFileWriteQueue::WaitUntilWritten();
         ModalAnswerer next;
         LanguageId.clear();
         mdLanguage::LoadLanguage();

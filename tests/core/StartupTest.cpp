@@ -291,7 +291,8 @@ TEST_F(StartupTest, DamagedStoredFilesAreSetAsideAndTheStartGoesOn)
     ClosingSaves::Finish(window.get());
     for (const QString &path : files) {
         EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), "damaged " + path.toUtf8());
-        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+        // The run added no profile: it has nothing to write of them.
+        EXPECT_EQ(QFileInfo::exists(path), path != cProfileSettings::FilePath()) << qPrintable(path);
     }
 }
 
