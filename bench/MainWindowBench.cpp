@@ -14,6 +14,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 #include "tv/ChannelsView.h"
 
@@ -47,7 +48,7 @@ void WriteProfile(quint16 httpPort)
     ProfileList = std::make_shared<cProfileSettings>();
     CurrentProfile = ProfileList->Add(QStringLiteral("Bench"), Receiver->host(), Receiver->user(),
                                       Receiver->password(), QStringLiteral("23"), QString::number(httpPort));
-    ProfileList->WriteProfilesFile();
+    testsupport::storeProfiles();
 }
 
 void PrepareDataFolder()
@@ -59,7 +60,7 @@ void PrepareDataFolder()
     UserSettings.TelnetAutoLogin = 0;
     // Live TV starts when a figure asks for it.
     UserSettings.StartVLCStreamingAfterStarting = 0;
-    mdSettings::WriteSettingsFile(0);
+    testsupport::storeAsTheClose(0);
 }
 
 // The program's start from mdStart::Main until the TV view's lists and the first channel's EPG are
@@ -228,10 +229,10 @@ double ResidentMegabytes(qint64 pid)
 void BM_MemoryWithLiveTv(benchmark::State &state)
 {
     UserSettings.StartVLCStreamingAfterStarting = 1;
-    mdSettings::WriteSettingsFile(0);
+    testsupport::storeAsTheClose(0);
     const auto restore = qScopeGuard([] {
         UserSettings.StartVLCStreamingAfterStarting = 0;
-        mdSettings::WriteSettingsFile(0);
+        testsupport::storeAsTheClose(0);
     });
     double megabytes = 0;
     for (auto _ : state) {

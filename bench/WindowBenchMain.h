@@ -6,6 +6,7 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
+#include "tests/support/StoredAsTheProgram.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ inline int RunWindowBenchmarks(int argc, char **argv, const std::function<void()
     return RunWidgetBenchmarks(argc, argv, [&] {
         QDir().mkpath(qhs::mdFolder::GetProgramDataFolder());
         qhs::LanguageId = QStringLiteral("Resource.English");
-        qhs::mdLanguage::SaveLanguage();
+        testsupport::storeLanguage();
         if (warmUp)
             warmUp();
     });

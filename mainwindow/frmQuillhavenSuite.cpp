@@ -423,13 +423,11 @@ void frmQuillhavenSuite::Form_Unload(bool &Cancel)
     });
     // The files are made here and written by a worker: a slow disk's flushes hold no window.
     std::vector<StoredFileWorker::File> layouts;
-    step([&] {
-        layouts.push_back(
-            ClosingSaves::LayoutFile(cReBarChannels->GetLayout(), QStringLiteral("Channelbar.xml")));
-    });
-    step([&] {
-        layouts.push_back(ClosingSaves::LayoutFile(cReBar1->GetLayout(), QStringLiteral("VLCBar.xml")));
-    });
+    for (const std::size_t which : {0, 1})
+        step([&] {
+            if (std::optional<StoredFileWorker::File> layout = ClosingLayout(which))
+                layouts.push_back(std::move(*layout));
+        });
     step([&] { StoreGridColumns(); });
     step([&] {
         // 0 normal, 2 maximised; a minimised window is stored as normal.

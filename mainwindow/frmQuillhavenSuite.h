@@ -3,6 +3,7 @@
 // the bars and menus, the layout and the program-wide state kept on the window. The work of each
 // view lives in its view class (tv/, recordings/, TelnetPaneView); the window routes to them.
 #include "core/errors/CExceptionInfo.h"
+#include "core/settings/StoredFileWorker.h"
 #include "core/start/cMainWindowBase.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/ImageList.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -327,6 +329,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A bar layout as the load restored it from its file (none without one), and whether the file
+    // could not be read.
+    struct LayoutAtLoad
+    {
+        bool unreadable = false;
+        std::optional<QString> layout;
+    };
+    std::array<LayoutAtLoad, 2> m_layoutsAtLoad; // Channelbar.xml, VLCBar.xml
+
     // One row of the splitter table: the container's splitter and what its handlers do.
     struct SplitterRow
     {
@@ -394,6 +405,9 @@ private:
     void Splash(const char *step);
     // Writes a layout text to a file of the program data folder; a failure shows the message.
     void SaveBarLayout(const QString &layoutText, const QString &fileName);
+    // The layout file (0 Channelbar.xml, 1 VLCBar.xml) the close writes: none where the bar is as
+    // loaded, or where the file could not be read (it is never written over).
+    std::optional<StoredFileWorker::File> ClosingLayout(std::size_t which) const;
     // Moves a shared pane into its host when the host's view is current.
     void moveSharedPane(ui::PictureBox *host, ui::PictureBox *shared, qint32 view, const char *name);
 

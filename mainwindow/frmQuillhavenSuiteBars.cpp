@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,18 +82,23 @@ QString layoutPath(const QString &fileName)
     return mdFolder::GetProgramDataFolder() + QLatin1Char('/') + fileName;
 }
 
-// The whole file as ANSI text; nothing when it is missing or unreadable. What is not a file (a FIFO)
-// is not waited on; saving the layout over it says so.
-std::optional<QString> readLayoutFile(const QString &fileName)
+// The whole file as ANSI text; nothing when it is missing or unreadable (then `unreadable` is set: a
+// file of the user's that the close must not write over). What is not a file (a FIFO) is not waited on.
+std::optional<QString> readLayoutFile(const QString &fileName, bool &unreadable)
 {
     const QString path = layoutPath(fileName);
-    if (!QFile::exists(path))
+    unreadable = false;
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return std::nullopt;
     try {
         return ByteText::FromBytes(StoredFile::Read(path));
+    } catch (const StoredFileFailure &e) {
+        // What is no file at all is no layout to keep: saving over it says why it can't be.
+        unreadable = e.error().kind != StoredFileError::Kind::NotAFile;
     } catch (const RunTimeError &) {
-        return std::nullopt;
+        unreadable = true;
     }
+    return std::nullopt;
 }
 
 // Restores a bar from a layout text that has been read and checked first: an unreadable text
@@ -293,7 +299,8 @@ void frmQuillhavenSuite::BuildEPGBars()
 
 void frmQuillhavenSuite::LoadChannelBarLayout()
 {
-    const std::optional<QString> text = readLayoutFile(QStringLiteral("Channelbar.xml"));
+    LayoutAtLoad &atLoad = m_layoutsAtLoad[0];
+    const std::optional<QString> text = readLayoutFile(QStringLiteral("Channelbar.xml"), atLoad.unreadable);
     if (!text)
         return;
     // The boxes become band children themselves: their rows keep the height of the toolbars that
@@ -302,11 +309,14 @@ void frmQuillhavenSuite::LoadChannelBarLayout()
     const QStringList keys{QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"),
                            QStringLiteral("Channelbar2"), QStringLiteral("Channelbar3")};
     if (!restoreBar(cReBarChannels, pctChannels, *text, keys,
-                    {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190}))
+                    {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190})) {
+        atLoad.unreadable = true;
         return;
+    }
     for (const QString &key : keys.mid(1))
         cReBarChannels->SetBandChildMinHeight(cReBarChannels->BandIndexForKey(key), rowHeight);
     cReBarChannels->RebarSize();
+    atLoad.layout = cReBarChannels->GetLayout();
 }
 
 void frmQuillhavenSuite::LoadVLCBarLayout()
@@ -314,10 +324,26 @@ void frmQuillhavenSuite::LoadVLCBarLayout()
     const QStringList keys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
                            QStringLiteral("Toolbar1")};
     const QList<QWidget *> children{cboSubChannels, cboAudio, cToolbar1};
-    const std::optional<QString> text = readLayoutFile(QStringLiteral("VLCBar.xml"));
+    LayoutAtLoad &atLoad = m_layoutsAtLoad[1];
+    const std::optional<QString> text = readLayoutFile(QStringLiteral("VLCBar.xml"), atLoad.unreadable);
     // A damaged file gives the default layout rather than a bar without bands.
-    if (!text || !restoreBar(cReBar1, pctTV, *text, keys, children, {150, 150, 260}))
+    if (!text || !restoreBar(cReBar1, pctTV, *text, keys, children, {150, 150, 260})) {
+        atLoad.unreadable = atLoad.unreadable || text.has_value();
         restoreBar(cReBar1, pctTV, DefaultVLCBarLayout, keys, children, {150, 150, 260});
+        return;
+    }
+    atLoad.layout = cReBar1->GetLayout();
+}
+
+std::optional<StoredFileWorker::File> frmQuillhavenSuite::ClosingLayout(std::size_t which) const
+{
+    // A file that could not be read stays as it is; a bar left as its file had it changes nothing.
+    const LayoutAtLoad &atLoad = m_layoutsAtLoad.at(which);
+    const QString layout = (which == 0 ? cReBarChannels : cReBar1)->GetLayout();
+    if (atLoad.unreadable || (atLoad.layout && layout == *atLoad.layout))
+        return std::nullopt;
+    return ClosingSaves::LayoutFile(layout, which == 0 ? QStringLiteral("Channelbar.xml")
+                                                       : QStringLiteral("VLCBar.xml"));
 }
 
 void frmQuillhavenSuite::SaveChannelBarLayout()

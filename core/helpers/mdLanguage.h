@@ -13,12 +13,15 @@ QString LoadLanguageString(qint16 id);
 // is not installed is named in a message, then the chooser offers the installed ones. The toolkit
 // then speaks the language chosen.
 void LoadLanguage();
-// Writes LanguageId to language.dat; a failure is raised. A language.dat this run could neither read
-// nor set aside is not written over: that is the failure then.
-void SaveLanguage();
-// Saves LanguageId as SaveLanguage does, through the write queue, so that the window goes on while
-// it is flushed; what could not be saved is said afterwards.
+// Saves LanguageId in language.dat through the write queue, so that the window goes on while it is
+// flushed; what could not be saved is said afterwards. A language.dat this run could neither read
+// nor set aside is not written over: that is said instead.
 void QueueSaveLanguage();
+// True where LanguageId is not what this run read from language.dat or handed over to be saved
+// there last (or this run read none): only then does the close write it.
+bool LanguageChanged();
+// After the close wrote `id`: it is what this run has stored.
+void LanguageStored(const QString &id);
 // The toolkit's own texts (standard buttons, file dialogs) in the language of LanguageId, named by
 // its text 4130; a language without that text, or whose translation is not installed, leaves them
 // English (the latter said on standard error).

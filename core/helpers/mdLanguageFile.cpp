@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <optional>
 
 namespace qhs::mdLanguage {
 
@@ -57,12 +58,26 @@ void Choose()
     chooser.runModal();
 }
 
+// What this run read from language.dat or handed over to be saved there last, and in which data
+// folder; none where it read none. Window's thread only.
+struct Stored
+{
+    QString path;
+    QString id;
+};
+
+std::optional<Stored> &storedLanguage()
+{
+    static std::optional<Stored> stored;
+    return stored;
+}
+
 // The user chooses again; what the chooser leaves is stored, so no later start, and no server
-// program, meets the same fault again.
+// program, meets the same fault again: behind the window, once.
 void ChooseAndStore()
 {
     Choose();
-    SaveLanguage();
+    QueueSaveLanguage();
 }
 
 // The stored language has no file (any more): say so in a language that is installed and let the
@@ -81,6 +96,7 @@ void ReadOrChoose()
 {
     LanguageId = kDefaultLanguage;
     const QString path = FilePath();
+    storedLanguage().reset();
     if (!BagFile::Exists(path)) {
         Choose();
         return;
@@ -103,6 +119,7 @@ void ReadOrChoose()
         return;
     }
     LanguageId = stored;
+    storedLanguage() = Stored{path, stored};
     if (!Installed(stored))
         ReplaceMissingLanguage(stored);
 }
@@ -126,13 +143,6 @@ void UseLanguageInToolkit()
             qPrintable(code), qPrintable(code), qPrintable(platform::language::ToolkitTranslationsFolder()));
 }
 
-void SaveLanguage()
-{
-    if (UnreadableFile::LeftInPlace(FilePath()))
-        throw StoredFileFailure(StoredFileError::leftInPlace(FilePath()));
-    StoredFile::Write(FilePath(), FileBytes(), false);
-}
-
 void QueueSaveLanguage()
 {
     const QString path = FilePath();
@@ -144,11 +154,27 @@ void QueueSaveLanguage()
         tell(StoredFileError::leftInPlace(path));
         return;
     }
+    storedLanguage() = Stored{path, LanguageId};
     StoredFileWriteQueue::Add(qApp, [path, bytes = FileBytes(), tell]() -> StoredFileWriteQueue::Report {
         if (const StoredFileError error = StoredFile::TryWrite(path, bytes, {}))
-            return [tell, error] { tell(error); };
+            return [tell, error] {
+                // Not stored: the close tries again.
+                storedLanguage().reset();
+                tell(error);
+            };
         return {};
     });
+}
+
+bool LanguageChanged()
+{
+    const std::optional<Stored> &stored = storedLanguage();
+    return !stored || stored->path != FilePath() || stored->id != LanguageId;
+}
+
+void LanguageStored(const QString &id)
+{
+    storedLanguage() = Stored{FilePath(), id};
 }
 
 QByteArray FileBytes()

@@ -1,8 +1,10 @@
 #pragma once
-// profiles.dat as it is written: the profiles as they stood when it was made, their passwords sealed
-// with the user's key. It is written only while that key is in place: where another copy of the
-// program set the key aside and made a new one meanwhile, the passwords are sealed again with the key
-// in place (those no key at hand opens stay as they were stored). Any thread may write it.
+// profiles.dat as this run writes it: the profiles it changed (edited, added, removed, the active
+// one chosen), taken as they stood when it was made, written onto the file as it is on the disk at
+// the write, so that what another copy of the program saved meanwhile stays. Every password is
+// sealed with the user's key in place then: where another copy set the key aside and made a new one,
+// that new key seals them (those no key at hand opens stay as they were stored). Any thread may write.
+#include "core/profiles/cProfileSettings.h"
 #include "core/profiles/cProfiles.h"
 #include "core/settings/StoredFileError.h"
 
@@ -12,7 +14,7 @@
 
 namespace qhs {
 
-class cProfileSettings;
+class PropertyBag;
 
 class SealedProfiles
 {
@@ -23,19 +25,45 @@ public:
     enum class KeyFetch { Now, AtWrite };
     explicit SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch = KeyFetch::Now);
 
-    // The file's bytes; empty where the key is fetched at the write and a password is to be sealed.
-    const QByteArray &bytes() const { return m_bytes; }
-    // Writes the file at `path`, owner-only.
+    // False where this run changed nothing in the file: then a save writes nothing.
+    bool changed() const { return m_changed; }
+    // False where write() has nothing to do: nothing changed, and no password is held in clear that
+    // could seal one anew which the key in place no longer opens.
+    bool mayWrite() const { return m_changed || m_holdsPasswords; }
+    // Writes this run's changes onto the file at `path`, owner-only, under the data folder's lock;
+    // a file with nothing to change is not written.
     StoredFileError write(const QString &path) const;
+    // Once write() succeeded, on the window's thread: what it wrote is what `profiles` has stored.
+    void stored(cProfileSettings &profiles) const;
+
+    // The profiles a file's bag holds, each password as stored (in SealedPasswort), and the active
+    // one's place; a count or an index that is no number raises.
+    static std::vector<cProfiles> Read(const PropertyBag &bag, qint16 &active);
+
+    // A profile as the file holds it: the password as stored (sealed, or in clear where written by
+    // hand) in SealedPasswort, or in clear in Passwort where it is to be sealed at the write.
+    struct Row
+    {
+        cProfiles profile;
+        QString rescue; // this run's password of the profile, where it left the profile as it was
+    };
 
 private:
-    QByteArray sealedWith(const QByteArray &key) const;
+    std::vector<Row> merged(const PropertyBag &now, qint16 &active) const;
 
-    std::vector<cProfiles> m_profiles;
+    struct Current
+    {
+        cProfileSettings::ProfilePtr item;
+        cProfiles profile;
+        int stored = -1; // its place among the stored profiles; -1 for one added by this run
+    };
+    std::vector<Current> m_current;
+    std::vector<cProfiles> m_stored; // as this run read or saved them last
+    bool m_storedKnown = false;
     qint16 m_active = 0;
-    bool m_sealing = false; // a password is to be sealed
-    QByteArray m_key;       // the key m_bytes is sealed with; empty where it is fetched at the write
-    QByteArray m_bytes;
+    qint16 m_storedActive = 0;
+    bool m_changed = true;
+    bool m_holdsPasswords = false;
 };
 
 } // namespace qhs

@@ -9,7 +9,6 @@
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
-#include "core/settings/StoredFileBytes.h"
 #include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
@@ -24,12 +23,6 @@
 namespace qhs {
 
 namespace {
-const QString kEmpty;
-
-QString indexed(const char *key, qint32 i)
-{
-    return QLatin1String(key) + QString::number(i);
-}
 
 void tell(const QString &text)
 {
@@ -161,20 +154,7 @@ void cProfileSettings::Remove(const QVariant &vntIndexKey)
     m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void cProfileSettings::SaveProfiles()
-{
-    Proc("cProfileSettings", "SaveProfiles", [&] { WriteProfilesFile(); });
-}
-
-void cProfileSettings::WriteProfilesFile() const
-{
-    if (UnreadableFile::LeftInPlace(FilePath()))
-        throw StoredFileFailure(StoredFileError::leftInPlace(FilePath()));
-    if (const StoredFileError error = SealedProfiles(*this).write(FilePath()))
-        throw StoredFileFailure(error);
-}
-
-void cProfileSettings::QueueSaveProfiles() const
+void cProfileSettings::QueueSaveProfiles()
 {
     const QString path = FilePath();
     const auto tell = [](const QString &line) {
@@ -186,7 +166,20 @@ void cProfileSettings::QueueSaveProfiles() const
     }
     // The key is fetched on the queue's thread too: making a key flushes it.
     auto sealed = std::make_shared<const SealedProfiles>(*this, SealedProfiles::KeyFetch::AtWrite);
-    StoredFileWriteQueue::Add(qApp, [sealed, path, tell]() -> StoredFileWriteQueue::Report {
+    if (!sealed->changed())
+        return;
+    // Counted as stored from now: a later save compares with what this one writes. One that fails
+    // gives back what was stored before, where this collection is still the program's.
+    const Stored before = m_stored;
+    sealed->stored(*this);
+    const std::weak_ptr<cProfileSettings> list =
+        ProfileList.get() == this ? ProfileList : std::shared_ptr<cProfileSettings>();
+    const auto failed = [tell, list, before](const QString &line) {
+        if (const std::shared_ptr<cProfileSettings> profiles = list.lock())
+            profiles->m_stored = before;
+        tell(line);
+    };
+    StoredFileWriteQueue::Add(qApp, [sealed, path, failed]() -> StoredFileWriteQueue::Report {
         StoredFileError error;
         QString failure;
         try {
@@ -195,16 +188,11 @@ void cProfileSettings::QueueSaveProfiles() const
             failure = path + QStringLiteral(": ") + e.description();
         }
         if (error)
-            return [tell, error] { tell(StoredFileMessage(error)); };
+            return [failed, error] { failed(StoredFileMessage(error)); };
         if (!failure.isEmpty())
-            return [tell, failure] { tell(failure); };
+            return [failed, failure] { failed(failure); };
         return {};
     });
-}
-
-QByteArray ProfilesFileBytes(const cProfileSettings &profiles)
-{
-    return SealedProfiles(profiles).bytes();
 }
 
 void cProfileSettings::LoadProfiles()
@@ -213,6 +201,7 @@ void cProfileSettings::LoadProfiles()
         m_items.clear();
         m_keys.clear();
         const QString path = FilePath();
+        m_stored = Stored{{}, m_active, true};
         if (!BagFile::Exists(path))
             return;
         std::vector<ProfilePtr> items;
@@ -220,30 +209,33 @@ void cProfileSettings::LoadProfiles()
         const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
             PropertyBag bag;
             bag.setContents(BagFile::Read(path));
-            const qint16 count = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Count"), qint16(0)));
-            active = PropertyBag::toInt16(bag.ReadProperty(QStringLiteral("Active"), qint16(0)));
-            auto text = [&](const char *key, qint32 i) {
-                return PropertyBag::toText(bag.ReadProperty(indexed(key, i), kEmpty));
-            };
-            for (qint32 i = 1; i <= count; ++i) {
-                auto profile = std::make_shared<cProfiles>();
-                profile->ProfileName = text("Name", i);
-                profile->IP = text("IP", i);
-                profile->UserName = text("UserName", i);
-                // Opened below, once the file is read.
-                profile->SealedPasswort = text("Passwort", i);
-                profile->SealedPasswortTold = text("PasswortTold", i) == QLatin1String("1");
-                profile->HTTPPort = text("HTTPPort", i);
-                profile->TelnetPort = text("TelnetPort", i);
-                items.push_back(profile);
-            }
+            // Opened below, once the file is read.
+            for (cProfiles &profile : SealedProfiles::Read(bag, active))
+                items.push_back(std::make_shared<cProfiles>(std::move(profile)));
         });
         // An unreadable file leaves no profile, as on a first start.
         if (!read) {
             m_active = 0;
+            m_stored = Stored{{}, 0, true};
             return;
         }
+        // As read: whether the user was told of a password, and one read in clear counts as not
+        // stored, so that the next save seals it.
+        std::vector<std::pair<bool, bool>> asRead; // (told, in clear)
+        for (const ProfilePtr &profile : items)
+            asRead.emplace_back(profile->SealedPasswortTold,
+                                !profile->SealedPasswort.isEmpty() &&
+                                    !ProtectedData::IsProtected(profile->SealedPasswort));
         openPasswords(items);
+        Stored stored{{}, active, true};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            cProfiles values = *items[i];
+            values.SealedPasswortTold = asRead[i].first;
+            if (asRead[i].second)
+                values.Passwort.clear();
+            stored.profiles.emplace_back(items[i], values);
+        }
+        m_stored = std::move(stored);
         m_active = active;
         for (const ProfilePtr &profile : items) {
             m_items.push_back(profile);

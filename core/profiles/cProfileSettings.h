@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qhs {
@@ -30,25 +31,31 @@ public:
     std::vector<ProfilePtr>::const_iterator begin() const { return m_items.begin(); }
     std::vector<ProfilePtr>::const_iterator end() const { return m_items.end(); }
 
-    void SaveProfiles();
     void LoadProfiles();
-    // Writes profiles.dat as SaveProfiles does, without the error report: a failure is raised.
-    // A profiles.dat this run could neither read nor set aside is not written over: that is the
-    // failure then.
-    void WriteProfilesFile() const;
-    // Saves profiles.dat as it is now through the write queue, so that the dialogs' window goes on
-    // while it is flushed; what could not be saved (also a file left in place) is said afterwards.
-    void QueueSaveProfiles() const;
+    // Saves what this run changed in the profiles onto profiles.dat as it is then, through the write
+    // queue, so that the dialogs' window goes on while it is flushed; what could not be saved (also a
+    // file left in place) is said afterwards.
+    void QueueSaveProfiles();
 
     static QString FilePath();
 
 private:
-    struct Entry;
+    friend class SealedProfiles;
+    // The profiles as this run read them from profiles.dat or handed them over to be saved last,
+    // each with its item: what a save compares with to find what this run changed.
+    struct Stored
+    {
+        std::vector<std::pair<ProfilePtr, cProfiles>> profiles;
+        qint16 active = 0;
+        bool known = false; // false until this run read or saved the file
+    };
+
     std::size_t indexOf(const QVariant &vntIndexKey) const;
 
     std::vector<ProfilePtr> m_items;
     std::vector<QString> m_keys;
     qint16 m_active = 0;
+    Stored m_stored;
 };
 
 } // namespace qhs

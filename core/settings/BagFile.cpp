@@ -1,11 +1,13 @@
 #include "core/settings/BagFile.h"
 
 #include "core/errors/RunTimeError.h"
+#include "core/settings/PropertyBag.h"
 #include "core/settings/StoredFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 
 namespace qhs::BagFile {
 
@@ -22,18 +24,8 @@ constexpr int kHeaderSize = 12;
                        QStringLiteral("BagFile"));
 }
 
-} // namespace
-
-bool Exists(const QString &path)
+QByteArray contents(const QString &path, const QByteArray &bytes)
 {
-    // Anything else in the file's place is read, and reported as not a file.
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir() && !info.isHidden();
-}
-
-QByteArray Read(const QString &path)
-{
-    const QByteArray bytes = StoredFile::Read(path);
     if (bytes.size() < kHeaderSize)
         damaged(path, "it is shorter than its header");
     const char *data = bytes.constData();
@@ -47,6 +39,38 @@ QByteArray Read(const QString &path)
     return bytes.mid(kHeaderSize);
 }
 
+} // namespace
+
+bool Exists(const QString &path)
+{
+    // Anything else in the file's place is read, and reported as not a file.
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir() && !info.isHidden();
+}
+
+QByteArray Read(const QString &path)
+{
+    return contents(path, StoredFile::Read(path));
+}
+
+StoredFileError ReadNow(const QString &path, PropertyBag &bag)
+{
+    QByteArray bytes;
+    if (const StoredFileError error = StoredFile::TryRead(path, bytes)) {
+        if (error.kind == StoredFileError::Kind::System && error.err == ENOENT) {
+            bag = PropertyBag();
+            return {};
+        }
+        return error;
+    }
+    try {
+        bag.setContents(contents(path, bytes));
+    } catch (const RunTimeError &) {
+        return StoredFileError::damaged(path);
+    }
+    return {};
+}
+
 QByteArray Frame(const QByteArray &contents)
 {
     QByteArray out(kHeaderSize, '\0');
@@ -56,11 +80,6 @@ QByteArray Frame(const QByteArray &contents)
     qToLittleEndian<quint32>(static_cast<quint32>(contents.size()), data + 4);
     qToLittleEndian<qint32>(0, data + 8);
     return out + contents;
-}
-
-void Write(const QString &path, const QByteArray &contents, bool ownerOnly)
-{
-    StoredFile::Write(path, Frame(contents), ownerOnly);
 }
 
 } // namespace qhs::BagFile

@@ -2,8 +2,14 @@
 // The property-bag file: a 12-byte typed-array header (tag 0x2011, 1 dimension, byte count,
 // lower bound 0) followed by the bag's contents. Files are replaced as every stored file is
 // (StoredFile): a failed write keeps the previous file.
+#include "core/settings/StoredFileError.h"
+
 #include <QByteArray>
 #include <QString>
+
+namespace qhs {
+class PropertyBag;
+}
 
 namespace qhs::BagFile {
 
@@ -11,7 +17,10 @@ namespace qhs::BagFile {
 bool Exists(const QString &path);
 // The contents of a property-bag file; a damaged header raises an error naming the file.
 QByteArray Read(const QString &path);
-void Write(const QString &path, const QByteArray &contents, bool ownerOnly);
+// The bag stored at `path` as it is now, for a save that writes onto it: empty where there is no
+// file. One that can't be read, or is damaged, gives its failure. Touches no language text (any
+// thread may call it).
+StoredFileError ReadNow(const QString &path, PropertyBag &bag);
 // Header plus contents, as written.
 QByteArray Frame(const QByteArray &contents);
 

@@ -29,6 +29,19 @@ public:
     // Waits until no close holds it, calling `tick` meanwhile; false when `boundMs` passed first.
     static bool WaitUntilFree(int boundMs, const std::function<void()> &tick);
 
+    // A step of this process on the data folder's files (the key's steps, a stored file read and
+    // written back with this run's changes): while it stands no other copy's close or step runs, and
+    // this process's close does not give it up. Under this process's own hold (its close, another
+    // step) it shares that hold; another copy is waited for within the lock's bound.
+    class Step
+    {
+    public:
+        Step() { m_lock.take(); }
+
+    private:
+        DataFolderLock m_lock;
+    };
+
 private:
     DataFolderLock m_lock;
 };

@@ -114,6 +114,24 @@ bool PropertyBag::contains(const QString &name) const
     return false;
 }
 
+QStringList PropertyBag::names() const
+{
+    QStringList names;
+    for (const Entry &entry : m_entries)
+        names << entry.name;
+    return names;
+}
+
+void PropertyBag::CopyProperty(const PropertyBag &from, const QString &name)
+{
+    std::erase_if(m_entries, [&](const Entry &entry) { return entry.name == name; });
+    for (const Entry &entry : from.m_entries)
+        if (entry.name == name) {
+            m_entries.push_back(entry);
+            return;
+        }
+}
+
 QByteArray PropertyBag::Contents() const
 {
     QByteArray out;

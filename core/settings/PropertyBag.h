@@ -8,6 +8,7 @@
 //   i16 | i32 | u32 length + text (UTF-8).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     void WriteProperty(const QString &name, const PropValue &value, const PropValue &defaultValue);
     PropValue ReadProperty(const QString &name, const PropValue &defaultValue) const;
     bool contains(const QString &name) const;
+    // The names stored, in their order.
+    QStringList names() const;
+    // Stores `from`'s value of `name` as it is there, or none where it holds none.
+    void CopyProperty(const PropertyBag &from, const QString &name);
 
     QByteArray Contents() const;
     // Replaces the values by the serialised ones; damaged contents raise an error.

@@ -5,7 +5,9 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/SealedProfiles.h"
 #include "core/profiles/cProfileSettings.h"
+#include "core/settings/LanguageId.h"
 #include "core/settings/ProgramState.h"
+#include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdSettings.h"
@@ -15,6 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qhs::mdSettings {
 
@@ -42,32 +46,48 @@ QString heading()
 
 UnloadFiles::UnloadFiles(const qint16 &windowState)
 {
-    const auto add = [&](const QString &path, bool ownerOnly, const std::function<QByteArray()> &bytes) {
+    // Each maker gives the write and what follows it, or nothing where this run changed nothing.
+    using Made = std::optional<std::pair<std::function<StoredFileError()>, std::function<void()>>>;
+    const auto add = [&](const QString &path, const std::function<Made()> &make) {
         // What could not be read nor set aside stays as it is: the defaults never replace it.
         if (UnreadableFile::LeftInPlace(path))
             return;
         Entry entry;
         entry.file.path = path;
-        entry.file.options.ownerOnly = ownerOnly;
         try {
-            entry.file.bytes = bytes();
+            Made made = make();
+            if (!made)
+                return;
+            entry.file.write = std::move(made->first);
+            entry.stored = std::move(made->second);
         } catch (...) {
             entry.failure = lineFor(path, currentErrInfo().Description);
         }
         m_entries.push_back(std::move(entry));
     };
-    std::shared_ptr<const SealedProfiles> profiles;
-    add(cProfileSettings::FilePath(), true, [&] {
+    add(cProfileSettings::FilePath(), [path = cProfileSettings::FilePath()]() -> Made {
         // A key to be made is made by the writer: making one flushes it.
-        profiles = std::make_shared<const SealedProfiles>(*ProfileList, SealedProfiles::KeyFetch::AtWrite);
-        return profiles->bytes();
+        auto profiles =
+            std::make_shared<const SealedProfiles>(*ProfileList, SealedProfiles::KeyFetch::AtWrite);
+        if (!profiles->mayWrite())
+            return std::nullopt;
+        return std::make_pair([profiles, path] { return profiles->write(path); },
+                              [profiles, list = ProfileList] { profiles->stored(*list); });
     });
-    if (profiles)
-        m_entries.back().file.write = [profiles, path = cProfileSettings::FilePath()] {
-            return profiles->write(path);
-        };
-    add(mdLanguage::FilePath(), false, [] { return mdLanguage::FileBytes(); });
-    add(FilePath(), false, [&] { return SettingsFileBytes(windowState); });
+    add(mdLanguage::FilePath(), [path = mdLanguage::FilePath()]() -> Made {
+        if (!mdLanguage::LanguageChanged())
+            return std::nullopt;
+        return std::make_pair(
+            [path, bytes = mdLanguage::FileBytes()] { return StoredFile::TryWrite(path, bytes, {}); },
+            [id = LanguageId] { mdLanguage::LanguageStored(id); });
+    });
+    add(FilePath(), [&, path = FilePath()]() -> Made {
+        auto changes = std::make_shared<const SettingsChanges>(windowState);
+        if (changes->empty())
+            return std::nullopt;
+        return std::make_pair([changes, path] { return changes->write(path); },
+                              [changes] { changes->stored(); });
+    });
 }
 
 std::vector<StoredFileWorker::File> UnloadFiles::files() const
@@ -88,6 +108,8 @@ QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QW
             lines << entry.failure;
         else if (failure != failures.cend() && *failure++)
             lines << StoredFileMessage(*std::prev(failure));
+        else if (entry.stored)
+            entry.stored();
     }
     if (!lines.isEmpty())
         ShowNotSaved(lines, owner);

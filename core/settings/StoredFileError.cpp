@@ -54,6 +54,10 @@ QString reason(const StoredFileError &error)
         return text(4600,
                     "it could not be read nor set aside when QuillhavenSuite started, so it stays as it "
                     "is and nothing is saved over it");
+    case StoredFileError::Kind::Damaged:
+        return text(4780,
+                    "it is damaged or not a file of this program now, so it stays as it is and this run's "
+                    "changes are not saved over it");
     case StoredFileError::Kind::System:
     case StoredFileError::Kind::None:
         break;

@@ -16,6 +16,7 @@ struct StoredFileError
         NotAFile,    // a folder, a device or a pipe in the file's place
         System,      // the system refused a step: `err` says why
         LeftInPlace, // could neither be read nor set aside at the start: nothing is written over it
+        Damaged,     // read back before a save, it was no file of this program: nothing is written over it
     };
     Kind kind = Kind::None;
     QString path; // the file; for a refused link the link itself
@@ -31,6 +32,7 @@ struct StoredFileError
     static StoredFileError notAFile(const QString &path) { return {Kind::NotAFile, path, 0, {}, {}}; }
     static StoredFileError system(const QString &path, int err) { return {Kind::System, path, err, {}, {}}; }
     static StoredFileError leftInPlace(const QString &path) { return {Kind::LeftInPlace, path, 0, {}, {}}; }
+    static StoredFileError damaged(const QString &path) { return {Kind::Damaged, path, 0, {}, {}}; }
     // `why` kept `path` where it was instead of under the name `aside`.
     static StoredFileError notSetAside(StoredFileError why, const QString &aside)
     {

@@ -66,9 +66,12 @@ SetAsideResult SetAside(const StoredFileTarget &target, const QString &path)
         if (!err)
             return {shown + QString::fromLatin1(suffix), {}};
         if (err != EEXIST)
-            return {QString(), StoredFileError::system(path, err)};
+            return {QString(), StoredFileError::notSetAside(StoredFileError::system(path, err),
+                                                            path + QString::fromLatin1(suffix))};
     }
-    return {QString(), StoredFileError::system(path, EEXIST)};
+    // Every name is taken: the first one is named.
+    return {QString(), StoredFileError::notSetAside(StoredFileError::system(path, EEXIST),
+                                                    path + QStringLiteral(".damaged"))};
 }
 
 } // namespace qhs::StoredFile

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSet>
+#include <cerrno>
 
 namespace qhs::UnreadableFile {
 
@@ -22,20 +23,36 @@ QSet<QString> &leftPaths()
     return paths;
 }
 
+// The file is no longer there.
+bool gone(const StoredFileError &error)
+{
+    return error.kind == StoredFileError::Kind::System && error.err == ENOENT;
+}
+
 } // namespace
 
 bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool *leftInPlace)
 {
     // A file that could not be opened is named with the reason; one that was read is damaged.
     StoredFileError failure;
-    try {
-        read();
-        return true;
-    } catch (const StoredFileFailure &e) {
-        failure = e.error();
-    } catch (const RunTimeError &) {
+    StoredFile::SetAsideResult aside;
+    // Another copy may set the same file aside first, or write a new one there meanwhile: a file
+    // gone is read anew, as what stands there now.
+    for (int round = 0;; ++round) {
+        failure = {};
+        try {
+            read();
+            return true;
+        } catch (const StoredFileFailure &e) {
+            failure = e.error();
+        } catch (const RunTimeError &) {
+        }
+        if (gone(failure))
+            return false;
+        aside = StoredFile::SetAside(path);
+        if (!gone(aside.error) || round == 2)
+            break;
     }
-    const StoredFile::SetAsideResult aside = StoredFile::SetAside(path);
     if (leftInPlace)
         *leftInPlace = bool(aside.error);
     if (aside.error)
@@ -52,7 +69,12 @@ bool ReadOrSetAside(const QString &path, const std::function<void()> &read, bool
         // What kept it from being read keeps it where it is: said once.
         text = mdLanguage::LoadLanguageString(4461).arg(unread, native);
     } else {
-        const QString why = StoredFileMessage(aside.error);
+        // The reason names what was taken or refused: the ".damaged" name where that was it.
+        StoredFileError refused = aside.error;
+        if (!refused.aside.isEmpty())
+            refused.path = refused.aside;
+        refused.aside.clear();
+        const QString why = StoredFileMessage(refused);
         text = failure ? mdLanguage::LoadLanguageString(4462).arg(unread, native, why)
                        : mdLanguage::LoadLanguageString(4460).arg(native, why);
     }

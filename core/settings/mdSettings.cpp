@@ -1,14 +1,15 @@
 #include "core/settings/mdSettings.h"
 
 #include "core/errors/ErrorPattern.h"
-#include "core/helpers/mdLanguage.h"
 #include "core/settings/BagFile.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/StoredFile.h"
-#include "core/settings/StoredFileBytes.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
+#include <algorithm>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -181,11 +182,11 @@ void assign(const Key &key, const PropValue &value)
         key.field);
 }
 
-PropValue storedValue(const Key &key)
+PropValue storedValue(const Key &key, cUserSettings &settings)
 {
     return std::visit(
         [&](auto access) -> PropValue {
-            const auto &value = access(UserSettings);
+            const auto &value = access(settings);
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, QString>) {
                 return value;
@@ -202,6 +203,19 @@ PropValue storedValue(const Key &key)
             }
         },
         key.field);
+}
+
+// What user.dat held as this run read it, or as it saved it last, and in which data folder.
+struct StoredRun
+{
+    QString path;
+    PropertyBag bag;
+};
+
+std::optional<StoredRun> &storedSettings()
+{
+    static std::optional<StoredRun> stored;
+    return stored;
 }
 
 } // namespace
@@ -223,44 +237,62 @@ void Properties_Load()
         UserSettings.CorvathInitialDir = mdFolder::GetMyPicturesFolder();
 
         const QString path = FilePath();
+        storedSettings() = StoredRun{path, PropertyBag()};
         if (!BagFile::Exists(path))
             return;
         const cUserSettings defaults = UserSettings;
+        PropertyBag bag;
         const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
-            PropertyBag bag;
             bag.setContents(BagFile::Read(path));
             for (const Key &key : keyTable())
                 assign(key, bag.ReadProperty(QString::fromLatin1(key.name), key.readDefault));
         });
         if (!read)
             UserSettings = defaults;
+        else
+            storedSettings() = StoredRun{path, bag};
     });
 }
 
-void Properties_Save(const qint16 &windowState)
+SettingsChanges::SettingsChanges(const qint16 &windowState)
 {
-    Proc("mdSettings", "Properties_Save", [&] {
-        mdLanguage::SaveLanguage();
-        WriteSettingsFile(windowState);
-    });
-}
-
-void WriteSettingsFile(const qint16 &windowState)
-{
-    StoredFile::Write(FilePath(), SettingsFileBytes(windowState), false);
-}
-
-QByteArray SettingsFileBytes(const qint16 &windowState)
-{
-    PropertyBag bag;
+    cUserSettings values = UserSettings;
+    values.WindowState = windowState;
+    const std::optional<StoredRun> &stored = storedSettings();
+    const bool known = stored && stored->path == FilePath();
     for (const Key &key : keyTable()) {
         const QString name = QString::fromLatin1(key.name);
-        if (name == QLatin1String("WindowState"))
-            bag.WriteProperty(name, QString::number(windowState), key.writeDefault);
-        else
-            bag.WriteProperty(name, storedValue(key), key.writeDefault);
+        m_order << name;
+        m_mine.WriteProperty(name, storedValue(key, values), key.writeDefault);
+        // Changed where the file would hold another value, or a value where it held none.
+        if (known && m_mine.contains(name) == stored->bag.contains(name) &&
+            PropertyBag::toText(m_mine.ReadProperty(name, QString())) ==
+                PropertyBag::toText(stored->bag.ReadProperty(name, QString())))
+            continue;
+        m_changes << name;
     }
-    return BagFile::Frame(bag.Contents());
+}
+
+StoredFileError SettingsChanges::write(const QString &path) const
+{
+    const ClosingLock::Step step;
+    PropertyBag now;
+    if (const StoredFileError error = BagFile::ReadNow(path, now))
+        return error;
+    // The keys in their order, each as this run has it where it changed it, else as the file has it
+    // now; then what the file holds beyond them, as it is.
+    PropertyBag bag;
+    for (const QString &name : m_order)
+        bag.CopyProperty(m_changes.contains(name) ? m_mine : now, name);
+    for (const QString &name : now.names())
+        if (!m_order.contains(name))
+            bag.CopyProperty(now, name);
+    return StoredFile::TryWrite(path, BagFile::Frame(bag.Contents()), {});
+}
+
+void SettingsChanges::stored() const
+{
+    storedSettings() = StoredRun{FilePath(), m_mine};
 }
 
 } // namespace qhs::mdSettings

@@ -1,8 +1,13 @@
 #pragma once
 // The settings: program-wide variables loaded once from user.dat at start and saved once when the
 // main window unloads. The member initialisers are the values without a user.dat.
+#include "core/settings/PropertyBag.h"
+#include "core/settings/StoredFileError.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+#include <vector>
 
 namespace qhs {
 
@@ -100,10 +105,27 @@ namespace mdSettings {
 
 // Loads user.dat; a damaged file or value is reported, the keys before it keep what was read.
 void Properties_Load();
-// Saves the language choice and user.dat; windowState is stored in place of WindowState.
-void Properties_Save(const qint16 &windowState);
-// Writes user.dat alone, without the error report: a failure is raised to the caller.
-void WriteSettingsFile(const qint16 &windowState);
+
+// What this run changed of user.dat, taken on the window's thread: the values it would store other
+// than the file held when the start read it (or this run saved it last), windowState in place of
+// WindowState. Where this run read no user.dat of this data folder, every value counts as changed.
+class SettingsChanges
+{
+public:
+    explicit SettingsChanges(const qint16 &windowState);
+    bool empty() const { return m_changes.empty(); }
+    // Writes them onto user.dat as it is on the disk now, under the data folder's lock, keeping
+    // every other value as it is there (another copy's). Touches no language text (any thread).
+    StoredFileError write(const QString &path) const;
+    // Once write() succeeded, on the window's thread: the values written are this run's stored ones.
+    void stored() const;
+
+private:
+    QStringList m_order;   // every key, in the order written
+    PropertyBag m_mine;    // every key as this run would store it
+    QStringList m_changes; // the keys it changed
+};
+
 QString FilePath();
 
 } // namespace mdSettings

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -56,17 +57,26 @@ void deleteLeftoverInstaller()
 }
 
 // Another copy's close may still be writing the data folder's files: they are read once written
-// (the language chosen there too), or after the bound as they stand.
+// (the language chosen there too), or after the bound as they stand, which the splash then says for
+// a moment (what this copy saves later goes onto what that close writes).
 void waitForAnotherClose(frmSplash *splash)
 {
     constexpr int kBoundMs = 30000;
+    constexpr int kSaidMs = 2000;
     if (!ClosingLock::Held())
         return;
     splashText(splash, 4440);
-    ClosingLock::WaitUntilFree(kBoundMs, [] {
+    const auto tick = [] {
         QCoreApplication::processEvents();
         QThread::msleep(20);
-    });
+    };
+    if (!ClosingLock::WaitUntilFree(kBoundMs, tick)) {
+        splashText(splash, 4781);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < kSaidMs)
+            tick();
+    }
     mdLanguage::LoadLanguage();
 }
 

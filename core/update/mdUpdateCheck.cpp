@@ -4,6 +4,7 @@
 #include "core/helpers/ByteText.h"
 #include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/mdLanguage.h"
+#include "core/settings/ClosingLock.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileWriteQueue.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <cerrno>
 
 namespace qhs::mdUpdateCheck {
 
@@ -23,6 +25,23 @@ QString FilePath()
 {
     return mdFolder::GetProgramDataFolder() + QStringLiteral("/updateQHS.dat");
 }
+
+namespace {
+
+// Whether a whole line of the list is the GUID; every line is read, also after a match.
+bool listed(const QByteArray &bytes, const QString &guid)
+{
+    bool found = false;
+    for (QByteArray line : bytes.split('\n')) {
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (ByteText::FromBytes(line) == guid)
+            found = true;
+    }
+    return found;
+}
+
+} // namespace
 
 bool IsNewUpdate(const QString &guid)
 {
@@ -40,31 +59,20 @@ bool IsNewUpdate(const QString &guid)
         return true;
     }
     // What is not a file in the list's place (a FIFO) is reported, not waited on.
-    const QByteArray bytes = StoredFile::Read(path);
-    bool listed = false;
-    // Every line is read, also after a match.
-    for (QByteArray line : bytes.split('\n')) {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        if (ByteText::FromBytes(line) == guid)
-            listed = true;
-    }
-    return !listed;
+    return !listed(StoredFile::Read(path), guid);
 }
 
-StoredFileError AppendDeclinedUpdate(const QString &path, const QString &guid)
+StoredFileError AppendDeclinedUpdate(const QString &path, const QString &guid,
+                                     const StoredFile::Options &options)
 {
+    const ClosingLock::Step step;
     QByteArray bytes;
-    if (QFile::exists(path))
-        if (const StoredFileError error = StoredFile::TryRead(path, bytes))
+    if (const StoredFileError error = StoredFile::TryRead(path, bytes))
+        if (error.kind != StoredFileError::Kind::System || error.err != ENOENT)
             return error;
-    return StoredFile::TryWrite(path, bytes + ByteText::ToBytes(guid) + "\r\n", {});
-}
-
-void RememberDeclinedUpdate(const QString &guid)
-{
-    if (const StoredFileError error = AppendDeclinedUpdate(FilePath(), guid))
-        throw StoredFileFailure(error);
+    if (listed(bytes, guid))
+        return {};
+    return StoredFile::TryWrite(path, bytes + ByteText::ToBytes(guid) + "\r\n", options);
 }
 
 bool UpdateHostConfigured()

@@ -13,6 +13,7 @@
 #include "servers/http/clsPlumweb.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 
 #include <QComboBox>
@@ -207,7 +208,7 @@ TEST_F(LanguageFolder, StoredLanguageThatIsGoneFallsBackToTheChooser)
     for (const char *answer : {"English", "cancel"}) {
         SCOPED_TRACE(answer);
         LanguageId = QStringLiteral("Resource.Klingon");
-        mdLanguage::SaveLanguage();
+        testsupport::storeLanguage();
         ModalAnswerer answerer;
         QString message, chooserTitle;
         answerer.then([&](QWidget *dialog) {
@@ -234,6 +235,7 @@ TEST_F(LanguageFolder, StoredLanguageThatIsGoneFallsBackToTheChooser)
         EXPECT_EQ(answerer.unexpected, 0) << qPrintable(answerer.seen.join(QLatin1Char(',')));
 
         // The next start reads what was stored, without a question.
+        StoredFileWriteQueue::WaitUntilWritten();
         ModalAnswerer next;
         LanguageId.clear();
         mdLanguage::LoadLanguage();

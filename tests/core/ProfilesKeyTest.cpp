@@ -13,6 +13,7 @@
 #include "tests/core/FileSystemShim.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageReads.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WithoutPermissionOverride.h"
@@ -88,7 +89,7 @@ protected:
                          QStringLiteral("pw-a"), QStringLiteral("23"), QStringLiteral("80"));
         ProfileList->Add(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("root"),
                          QStringLiteral("pw-b"), QStringLiteral("23"), QStringLiteral("80"));
-        ProfileList->WriteProfilesFile();
+        testsupport::storeProfiles();
         return {storedPassword(1), storedPassword(2)};
     }
     void load()
@@ -256,23 +257,23 @@ TEST_F(ProfilesKeyTest, ADamagedKeyIsSetAsideAndReplacedWithOneMessage)
             ProfileList = std::make_shared<cProfileSettings>();
             ProfileList->Add(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("root"),
                              QStringLiteral("neu"), QStringLiteral("23"), QStringLiteral("80"));
-            ProfileList->WriteProfilesFile();
+            testsupport::storeAsTheClose();
             load();
             EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("neu"));
         } else {
             load();
             EXPECT_EQ(ProfileList->Item(1)->Passwort, QString());
-            ProfileList->WriteProfilesFile();
+            testsupport::storeProfiles();
             EXPECT_EQ(storedPassword(1), sealed[0]);
             EXPECT_EQ(storedPassword(2), sealed[1]);
             // A password set anew is sealed with the new key; the other stays as it was, also on
             // the next start, which says nothing more.
             ProfileList->Item(1)->Passwort = QStringLiteral("neu");
-            ProfileList->WriteProfilesFile();
+            testsupport::storeProfiles();
             load();
             EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("neu"));
             EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
-            ProfileList->WriteProfilesFile();
+            testsupport::storeProfiles();
             EXPECT_EQ(storedPassword(2), sealed[1]);
         }
         EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
@@ -331,6 +332,8 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
         QDir(dataFolder()).removeRecursively();
         ProfileList = std::make_shared<cProfileSettings>();
         saveTwoProfiles();
+        // The other files as the close leaves them: the failing close below writes none of them.
+        testsupport::storeAsTheClose();
         const QByteArray keyBytes = readAll(key);
         const QByteArray profiles = readAll(cProfileSettings::FilePath());
         c.hide();
@@ -341,27 +344,22 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
             ModalAnswerer answerer;
             answerer.continueErrors();
             QStringList messages;
-            takeMessages(answerer, messages, 1);
+            takeMessages(answerer, messages, 2);
             load();
             ASSERT_EQ(ProfileList->Count(), 2);
             EXPECT_EQ(ProfileList->Item(2)->Passwort, QString());
-            ProfileList->WriteProfilesFile();
-            // A new password can't be sealed: the save fails with the reason and writes nothing.
+            testsupport::storeProfiles();
+            // A new password can't be sealed: the close fails with the reason and writes nothing.
             ProfileList->Item(1)->Passwort = QStringLiteral("neu");
-            try {
-                ProfileList->WriteProfilesFile();
-                ADD_FAILURE() << "a password was saved without the key";
-            } catch (const RunTimeError &e) {
-                EXPECT_TRUE(e.description().contains(c.reason)) << qPrintable(e.description());
-                EXPECT_TRUE(e.description().startsWith(key + QStringLiteral(": ") + c.ownWords))
-                    << qPrintable(e.description());
-            }
+            const QStringList failures = testsupport::storeAsTheClose();
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(messages.size(), 2) << qPrintable(messages.join(QLatin1Char('\n')));
             EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
             EXPECT_EQ(answerer.unexpected, 0);
-            EXPECT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages.value(0).contains(c.reason)) << qPrintable(messages.value(0));
-            EXPECT_TRUE(messages.value(0).contains(key + QStringLiteral(": ") + c.ownWords))
-                << qPrintable(messages.value(0));
+            for (const QString &message : messages) {
+                EXPECT_TRUE(message.contains(c.reason)) << qPrintable(message);
+                EXPECT_TRUE(message.contains(key + QStringLiteral(": ") + c.ownWords)) << qPrintable(message);
+            }
         }
         EXPECT_EQ(readAll(cProfileSettings::FilePath()), profiles);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
@@ -406,12 +404,12 @@ TEST_F(ProfilesKeyTest, AKeyThatCantOpenThePasswordsIsSaidOnceInTheUsersLanguage
         load();
         ASSERT_EQ(ProfileList->Count(), 2);
         EXPECT_EQ(ProfileList->Item(1)->Passwort, QString());
-        ProfileList->WriteProfilesFile();
+        testsupport::storeProfiles();
         EXPECT_EQ(storedPassword(1), sealed[0]);
         EXPECT_EQ(storedPassword(2), sealed[1]);
         // Said once: the next start says nothing more.
         load();
-        ProfileList->WriteProfilesFile();
+        testsupport::storeProfiles();
         EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
         EXPECT_EQ(answerer.unexpected, 0);
         EXPECT_EQ(messages, QStringList{c.said});
@@ -431,7 +429,7 @@ TEST_F(ProfilesKeyTest, AnEmptyKeyThatSealedNothingIsReplacedWithoutAMessage)
     answerer.continueErrors();
     ProfileList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("root"), QStringLiteral("pw-a"),
                      QStringLiteral("23"), QStringLiteral("80"));
-    ProfileList->WriteProfilesFile();
+    testsupport::storeProfiles();
     load();
     EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
     EXPECT_EQ(readAll(ProtectedData::KeyFilePath()).size(), 32);

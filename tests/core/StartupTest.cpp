@@ -13,6 +13,7 @@
 #include "tests/core/CoreFixture.h"
 #include "tests/mainwindow/TextFit.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/StoredAsTheProgram.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +122,7 @@ TEST_F(StartupTest, CancelledNewProfileStillOpensTheMainWindow)
 {
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.German");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     ModalAnswerer answerer;
     answerer.then([](QWidget *dialog) { ModalAnswerer::click(dialog, QStringLiteral("Command2")); });
     auto window = start();
@@ -137,15 +138,15 @@ TEST_F(StartupTest, AStartWaitsForAnotherCopysCloseAndReadsWhatItWrote)
 {
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.German");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     const QString waiting = mdLanguage::LoadLanguageString(4440);
     UserSettings = cUserSettings();
     UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
-    mdSettings::Properties_Save(0);
+    testsupport::storeAsTheClose(0);
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->Add(QStringLiteral("Demo"), QStringLiteral("127.0.0.1"), QStringLiteral("root"), QString(),
                      QStringLiteral("23"), QStringLiteral("80"));
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
 
     // As another copy's close holds it: its files are written once the splash shows the first text.
     auto otherClose = std::make_unique<ClosingLock>();
@@ -160,9 +161,9 @@ TEST_F(StartupTest, AStartWaitsForAnotherCopysCloseAndReadsWhatItWrote)
             return;
         shown = status;
         LanguageId = QStringLiteral("Resource.English");
-        mdLanguage::SaveLanguage();
+        testsupport::storeLanguage();
         UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000002}");
-        mdSettings::Properties_Save(0);
+        testsupport::storeAsTheClose(0);
         otherClose.reset();
     });
     poll.start(10);
@@ -257,13 +258,48 @@ TEST_F(StartupTest, EveryTextOfTheStartFitsTheSplash)
     }
 }
 
+// Another copy's close outlasts the start's bound: the splash says so, and the start goes on with the
+// files as they are.
+TEST_F(StartupTest, AStartThatWaitedItsBoundSaysSoOnTheSplash)
+{
+    makeDataFolder();
+    LanguageId = QStringLiteral("Resource.English");
+    testsupport::storeLanguage();
+    ProfileList->Add(QStringLiteral("Demo"), QStringLiteral("127.0.0.1"), QStringLiteral("root"), QString(),
+                     QStringLiteral("23"), QStringLiteral("80"));
+    testsupport::storeProfiles();
+    auto otherClose = std::make_unique<ClosingLock>();
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!SplashWindow)
+            return;
+        const QString status = SplashWindow->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+        if (shown.isEmpty() || shown.last() != status)
+            shown << status;
+    });
+    poll.start(10);
+    ModalAnswerer quiet;
+    auto window = start();
+    otherClose.reset();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(quiet.seen.isEmpty());
+    const int waiting = int(shown.indexOf(mdLanguage::LoadLanguageString(4440)));
+    EXPECT_GE(waiting, 0) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_GT(shown.indexOf(mdLanguage::LoadLanguageString(4781)), waiting)
+        << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(CurrentProfile->ProfileName, QStringLiteral("Demo"));
+    window->close();
+    ClosingSaves::Finish(window.get());
+}
+
 // A stored language whose file is gone no longer blocks the start: a message names it, the chooser
 // offers the installed languages, and start-up goes on.
 TEST_F(StartupTest, MissingLanguageFallsBackToTheChooser)
 {
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.Nowhere");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     ModalAnswerer answerer;
     answerer.continueErrors();
     QString message;
@@ -337,7 +373,8 @@ TEST_F(StartupTest, DamagedStoredFilesAreSetAsideAndTheStartGoesOn)
     ClosingSaves::Finish(window.get());
     for (const QString &path : files) {
         EXPECT_EQ(readAll(path + QStringLiteral(".damaged")), "damaged " + path.toUtf8());
-        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+        // The run added no profile: it has nothing to write of them.
+        EXPECT_EQ(QFileInfo::exists(path), path != cProfileSettings::FilePath()) << qPrintable(path);
     }
 }
 
@@ -347,10 +384,10 @@ TEST_F(StartupTest, NoStartUpMessageIsCoveredByTheSplash)
 {
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     ProfileList->Add(QStringLiteral("Demo"), QStringLiteral("a"), QStringLiteral("root"),
                      QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
-    ProfileList->WriteProfilesFile();
+    testsupport::storeProfiles();
     for (const QString &path : {mdSettings::FilePath(), ProtectedData::KeyFilePath()}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -389,7 +426,7 @@ TEST_F(StartupTest, NoLanguageAtAllStopsStartUpCleanly)
     qputenv("QHS_LANGUAGES_DIR", QFile::encodeName(noLanguages.path()));
     makeDataFolder();
     LanguageId = QStringLiteral("Resource.Nowhere");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     ModalAnswerer answerer;
     answerer.continueErrors();
     auto window = start();

@@ -8,11 +8,14 @@
 #include "core/settings/ProtectedData.h"
 #include "core/settings/SaveOnUnload.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteQueue.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdLanguageChoice.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PicturesHome.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WaitingFifo.h"
 #include "tests/support/WithoutPermissionOverride.h"
@@ -27,6 +30,8 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -144,7 +149,8 @@ TEST_F(StoredFilesTest, ALeftOutDownloadStartFolderReadsAsItWasWritten)
         mdSettings::Properties_Load();
         EXPECT_EQ(UserSettings.MarrowbyInitialDir, expected);
         // Saved as the default it is left out, and reads back the same.
-        mdSettings::Properties_Save(2);
+        UserSettings.Vol1 = 7;
+        testsupport::storeAsTheClose(2);
         EXPECT_FALSE(bagOf(mdSettings::FilePath()).contains(QStringLiteral("MarrowbyInitialDir")));
         UserSettings = cUserSettings();
         mdSettings::Properties_Load();
@@ -170,7 +176,7 @@ TEST_F(StoredFilesTest, SettingsWithoutFileAndWithMissingKeys)
     // A window rectangle still at -9 and an empty GUID are not stored; the next load reads the
     // read defaults of the missing keys.
     UserSettings.EnableMarrowbyInitialDir = 0;
-    mdSettings::Properties_Save(2);
+    testsupport::storeAsTheClose(2);
     const PropertyBag bag = bagOf(mdSettings::FilePath());
     EXPECT_FALSE(bag.contains(QStringLiteral("FromRect.Left")));
     EXPECT_FALSE(bag.contains(QStringLiteral("GUID")));
@@ -200,7 +206,7 @@ TEST_F(StoredFilesTest, EveryValueTheProgramWritesLoadsAgain)
     UserSettings.GUID = QStringLiteral("0F0E0D0C-0000-4000-8000-000000000001");
     UserSettings.TelnetExternalPath = QStringLiteral("/usr/bin/xterm -e telnet");
     const cUserSettings written = UserSettings;
-    mdSettings::Properties_Save(0);
+    testsupport::storeAsTheClose(0);
     EXPECT_EQ(bagOf(mdSettings::FilePath()).ReadProperty(QStringLiteral("RCRect.left"), QString()),
               PropValue(qint32(40000)));
 
@@ -301,6 +307,7 @@ TEST_F(StoredFilesTest, DamagedFilesAreSetAsideAndDefaultsStand)
                 ModalAnswerer::click(dialog, QStringLiteral("Command1"));
             });
             mdLanguage::LoadLanguage();
+            StoredFileWriteQueue::WaitUntilWritten();
             EXPECT_EQ(mdLanguage::ReadLanguageChoice(), QStringLiteral("Resource.English"));
         }
         EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
@@ -338,12 +345,18 @@ TEST_F(StoredFilesTest, AFileLeftInPlaceIsNotWrittenOverAtTheClose)
             writeRaw(path + QStringLiteral(".damaged.") + QString::number(n), "taken");
     }
     ModalAnswerer answerer;
-    for (int i = 0; i < 2; ++i)
-        answerer.then(
-            [](QWidget *dialog) { qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click(); });
+    QString settingsMessage;
+    QString profilesMessage;
+    takeMessage(answerer, settingsMessage);
+    takeMessage(answerer, profilesMessage);
     mdSettings::Properties_Load();
     ProfileList->LoadProfiles();
     EXPECT_EQ(answerer.unexpected, 0);
+    // The name that is taken is the ".damaged" one.
+    EXPECT_TRUE(settingsMessage.contains(mdSettings::FilePath() + QStringLiteral(".damaged: ")))
+        << qPrintable(settingsMessage);
+    EXPECT_TRUE(profilesMessage.contains(cProfileSettings::FilePath() + QStringLiteral(".damaged: ")))
+        << qPrintable(profilesMessage);
     const mdSettings::UnloadFiles closing(0);
     StoredFileWorker worker(closing.files());
     for (const StoredFileError &failure : worker.wait())
@@ -442,8 +455,8 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
     makeDataFolder();
     ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
                      QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
-    ProfileList->SaveProfiles();
-    mdSettings::Properties_Save(0);
+    testsupport::storeProfiles();
+    testsupport::storeAsTheClose(0);
     const QString profiles = cProfileSettings::FilePath();
     EXPECT_EQ(modeOf(profiles), 0600u);
     EXPECT_EQ(modeOf(ProtectedData::KeyFilePath()), 0600u);
@@ -457,9 +470,9 @@ TEST_F(StoredFilesTest, FilesAreReplacedAtomicallyAndProfilesAreOwnerOnly)
     ModalAnswerer answerer;
     answerer.continueErrors();
     UserSettings.Vol1 = 9;
-    mdSettings::Properties_Save(0);
+    testsupport::storeAsTheClose(0);
     ProfileList->Add(QStringLiteral("Second"), QString(), QString(), QString(), QString(), QString());
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
     QFile::setPermissions(dataFolder(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (geteuid() != 0) {
@@ -602,8 +615,9 @@ TEST_F(StoredFilesTest, SaveOnUnloadNamesEveryFileThatCouldNotBeSaved)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(dataFolder()).removeRecursively();
-        QFile::remove(dataFolder());
+        // A run of its own, in a data folder of its own: it read nothing, so every file is its own.
+        qputenv("XDG_DATA_HOME",
+                QFile::encodeName(home() + QStringLiteral("/data-") + QLatin1String(c.name)));
         makeDataFolder();
         ProfileList = std::make_shared<cProfileSettings>();
         ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
@@ -664,7 +678,7 @@ TEST_F(StoredFilesTest, ProfilesRoundTripWithSealedPasswords)
                          QStringLiteral("root"), i == 3 ? QString() : QStringLiteral("geheim-%1").arg(i),
                          QStringLiteral("23"), QStringLiteral("80"));
     ProfileList->setActive(4);
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
 
     const QByteArray raw = readAll(cProfileSettings::FilePath());
     EXPECT_FALSE(raw.contains("geheim"));
@@ -702,7 +716,7 @@ TEST_F(StoredFilesTest, ClearPasswordIsReadAndSealedByTheNextSave)
     bag.WriteProperty(QStringLiteral("Active"), QStringLiteral("5"), QStringLiteral("0"));
     bag.WriteProperty(QStringLiteral("Name1"), QStringLiteral("Old"), QString());
     bag.WriteProperty(QStringLiteral("Passwort1"), QStringLiteral("klartext"), QString());
-    BagFile::Write(cProfileSettings::FilePath(), bag.Contents(), true);
+    writeRaw(cProfileSettings::FilePath(), BagFile::Frame(bag.Contents()));
 
     auto startProfile = CurrentProfile;
     ProfileList->LoadProfiles();
@@ -710,7 +724,7 @@ TEST_F(StoredFilesTest, ClearPasswordIsReadAndSealedByTheNextSave)
     EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("klartext"));
     EXPECT_EQ(ProfileList->Item(2)->ProfileName, QString());
     EXPECT_EQ(CurrentProfile, startProfile); // Active beyond Count
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
     EXPECT_FALSE(readAll(cProfileSettings::FilePath()).contains("klartext"));
 }
 
@@ -721,7 +735,7 @@ TEST_F(StoredFilesTest, LostKeyKeepsEveryProfileAndReportsWithoutSecret)
                      QStringLiteral("23"), QStringLiteral("80"));
     ProfileList->Add(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("root"), QStringLiteral("pw-b"),
                      QStringLiteral("23"), QStringLiteral("80"));
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
     QFile::remove(ProtectedData::KeyFilePath());
 
     ModalAnswerer answerer;
@@ -760,4 +774,65 @@ TEST_F(StoredFilesTest, AFifoInAStoredFilesPlaceIsReported)
         EXPECT_TRUE(message.contains(path)) << qPrintable(message);
         EXPECT_FALSE(QFileInfo::exists(path));
     }
+}
+
+// Two copies start with one damaged settings file and the other sets it aside first: this one finds
+// it gone, reads anew what stands there (nothing), says nothing, and its close saves the file.
+TEST_F(StoredFilesTest, ADamagedFileAnotherCopySetAsideFirstIsReadAnew)
+{
+    makeDataFolder();
+    const QString path = mdSettings::FilePath();
+    writeRaw(path, "damaged");
+    ModalAnswerer answerer;
+    int reads = 0;
+    const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
+        if (reads++ == 0) {
+            // Found damaged; the other copy's set-aside comes first.
+            ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".damaged")));
+            throw RunTimeError(ErrBadFileFormat, QStringLiteral("damaged"));
+        }
+        BagFile::Read(path);
+    });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reads, 2);
+    testsupport::settle(100);
+    EXPECT_TRUE(answerer.seen.isEmpty()) << qPrintable(answerer.seen.join(QLatin1Char(',')));
+    EXPECT_FALSE(UnreadableFile::LeftInPlace(path));
+    UserSettings.Vol1 = 7;
+    EXPECT_TRUE(testsupport::storeAsTheClose().isEmpty());
+    EXPECT_EQ(bagOf(path).ReadProperty(QStringLiteral("Vol1"), QString()), PropValue(QStringLiteral("7")));
+}
+
+// A damaged language.dat at the start: the language chosen then is written once, behind the window
+// (the write queue), and not again by the close.
+TEST_F(StoredFilesTest, ALanguageChosenAgainAtTheStartIsWrittenOnceBehindTheWindow)
+{
+    makeDataFolder();
+    const QString path = mdLanguage::FilePath();
+    writeRaw(path, "damaged");
+    // The queue is busy meanwhile: a save handed to it waits.
+    std::atomic<bool> release{false};
+    StoredFileWriteQueue::Add(qApp, [&release]() -> StoredFileWriteQueue::Report {
+        while (!release)
+            QThread::msleep(5);
+        return {};
+    });
+    ModalAnswerer answerer;
+    QString message;
+    takeMessage(answerer, message);
+    answerer.then([](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("List1"));
+        list->setCurrentItem(list->findItems(QStringLiteral("English"), Qt::MatchExactly).first());
+        ModalAnswerer::click(dialog, QStringLiteral("Command1"));
+    });
+    mdLanguage::LoadLanguage();
+    const bool writtenOnTheWindowsThread = QFileInfo::exists(path);
+    release = true;
+    StoredFileWriteQueue::WaitUntilWritten();
+    EXPECT_FALSE(writtenOnTheWindowsThread);
+    EXPECT_EQ(answerer.unexpected, 0);
+    EXPECT_EQ(mdLanguage::ReadLanguageChoice(), QStringLiteral("Resource.English"));
+    const mdSettings::UnloadFiles closing(0);
+    for (const StoredFileWorker::File &file : closing.files())
+        EXPECT_NE(file.path, path);
 }

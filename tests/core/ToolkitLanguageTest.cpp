@@ -13,6 +13,7 @@
 #include "platform/ui/cFolderChooser.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 
 #include <QDialogButtonBox>
@@ -191,7 +192,7 @@ TEST_F(ToolkitLanguageTest, StandardButtonsSpeakTheChosenLanguage)
         SCOPED_TRACE(step.what);
         if (&step == &steps[0]) {
             LanguageId = QStringLiteral("Resource.German");
-            mdLanguage::SaveLanguage();
+            testsupport::storeLanguage();
             LanguageId = QStringLiteral("Resource.English");
             mdLanguage::LoadLanguage();
         } else {

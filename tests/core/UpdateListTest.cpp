@@ -361,7 +361,8 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
     EXPECT_FALSE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("AB")));
     EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("C")));
     EXPECT_TRUE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("B")));
-    qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("C"));
+    EXPECT_FALSE(
+        qhs::mdUpdateCheck::AppendDeclinedUpdate(qhs::mdUpdateCheck::FilePath(), QStringLiteral("C")));
     EXPECT_FALSE(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("C")));
 
     // A FIFO in the list's place is reported, not waited on.
@@ -369,7 +370,8 @@ TEST_F(UpdateCheck, IsNewUpdateComparesWholeLines)
     testsupport::WaitingFifo waiting(qhs::mdUpdateCheck::FilePath());
     ASSERT_TRUE(waiting.made());
     EXPECT_THROW(qhs::mdUpdateCheck::IsNewUpdate(QStringLiteral("A")), std::runtime_error);
-    EXPECT_THROW(qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("A")), std::runtime_error);
+    EXPECT_TRUE(
+        qhs::mdUpdateCheck::AppendDeclinedUpdate(qhs::mdUpdateCheck::FilePath(), QStringLiteral("A")));
 }
 
 // A disk too full for the longer list keeps the GUIDs declined before and says so.
@@ -382,7 +384,8 @@ TEST_F(UpdateCheck, AFullDiskKeepsTheDeclinedList)
     file.close();
     {
         testsupport::FileSizeLimit full(97);
-        EXPECT_THROW(qhs::mdUpdateCheck::RememberDeclinedUpdate(QStringLiteral("G-2")), std::runtime_error);
+        EXPECT_TRUE(
+            qhs::mdUpdateCheck::AppendDeclinedUpdate(qhs::mdUpdateCheck::FilePath(), QStringLiteral("G-2")));
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("G-1\r\n").repeated(19));

@@ -261,8 +261,16 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
 {
     const QStringList paths{dataFolder() + QStringLiteral("/Channelbar.xml"),
                             dataFolder() + QStringLiteral("/VLCBar.xml")};
+    {
+        frmQuillhavenSuite &first = open();
+        first.close();
+        ClosingSaves::Finish(&first);
+        m_window.reset();
+        FirstActivatePending = true;
+    }
+    QList<QByteArray> before;
     for (const QString &path : paths) {
-        writeFile(path, "old");
+        before << fileBytes(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     coretest::ModalAnswerer answerer;
@@ -273,6 +281,9 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
             dialog->close();
         });
     frmQuillhavenSuite &form = open();
+    // The user changed both bars.
+    form.cReBarChannels->SetBandChildMinWidth(0, 33);
+    form.cReBar1->SetBandChildMinWidth(0, 33);
     form.close();
     ClosingSaves::Finish(&form);
     EXPECT_EQ(answerer.unexpected, 0);
@@ -283,8 +294,25 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
         EXPECT_TRUE(
             messages[i].contains(paths[i] + QStringLiteral(": ") + mdLanguage::LoadLanguageString(4203)))
             << messages[i].toStdString();
-        EXPECT_EQ(fileBytes(paths[i]), QByteArray("old"));
+        EXPECT_EQ(fileBytes(paths[i]), before[i]);
     }
+}
+
+// A layout file that can't be read is left as it is: the close writes the bars' layouts over neither.
+TEST_F(MainWindowTest, ALayoutFileThatCantBeReadIsNotWrittenOverAtTheClose)
+{
+    makeDataFolder();
+    const QString channels = dataFolder() + QStringLiteral("/Channelbar.xml");
+    const QString tv = dataFolder() + QStringLiteral("/VLCBar.xml");
+    writeFile(channels, "<Bands count=\"4\"><Band id=");
+    writeFile(tv, "not a layout");
+    coretest::ModalAnswerer quiet;
+    frmQuillhavenSuite &form = open();
+    form.close();
+    ClosingSaves::Finish(&form);
+    EXPECT_TRUE(quiet.seen.isEmpty()) << quiet.seen.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(fileBytes(channels), QByteArray("<Bands count=\"4\"><Band id="));
+    EXPECT_EQ(fileBytes(tv), QByteArray("not a layout"));
 }
 
 TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)

@@ -8,6 +8,7 @@
 #include "mainwindow/cSplitter.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, TheLoadAppliesStateRectangleAndTopmostFromTheSettings)
 TEST_F(MainWindowTest, ThreeStartsAndClosesKeepTheRectangle)
 {
     storeRect(onScreen());
-    mdSettings::WriteSettingsFile(0);
+    testsupport::storeAsTheClose(0);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
         reloadSettings();

@@ -21,6 +21,7 @@
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tv/frmAddTimerEvent.h"
@@ -387,11 +388,11 @@ std::unique_ptr<cMainWindowBase> startAsTheProgram(const testsupport::SimulatedR
 {
     component::setProgramFolder(testsupport::binDir());
     LanguageId = QStringLiteral("Resource.English");
-    mdSettings::Properties_Save(windowState);
+    testsupport::storeAsTheClose(windowState);
     ProfileList->Add(QStringLiteral("Receiver"), receiver.host(), receiver.user(), receiver.password(),
                      QStringLiteral("23"), QString::number(receiver.httpPort()));
     ProfileList->setActive(1);
-    ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
     UserSettings = {};
     std::unique_ptr<cMainWindowBase> window =
         mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });

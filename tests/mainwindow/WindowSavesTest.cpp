@@ -225,7 +225,9 @@ TEST_F(WindowSavesTest, NoSaveOfTheRunningWindowFlushesOnItsThread)
          cProfileSettings::FilePath()},
         {"profile deleted",
          [](ModalAnswerer &answerer) {
+             // Saved first: a profile this run never stored leaves nothing to save when deleted.
              ProfileList->Add(QStringLiteral("Küche"), QString(), QString(), QString(), QString(), QString());
+             ProfileList->QueueSaveProfiles();
              frmProfiles manager;
              answerer.then([](QWidget *dialog) {
                  qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Yes)->click();

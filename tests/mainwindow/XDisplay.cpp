@@ -5,6 +5,7 @@
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 
@@ -336,11 +337,11 @@ void useDataFolder(const QString &home)
 
 void saveProgramData(const testsupport::SimulatedReceiver &receiver)
 {
-    qhs::mdSettings::Properties_Save(0);
+    testsupport::storeAsTheClose(0);
     qhs::ProfileList = std::make_shared<qhs::cProfileSettings>();
     qhs::ProfileList->Add("Receiver", receiver.host(), receiver.user(), receiver.password(), "23",
                           QString::number(receiver.httpPort()));
-    qhs::ProfileList->SaveProfiles();
+    testsupport::storeProfiles();
 }
 
 void useDisplaySanitizerSettings(QProcessEnvironment &environment)

@@ -16,6 +16,7 @@
 #include "servers/http/clsPlumweb.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tour/ScreenTour.h"
@@ -40,14 +41,14 @@ void prepareDataFolder(const testsupport::SimulatedReceiver &receiver)
 {
     QDir().mkpath(mdFolder::GetProgramDataFolder());
     LanguageId = QStringLiteral("Resource.English");
-    mdLanguage::SaveLanguage();
+    testsupport::storeLanguage();
     mdSettings::Properties_Load();
-    mdSettings::WriteSettingsFile(0);
+    testsupport::storeAsTheClose(0);
     ProfileList = std::make_shared<cProfileSettings>();
     ProfileList->Add(QStringLiteral("Demo receiver"), receiver.host(), receiver.user(), receiver.password(),
                      QString::number(receiver.telnetPort()), QString::number(receiver.httpPort()));
     ProfileList->setActive(1);
-    ProfileList->WriteProfilesFile();
+    testsupport::storeProfiles();
 }
 
 int runTour(const QString &folder)

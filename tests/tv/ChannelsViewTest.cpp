@@ -7,6 +7,7 @@
 #include "platform/component/ProcessObject.h"
 #include "platform/component/SpareProcesses.h"
 #include "servers/tvlist/FernlowClient.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tv/LiveTVView.h"
 
 #include <QComboBox>
@@ -112,8 +113,8 @@ TEST_F(ChannelsViewTest, TheStartsWindowStartsItsServerWhileItIsBuilt)
     };
     for (const bool earlyServerEnds : {false, true}) {
         SCOPED_TRACE(earlyServerEnds ? "the early server ended" : "the early server runs");
-        ProfileList->WriteProfilesFile();
-        mdLanguage::SaveLanguage();
+        testsupport::storeProfiles();
+        testsupport::storeLanguage();
         receiver->clearRequests();
         qint64 early = 0;
         std::unique_ptr<cMainWindowBase> started = mdStart::Main([&] {

@@ -6,6 +6,7 @@
 #include "tests/mainwindow/TestPicture.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
         qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000004}");
         mainwindowtest::saveProgramData(receiver);
         // Closed maximised: the window comes back so.
-        qhs::mdSettings::Properties_Save(2);
+        testsupport::storeAsTheClose(2);
 
         QProcess program;
         mainwindowtest::startProgram(program, display.name(), QStringLiteral("--aout=dummy"));
