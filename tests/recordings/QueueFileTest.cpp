@@ -499,7 +499,10 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
     } cases[] = {
         {"as written", "2", "5368709120", Taken},
         {"no floor, one file", "1", "0", Taken},
-        {"the most of each", "32767", "9007199254740992", Taken},
+        // Bytes up to the most the download server takes: one range for both.
+        {"the most of each", "32767", "17592186044415", Taken},
+        {"Bytes 2^44", "2", "17592186044416", OutOfRange},
+        {"Bytes 2^53", "2", "9007199254740992", OutOfRange},
         {"Files count empty", "", "413600", NoNumber},
         {"Files count 0", "0", "413600", OutOfRange},
         {"Files count 1e3", "1e3", "413600", NoNumber},
