@@ -432,9 +432,6 @@ TEST_F(TarnwellServerTest, TheSearchForSlicesEnds)
         ASSERT_FALSE(events.isEmpty());
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
-        if (qEnvironmentVariableIsSet("DL73DEBUG"))
-            for (const Event &e : events)
-                fprintf(stderr, "%s: %s\n", qPrintable(e.name), qPrintable(e.args.value(0).toString()));
         ASSERT_FALSE(retrsAsked.isEmpty());
         EXPECT_EQ(retrsAsked.last(), c.lastRetr);
         if (c.reason.isEmpty()) {
