@@ -235,8 +235,8 @@ DirectorySizes IndexDirectory(const QList<DirectoryEntry> &directory)
         DirectorySizes::Sum &sum = sizes.byRecording[*recording];
         sum.slices.insert(*recording == entry.name ? 0 : entry.name.mid(recording->size() + 1).toLongLong(),
                           entry.size);
-        // Sizes are never negative (ReadSize); a sum past the largest number is no size at all.
-        if (sum.bytes > std::numeric_limits<qint64>::max() - entry.size)
+        // Sizes are never negative (ReadSize); a sum past what a recording can have is no size at all.
+        if (sum.bytes > kMostRecordingBytes - entry.size)
             sum.overflow = true;
         else
             sum.bytes += entry.size;

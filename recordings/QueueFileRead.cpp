@@ -2,6 +2,7 @@
 // taken into the queue on the window's thread.
 #include "recordings/QueueFile.h"
 
+#include "core/helpers/ByteSizeText.h"
 #include "core/helpers/ByteText.h"
 #include "core/helpers/DecimalCount.h"
 #include "core/helpers/mdLanguage.h"
@@ -37,8 +38,8 @@ namespace {
 using QueueFileFormat::kEscapedMark;
 using QueueFileFormat::kMaxCellBytes;
 using QueueFileFormat::kSeparator;
-// The largest Bytes count taken: the queue holds it as a double, exact up to 2^53.
-constexpr qint64 kMostBytes = DecimalCount::kMostExactDouble;
+// The largest Bytes count taken: the most a recording can have, as the download server takes it.
+constexpr qint64 kMostBytes = kMostRecordingBytes;
 
 QString UnescapeCell(const QString &field)
 {

@@ -166,21 +166,40 @@ TEST(AddMovies, CountsTheFileAndItsNumberedSlicesOnly)
     EXPECT_EQ(ListedSizes(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Gap.ts"), sizes), QString());
 }
 
-// Sizes that sum past the largest number give no size at all rather than a wrapped one.
+// Sizes that sum past the largest number give no size at all rather than a wrapped one, and so does a
+// size or a sum of 16 TiB and more, which no receiver's disk holds.
 TEST(AddMovies, ATotalOutOfRangeIsUnreadable)
 {
     const qint64 largest = std::numeric_limits<qint64>::max();
+    const qint64 disk = qint64(1) << 44;
     const QList<DirectoryEntry> dir = {
         {QStringLiteral("file"), QStringLiteral("Big.ts"), largest},
         {QStringLiteral("file"), QStringLiteral("Big.ts.001"), 1},
         {QStringLiteral("file"), QStringLiteral("Full.ts"), largest},
+        {QStringLiteral("file"), QStringLiteral("Disk.ts"), disk},
+        {QStringLiteral("file"), QStringLiteral("Most.ts"), disk - 2},
+        {QStringLiteral("file"), QStringLiteral("Most.ts.001"), 1},
+        {QStringLiteral("file"), QStringLiteral("Past.ts"), disk - 1},
+        {QStringLiteral("file"), QStringLiteral("Past.ts.001"), 1},
     };
-    int count = -1;
-    EXPECT_EQ(addMovies(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Big.ts"), dir, count), QString());
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(addMovies(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/Full.ts"), dir, count),
-              QString::number(largest));
-    EXPECT_EQ(count, 1);
+    const struct
+    {
+        const char *name;
+        QString size;
+        int count;
+    } cases[] = {{"Big", QString(), 2},
+                 {"Full", QString(), 1},
+                 {"Disk", QString(), 1},
+                 {"Most", QString::number(disk - 1), 2},
+                 {"Past", QString(), 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int count = -1;
+        EXPECT_EQ(addMovies(QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/%1.ts").arg(QLatin1String(c.name)),
+                            dir, count),
+                  c.size);
+        EXPECT_EQ(count, c.count);
+    }
 }
 
 TEST(FormatFileSize, UnitsAndLocaleSeparators)

@@ -500,7 +500,8 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
     } cases[] = {
         {"as written", "2", "5368709120", Taken},
         {"no floor, one file", "1", "0", Taken},
-        {"the most of each", "32767", "9007199254740992", Taken},
+        // Bytes up to the most the download server takes: one range for both.
+        {"the most of each", "32767", "17592186044415", Taken},
         {"Files count empty", "", "413600", NoNumber},
         {"Files count 0", "0", "413600", OutOfRange},
         {"Files count 1e3", "1e3", "413600", NoNumber},
@@ -516,6 +517,8 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
         {"Bytes 12ab", "2", "12ab", NoNumber},
         {"Bytes below 0", "2", "-1", NoNumber},
         {"Bytes with a sign", "2", "+1", NoNumber},
+        {"Bytes 2^44", "2", "17592186044416", OutOfRange},
+        {"Bytes 2^53", "2", "9007199254740992", OutOfRange},
         {"Bytes 2^53 + 1", "2", "9007199254740993", OutOfRange},
         {"Bytes past 64 bits", "2", "99999999999999999999999", OutOfRange},
         {"Bytes in other digits", "2", "\xD9\xA5", NoNumber},

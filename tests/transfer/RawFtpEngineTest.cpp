@@ -72,7 +72,17 @@ TEST(RawFtpEngineReplies, JoinsLinesAndPiecesAsTheReceiverSendsThem)
          150,
          "go",
          226},
-        {"short final line", {"250-a\r\n25\r\n"}, 25, "a"},
+        {"short one-line reply", {"25\r\n"}, 25, ""},
+        // A multi-line reply ends only at a line of its own code and a blank; the lines inside may
+        // hold any text.
+        {"inner lines of any text",
+         {"220-Welcome\r\nto the box\r\n 220 indented\r\n25\r\n220-still inside\r\n", "220 ready\r\n"},
+         220,
+         "Welcome to the box  220 indented 25 still inside ready"},
+        {"inner line with another code",
+         {"211-Features:\r\n213 SIZE\r\n211 End\r\n"},
+         211,
+         "Features: 213 SIZE End"},
         {"missing file", {"550 No such file\r\n"}, 550, "No such file"},
     };
     for (const ReplyCase &c : cases) {
@@ -95,6 +105,51 @@ TEST(RawFtpEngineReplies, JoinsLinesAndPiecesAsTheReceiverSendsThem)
             EXPECT_EQ(text, QStringLiteral("done"));
         }
         engine.SockDisconnect();
+    }
+}
+
+// A 4xx or 5xx reply is the refusal of the command it answers, whatever its number; only a positive
+// reply that command cannot get is out of step, and ends the session.
+TEST(RawFtpEngineReplies, ARefusalFitsAnyCommandAndOnlyAPositiveReplyIsOutOfStep)
+{
+    using To = RawFtpEngine::ReplyTo;
+    const struct
+    {
+        To to;
+        QByteArray reply;
+        bool outOfStep;
+    } cases[] = {
+        {To::Port, "425 Can't open data connection", false},
+        {To::Size, "450 Busy", false},
+        {To::Size, "451 Local error", false},
+        {To::TransferStart, "451 Local error", false},
+        {To::TransferStart, "425 No data connection", false},
+        {To::Type, "553 Odd", false},
+        {To::TransferEnd, "426 Aborted", false},
+        {To::Size, "213 94000", false},
+        {To::Port, "150 Opening", true},
+        {To::Size, "226 Done", true},
+        {To::TransferStart, "213 94000", true},
+        {To::Type, "221 Goodbye", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        ScriptedPeer peer([&c](ScriptedPeer &p) {
+            p.sendPiece("220 hi\r\n");
+            p.command();
+            p.send(c.reply + "\r\n");
+            p.command();
+        });
+        TestEngine engine;
+        ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+        ASSERT_TRUE(engine.FtpSendCommands({QStringLiteral("NOOP")}));
+        QString text;
+        const qint16 code = engine.FtpGetResultTo(c.to, text);
+        EXPECT_EQ(engine.answeredOutOfStep(), c.outOfStep);
+        EXPECT_EQ(code, c.outOfStep ? 0 : c.reply.left(3).toShort());
+        EXPECT_EQ(engine.sockCmd.isConnected(), !c.outOfStep);
+        engine.SockDisconnect();
+        peer.finish();
     }
 }
 
@@ -302,6 +357,20 @@ TEST(RawFtpEngineSession, ALoginTurnedAwayWith421SaysTheReceiverIsBusy)
         EXPECT_FALSE(engine.sockCmd.isConnected());
         peer.finish();
     }
+}
+
+// A receiver that serves no further session may say so in its greeting: that it is busy, not that it
+// did not answer.
+TEST(RawFtpEngineSession, AGreetingOf421SaysTheReceiverIsBusy)
+{
+    ScriptedPeer peer([](ScriptedPeer &p) { p.send("421 Too many connections, try again later\r\n"); });
+    TestEngine engine;
+    engine.aIP = QStringLiteral("127.0.0.1");
+    engine.aPort = QString::number(peer.port());
+    EXPECT_FALSE(engine.SockConnect());
+    EXPECT_EQ(engine.messages,
+              (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
+    peer.finish();
 }
 
 TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
@@ -52,7 +53,8 @@ inline QString totalShort(qint64 received, qint64 total)
 // the data connection stays open after the bytes sent until the client goes, the answer to SIZE
 // (empty: "213" and the content's size) and its size in the folder listing (-1: the content's); the
 // answer to SIZE once its RETR came (empty: as before), and whether SIZE is answered twice. An
-// absent file is none the receiver has: only its SIZE answer is given (empty: "550").
+// absent file is none the receiver has: only its SIZE answer is given (empty: "550"). A file that
+// appears at a RETR is absent until that file's RETR came (a slice the recorder begins meanwhile).
 struct Served
 {
     QByteArray content = {};
@@ -64,6 +66,7 @@ struct Served
     QByteArray sizeAnswerAfterRetr = {};
     bool sizeAnsweredTwice = false;
     bool absent = false;
+    QByteArray appearsAtRetr = {};
 };
 
 // How the receiver answers LIST: as the daemon does, or refused, never answered, with its data
@@ -141,10 +144,34 @@ inline bool clientStays(ScriptedPeer &peer, int ms)
 // never sees.
 inline std::atomic<int> listsAsked{0};
 
+// A reply given once in place of the daemon's own: to the first command that begins with `command`,
+// the lines of `reply` (a refusal, or a stray reply before the real one); "CLOSE" ends the session.
+struct Quirk
+{
+    QByteArray command;
+    QByteArray reply;
+};
+
+// How an odd receiver answers beyond single quirks: SIZE of a name it has no file of (empty: "550"),
+// and RETR of such a name with "150" and then the given bytes (emptyTransfer: none), or with "150"
+// and no data connection at all (silent).
+struct Odd
+{
+    QList<Quirk> quirks = {};
+    QByteArray sizeOfMissing = {};
+    bool retrOfMissing = false;
+    QByteArray missingData = {};
+    bool silent = false;
+};
+
+// The RETR commands the receiver got, in order.
+inline QList<QByteArray> retrsAsked;
+
 inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
                   Listing shape = Listing::AsListed, ListingTiming timing = ListingTiming::AtOnce,
-                  bool sizesAfterPort = false)
+                  bool sizesAfterPort = false, Odd odd = {})
 {
+    QList<Quirk> &quirks = odd.quirks;
     peer.send("220 ready\r\n");
     QList<QByteArray> held;
     QSet<QByteArray> retrieved;
@@ -170,12 +197,32 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
             } while (!held.last().toUpper().startsWith("PORT "));
             continue;
         }
+        const auto quirk = std::find_if(quirks.begin(), quirks.end(),
+                                        [&line](const Quirk &q) { return line.startsWith(q.command); });
+        if (quirk != quirks.end()) {
+            if (quirk->reply == "CLOSE")
+                return;
+            peer.send(quirk->reply + "\r\n");
+            quirks.erase(quirk);
+            continue;
+        }
         const qsizetype space = line.indexOf(' ');
         const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
         const QByteArray argument = space < 0 ? QByteArray() : line.mid(space + 1);
         const auto file = files.constFind(argument);
         const bool named = file != files.constEnd();
-        const bool known = named && !file->absent;
+        const bool known = named && !file->absent &&
+                           (file->appearsAtRetr.isEmpty() || retrieved.contains(file->appearsAtRetr));
+        // What the receiver has now, as its listing shows it.
+        const auto present = [&] {
+            QMap<QByteArray, Served> now;
+            for (auto f = files.cbegin(); f != files.cend(); ++f)
+                if (f->appearsAtRetr.isEmpty() || retrieved.contains(f->appearsAtRetr))
+                    now.insert(f.key(), f.value());
+            return now;
+        };
+        if (verb == "RETR")
+            retrsAsked.append(argument);
         if (verb == "LIST")
             ++listsAsked;
         if (verb == "USER") {
@@ -184,6 +231,9 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
             peer.send("230 Logged in\r\n");
         } else if (verb == "TYPE") {
             peer.send("200 Type set to I\r\n");
+        } else if (verb == "QUIT") {
+            peer.send("221 Goodbye\r\n");
+            return;
         } else if (verb == "NOOP") {
             peer.send("200 NOOP ok\r\n");
         } else if (verb == "PORT") {
@@ -194,9 +244,12 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
                                      : retrieved.contains(argument) && !file->sizeAnswerAfterRetr.isEmpty()
                                          ? file->sizeAnswerAfterRetr
                                          : file->sizeAnswer;
-            const QByteArray answer = !given.isEmpty() ? given
-                                      : known          ? "213 " + QByteArray::number(file->content.size())
-                                                       : QByteArray("550 No such file");
+            // A size given for a file that has not appeared yet is not given before it has.
+            const bool unborn = named && !known && !file->absent;
+            const QByteArray answer = !given.isEmpty() && !(unborn && given.startsWith("213")) ? given
+                                      : known ? "213 " + QByteArray::number(file->content.size())
+                                      : !odd.sizeOfMissing.isEmpty() ? odd.sizeOfMissing
+                                                                     : QByteArray("550 No such file");
             peer.send(answer + "\r\n");
             if (known && file->sizeAnsweredTwice)
                 peer.send(answer + "\r\n");
@@ -205,26 +258,34 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
         } else if (verb == "LIST" && shape == Listing::HeldOpen) {
             peer.send("150 Here comes the directory listing\r\n");
             heldListing = ScriptedPeer::connectData(port, "127.0.0.1");
-            const QByteArray lines = listing(files, argument);
+            const QByteArray lines = listing(present(), argument);
             ::send(heldListing, lines.constData(), size_t(lines.size()), MSG_NOSIGNAL);
         } else if (verb == "LIST" && timing == ListingTiming::NoopAnsweredFirst) {
             if (peer.command().toUpper() != "NOOP")
                 return;
             peer.send("150 Here comes the directory listing\r\n200 NOOP ok\r\n");
-            listingAhead = listing(files, argument, shape);
+            listingAhead = listing(present(), argument, shape);
         } else if (verb == "LIST" && timing == ListingTiming::Late226AfterNoop) {
             peer.send("150 Here comes the directory listing\r\n");
             if (peer.command().toUpper() != "NOOP")
                 return;
             peer.send("200 NOOP ok\r\n");
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(present(), argument, shape));
             peer.send("226 Directory send OK\r\n");
         } else if (verb == "LIST" && shape != Listing::Refused) {
             if (timing == ListingTiming::OneCommandAtATime && !clientStays(peer, kLateListingMs))
                 return;
             peer.send("150 Here comes the directory listing\r\n");
-            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(files, argument, shape));
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", listing(present(), argument, shape));
             peer.send("226 Directory send OK\r\n");
+        } else if (verb == "RETR" && !known && odd.retrOfMissing) {
+            peer.send("150 Opening BINARY mode data connection\r\n");
+            if (odd.silent) {
+                peer.command(); // until the client is gone
+                return;
+            }
+            ScriptedPeer::connectAndSend(port, "127.0.0.1", odd.missingData);
+            peer.send("226 Transfer complete\r\n");
         } else if (verb == "RETR" && !known) {
             peer.send("550 No such file\r\n");
         } else if (verb == "RETR") {

@@ -167,8 +167,9 @@ TEST_F(TarnwellServerTest, WithoutASizeAnswerTheListingsTotalKeepsACutPartFromTh
 }
 
 // A recording still being recorded sends more than SIZE or the listing said: all of it is received,
-// with or without a SIZE answer. The files are made with the user's umask, as any program's, and
-// "File received." is said once, when the whole recording is in place.
+// with or without a SIZE answer, where the receiver's size after the transfers is what came. The files are
+// made with the user's umask, as any program's, and "File received." is said once, when the whole recording
+// is in place.
 TEST_F(TarnwellServerTest, APartLongerThanItsSizeIsReceivedWholeWithTheUsersFileMode)
 {
     const QByteArray eit = pattern(300, 'e');
@@ -181,7 +182,10 @@ TEST_F(TarnwellServerTest, APartLongerThanItsSizeIsReceivedWholeWithTheUsersFile
         const QMap<QByteArray, Served> files{
             {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = "213 200"}},
             {"/hdd/movie/x.ts", {.content = slices[0]}},
-            {"/hdd/movie/x.ts.001", {.content = slices[1], .sizeAnswer = answer}}};
+            {"/hdd/movie/x.ts.001",
+             {.content = slices[1],
+              .sizeAnswer = answer,
+              .sizeAnswerAfterRetr = answer.startsWith("213") ? QByteArray("213 90000") : QByteArray()}}};
         ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
         // The listing was read when the last slice had 30,000 bytes.
         const QList<Event> events = download(peer.port(), 330000, 2);
@@ -268,6 +272,20 @@ TEST_F(TarnwellServerTest, ASizeNoRecordingCanHaveRefusesTheJob)
          -1,
          Listing::Refused,
          text(4283).arg(QStringLiteral("9223372036854775296"))},
+        {"a total of 2^44",
+         qint64(1) << 44,
+         {},
+         refused,
+         -1,
+         Listing::Refused,
+         text(4283).arg(QStringLiteral("17592186044416"))},
+        {"SIZE of 2^44",
+         0,
+         {},
+         "213 17592186044416",
+         -1,
+         Listing::Refused,
+         text(4282).arg(QStringLiteral("x.ts"), QStringLiteral("17592186044416"))},
         {"a total of 2^53",
          qint64(1) << 53,
          {},
@@ -383,15 +401,15 @@ TEST_F(TarnwellServerTest, TheRowSaysWhatIsKnownOfTheSizeOfTheRecordingPutInPlac
     };
     const Case cases[] = {
         {"measured by the listing", {413600, 40000}, {-1, -1}, 453600, {}, false, Listing::AsListed, {}},
-        // Past its measure, and no answer after its transfer says whether the receiver has more.
+        // Past the row's sizes, and the listing after its transfer has all of it.
         {"the last slice grew past the row's sizes",
          {413600, 90000},
          {-1, -1},
          453600,
          {qint64(413600), qint64(40000)},
          false,
-         Listing::Refused,
-         {unchecked}},
+         Listing::AsListed,
+         {grew}},
         // The row's figure is no answer of the receiver's: nothing shows that anything grew.
         {"SIZE larger than the row says", {1500}, {-1}, 1000, {}, true, Listing::Refused, {}},
         {"SIZE larger than the size listed with the row",
@@ -466,13 +484,15 @@ struct SizeAnswer
     const char *name;
     QByteArray (*answer)(qint64 listed, qint64 now);
     bool truthful = false; // at least the size of the file
+    bool number = false;   // a size that measures (not 0)
 };
 
 const SizeAnswer kSizeAnswers[] = {
-    {"BelowTheListing", [](qint64 listed, qint64) { return "213 " + QByteArray::number(listed / 4); }},
+    {"BelowTheListing", [](qint64 listed, qint64) { return "213 " + QByteArray::number(listed / 4); }, false,
+     true},
     {"Zero", [](qint64, qint64) { return QByteArray("213 0"); }},
     // Equal to the listing, above it where the file grew.
-    {"TheSizeNow", [](qint64, qint64 now) { return "213 " + QByteArray::number(now); }, true},
+    {"TheSizeNow", [](qint64, qint64 now) { return "213 " + QByteArray::number(now); }, true, true},
     {"Refused", [](qint64, qint64) { return QByteArray("502 Command not implemented"); }},
     {"NoNumber", [](qint64, qint64) { return QByteArray("213 lots"); }},
 };
@@ -617,16 +637,22 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
             ASSERT_FALSE(events.isEmpty());
             ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
             const bool recordingArrived = c.firstSent < 0;
+            // The receiver's sizes after the transfers, by SIZE or else by the listing read then, must be
+            // what arrived: a listing of the sizes it had before, or of halved ones, is not.
+            const bool slicesConfirmed = sizeAnswer.number ? sizeAnswer.truthful
+                                         : listingAnswer.measures && !late
+                                             ? shape == Listing::AsListed && c.secondNow == kSecondListed
+                                             : true;
+            const bool recordingWhole = recordingArrived && slicesConfirmed;
             const bool eventMeasured = listingAnswer.measures && !late;
-            const bool eventArrived = recordingArrived && c.eitSent < 0 && eventMeasured;
+            const bool eventArrived = recordingWhole && c.eitSent < 0 && eventMeasured;
             // SIZE raises the event file's measure, but never measures it alone.
-            const bool done = recordingArrived && (c.eitSent < 0 || (!eventMeasured && !sizeAnswer.truthful));
+            const bool done = recordingWhole && (c.eitSent < 0 || (!eventMeasured && !sizeAnswer.truthful));
             const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
             EXPECT_EQ(events.last().args[4].toBool(), !done) << lastError.toStdString();
-            EXPECT_TRUE(readAll(destination()) == (recordingArrived ? first + second : copy));
+            EXPECT_TRUE(readAll(destination()) == (recordingWhole ? first + second : copy));
             // An event file that nothing measured takes a free place as it came.
-            const QByteArray eitCame =
-                recordingArrived ? eit.left(c.eitSent < 0 ? eit.size() : c.eitSent) : "";
+            const QByteArray eitCame = recordingWhole ? eit.left(c.eitSent < 0 ? eit.size() : c.eitSent) : "";
             EXPECT_TRUE(readAll(eventFile()) == (late ? eitCame : eventArrived ? eit : copyEit));
             for (const QString &path : {destination(), eventFile()}) {
                 if (!late || path == destination()) {
@@ -639,6 +665,8 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 if (e.name == QLatin1String("Message"))
                     messages.append(e.args[0].toString());
             EXPECT_EQ(messages.contains(text(2303)), done);
+            // The receiver says a slice is smaller now than what arrived.
+            const QString smaller = text(4702).section(QStringLiteral("%2"), 0, 0).mid(2);
             const auto shortPart = [](const char *name, qint64 received, qint64 listed) {
                 return text(3113) + QLatin1String(name) + QStringLiteral(" (") +
                        RawFtpEngine::FormatByteSize(received) + text(472) +
@@ -652,8 +680,11 @@ TEST_P(TarnwellSizeAnswerTest, NoFileOfTheUsersIsReplacedWithLessThanTheReceiver
                 // none is, the recording falls short of the row's total.
                 const qint64 total = qMax<qsizetype>(c.firstSent, 0) + c.secondNow;
                 EXPECT_TRUE(lastError.startsWith(text(3113) + QStringLiteral("x.ts (")) ||
-                            lastError.startsWith(totalShort(total, first.size() + kSecondListed)))
+                            lastError.startsWith(totalShort(total, first.size() + kSecondListed)) ||
+                            lastError.startsWith(QStringLiteral("x.ts") + smaller))
                     << lastError.toStdString();
+            } else if (!recordingWhole) {
+                EXPECT_TRUE(lastError.contains(smaller)) << lastError.toStdString();
             } else if (!done && asListed) {
                 EXPECT_EQ(lastError, text(3114) + shortPart("x.eit", c.eitSent, eit.size()));
             } else if (!done) {

@@ -49,6 +49,9 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
     qsizetype searchFrom = 0;
     // The characters of this reply's lines handled so far.
     qsizetype replySize = 0;
+    // A reply whose first line is "ddd-" runs to a line that begins with "ddd " (RFC 959); the
+    // lines between may hold any text.
+    QString multiLine;
     for (;;) {
         // Lines already read are handled first. A reply ends with its final line; what follows it
         // belongs to the next reply (a quick server sends the end of a transfer together with
@@ -60,11 +63,18 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
             m_pending.remove(0, lineEnd + 2);
             replySize += lineEnd + 2;
             m_lastReplyLine = line;
-            const QString lineText = line.mid(4);
+            const bool first = multiLine.isEmpty();
+            const bool coded = first || line.startsWith(multiLine + QLatin1Char(' ')) ||
+                               line.startsWith(multiLine + QLatin1Char('-'));
+            const QString lineText = coded ? line.mid(4) : line;
             if (!strResult.isEmpty() && !lineText.isEmpty())
                 strResult += QLatin1Char(' ');
             strResult += lineText;
-            if (line.size() < 4 || line.at(3) != QLatin1Char('-'))
+            if (first && line.size() >= 4 && line.at(3) == QLatin1Char('-')) {
+                multiLine = line.left(3);
+                continue;
+            }
+            if (first || line == multiLine || line.startsWith(multiLine + QLatin1Char(' ')))
                 return replyCode(line);
         }
         searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
@@ -91,21 +101,21 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
 
 bool RawFtpEngine::ReplyFits(ReplyTo to, qint16 code)
 {
-    // Not understood, not implemented, closing, not logged in: any command may get these.
-    if (code == 421 || code == 500 || code == 501 || code == 502 || code == 530)
+    // A refusal, transient or not, is the answer of whatever command it follows.
+    if (code >= 400 && code <= 599)
         return true;
     switch (to) {
     case ReplyTo::Type:
-        return code == 200 || code == 504;
     case ReplyTo::Port:
         return code == 200;
     case ReplyTo::Size:
-        return code == 213 || code == 550;
+        return code == 213;
     case ReplyTo::TransferStart:
-        return code == 125 || code == 150 || code == 425 || code == 450 || code == 550;
+        return code == 125 || code == 150;
     case ReplyTo::TransferEnd:
-        return code == 226 || code == 250 || code == 425 || code == 426 || code == 450 || code == 451 ||
-               code == 550 || code == 551 || code == 552;
+        return code == 226 || code == 250;
+    case ReplyTo::Quit:
+        return code == 221;
     }
     return false;
 }
@@ -119,6 +129,24 @@ qint16 RawFtpEngine::FtpGetResultTo(ReplyTo to, QString &strResult)
     sockCmd.abort();
     m_pending.clear();
     return 0;
+}
+
+bool RawFtpEngine::FtpQuit(bool sent)
+{
+    if (!sent && !FtpSendCommands({QStringLiteral("QUIT")}))
+        return false;
+    QString reply;
+    const qint16 code = FtpGetResult(reply);
+    if (code == 221 && m_pending.isEmpty()) {
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+        return true;
+    }
+    // A reply of an earlier command, or one left behind QUIT's: the pairing was off.
+    if (code != 0)
+        m_outOfStep = true;
+    sockCmd.abort();
+    m_pending.clear();
+    return false;
 }
 
 qint16 RawFtpEngine::giveUpReply(const QString &reason)
@@ -220,6 +248,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     m_pending.clear();
     m_lossShown = false;
     m_outOfStep = false;
+    m_lastReplyLine.clear();
     // A port opened ahead on an earlier session has no PORT on this one.
     if (std::exchange(m_portAhead, false))
         sockData.abort();
@@ -247,6 +276,11 @@ bool RawFtpEngine::SockConnect()
     LogClearHook();
     // Ports run up to 65535: read as an unsigned 16-bit number.
     if (!FtpConnect(aIP, aPort.trimmed().toUShort())) {
+        // A greeting of 421 turns every session away for now: the receiver is there, but busy.
+        if (m_connectionMade && m_lastReplyLine.startsWith(QLatin1String("421"))) {
+            emit Message(text(4421));
+            return false;
+        }
         emit Message(text(2005) + aIP);
         return false;
     }

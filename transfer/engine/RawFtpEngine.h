@@ -72,19 +72,25 @@ public:
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
     // The command a reply answers, as far as the replies it may have tell them apart.
-    enum class ReplyTo { Type, Port, Size, TransferStart, TransferEnd };
-    // Whether a command of that kind can be answered with `code` (a refusal any command may get
-    // included).
+    enum class ReplyTo { Type, Port, Size, TransferStart, TransferEnd, Quit };
+    // Whether a command of that kind can be answered with `code`: every 4xx and 5xx (a refusal of
+    // it), and the positive replies it can get.
     static bool ReplyFits(ReplyTo to, qint16 code);
     // The next reply, read as the answer to `to`. One that does not fit it is out of step (a reply
     // doubled or lost on the way): every later reply would be paired with the wrong command, so the
     // session ends there and 0 is returned (answeredOutOfStep).
     qint16 FtpGetResultTo(ReplyTo to, QString &strResult);
     bool answeredOutOfStep() const { return m_outOfStep; }
+    // Confirms that the session's replies were paired with their commands: the reply read after
+    // every earlier one is QUIT's own (221), with nothing left behind it. Where another reply comes
+    // first, the session was out of step (answeredOutOfStep); false without any answer as well. The
+    // QUIT went out already where `sent`.
+    bool FtpQuit(bool sent = false);
     bool FtpListen();
     // Opens the next data connection's port and sends its PORT and TYPE I without waiting for their
     // replies: the next FtpListen (a transfer's or a listing's) reads them and uses that port.
-    bool FtpListenAhead();
+    // `before`: commands that go out in the same write, ahead of PORT; their replies come first.
+    bool FtpListenAhead(const QStringList &before = {});
     // Receives strRemoteFile into fWriteHandle (opened by OpenLocalFileHook when the data starts,
     // if it is not open). False when the file was not received
     // whole: gboolFTPError tells a failure from a file the server does not have (no error).
@@ -122,6 +128,8 @@ public:
     // The bytes the last FTPGetFile received, and whether they fell short of its partSize.
     qint64 lastPartBytes() const { return m_partBytes; }
     bool lastPartShort() const { return m_partShort; }
+    // The last FTPGetFile's data connection kept silent for its whole time-out.
+    bool dataTimedOut() const { return m_dataTimedOut; }
 
     qhs::socket::BlockingSocket sockCmd;
     qhs::socket::BlockingSocket sockData;
@@ -148,6 +156,9 @@ protected:
     // Reads the replies of commands the owner sent ahead of a data connection's PORT, before PORT's
     // own; false when they could not be read.
     virtual bool EarlierRepliesHook() { return true; }
+    // A part's data ended as the server closed it, before its final reply is read: the owner may send
+    // what comes next (the next data connection's PORT) so that its replies come in the same wait.
+    virtual void DataEndedHook() {}
     // What a part has to reach, asked once its data ended: the owner may have learnt it meanwhile.
     virtual qint64 PartSizeHook(qint64 partSize) { return partSize; }
 
@@ -166,7 +177,7 @@ private:
     bool readReplyPiece(QByteArray &piece);
     // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
     // either failed.
-    bool openDataPort();
+    bool openDataPort(const QStringList &before = {});
     bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A reply that has to come before the deadline; 0 when it did not, the connection kept.
     qint16 replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply);
@@ -195,6 +206,8 @@ private:
     bool m_keepOnTimeout = false;
     bool m_replyTimedOut = false;
     bool m_listingTimedOut = false;
+    // The data connection kept silent for its whole time-out: its final reply is not waited for too.
+    bool m_dataTimedOut = false;
     // FtpListenAhead sent a PORT whose replies are still to be read.
     bool m_portAhead = false;
     // The session ended on a reply that did not fit its command.

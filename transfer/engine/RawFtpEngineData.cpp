@@ -28,9 +28,9 @@ constexpr qsizetype kMaxListing = 16 * 1024 * 1024;
 
 } // namespace
 
-bool RawFtpEngine::FtpListenAhead()
+bool RawFtpEngine::FtpListenAhead(const QStringList &before)
 {
-    m_portAhead = openDataPort();
+    m_portAhead = openDataPort(before);
     return m_portAhead;
 }
 
@@ -53,7 +53,7 @@ bool RawFtpEngine::FtpListen()
     return true;
 }
 
-bool RawFtpEngine::openDataPort()
+bool RawFtpEngine::openDataPort(const QStringList &before)
 {
     // Listen only where the server reaches us, and take the data connection only from the
     // server itself: nobody else on the network can feed or read the transfer.
@@ -67,8 +67,8 @@ bool RawFtpEngine::openDataPort()
         return false;
     }
     // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
-    if (!FtpSendCommands(
-            {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")})) {
+    if (!FtpSendCommands(before + QStringList{QStringLiteral("PORT ") + sockData.portCommandAddress(),
+                                              QStringLiteral("TYPE I")})) {
         sockData.abort();
         return false;
     }
@@ -82,6 +82,7 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     m_lastRetrCode = 0;
     m_partBytes = 0;
     m_partShort = false;
+    m_dataTimedOut = false;
     if (strLocalFile.isEmpty() || strRemoteFile.isEmpty())
         return false;
     if (!FtpListen()) {
@@ -102,7 +103,14 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
         QString ignored;
         if (!gBoolFTPCancel)
             gboolFTPError = true;
-        transferReply(ignored);
+        // A server that never connected within the data connection's time-out is not given the
+        // control connection's as well: the session ends here.
+        if (m_dataTimedOut) {
+            sockCmd.abort();
+            emit ErrorMessage(text(2301));
+        } else {
+            transferReply(ignored);
+        }
         if (gBoolFTPCancel)
             emit Message(text(2304));
         return false;
@@ -155,8 +163,15 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     }
 
     sockData.abort();
+    // What comes after this part goes out now, so that its replies come with this part's end.
+    if (end == DataEnd::Closed && !gBoolFTPCancel && result)
+        DataEndedHook();
     QString finalReply;
-    const qint16 finalCode = transferReply(finalReply);
+    qint16 finalCode = 0;
+    if (m_dataTimedOut)
+        sockCmd.abort(); // one time-out for the silent data connection, not another for its reply
+    else
+        finalCode = transferReply(finalReply);
     // A server that ends the data connection early says so here (or no longer answers at all):
     // the part is then incomplete, whatever the data connection showed.
     if (result && !gBoolFTPCancel && finalCode != 226 && finalCode != 250) {
@@ -206,6 +221,7 @@ RawFtpEngine::DataEnd RawFtpEngine::readData(const std::function<bool(const char
                 processMessagesDuringTransfer(true);
                 continue;
             }
+            m_dataTimedOut = quiet.elapsed() >= dataTimeoutMs;
         }
         quiet.restart();
         if (count == -1)
@@ -295,9 +311,12 @@ bool RawFtpEngine::acceptDataConnection(const QDeadlineTimer &deadline)
     for (;;) {
         if (sockData.accept())
             return true;
-        if (gBoolFTPCancel || !sockData.isListening() || waited.elapsed() >= dataTimeoutMs ||
-            deadline.hasExpired())
+        if (gBoolFTPCancel || !sockData.isListening() || deadline.hasExpired())
             return false;
+        if (waited.elapsed() >= dataTimeoutMs) {
+            m_dataTimedOut = true;
+            return false;
+        }
         processMessagesDuringTransfer(true);
     }
 }

@@ -130,16 +130,29 @@ void DownloadMeasure::received(int n, qint64 bytes)
     m_received[n] = bytes;
 }
 
-bool DownloadMeasure::toMeasureAgain(int n) const
+bool DownloadMeasure::sizeAnswered() const
 {
-    return longer(n) && m_sizeAfter.value(n, -2) == -2;
+    for (int n = 1; n < m_sizeAnswers.size(); ++n)
+        if (m_sizeAnswers.at(n) > 0)
+            return true;
+    return false;
 }
 
-void DownloadMeasure::takeSizeAfter(int n, const QString &answer)
+void DownloadMeasure::takeSizesAfter(const QStringList &answers, NextAfter next)
 {
-    while (m_sizeAfter.size() <= n)
-        m_sizeAfter.append(-2);
-    m_sizeAfter[n] = sizeAnswer(n, answer);
+    m_after = {-1};
+    for (const QString &answer : answers)
+        m_after.append(answer.isEmpty() ? -1 : measuring(sizeAnswer(int(m_after.size()), answer)));
+    m_nextAfter = next;
+}
+
+void DownloadMeasure::takeListingAfter(const QByteArray &listing, const QByteArray &next)
+{
+    const QHash<QByteArray, qint64> sizes = listedSizes(listing);
+    m_after = {-1};
+    for (int n = 1; n <= lastSlice(); ++n)
+        m_after.append(measuring(sizes.value(m_names.at(n), -1)));
+    m_nextAfter = sizes.value(next, 0) > 0 ? NextAfter::There : NextAfter::None;
 }
 
 qint64 DownloadMeasure::partMeasure(int n) const
@@ -159,21 +172,9 @@ bool DownloadMeasure::eventMeasured() const
            measuring(m_earlier.value(name, -1)) > 0;
 }
 
-bool DownloadMeasure::longer(int n) const
-{
-    const qint64 measure = partMeasure(n);
-    return n >= 1 && measure > 0 && m_received.value(n, -1) > measure;
-}
-
-qint64 DownloadMeasure::sliceMeasure(int n) const
-{
-    return longer(n) ? measuring(m_sizeAfter.value(n, -1)) : partMeasure(n);
-}
-
 bool DownloadMeasure::sliceMeasured(int n) const
 {
-    const qint64 measure = sliceMeasure(n);
-    return measure > 0 && (n == lastSlice() || m_received.value(n, -1) <= measure);
+    return after(n) >= 0 || partMeasure(n) > 0;
 }
 
 qint64 DownloadMeasure::shrunkTo(int n, qint64 got, qint64 measure) const
@@ -187,7 +188,8 @@ DownloadMeasure::Short DownloadMeasure::partShort(int n) const
 {
     const qint64 got = std::max<qint64>(m_received.value(n, -1), 0);
     const qint64 measure = partMeasure(n);
-    return {n, got, measure, shrunkTo(n, got, measure)};
+    const qint64 now = shrunkTo(n, got, measure);
+    return {n, got, measure, now, now >= 0 ? Why::Shrank : Why::Cut};
 }
 
 bool DownloadMeasure::eventShort(Short &found) const
@@ -213,11 +215,29 @@ bool DownloadMeasure::recordingShort(Short &found) const
         longest = std::max(longest, got);
         if (n < lastSlice())
             before.append(got);
-        if (sliceMeasured(n) && got < sliceMeasure(n)) {
-            // Measured again after its transfer: the receiver has more of it than came.
-            found = longer(n) ? Short{n, got, sliceMeasure(n), -1, true} : partShort(n);
+        // The receiver's size now is the slice's whole measure: more there is still being recorded,
+        // less there is no size at all.
+        if (const qint64 now = after(n); now >= 0) {
+            if (got != now) {
+                found = {n, got, now, -1, got < now ? Why::Later : Why::Smaller};
+                return true;
+            }
+            continue;
+        }
+        // Without an answer after, a measure that less than arrived contradicts confirms nothing.
+        const qint64 measure = partMeasure(n);
+        if (measure > 0 && got > measure) {
+            found = {n, got, measure, -1, Why::Unconfirmed};
             return true;
         }
+        if (measure > 0 && got < measure) {
+            found = partShort(n);
+            return true;
+        }
+    }
+    if (m_nextAfter == NextAfter::There) {
+        found = {lastSlice() + 1, total, 0, -1, Why::NextSlice};
+        return true;
     }
     // The row's total is what the recording had when the row was made: one that grew meanwhile is
     // longer, never shorter.
@@ -245,24 +265,21 @@ bool DownloadMeasure::recordingShort(Short &found) const
 
 bool DownloadMeasure::grew() const
 {
-    // A slice that nothing measured may be cut short: nobody can say the file holds all of it.
+    // Only a recording the receiver's answers after the transfers confirm can be said to hold it all.
     if (lastSlice() < 1 || unchecked())
         return false;
     // The row was listed with fewer slices, or an earlier row's listing had fewer.
     if (m_answeredPast && (m_rowSlices.size() >= m_rowLastSlice || m_hasEarlier))
         return true;
     for (int n = 1; n <= lastSlice(); ++n) {
-        const qint64 got = m_received.value(n, -1);
-        const qint64 latest = sliceMeasure(n);
-        // The size read before the row ran; where the slice brought more than its measure, that.
-        qint64 earliest = longer(n) ? partMeasure(n) : -1;
-        if (earliest < 0) {
-            for (const qint64 size :
-                 {measuring(m_rowSlices.value(n - 1, -1)), measuring(m_earlier.value(m_names.value(n), -1))})
-                if (size > 0 && (earliest < 0 || size < earliest))
-                    earliest = size;
-        }
-        if (earliest > 0 && latest > earliest && got >= latest)
+        // The smallest size read before the transfer: with the row, for an earlier row, by the row itself.
+        qint64 earliest = -1;
+        for (const qint64 size :
+             {measuring(m_rowSlices.value(n - 1, -1)), measuring(m_earlier.value(m_names.value(n), -1)),
+              measuring(m_listed.value(m_names.value(n), -1)), measuring(m_sizeAnswers.value(n, -1))})
+            if (size > 0 && (earliest < 0 || size < earliest))
+                earliest = size;
+        if (earliest > 0 && after(n) > earliest)
             return true;
     }
     return false;
@@ -270,8 +287,10 @@ bool DownloadMeasure::grew() const
 
 bool DownloadMeasure::unchecked() const
 {
+    if (m_nextAfter == NextAfter::Unknown)
+        return true;
     for (int n = 1; n <= lastSlice(); ++n)
-        if (!sliceMeasured(n))
+        if (after(n) < 0)
             return true;
     return false;
 }

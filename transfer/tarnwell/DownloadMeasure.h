@@ -16,12 +16,15 @@
 //                                                                   replaces the user's
 //
 // A size of 0 measures nothing. The slices are those the receiver has when the row runs: the row's
-// count is where they begin, and the receiver is asked for the next one after the last. A slice that
-// brought more than its measure is measured again after its transfer: that answer is its measure
-// then, and without one it counts as unmeasured. A slice before the last that brought more than even
-// that answer counts as unmeasured too: nothing grows such a slice after the fact. SIZE holds the
-// event file to its size too, but only a listed size lets it replace the user's. A size beyond what
-// any recording can have is a lie that no measure can rest on: it refuses the job.
+// count is where they begin, and the receiver is asked for the next one after the last. The row is
+// judged once, after its last transfer, by the receiver's answers then (SIZE, or where SIZE is refused
+// the listing read then): every slice must have arrived exactly as long as the receiver has it now,
+// and there must be no next slice. Where nothing answers after the transfers, the measures from
+// before must match what arrived, and the row could not be checked; a measure that less than arrived
+// contradicts measures nothing. SIZE holds the event file to its size too, but only a listed size
+// lets it replace the user's. A size beyond what any recording can have is a lie that no measure can
+// rest on: it refuses the job.
+#include "core/helpers/ByteSizeText.h"
 #include "core/helpers/DecimalCount.h"
 
 #include <QByteArray>
@@ -40,7 +43,7 @@ public:
     // The firmware cuts its slices in whole transport-stream packets.
     static constexpr qint64 kPacketBytes = 188;
     // No disk a receiver takes holds a file of 16 TiB: a larger size is no recording's.
-    static constexpr qint64 kMostBytes = qint64(1) << 44;
+    static constexpr qint64 kMostBytes = kMostRecordingBytes;
     // The receiver's answer to SIZE (the text after "213") as a count of bytes up to kMostBytes.
     static DecimalCount SizeAnswer(QStringView text);
     // A size the row gives (its total, a slice's, the event file's) that no recording can have, as
@@ -69,11 +72,15 @@ public:
     void addSlice(const QByteArray &name, const QString &sizeAnswer, bool answered);
     // The bytes part n brought.
     void received(int n, qint64 bytes);
-    // Whether slice n brought more than its measure and has not been measured again since.
-    bool toMeasureAgain(int n) const;
-    // The receiver's answer to SIZE for slice n after its transfer (as above).
-    void takeSizeAfter(int n, const QString &answer);
     int slices() const { return lastSlice(); }
+    // Whether a SIZE answer before the transfers gave a slice a size that measures.
+    bool sizeAnswered() const;
+    // The receiver's answers after the transfers: SIZE for each slice (the first first; as above), and
+    // whether the name after the last slice is there now.
+    enum class NextAfter { None, There, Unknown };
+    void takeSizesAfter(const QStringList &answers, NextAfter next);
+    // The same from the folder's listing read after the transfers, `next` the name after the last.
+    void takeListingAfter(const QByteArray &listing, const QByteArray &next);
 
     // What part n has to reach by what is known now, -1 when nothing measures it.
     qint64 partMeasure(int n) const;
@@ -85,42 +92,42 @@ public:
     bool outOfRange(int &part, QString &number) const;
 
     // A file or the whole recording that fell short: the part (0 the event file), or -1 for the whole
-    // recording against the row's Bytes; what came and what it had to reach. `now` is the part's size
-    // on the receiver where SIZE says it is now smaller than its measure and it brought all of that
-    // (the recording shrank since it was measured), else -1. `later` is set where `expected` is the
-    // receiver's answer after the transfer: the recording is longer there than what came.
+    // recording against the row's Bytes; what came and what it had to reach. `why` tells how: cut
+    // short; shrunk since it was measured (`expected` the size then, `now` all it has now and all that
+    // came); longer on the receiver now than what came (still being recorded); smaller on the receiver
+    // now than what came; longer than the measure before it with no answer after the transfers to
+    // check it by; or a next slice on the receiver (the part that one's number).
+    enum class Why { Cut, Shrank, Later, Smaller, Unconfirmed, NextSlice };
     struct Short
     {
         int part = -1;
         qint64 received = 0;
         qint64 expected = 0;
         qint64 now = -1;
-        bool later = false;
+        Why why = Why::Cut;
     };
     // Part n as it fell short of its measure.
     Short partShort(int n) const;
     // The event file, when it came shorter than its measure.
     bool eventShort(Short &found) const;
-    // The first slice short of its measure; else the whole recording short of the row's Bytes; else,
-    // for the slices nothing measured, the first before the last that holds less than the split size
-    // (the size most slices before the last have; where none is shorter than that, the longest slice
-    // in whole packets).
+    // The first slice that differs from the receiver's answer after the transfers, or without one
+    // from its measure before; else a next slice on the receiver; else the whole recording short of
+    // the row's Bytes; else, for the slices nothing measured, the first before the last that holds
+    // less than the split size (the size most slices before the last have; where none is shorter than
+    // that, the longest slice in whole packets).
     bool recordingShort(Short &found) const;
-    // The receiver's own answers show that the recording grew since it was first measured, and every
-    // slice reached the answer nearest to its transfer: a slice larger than a size read before the
-    // row ran (with the list or for an earlier row), or than its own measure where an answer after
-    // its transfer says so, or a slice past those the row was listed with.
+    // The receiver's answers after the transfers confirm every slice, and show that the recording grew
+    // since it was first measured: a slice larger than a size read before its transfer (with the list,
+    // for an earlier row, or by the row's own answers), or a slice past those the row was listed with.
     bool grew() const;
-    // A slice of the recording that nothing measured: a cut there, made up for by a later slice, looks
-    // like a whole recording.
+    // A slice, or whether a next one follows, that no answer after the transfers confirmed: a cut
+    // there, made up for by a later slice, looks like a whole recording.
     bool unchecked() const;
 
 private:
-    // What slice n is judged by once it came: its measure, or where it brought more, the receiver's
-    // answer after its transfer; -1 when nothing measures it.
-    qint64 sliceMeasure(int n) const;
     bool sliceMeasured(int n) const;
-    bool longer(int n) const;
+    // The receiver's size of slice n after the transfers, -1 where none came.
+    qint64 after(int n) const { return m_after.value(n, -1); }
     // The sizes a listing gives the plain files beside the recording, by name; a name listed twice
     // is left out. A size no recording can have is noted.
     QHash<QByteArray, qint64> listedSizes(const QByteArray &listing);
@@ -140,8 +147,9 @@ private:
     QHash<QByteArray, qint64> m_earlier;
     bool m_hasEarlier = false;
     QList<qint64> m_sizeAnswers;
-    // The answers to SIZE after the transfers, by part; -2 where none was asked.
-    QList<qint64> m_sizeAfter;
+    // The receiver's sizes after the transfers, by part (-1: none), and whether a next slice is there.
+    QList<qint64> m_after;
+    NextAfter m_nextAfter = NextAfter::Unknown;
     // The row's own count of slices, and whether a slice past it was shown by an answer.
     int m_rowLastSlice;
     bool m_answeredPast = false;

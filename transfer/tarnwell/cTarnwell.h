@@ -16,8 +16,12 @@
 // earlier in the same queue run, which fills in only what the job's own answers leave open: where SIZE gives
 // no number for a part it lists, or none at all, the job reads the listing afresh. aCount is where the
 // recording's slices begin: after the last, the receiver is asked for the next one, and every slice it has
-// is downloaded. What each file has to reach before it replaces anything is told in DownloadMeasure.h; the
-// recording reaches at least aBytes. A reply that does not fit its command ends the session and the job.
+// is downloaded, up to the firmware's last name (x.ts.999). After the last transfer the job asks the
+// receiver again, in one batch with QUIT, about every slice that came and the next name: what each file
+// has to reach before it replaces anything is told in DownloadMeasure.h; the recording reaches at least
+// aBytes. A 4xx or 5xx reply is the refusal of the command it answers; a positive reply that does not fit
+// its command, or any reply before QUIT's own, ends the session and the job. aCount is 0 (the event file
+// alone) to 32767.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one, Note(sText) for
 // what the row says beside its state once the recording is in place,

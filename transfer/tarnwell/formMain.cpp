@@ -145,8 +145,10 @@ void formMain::askSizes()
 {
     // SIZE is answered in binary mode only. All the questions go out at once, and their answers are
     // read with the first part's PORT: a receiver a few milliseconds away answers them in that wait.
+    // The name after the row's last slice is asked with them: a recording still being recorded has it.
     QStringList commands{QStringLiteral("TYPE I")};
-    for (int n = 0; n <= aCount; ++n)
+    const int asked = aCount >= PartMainFile ? std::min(aCount + 1, kLastPart) : aCount;
+    for (int n = 0; n <= asked; ++n)
         commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
     m_sizesAsked = FtpSendCommands(commands);
 }
@@ -175,7 +177,28 @@ bool formMain::EarlierRepliesHook()
             return false;
         answers.append(code == 213 ? reply.trimmed() : QString());
     }
+    if (aCount >= PartMainFile && aCount + 1 <= kLastPart) {
+        const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
+        if (code == 0)
+            return false;
+        // Judged once the row's own listing, where it reads one, is in.
+        m_nextCode = code;
+        m_nextAnswer = reply;
+        m_nextLine = lastReplyLine();
+    }
+    // Read with the first transfer's PORT: the row's listing, where it reads one, is in.
+    if (!m_sizesRead)
+        judgeFirstNext();
     return true;
+}
+
+void formMain::judgeFirstNext()
+{
+    if (m_nextCode < 0)
+        return;
+    // judgeNext sets m_nextAnswer itself: the answer goes in as a copy.
+    const QString answer = m_nextAnswer;
+    judgeNext(aCount + 1, std::exchange(m_nextCode, -1), answer, m_nextLine);
 }
 
 qint64 formMain::PartSizeHook(qint64)
@@ -198,10 +221,10 @@ bool formMain::readListing()
         FtpListenAhead();
         if (!EarlierRepliesHook())
             return true; // the session is gone: the transfers say so
-        if (givenListingStands()) {
-            m_measure->takeEarlierListing(aFolderListing);
+        // It fills in what the row's own answers leave open, a fresh listing read or not.
+        m_measure->takeEarlierListing(aFolderListing);
+        if (givenListingStands())
             return true;
-        }
     }
     QByteArray listing;
     if (FtpList(folder, listing, kListingWaitMs)) {
@@ -211,6 +234,7 @@ bool formMain::readListing()
     }
     if (!ListingTimedOut())
         return true;
+    m_listingLate = true;
     // That the download goes on without the listing is said once it can.
     if (!relogin())
         return false;
@@ -239,50 +263,128 @@ bool formMain::givenListingStands() const
     return answered;
 }
 
-formMain::Next formMain::nextSlice(int n)
+void formMain::judgeNext(int n, qint16 code, const QString &reply, const QString &line)
 {
-    // The slices that brought more than their measure are measured again now that they came, in
-    // the same wait as the question for the next slice.
-    QList<int> again;
-    for (int k = PartMainFile; k < n; ++k)
-        if (m_measure->toMeasureAgain(k))
-            again.append(k);
+    m_nextPart = n;
+    m_nextAnswer.clear();
+    m_nextBySize = false;
+    if (n > kLastPart) {
+        m_next = Next::None;
+        return;
+    }
+    const QString name = shownName(remotePart(aSourceFileName, n));
+    if (code == 0) {
+        m_next = Next::Failed;
+        m_nextReason =
+            answeredOutOfStep() ? text(4400) : text(4704).arg(shownName(remotePart(aSourceFileName, n - 1)));
+        return;
+    }
+    const DecimalCount size = DownloadMeasure::SizeAnswer(reply.trimmed());
+    if (code == 213 && (size.taken() || size.outOfRange())) {
+        // An empty name is where a recording's slices end; a size out of range refuses the row.
+        m_nextBySize = true;
+        m_next = size.taken() && size.value == 0 ? Next::None : Next::Found;
+        m_nextAnswer = reply.trimmed();
+        return;
+    }
+    if (code == 550) {
+        m_nextBySize = true;
+        m_next = Next::None;
+        return;
+    }
+    // Busy or a local error: nobody can tell whether it is there.
+    if (code >= 400 && code <= 499) {
+        m_next = Next::Failed;
+        m_nextReason = text(4703).arg(QStringLiteral("SIZE ") + name, line);
+        return;
+    }
+    nextWithoutSize(n);
+}
+
+void formMain::nextWithoutSize(int n)
+{
+    // A receiver without SIZE: the row's own listing tells, else a RETR on the chance.
+    m_nextPart = n;
+    m_nextAnswer.clear();
+    m_nextBySize = false;
+    if (n > kLastPart)
+        m_next = Next::None;
+    else if (!m_measure->hasListing())
+        m_next = Next::OnChance;
+    else
+        m_next = m_measure->listed(remoteName(remotePart(aSourceFileName, n))) ? Next::Found : Next::None;
+}
+
+void formMain::DataEndedHook()
+{
+    const int n = m_partInHand;
+    bool another = n < aCount;
+    QStringList ahead;
+    if (n >= aCount && m_nextPart == n + 1) {
+        another = m_next == Next::Found || m_next == Next::OnChance;
+        // The question for the slice after it goes with the PORT: its answer comes in this wait.
+        if (m_next == Next::Found && m_nextBySize && n + 2 <= kLastPart) {
+            ahead.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n + 2));
+            m_nextAsked = true;
+        }
+    }
+    if (another && !FtpListenAhead(ahead))
+        m_nextAsked = false;
+}
+
+bool formMain::askAfter()
+{
+    const int last = m_measure->slices();
+    if (aCount < PartMainFile) {
+        if (FtpQuit())
+            return true;
+        m_reason = text(answeredOutOfStep() ? 4400 : 4700);
+        return false;
+    }
+    const QByteArray nextName = remoteName(remotePart(aSourceFileName, last + 1));
+    // A receiver that refused SIZE before the transfers is asked by its listing, where the row reads one
+    // and it came in time then.
+    if (!m_measure->rowListed() && !m_measure->sizeAnswered() && !m_listingLate) {
+        QByteArray listing;
+        if (FtpList(remoteFolder(aSourceFileName), listing, kListingWaitMs))
+            m_measure->takeListingAfter(listing, last + 1 <= kLastPart ? nextName : QByteArray());
+        if (!ListingTimedOut() && FtpQuit())
+            return true;
+        m_reason = text(answeredOutOfStep() ? 4400 : 4700);
+        return false;
+    }
     QStringList commands;
-    for (const int k : std::as_const(again))
-        commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, k));
-    const QString remote = remotePart(aSourceFileName, n);
-    commands.append(QStringLiteral("SIZE ") + remote);
-    // Without the answers nobody can tell whether the recording came whole.
+    for (int n = PartMainFile; n <= last + 1 && n <= kLastPart; ++n)
+        commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
+    commands.append(QStringLiteral("QUIT"));
+    QStringList answers;
+    using NextAfter = DownloadMeasure::NextAfter;
+    NextAfter next = NextAfter::None;
     const auto lost = [&] {
-        m_reason = answeredOutOfStep() ? text(4400) : text(3112) + shownName(remote);
-        return Next::Failed;
+        m_reason = text(answeredOutOfStep() ? 4400 : 4700);
+        return false;
     };
     if (!FtpSendCommands(commands))
         return lost();
     QString reply;
-    for (const int k : std::as_const(again)) {
+    for (int n = PartMainFile; n <= last + 1 && n <= kLastPart; ++n) {
         const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
         if (code == 0)
             return lost();
-        m_measure->takeSizeAfter(k, code == 213 ? reply.trimmed() : QString());
+        const QString answer = code == 213 ? reply.trimmed() : QString();
+        if (n <= last) {
+            answers.append(answer);
+            continue;
+        }
+        const DecimalCount size = DownloadMeasure::SizeAnswer(answer);
+        next = size.taken()  ? (size.value > 0 ? NextAfter::There : NextAfter::None)
+               : code == 550 ? NextAfter::None
+                             : NextAfter::Unknown;
     }
-    const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
-    if (code == 0)
+    if (!FtpQuit(true))
         return lost();
-    const QByteArray name = remoteName(remote);
-    if (code == 213 && DownloadMeasure::SizeAnswer(reply.trimmed()).taken()) {
-        m_measure->addSlice(name, reply.trimmed(), true);
-        return Next::Found;
-    }
-    if (code == 550)
-        return Next::None;
-    // A receiver without SIZE: the row's own listing tells, else a RETR on the chance.
-    if (!m_measure->hasListing())
-        return Next::OnChance;
-    if (!m_measure->listed(name))
-        return Next::None;
-    m_measure->addSlice(name, QString(), true);
-    return Next::Found;
+    m_measure->takeSizesAfter(answers, next);
+    return true;
 }
 
 bool formMain::relogin()
@@ -319,14 +421,23 @@ QString formMain::shortReason(const QString &name, qint64 received, qint64 expec
 
 QString formMain::shortReason(const DownloadMeasure::Short &found) const
 {
+    using Why = DownloadMeasure::Why;
     const QString name =
         found.part < PartEventFile ? QString() : shownName(remotePart(aSourceFileName, found.part));
-    // The receiver has more of it now than came: a recording still being recorded.
-    if (found.later)
+    switch (found.why) {
+    case Why::Later: // the receiver has more of it now than came: a recording still being recorded
         return text(4401).arg(name, FormatByteSize(found.received), FormatByteSize(found.expected));
-    // All the receiver has came: the file is smaller there now, nothing was cut off.
-    if (found.now >= 0)
+    case Why::NextSlice:
+        return text(4701).arg(name);
+    case Why::Smaller:
+        return text(4702).arg(name, FormatByteSize(found.expected), FormatByteSize(found.received));
+    case Why::Unconfirmed:
+        return text(4706).arg(name, FormatByteSize(found.received), FormatByteSize(found.expected));
+    case Why::Shrank: // all the receiver has came: the file is smaller there now, nothing was cut off
         return text(4281).arg(name, FormatByteSize(found.now), FormatByteSize(found.expected));
+    case Why::Cut:
+        break;
+    }
     return shortReason(name, found.received, found.expected);
 }
 
@@ -352,6 +463,12 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
     const QString name = shownName(remote);
     if (lastPartShort())
         return shortReason(m_measure->partShort(m_partInHand));
+    // Busy or a local error: the part may well be there.
+    if (lastRetrCode() >= 400 && lastRetrCode() <= 499)
+        return text(4703).arg(name, lastReplyLine());
+    // The receiver kept the data connection silent for its whole time-out.
+    if (dataTimedOut())
+        return m_lastError + QLatin1Char(' ') + name;
     // No answer to RETR at all: the session is gone, the part may well be there.
     if (lastRetrCode() == 0 && !gboolFTPError)
         return text(3112) + name;
@@ -423,8 +540,14 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
             return;
         }
     }
-    if (!eventReceived)
+    if (!eventReceived) {
+        // A row of the event file alone that brought none stored nothing.
+        if (aCount < PartMainFile) {
+            failed = true;
+            m_reason = text(3102) + shownName(remotePart(aSourceFileName, PartEventFile));
+        }
         return;
+    }
     struct stat there
     {
     };
@@ -435,7 +558,14 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
         error = eventPart.commit(eventMeasured);
         if (error == EEXIST && !eventMeasured) {
             eventPart.discard();
-            emit ErrorMessage(text(3143) + QDir::toNativeSeparators(eventPart.target()));
+            const QString kept = text(3143) + QDir::toNativeSeparators(eventPart.target());
+            // A row of the event file alone stored nothing.
+            if (aCount < PartMainFile) {
+                failed = true;
+                m_reason = kept;
+            } else {
+                emit ErrorMessage(kept);
+            }
             return;
         }
     }
@@ -452,6 +582,10 @@ void formMain::DownLoadFile()
     gdblBytesTotal = aBytes;
     m_reason.clear();
     m_sizesRead = false;
+    m_nextCode = -1;
+    m_nextPart = 0;
+    m_nextAsked = false;
+    m_listingLate = false;
     m_sizeAnswers.clear();
     QList<QByteArray> names;
     for (int n = 0; n <= aCount; ++n) {
@@ -471,6 +605,10 @@ void formMain::DownLoadFile()
         failed = true;
         gdblBytesTotal = 0;
         m_reason = text(4283).arg(number);
+    } else if (aCount < 0) {
+        failed = true;
+        gdblBytesTotal = 0;
+        m_reason = text(4705).arg(aCount);
     } else if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
@@ -488,6 +626,7 @@ void formMain::DownLoadFile()
         if (!m_sizesRead)
             askSizes();
         // The row's count is where the slices begin: past it the receiver is asked for each next one.
+        judgeFirstNext();
         for (int n = 0; !failed && (n <= aCount || aCount >= PartMainFile); ++n) {
             if (gBoolFTPCancel)
                 break;
@@ -495,12 +634,36 @@ void formMain::DownLoadFile()
                 failed = true;
                 break;
             }
-            const Next next = n > aCount ? nextSlice(n) : Next::Found;
-            if (next == Next::None)
-                break;
-            if (next == Next::Failed || outOfRange()) {
-                failed = true;
-                break;
+            Next next = Next::Found;
+            if (n > aCount) {
+                judgeFirstNext();
+                if (m_nextPart != n)
+                    nextWithoutSize(n);
+                next = m_next;
+                if (next == Next::None)
+                    break;
+                if (next == Next::Failed) {
+                    failed = true;
+                    m_reason = m_nextReason;
+                    break;
+                }
+                if (next == Next::Found)
+                    m_measure->addSlice(remoteName(remotePart(aSourceFileName, n)), m_nextAnswer, true);
+                // The question for the slice after it came back with the last transfer's end.
+                if (std::exchange(m_nextAsked, false)) {
+                    QString reply;
+                    const qint16 code = FtpGetResultTo(ReplyTo::Size, reply);
+                    judgeNext(n + 1, code, reply, lastReplyLine());
+                    if (code == 0) { // the session is gone with the question
+                        failed = true;
+                        m_reason = m_nextReason;
+                        break;
+                    }
+                }
+                if (outOfRange()) {
+                    failed = true;
+                    break;
+                }
             }
             const QString remote = remotePart(aSourceFileName, n);
             PartFile &part = n == PartEventFile ? eventPart : recording;
@@ -511,19 +674,25 @@ void formMain::DownLoadFile()
             }
             if (receivePart(part, remote, n)) {
                 eventReceived = eventReceived || n == PartEventFile;
-                if (next == Next::OnChance)
+                if (next == Next::OnChance) {
+                    // An empty transfer of a name on the chance is where the slices end.
+                    if (lastPartBytes() == 0)
+                        break;
                     m_measure->addSlice(remoteName(remote), QString(), false);
+                    nextWithoutSize(n + 1);
+                }
                 continue;
             }
             if (gBoolFTPCancel)
                 break;
-            // Refused: the receiver has no such slice.
-            if (next == Next::OnChance && !gboolFTPError && lastRetrCode() != 0 && !answeredOutOfStep())
+            // Refused as missing: the receiver has no such slice.
+            if (next == Next::OnChance && !gboolFTPError && lastRetrCode() == 550 && !answeredOutOfStep())
                 break;
+            const bool transient = lastRetrCode() >= 400 && lastRetrCode() <= 499;
             if (n == PartEventFile && !answeredOutOfStep()) {
-                // A recording without an event file is normal; a broken one is told, the
+                // A recording without an event file is normal; a broken or refused one is told, the
                 // recording goes on, and the job does not count as done.
-                if (gboolFTPError || part.createErrno != 0 || part.writeErrno != 0) {
+                if (gboolFTPError || transient || part.createErrno != 0 || part.writeErrno != 0) {
                     eventBroken = true;
                     emit ErrorMessage(text(3114) + partFailure(part, remote));
                 }
@@ -534,6 +703,9 @@ void formMain::DownLoadFile()
             failed = true;
             m_reason = partFailure(part, remote);
         }
+        // The row is judged by the receiver's answers after its last transfer.
+        if (!failed && !gBoolFTPCancel && !askAfter())
+            failed = true;
         const bool eventCame = eventReceived;
         if (!failed && !gBoolFTPCancel && (outOfRange() || judgeReceived(eventReceived, eventBroken)))
             failed = true;

@@ -97,10 +97,20 @@ private:
     bool relogin();
     // Whether the receiver has slice n past the last one known: found (measured by the answer that
     // showed it), none, unknown (it lacks SIZE and the row has no listing of its own: a RETR tells),
-    // or failed with the reason. The slices before it that brought more than their measure are
-    // measured again in the same wait.
+    // or failed with the reason. Told by the answer to its SIZE, or without one by the row's listing.
     enum class Next { Found, None, OnChance, Failed };
-    Next nextSlice(int n);
+    void judgeNext(int n, qint16 code, const QString &reply, const QString &line);
+    void nextWithoutSize(int n);
+    // Judges the first batch's answer for the name after the row's last slice, once.
+    void judgeFirstNext();
+    // Sends the next data connection's PORT (and the question for the slice after the next) as a
+    // part's data ends, where another part follows.
+    void DataEndedHook() override;
+    // After the last transfer: asks the receiver, in one batch with QUIT, the size of every slice that
+    // came and of the next name (where the receiver refuses SIZE and the row reads listings, it reads
+    // one), and confirms the session's pairing by QUIT's reply. False, with the reason, where the
+    // session was lost or out of step.
+    bool askAfter();
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
@@ -124,6 +134,21 @@ private:
     // The part files of the running job, and the one whose data is about to start.
     QList<PartFile *> m_parts;
     PartFile *m_opening = nullptr;
+    // The firmware's last slice name is x.ts.999: part 1000.
+    static constexpr int kLastPart = 1000;
+    // What is known of the part after the last one known (m_nextPart), the SIZE answer that showed it,
+    // why the search failed, and whether its SIZE question is still to be read.
+    Next m_next = Next::None;
+    int m_nextPart = 0;
+    QString m_nextAnswer;
+    QString m_nextReason;
+    bool m_nextAsked = false;
+    // The first batch's answer for the name after the row's last slice, until it is judged (-1: none).
+    qint16 m_nextCode = -1;
+    QString m_nextLine;
+    bool m_nextBySize = false;
+    // The row's listing before the transfers came late: none is read after them.
+    bool m_listingLate = false;
     // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
     // The part in hand, and whether the SIZE answers are still to be read.
