@@ -1,6 +1,27 @@
 #include "core/settings/ClosingLock.h"
 
+#include <mutex>
+
 namespace qhs {
+
+namespace {
+
+// This process's steps, one at a time: each reads a file and writes it back.
+std::recursive_mutex steps;
+
+} // namespace
+
+ClosingLock::Step::Step()
+{
+    steps.lock();
+    m_lock.take();
+}
+
+ClosingLock::Step::~Step()
+{
+    m_lock.release();
+    steps.unlock();
+}
 
 ClosingLock::ClosingLock()
 {

@@ -31,12 +31,15 @@ public:
 
     // A step of this process on the data folder's files (the key's steps, a stored file read and
     // written back with this run's changes): while it stands no other copy's close or step runs, and
-    // this process's close does not give it up. Under this process's own hold (its close, another
-    // step) it shares that hold; another copy is waited for within the lock's bound.
+    // this process's close does not give it up. Steps of this process run one at a time (one inside
+    // another on the same thread shares its hold); another copy is waited for within the lock's bound.
     class Step
     {
     public:
-        Step() { m_lock.take(); }
+        Step();
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
 
     private:
         DataFolderLock m_lock;

@@ -23,6 +23,9 @@ constexpr int kPollMs = 20;
 std::mutex hereMutex;
 int holders = 0;
 int heldFd = -1;
+// When this process last gave up waiting for another copy: the steps that follow within the bound
+// (the close's files, the key) don't each wait for the same hung copy again.
+QElapsedTimer sinceGaveUp;
 
 // The lock file, opened (and made where missing) for writing: -1 where it can't be, then nothing is
 // locked. Reached as the stored files are, never through a link in its own place, and only where
@@ -94,6 +97,8 @@ bool DataFolderLock::takeWith(int boundMs, bool wait)
     const int fd = openLockFile(O_RDWR | O_CREAT);
     if (fd < 0)
         return false;
+    if (wait && sinceGaveUp.isValid() && sinceGaveUp.elapsed() < boundMs)
+        wait = false;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -102,6 +107,8 @@ bool DataFolderLock::takeWith(int boundMs, bool wait)
             break;
         // Another error: the file system locks nothing, and nothing is waited for.
         if (err != EWOULDBLOCK || !wait || clock.elapsed() >= boundMs) {
+            if (err == EWOULDBLOCK && wait)
+                sinceGaveUp.start();
             ::close(fd);
             return false;
         }

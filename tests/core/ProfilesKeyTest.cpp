@@ -257,7 +257,7 @@ TEST_F(ProfilesKeyTest, ADamagedKeyIsSetAsideAndReplacedWithOneMessage)
             ProfileList = std::make_shared<cProfileSettings>();
             ProfileList->Add(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("root"),
                              QStringLiteral("neu"), QStringLiteral("23"), QStringLiteral("80"));
-            testsupport::storeAsTheClose();
+            testsupport::storeProfiles();
             load();
             EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("neu"));
         } else {
@@ -278,10 +278,13 @@ TEST_F(ProfilesKeyTest, ADamagedKeyIsSetAsideAndReplacedWithOneMessage)
         }
         EXPECT_TRUE(answerer.reports.isEmpty()) << qPrintable(answerer.reports.join(QLatin1Char('\n')));
         EXPECT_EQ(answerer.unexpected, 0);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.first().contains(aside)) << qPrintable(messages.first());
-        EXPECT_TRUE(messages.first().contains(QStringLiteral("neu eingegeben")))
-            << qPrintable(messages.first());
+        // A key first found damaged by a save is replaced on the save's thread, telling no one there.
+        ASSERT_EQ(messages.size(), c.atSave ? 0 : 1);
+        if (!c.atSave) {
+            EXPECT_TRUE(messages.first().contains(aside)) << qPrintable(messages.first());
+            EXPECT_TRUE(messages.first().contains(QStringLiteral("neu eingegeben")))
+                << qPrintable(messages.first());
+        }
         struct stat kept
         {
         };
@@ -358,7 +361,11 @@ TEST_F(ProfilesKeyTest, AKeyThatCantBeReadChangesNothing)
             EXPECT_EQ(answerer.unexpected, 0);
             for (const QString &message : messages) {
                 EXPECT_TRUE(message.contains(c.reason)) << qPrintable(message);
-                EXPECT_TRUE(message.contains(key + QStringLiteral(": ") + c.ownWords)) << qPrintable(message);
+                // The key is named, as the file that failed or as the place where profiles.dat's save failed.
+                EXPECT_TRUE(message.contains(key + QStringLiteral(": ") + c.ownWords) ||
+                            (message.contains(c.ownWords) && message.contains(QStringLiteral("(") + key)) ||
+                            message.contains(key + QStringLiteral(").")))
+                    << qPrintable(message);
             }
         }
         EXPECT_EQ(readAll(cProfileSettings::FilePath()), profiles);
@@ -511,13 +518,14 @@ TEST_F(ProfilesKeyTest, ACopyHungWithTheFoldersLockHoldsTheCloseOnlyForTheBound)
 {
     saveTwoProfiles();
     load();
+    // A change of this run, which the close has to write.
+    ProfileList->Item(1)->HTTPPort = QStringLiteral("8081");
     const mdSettings::UnloadFiles closing(0);
     const int other = ::open(native(dataFolder() + QStringLiteral("/folder.lock")).constData(),
                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     EXPECT_TRUE(ClosingLock::Held());
-    QFile::remove(cProfileSettings::FilePath());
     auto lock = std::make_shared<ClosingLock>();
     std::atomic<bool> written{false};
     QElapsedTimer clock;
@@ -539,6 +547,7 @@ TEST_F(ProfilesKeyTest, ACopyHungWithTheFoldersLockHoldsTheCloseOnlyForTheBound)
     EXPECT_GE(waited, DataFolderLock::kBoundMs) << "the close did not wait for the other copy's lock";
     load();
     EXPECT_EQ(ProfileList->Item(1)->Passwort, QStringLiteral("pw-a"));
+    EXPECT_EQ(ProfileList->Item(1)->HTTPPort, QStringLiteral("8081"));
 }
 
 // A profile save that the write queue could not write is told in the user's language as it is when

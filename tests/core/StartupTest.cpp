@@ -234,7 +234,7 @@ TEST_F(StartupTest, EveryTextOfTheStartFitsTheSplash)
         QDir(dataFolder()).removeRecursively();
         makeDataFolder();
         LanguageId = QString::fromLatin1(language);
-        mdLanguage::SaveLanguage();
+        testsupport::storeLanguage();
         auto otherClose = std::make_unique<ClosingLock>();
         const QString waiting = mdLanguage::LoadLanguageString(4440);
         SplashTexts texts;

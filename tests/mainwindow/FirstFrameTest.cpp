@@ -4,6 +4,7 @@
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/WaitFor.h"
 
 #include <QElapsedTimer>
@@ -65,7 +66,7 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         qhs::UserSettings.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000003}");
         mainwindowtest::saveProgramData(receiver);
         // Stored as the last close stored it (the shared step stores a normal window).
-        qhs::mdSettings::Properties_Save(c.windowState);
+        testsupport::storeAsTheClose(c.windowState);
 
         QProcess program;
         mainwindowtest::startProgram(program, display.name());

@@ -19,6 +19,7 @@
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/PicturesHome.h"
 #include "tests/support/SimulatedReceiver.h"
+#include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WaitingFifo.h"
@@ -1537,7 +1538,7 @@ TEST_F(DownloadQueueTest, TheQueueFileDialogsStartWhereTheLastQueueFileWas)
 
     // After a restart: the settings as the close saves them, read by the next start.
     QDir().mkpath(qhs::mdFolder::GetProgramDataFolder());
-    qhs::mdSettings::WriteSettingsFile(0);
+    testsupport::storeAsTheClose();
     qhs::UserSettings = {};
     qhs::mdSettings::Properties_Load();
     EXPECT_EQ(qhs::UserSettings.QueueFileFolder, queues);
