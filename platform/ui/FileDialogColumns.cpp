@@ -38,8 +38,10 @@ FileDialogColumns::FileDialogColumns(QFileDialog &dialog) : QObject(&dialog), m_
     m_list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     dialog.installEventFilter(this);
     // The names follow the list's width.
-    if (m_list)
+    if (m_list) {
+        m_viewport = m_list->viewport();
         m_list->viewport()->installEventFilter(this);
+    }
 }
 
 bool FileDialogColumns::eventFilter(QObject *watched, QEvent *event)
@@ -58,7 +60,7 @@ bool FileDialogColumns::eventFilter(QObject *watched, QEvent *event)
         }
         Fit();
     }
-    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize)
         m_fit.start();
     return QObject::eventFilter(watched, event);
 }

@@ -28,6 +28,9 @@ private:
 
     QFileDialog &m_dialog;
     QTreeView *m_list = nullptr;
+    // Compared by address only: the list's viewport still has events while the list is being
+    // destroyed, when asking the list for it is no longer safe.
+    const QObject *m_viewport = nullptr;
     QTimer m_fit;
     bool m_connected = false;
     bool m_shown = false;
