@@ -144,8 +144,10 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         ui::FillBeforePaint(*mainWindow);
         // Maximised, it is laid out and painted at the size the window manager then gives it, not
         // first at its normal size; where the window manager doesn't say, it is laid out again then.
-        if (mainWindow->windowState().testFlag(Qt::WindowMaximized))
-            ui::SizeForMaximisedShow(*mainWindow);
+        // Mapped at the size it keeps, it shows its picture from the map on.
+        const bool maximised = mainWindow->windowState().testFlag(Qt::WindowMaximized);
+        if (!maximised || ui::SizeForMaximisedShow(*mainWindow))
+            ui::PictureBeforePaint(*mainWindow);
         mainWindow->show();
         if (!ui::PaintWhenExposed(*mainWindow))
             return;

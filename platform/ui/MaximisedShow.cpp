@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -98,6 +100,62 @@ std::optional<QMargins> maximisedFrame(xcb_connection_t *c, xcb_window_t window,
     }
 }
 
+// The window manager puts a window that leaves the maximised state back to the size it was mapped
+// with, here the maximised one: the first time it does, the window gets back the size it had before.
+class NormalSizeKeeper : public QObject
+{
+public:
+    NormalSizeKeeper(QWidget &window, const QSize &normal, const QSize &maximised)
+        : QObject(&window), m_window(window), m_normal(normal), m_maximised(maximised)
+    {
+        window.installEventFilter(this);
+        m_bound.setSingleShot(true);
+        m_bound.setInterval(kPutBackMs);
+        connect(&m_bound, &QTimer::timeout, this, &NormalSizeKeeper::PutBack);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            if (m_window.windowState().testFlag(Qt::WindowMaximized))
+                m_bound.stop();
+            else if (static_cast<QWindowStateChangeEvent *>(event)->oldState().testFlag(Qt::WindowMaximized))
+                m_bound.start();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The window manager's put-back moves the frame at least (a maximised one has no borders).
+            if (m_bound.isActive())
+                QTimer::singleShot(0, this, &NormalSizeKeeper::PutBack);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // A window manager that moves nothing when it puts the window back.
+    static constexpr int kPutBackMs = 500;
+
+    void PutBack()
+    {
+        if (!m_window.windowState().testFlag(Qt::WindowMaximized)) {
+            if (m_window.windowState() == Qt::WindowNoState && m_window.size() == m_maximised)
+                m_window.resize(m_normal);
+            m_window.removeEventFilter(this);
+            deleteLater();
+        }
+    }
+
+    QWidget &m_window;
+    QSize m_normal;
+    QSize m_maximised;
+    QTimer m_bound;
+};
+
 } // namespace
 
 bool SizeForMaximisedShow(QWidget &window, int timeoutMs)
@@ -117,6 +175,7 @@ bool SizeForMaximisedShow(QWidget &window, int timeoutMs)
         return false;
     // Through the native window: a resize of the widget would end its maximised state. The widget
     // takes the size when the window system has confirmed it.
+    new NormalSizeKeeper(window, window.size(), size);
     window.windowHandle()->resize(size);
     while (window.size() != size && waited.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
