@@ -12,6 +12,7 @@
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/cMainWindowBase.h"
+#include "platform/ui/MaximisedShow.h"
 #include "platform/ui/NativeBackground.h"
 
 #include <QApplication>
@@ -141,6 +142,12 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         // (on X an unpainted window's area), as does the moment between its map and its first paint
         // unless the window's colour fills it.
         ui::FillBeforePaint(*mainWindow);
+        // Maximised, it is laid out and painted at the size the window manager then gives it, not
+        // first at its normal size; where the window manager doesn't say, it is laid out again then.
+        // Mapped at the size it keeps, it shows its picture from the map on.
+        const bool maximised = mainWindow->windowState().testFlag(Qt::WindowMaximized);
+        if (!maximised || ui::SizeForMaximisedShow(*mainWindow))
+            ui::PictureBeforePaint(*mainWindow);
         mainWindow->show();
         if (!ui::PaintWhenExposed(*mainWindow))
             return;

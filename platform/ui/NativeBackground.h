@@ -1,8 +1,8 @@
 #pragma once
 // What the screen shows of a window before it paints: on X the native window has no background of its
 // own, so its area stays black (or shows what lay there) from its map, or a growth, until the program
-// draws it. There the window's colour is given to the native window as its background, which the X
-// server fills in at once; elsewhere nothing is done.
+// draws it. There the window's colour (or its first picture) is given to the native window as its
+// background, which the X server fills in at once; elsewhere nothing is done.
 class QWidget;
 
 namespace qhs::ui {
@@ -10,6 +10,12 @@ namespace qhs::ui {
 // Makes the top-level window's native window (when it has none yet) with its window colour as its
 // background.
 void FillBeforePaint(QWidget &window);
+
+// Makes the window's picture as it is laid out at its show the background of its native windows, so
+// that it shows from the map on instead of the window's colour until the first paint arrives; the
+// first paint (PaintWhenExposed) gives them back the colour. For a window mapped at the size it keeps:
+// a window that grows after its map would show the picture repeated.
+void PictureBeforePaint(QWidget &window);
 
 // Lets events run until the shown window is exposed on the screen (at the latest after `timeoutMs`),
 // then paints it at once: it is laid out at the size it came up with and drawn before the caller goes

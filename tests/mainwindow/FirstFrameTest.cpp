@@ -1,6 +1,7 @@
 // The real program started on a small and a large virtual screen with a window manager: from the
 // moment its main window shows, under the splash or not, it shows its bars, never an unpainted
-// (black) window, and its panes laid out, never piled in its corner.
+// (black or empty) window, and its panes laid out for the size it has, never piled in its corner or
+// laid out for its normal size inside a maximised frame.
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -42,6 +43,33 @@ double bareShare(const QImage &picture, QRgb window)
     return double(bare) / double(std::max<qint64>(1, seen));
 }
 
+// Why a look shows the window not laid out for its size, or nothing: its status bar (the bottom one of
+// its native panes) not across its bottom, or its right edge, beside the splash, only the window's own
+// colour (the lists and the TV pane end short of it).
+QString notFitted(const QString &display, std::uint32_t main, QRgb window)
+{
+    const QSize size = mainwindowtest::nativeWindow(display, main).geometry.size();
+    QRect bottom;
+    for (const std::uint32_t child : mainwindowtest::childWindows(display, main)) {
+        const mainwindowtest::NativeWindow pane = mainwindowtest::nativeWindow(display, child);
+        if (pane.viewable && pane.geometry.bottom() > bottom.bottom())
+            bottom = pane.geometry;
+    }
+    if (bottom.bottom() != size.height() - 1 || bottom.width() != size.width())
+        return QStringLiteral("the bottom pane at %1,%2 %3x%4 in %5x%6")
+            .arg(bottom.x())
+            .arg(bottom.y())
+            .arg(bottom.width())
+            .arg(bottom.height())
+            .arg(size.width())
+            .arg(size.height());
+    const QImage edge =
+        mainwindowtest::windowPixels(display, main, QRect(size.width() - 8, 0, 4, size.height()));
+    if (!edge.isNull() && bareShare(edge, window) > 0.9)
+        return QStringLiteral("nothing at the right edge of %1x%2").arg(size.width()).arg(size.height());
+    return {};
+}
+
 } // namespace
 
 TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
@@ -80,6 +108,8 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         int looks = 0;
         QStringList blackLooks;
         QStringList unlaidLooks;
+        QStringList emptyLooks;
+        QStringList unfittedLooks;
         const QRgb windowColour = QPalette().color(QPalette::Window).rgb();
         while (watch.elapsed() < 60000 && (shownAt < 0 || watch.elapsed() - shownAt < 4000)) {
             if (!main) {
@@ -94,6 +124,11 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
             ++looks;
             if (blackShare(top) > 0.5)
                 blackLooks << QStringLiteral("%1 ms").arg(watch.elapsed() - shownAt);
+            // Nothing drawn yet: only the window's colour, which the X server fills in.
+            if (bareShare(top, windowColour) > 0.95)
+                emptyLooks << QStringLiteral("%1 ms").arg(watch.elapsed() - shownAt);
+            if (const QString why = notFitted(display.name(), main, windowColour); !why.isEmpty())
+                unfittedLooks << QStringLiteral("%1 ms: %2").arg(watch.elapsed() - shownAt).arg(why);
             const QSize size = mainwindowtest::nativeWindow(display.name(), main).geometry.size();
             const QImage lists = mainwindowtest::windowPixels(
                 display.name(), main, QRect(0, size.height() * 2 / 5, size.width(), 1));
@@ -111,6 +146,12 @@ TEST(FirstFrame, TheMainWindowNeverShowsUnpaintedAtTheStart)
         EXPECT_TRUE(unlaidLooks.isEmpty())
             << "panes not laid out in " << unlaidLooks.size() << " of " << looks << " looks, at "
             << unlaidLooks.mid(0, 8).join(QStringLiteral(", ")).toStdString() << " after it showed";
+        EXPECT_TRUE(emptyLooks.isEmpty())
+            << "empty " << emptyLooks.size() << " of " << looks << " looks, at "
+            << emptyLooks.mid(0, 8).join(QStringLiteral(", ")).toStdString() << " after it showed";
+        EXPECT_TRUE(unfittedLooks.isEmpty())
+            << "not laid out for its size in " << unfittedLooks.size() << " of " << looks << " looks:\n"
+            << unfittedLooks.mid(0, 8).join(u'\n').toStdString();
         EXPECT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(),
                                                       "QuillhavenSuite Version"),
                   1);

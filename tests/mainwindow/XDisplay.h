@@ -30,6 +30,8 @@ public:
 
     // Empty when Xvfb or the window manager did not come up.
     QString name() const { return m_ready ? m_name : QString(); }
+    // The window manager's process, to stop and go on (0 without one).
+    qint64 windowManagerPid() const { return m_windowManager.processId(); }
 
 private:
     bool windowManagerRuns() const;

@@ -21,7 +21,7 @@ using mainwindowtest::testPicture;
 
 TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
 {
-    QStringList laidOutLate;
+    QStringList placedLate;
     for (const QSize &screen : {QSize(1600, 1000), QSize(1024, 700)}) {
         SCOPED_TRACE(rectText(QRect(QPoint(), screen)).toStdString());
         mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), screen);
@@ -70,19 +70,20 @@ TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
                                 .arg(rectText(mainwindowtest::nativeWindow(display.name(), main).geometry));
         }
         ASSERT_GE(firstAt, 0) << "no picture was drawn in the pane";
-        // On a quiet machine a maximised start still lays its pane out after the first picture (the
-        // window is not yet first shown at its final size): said, not failed, until that is mended.
+        // The window comes up laid out at its final size, yet in some starts the first pictures still
+        // show stretched across the pane (at its final size) before they are placed: said, not failed,
+        // until that is mended.
         if (!unfitted.isEmpty())
-            laidOutLate << QStringLiteral("%1: %2 of %3 looks not fitted:\n%4")
-                               .arg(rectText(QRect(QPoint(), screen)))
-                               .arg(unfitted.size())
-                               .arg(looks)
-                               .arg(unfitted.mid(0, 8).join(u'\n'));
+            placedLate << QStringLiteral("%1: %2 of %3 looks not fitted:\n%4")
+                              .arg(rectText(QRect(QPoint(), screen)))
+                              .arg(unfitted.size())
+                              .arg(looks)
+                              .arg(unfitted.mid(0, 8).join(u'\n'));
         EXPECT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(),
                                                       "QuillhavenSuite Version"),
                   1);
         EXPECT_TRUE(mainwindowtest::programEnds(program, 30000));
     }
-    if (!laidOutLate.isEmpty())
-        GTEST_SKIP() << laidOutLate.join(u'\n').toStdString();
+    if (!placedLate.isEmpty())
+        GTEST_SKIP() << placedLate.join(u'\n').toStdString();
 }

@@ -1,0 +1,16 @@
+#pragma once
+// A window shown maximised gets its size from the window manager only after its map, so it would
+// come up laid out and painted for its normal size and be laid out again a moment later. On X the
+// size it will have is asked before the show: the screen's work area less the frame the window
+// manager says it gives a maximised window (_NET_REQUEST_FRAME_EXTENTS).
+class QWidget;
+
+namespace qhs::ui {
+
+// Gives a top-level window that is not shown yet and is to be shown maximised the client size it
+// will have then, so that its show lays it out at that size; its state stays maximised. Waits at
+// most `timeoutMs` for the window manager's answer (a few ms where it answers); false, the window
+// left as it was, where none came, the window manager does not offer the question or this is not X.
+bool SizeForMaximisedShow(QWidget &window, int timeoutMs = 200);
+
+} // namespace qhs::ui
