@@ -135,6 +135,18 @@ protected:
         file.close();
         add(name, bytes);
     }
+    // Each row's server is the real server program's; `running` notes for each whether its process
+    // was running before the row began.
+    void noteServersRunningAlready(QList<bool> &running)
+    {
+        queue->CreateServer = [&running] {
+            const QList<qint64> before =
+                testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
+            auto server = TarnwellClient::create();
+            running << before.contains(server->object()->serverProcessId());
+            return server;
+        };
+    }
     QString action(int row) const { return grid.CellValue(row, QueueColumn::Action).toString(); }
     QString status(int row) const { return grid.CellValue(row, QueueColumn::Status()).toString(); }
     QStringList actions() const
@@ -1172,13 +1184,7 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     testsupport::SimulatedReceiver receiver;
     useReceiver(receiver);
     QList<bool> running;
-    queue->CreateServer = [&] {
-        const QList<qint64> before =
-            testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
-        auto server = TarnwellClient::create();
-        running << before.contains(server->object()->serverProcessId());
-        return server;
-    };
+    noteServersRunningAlready(running);
     constexpr int kRows = 5;
     for (int i = 1; i <= kRows; ++i) {
         ASSERT_NO_FATAL_FAILURE(addRecording(receiver, i, 20000));
@@ -1199,13 +1205,7 @@ TEST_F(DownloadQueueTest, ARunStartedRightAfterTheLastBeginsOnAServerThatIsRunni
     testsupport::SimulatedReceiver receiver;
     useReceiver(receiver);
     QList<bool> running;
-    queue->CreateServer = [&] {
-        const QList<qint64> before =
-            testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
-        auto server = TarnwellClient::create();
-        running << before.contains(server->object()->serverProcessId());
-        return server;
-    };
+    noteServersRunningAlready(running);
     ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 1, 20000));
     queue->StartMovieDownload(1);
     ASSERT_TRUE(testsupport::waitFor([&] { return actions() == QStringList{QStringLiteral("4")}; }, 60000));

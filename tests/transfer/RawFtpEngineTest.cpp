@@ -272,6 +272,7 @@ TEST(RawFtpEngineSession, ALoginInOneWriteIsDecidedByUsersReply)
     } cases[] = {
         {"USER 331, PASS 230", "331 password please", "230 in", nullptr},
         {"USER 230 at once, PASS 503", "230 no password needed", "503 already in", nullptr},
+        {"USER 230 at once, PASS 421", "230 no password needed", "421 too many users", "M:T4421 "},
         {"USER refused, then closed", "530 no such user", "", "M:T2004 "},
         {"USER 421, then closed", "421 too many users", "", "M:T4421 "},
         {"PASS refused", "331 password please", "530 wrong password", "M:T2004 "},

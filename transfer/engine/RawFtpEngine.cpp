@@ -278,11 +278,13 @@ bool RawFtpEngine::FtpLogin(const QString &strUserName, const QString &strPasswo
     const qint16 code = FtpGetResult(reply);
     if (code == 331)
         return FtpGetResult(reply) == 230;
-    // Logged in without a password: PASS's own reply (whatever it says) is read, so that the next
-    // reply read is the next command's. Any other reply to USER refuses the login as it stands.
+    // Logged in without a password: PASS's own reply (whatever it says but 421, which ends the
+    // session) is read, so that the next reply read is the next command's. Any other reply to USER
+    // refuses the login as it stands.
     if (code == 230) {
         const QString userLine = m_lastReplyLine;
-        if (FtpGetResult(reply) == 0)
+        const qint16 passCode = FtpGetResult(reply);
+        if (passCode == 0 || passCode == 421)
             return false;
         m_lastReplyLine = userLine;
         return true;

@@ -102,34 +102,21 @@ TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollo
     EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId(), spare}), 0);
 }
 
-// Every child of this process, running or ended and not reaped.
-QSet<qint64> allChildren()
-{
-    QSet<qint64> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() >= 2 && rest[1].toLongLong() == ::getpid())
-            found.insert(entry.toLongLong());
-    }
-    return found;
-}
-
 // A spare expected for the next object starts only once this object's server has answered: the
 // start of a process holds this thread for milliseconds, which would hold back the frames just sent
 // to the server (the download queue's next row waited for it).
 TEST_F(SpareProcesses, ASpareExpectedStartsOnceTheObjectsServerAnswered)
 {
-    const QSet<qint64> before = runningChildren(QStringLiteral("kestrine"));
+    const QSet<qint64> servers = runningChildren(QStringLiteral("kestrine"));
     ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
-    const QSet<qint64> children = allChildren();
+    const QList<qint64> before = testsupport::childProcessIds(::getpid());
     first->expectAnother();
-    EXPECT_EQ(allChildren() - children, QSet<qint64>());
+    // No child is new (one that ended meanwhile may be gone).
+    const QList<qint64> after = testsupport::childProcessIds(::getpid());
+    EXPECT_EQ(QSet<qint64>(after.cbegin(), after.cend()) - QSet<qint64>(before.cbegin(), before.cend()),
+              QSet<qint64>());
     ASSERT_TRUE(answers(*first));
-    EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), before + QSet<qint64>{first->serverProcessId()}), 0);
+    EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), servers + QSet<qint64>{first->serverProcessId()}), 0);
 }
 
 // Killed before it is taken, at once before the program's loop could learn of it, or after that:
