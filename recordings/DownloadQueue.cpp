@@ -234,7 +234,7 @@ void DownloadQueue::StartNextDownload(int fromRow)
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
             // A row takes less time than a server program's start.
-            m_run.Connect(*server, source, HasPendingRow(i + 1), *this);
+            m_run.Connect(*server, source, *this);
             QList<qint64> partBytes;
             qint64 eventBytes = -2;
             ListedPartSizes(m_grid, i, partBytes, eventBytes);

@@ -59,7 +59,7 @@ void DownloadRun::BeginRow(const QString &destination)
             m_partsBefore.insert(name);
 }
 
-void DownloadRun::Connect(TarnwellClient &server, const QString &source, bool another, QObject &owner)
+void DownloadRun::Connect(TarnwellClient &server, const QString &source, QObject &owner)
 {
     QObject::connect(&server, &TarnwellClient::Note, &owner,
                      [this](const QString &note) { m_notes.append(note); });
@@ -67,8 +67,9 @@ void DownloadRun::Connect(TarnwellClient &server, const QString &source, bool an
     QObject::connect(
         &server, &TarnwellClient::FolderListing, &owner,
         [this](const QString &folder, const QByteArray &listing) { m_listings.insert(folder, listing); });
-    if (another)
-        server.object()->expectAnother();
+    // A row mostly waits for the receiver: a server's start beside it costs it nothing, and a queue
+    // started again soon after this run gets a running server as well.
+    server.object()->expectAnother();
     const cProfiles &profile = m_receiver.Profile();
     server.Connect(profile.IP, profile.UserName, profile.Passwort, mdReceiverFtpPort::ReceiverFtpPort(),
                    16000);

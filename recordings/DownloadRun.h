@@ -32,11 +32,11 @@ public:
     // the recording and event file at `destination` are noted as they are before it.
     void BeginRow(const QString &destination);
     // Connects the row's server to the run's receiver and gives it the listing of its folder that an
-    // earlier row of the run read. With `another` row after it, that row's server is readied now,
-    // beside this one, so that it is running when this row ends. The folder listings the server reads
-    // and what it says about the recording it put in place come into the run while `owner`, which
-    // holds the run, stands.
-    void Connect(TarnwellClient &server, const QString &source, bool another, QObject &owner);
+    // earlier row of the run read. The next row's server (or the next run's first, where this row is
+    // the last) is readied beside this one once it answered, so that it is running when this row
+    // ends. The folder listings the server reads and what it says about the recording it put in
+    // place come into the run while `owner`, which holds the run, stands.
+    void Connect(TarnwellClient &server, const QString &source, QObject &owner);
     // Why the running row failed, as its server said.
     void SetReason(const QString &reason) { m_reason = reason; }
     // True the first time it is asked during a row: the row's data flows.

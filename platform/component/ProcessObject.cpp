@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qhs::component {
 
@@ -141,7 +142,12 @@ QString ProcessObject::serverProgram() const
 
 void ProcessObject::expectAnother()
 {
-    readySpareProcess(m_classId, m_programPath);
+    // Starting a process blocks this thread for milliseconds: the frames just sent to this object's
+    // server are written first (by the event loop), so the spare starts once the server answered.
+    if (m_answered)
+        readySpareProcess(m_classId, m_programPath);
+    else
+        m_anotherExpected = true;
 }
 
 qint64 ProcessObject::serverProcessId() const
@@ -201,6 +207,9 @@ void ProcessObject::onReadyRead()
     // A spare that answered is the object's server for good.
     m_untriedSpare = false;
     m_unanswered.clear();
+    m_answered = true;
+    if (std::exchange(m_anotherExpected, false))
+        readySpareProcess(m_classId, m_programPath);
     m_sinceLastBytes.start();
     m_stallTimer.start(StallLimitMs);
     ServerWaits::instance().ended(this);

@@ -64,6 +64,8 @@ private:
     QProcess *m_process = nullptr;
     bool m_untriedSpare = false;    // a spare that has not sent a byte yet
     QList<QByteArray> m_unanswered; // what was sent to it meanwhile
+    bool m_answered = false;        // the server has sent its first bytes
+    bool m_anotherExpected = false; // the spare for the next object starts once it has
     BackgroundFrameReader m_reader;
     QString m_endReason; // the server ended while its last bytes were decoded
     Failure m_endFailure = Failure::None;

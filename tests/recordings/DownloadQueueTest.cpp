@@ -135,6 +135,18 @@ protected:
         file.close();
         add(name, bytes);
     }
+    // Each row's server is the real server program's; `running` notes for each whether its process
+    // was running before the row began.
+    void noteServersRunningAlready(QList<bool> &running)
+    {
+        queue->CreateServer = [&running] {
+            const QList<qint64> before =
+                testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
+            auto server = TarnwellClient::create();
+            running << before.contains(server->object()->serverProcessId());
+            return server;
+        };
+    }
     QString action(int row) const { return grid.CellValue(row, QueueColumn::Action).toString(); }
     QString status(int row) const { return grid.CellValue(row, QueueColumn::Status()).toString(); }
     QStringList actions() const
@@ -1172,13 +1184,7 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     testsupport::SimulatedReceiver receiver;
     useReceiver(receiver);
     QList<bool> running;
-    queue->CreateServer = [&] {
-        const QList<qint64> before =
-            testsupport::childCommandLines(::getpid(), QStringLiteral("tarnwell")).keys();
-        auto server = TarnwellClient::create();
-        running << before.contains(server->object()->serverProcessId());
-        return server;
-    };
+    noteServersRunningAlready(running);
     constexpr int kRows = 5;
     for (int i = 1; i <= kRows; ++i) {
         ASSERT_NO_FATAL_FAILURE(addRecording(receiver, i, 20000));
@@ -1190,6 +1196,30 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     // The first row's server may be the spare an earlier use left.
     ASSERT_EQ(running.size(), kRows);
     EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
+}
+
+// A queue started again right after a run ended begins on a server program that is running already:
+// the last row of a run readies the next server as well, beside its own.
+TEST_F(DownloadQueueTest, ARunStartedRightAfterTheLastBeginsOnAServerThatIsRunningAlready)
+{
+    testsupport::SimulatedReceiver receiver;
+    useReceiver(receiver);
+    QList<bool> running;
+    noteServersRunningAlready(running);
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 1, 20000));
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return actions() == QStringList{QStringLiteral("4")}; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 2, 20000));
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return actions() == QStringList{QStringLiteral("4"), QStringLiteral("4")};
+        },
+        60000))
+        << actions().join(QLatin1Char(',')).toStdString();
+    // The first row's server may be the spare an earlier use left.
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_TRUE(running[1]);
 }
 
 // Rows without the listing's sizes (a queue file's) read their folder's listing once per run where the

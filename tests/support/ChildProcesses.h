@@ -12,11 +12,10 @@
 
 namespace testsupport {
 
-// The arguments of each running child of `parent` whose program is `program`, by process id (an
-// ended child, not yet reaped, has none and is left out).
-inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString &program)
+// The process ids of every child of `parent`, an ended one not yet reaped included.
+inline QList<qint64> childProcessIds(qint64 parent)
 {
-    QMap<qint64, QStringList> found;
+    QList<qint64> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (!stat.open(QIODevice::ReadOnly))
@@ -24,9 +23,19 @@ inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString 
         // pid (comm) state ppid ...
         const QByteArray text = stat.readAll();
         const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() < 2 || rest[1].toLongLong() != parent)
-            continue;
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (rest.size() >= 2 && rest[1].toLongLong() == parent)
+            found.append(entry.toLongLong());
+    }
+    return found;
+}
+
+// The arguments of each running child of `parent` whose program is `program`, by process id (an
+// ended child, not yet reaped, has none and is left out).
+inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString &program)
+{
+    QMap<qint64, QStringList> found;
+    for (const qint64 child : childProcessIds(parent)) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(child));
         if (!command.open(QIODevice::ReadOnly))
             continue;
         QStringList arguments;
@@ -35,7 +44,7 @@ inline QMap<qint64, QStringList> childCommandLines(qint64 parent, const QString 
         if (!arguments.isEmpty() && arguments.last().isEmpty())
             arguments.removeLast();
         if (!arguments.isEmpty() && arguments.first().endsWith(QLatin1Char('/') + program))
-            found.insert(entry.toLongLong(), arguments.mid(1));
+            found.insert(child, arguments.mid(1));
     }
     return found;
 }

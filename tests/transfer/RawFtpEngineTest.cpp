@@ -257,6 +257,60 @@ TEST(RawFtpEngineSession, LoginAcceptsUserAnsweredWith230WithoutPassword)
     EXPECT_EQ(commands, (QList<QByteArray>{"USER root", ""}));
 }
 
+// A login in one write: PASS goes out with USER before any reply came, and USER's reply still
+// decides. A refusal of USER, or a 421, is the login's answer even where the receiver closes before
+// PASS is answered; a USER answered with 230 has PASS's reply passed over, so that the next reply
+// read is the next command's.
+TEST(RawFtpEngineSession, ALoginInOneWriteIsDecidedByUsersReply)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray userReply;
+        QByteArray passReply; // empty: the receiver closes after USER's reply
+        const char *message;  // the login's last message, where it fails
+    } cases[] = {
+        {"USER 331, PASS 230", "331 password please", "230 in", nullptr},
+        {"USER 230 at once, PASS 503", "230 no password needed", "503 already in", nullptr},
+        {"USER 230 at once, PASS 421", "230 no password needed", "421 too many users", "M:T4421 "},
+        {"USER refused, then closed", "530 no such user", "", "M:T2004 "},
+        {"USER 421, then closed", "421 too many users", "", "M:T4421 "},
+        {"PASS refused", "331 password please", "530 wrong password", "M:T2004 "},
+        {"PASS 421", "331 password please", "421 too many users", "M:T4421 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> commands;
+        ScriptedPeer peer([&](ScriptedPeer &p) {
+            p.send("220 ready\r\n");
+            // Nothing is answered before both lines came.
+            commands << p.command() << p.command();
+            p.send(c.userReply + "\r\n");
+            if (c.passReply.isEmpty())
+                return;
+            p.send(c.passReply + "\r\n");
+            if (p.command() == "NOOP")
+                p.send("200 noop\r\n");
+        });
+        TestEngine engine;
+        engine.loginInOneWrite = true;
+        engine.controlTimeoutMs = 2000;
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(peer.port());
+        engine.aLogin = QStringLiteral("root");
+        engine.aPassword = QStringLiteral("dreambox");
+        const bool in = engine.SockConnect();
+        EXPECT_EQ(in, c.message == nullptr);
+        if (in)
+            EXPECT_EQ(engine.FtpCommand(QStringLiteral("NOOP")), 200);
+        else
+            EXPECT_EQ(engine.messages.last(), QString::fromLatin1(c.message));
+        engine.SockDisconnect();
+        peer.finish();
+        EXPECT_EQ(commands, (QList<QByteArray>{"USER root", "PASS dreambox"}));
+    }
+}
+
 TEST(RawFtpEngineSession, FailuresReportTheirTexts)
 {
     FtpPeer server;

@@ -154,7 +154,9 @@ struct Quirk
 
 // How an odd receiver answers beyond single quirks: SIZE of a name it has no file of (empty: "550"),
 // and RETR of such a name with "150" and then the given bytes (emptyTransfer: none), or with "150"
-// and no data connection at all (silent).
+// and no data connection at all (silent); whether it answers the login only once a PORT came behind
+// it (then all in order), as a client that waits for USER's or PASS's reply before it sends more
+// never sees.
 struct Odd
 {
     QList<Quirk> quirks = {};
@@ -162,6 +164,7 @@ struct Odd
     bool retrOfMissing = false;
     QByteArray missingData = {};
     bool silent = false;
+    bool loginAfterPort = false;
 };
 
 // The RETR commands the receiver got, in order.
@@ -183,18 +186,31 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
         if (heldListing >= 0)
             ::close(heldListing);
     });
+    // Holds `line` and every command after it up to the next PORT, to be answered in order then;
+    // false once the client closed.
+    const auto holdUntilPort = [&](const QByteArray &line) {
+        held.append(line);
+        do {
+            held.append(peer.command());
+            if (held.last().isEmpty())
+                return false;
+        } while (!held.last().toUpper().startsWith("PORT "));
+        return true;
+    };
     for (;;) {
         const QByteArray line = held.isEmpty() ? peer.command() : held.takeFirst();
         if (line.isEmpty())
             return;
         if (sizesAfterPort && line.toUpper().startsWith("SIZE ")) {
             sizesAfterPort = false;
-            held.append(line);
-            do {
-                held.append(peer.command());
-                if (held.last().isEmpty())
-                    return;
-            } while (!held.last().toUpper().startsWith("PORT "));
+            if (!holdUntilPort(line))
+                return;
+            continue;
+        }
+        if (odd.loginAfterPort && line.toUpper().startsWith("USER ")) {
+            odd.loginAfterPort = false;
+            if (!holdUntilPort(line))
+                return;
             continue;
         }
         const auto quirk = std::find_if(quirks.begin(), quirks.end(),

@@ -867,6 +867,62 @@ TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeA
     }
 }
 
+// A row that needs no listing of its own first (its sizes listed, or an earlier row's listing given)
+// waits for its login once: PASS goes out with USER, and the row's SIZE questions and its first data
+// connection's PORT with them, so a receiver that answers the login only once that PORT came serves
+// it. USER's reply still decides: PASS's reply is passed over where USER was answered with 230 at
+// once, and a refusal of USER or PASS, or a 421, keeps the user's file and says so.
+TEST_F(TarnwellServerTest, ARowWaitsForItsLoginOnceWithItsQuestions)
+{
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray recording = pattern(319600, 'a');
+    const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = recording}}};
+    const QByteArray earlier = listing(files, "/hdd/movie");
+    const struct
+    {
+        const char *name;
+        QList<Quirk> quirks;
+        int refusal; // the text of a login that failed, 0 where the row is downloaded
+    } cases[] = {
+        {"USER 331, PASS 230", {}, 0},
+        {"USER 230 at once, PASS 503",
+         {{"USER", "230 No password needed"}, {"PASS", "503 Already logged in"}},
+         0},
+        {"USER refused", {{"USER", "530 Not you"}}, 2004},
+        {"PASS refused", {{"PASS", "530 Login incorrect"}}, 2004},
+        {"USER turned away with 421", {{"USER", "421 Too many users"}}, 4421},
+    };
+    for (const auto &c : cases) {
+        for (const bool listed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (listed ? ", sizes listed" : ", an earlier row's listing"));
+            putCopies(copy);
+            const Odd odd{.quirks = c.quirks, .loginAfterPort = true};
+            ScriptedPeer peer([&](ScriptedPeer &p) {
+                serve(p, files, Listing::AsListed, ListingTiming::AtOnce, false, odd);
+            });
+            auto server = std::make_unique<qhs::tarnwell::cTarnwell>();
+            // A client that waits for a reply of the login before it sends the rest waits this long.
+            server->controlTimeoutMs = 5000;
+            const QList<Event> events = listed ? run(ComponentObject::createInProcess(std::move(server)),
+                                                     peer.port(), recording.size(), 1, {recording.size()}, -1)
+                                               : run(ComponentObject::createInProcess(std::move(server)),
+                                                     peer.port(), recording.size(), 1, {}, {}, earlier);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            peer.finish();
+            ASSERT_FALSE(events.isEmpty());
+            ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+            EXPECT_EQ(events.last().args[4].toBool(), c.refusal != 0);
+            if (c.refusal == 0) {
+                EXPECT_EQ(readAll(destination()), recording);
+            } else {
+                EXPECT_EQ(lastText(events, QStringLiteral("ErrorMessage")), text(c.refusal));
+                EXPECT_EQ(readAll(destination()), copy);
+            }
+            EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
 // A receiver that serves one session at a time may still hold the one whose listing came late and
 // greet no new login: each login after it waits a bound of its own, not the control connection's
 // minute, and a second one is tried. A row that gets none says first that the listing was late, then

@@ -264,10 +264,32 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
 
 bool RawFtpEngine::FtpLogin(const QString &strUserName, const QString &strPassword)
 {
-    qint16 code = FtpCommand(QStringLiteral("USER ") + strUserName.trimmed());
+    const QString user = QStringLiteral("USER ") + strUserName.trimmed();
+    const QString pass = QStringLiteral("PASS ") + strPassword.trimmed();
+    if (!loginInOneWrite) {
+        qint16 code = FtpCommand(user);
+        if (code == 331)
+            code = FtpCommand(pass);
+        return code == 230;
+    }
+    if (!FtpSendCommands(QStringList{user, pass} + LoginBatchHook()))
+        return false;
+    QString reply;
+    const qint16 code = FtpGetResult(reply);
     if (code == 331)
-        code = FtpCommand(QStringLiteral("PASS ") + strPassword.trimmed());
-    return code == 230;
+        return FtpGetResult(reply) == 230;
+    // Logged in without a password: PASS's own reply (whatever it says but 421, which ends the
+    // session) is read, so that the next reply read is the next command's. Any other reply to USER
+    // refuses the login as it stands.
+    if (code == 230) {
+        const QString userLine = m_lastReplyLine;
+        const qint16 passCode = FtpGetResult(reply);
+        if (passCode == 0 || passCode == 421)
+            return false;
+        m_lastReplyLine = userLine;
+        return true;
+    }
+    return false;
 }
 
 bool RawFtpEngine::SockConnect()
@@ -291,6 +313,9 @@ bool RawFtpEngine::SockConnect()
         const bool busy = m_lastReplyLine.startsWith(QLatin1String("421"));
         const bool refused = sockCmd.isConnected();
         sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+        // A port opened for the commands sent with the login has no use.
+        if (std::exchange(m_portAhead, false))
+            sockData.abort();
         emit Message(text(busy ? 4421 : refused ? 2004 : 4280));
         return false;
     }

@@ -57,6 +57,10 @@ public:
 
     // Time-out of the control connection's connect and reads.
     int controlTimeoutMs = 60000;
+    // PASS goes out with USER, without waiting for USER's reply, and the owner's LoginBatchHook
+    // behind them: the login costs one wait. USER's reply still decides: a refusal of it is the
+    // login's refusal, and a USER answered with 230 at once has PASS's reply read and passed over.
+    bool loginInOneWrite = false;
     // How long the data connection may wait for the server's connection and for each block.
     int dataTimeoutMs = 60000;
 
@@ -91,6 +95,10 @@ public:
     // replies: the next FtpListen (a transfer's or a listing's) reads them and uses that port.
     // `before`: commands that go out in the same write, ahead of PORT; their replies come first.
     bool FtpListenAhead(const QStringList &before = {});
+    // Opens the next data connection's port and gives its PORT and TYPE I for the owner to send in
+    // a batch of its own; the next FtpListen reads their replies and uses that port. Empty where no
+    // port could be opened.
+    QStringList FtpPortAhead();
     // Receives strRemoteFile into fWriteHandle (opened by OpenLocalFileHook when the data starts,
     // if it is not open). False when the file was not received
     // whole: gboolFTPError tells a failure from a file the server does not have (no error).
@@ -153,6 +161,9 @@ protected:
         return false;
     }
 
+    // Commands that go out in the login's write, behind PASS (loginInOneWrite): their replies come
+    // after the login's, for the owner to read; a login that fails leaves them unread.
+    virtual QStringList LoginBatchHook() { return {}; }
     // Reads the replies of commands the owner sent ahead of a data connection's PORT, before PORT's
     // own; false when they could not be read.
     virtual bool EarlierRepliesHook() { return true; }
@@ -178,6 +189,9 @@ private:
     // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
     // either failed.
     bool openDataPort(const QStringList &before = {});
+    // Listens for the next data connection; false, the port closed, where it could not.
+    bool listenForData();
+    QStringList portCommands() const;
     bool acceptDataConnection(const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // A reply that has to come before the deadline; 0 when it did not, the connection kept.
     qint16 replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply);

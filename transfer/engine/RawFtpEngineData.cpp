@@ -53,7 +53,13 @@ bool RawFtpEngine::FtpListen()
     return true;
 }
 
-bool RawFtpEngine::openDataPort(const QStringList &before)
+QStringList RawFtpEngine::FtpPortAhead()
+{
+    m_portAhead = listenForData();
+    return m_portAhead ? portCommands() : QStringList();
+}
+
+bool RawFtpEngine::listenForData()
 {
     // Listen only where the server reaches us, and take the data connection only from the
     // server itself: nobody else on the network can feed or read the transfer.
@@ -62,13 +68,23 @@ bool RawFtpEngine::openDataPort(const QStringList &before)
     sockData.setBufferSize(giBufferSize);
     sockData.setLocalPort(0);
     sockData.setTimeout(dataTimeoutMs);
-    if (sockData.listen() != 0) {
-        sockData.abort();
+    if (sockData.listen() == 0)
+        return true;
+    sockData.abort();
+    return false;
+}
+
+QStringList RawFtpEngine::portCommands() const
+{
+    return {QStringLiteral("PORT ") + sockData.portCommandAddress(), QStringLiteral("TYPE I")};
+}
+
+bool RawFtpEngine::openDataPort(const QStringList &before)
+{
+    if (!listenForData())
         return false;
-    }
     // Both commands go out at once: a receiver a few milliseconds away answers them in one wait.
-    if (!FtpSendCommands(before + QStringList{QStringLiteral("PORT ") + sockData.portCommandAddress(),
-                                              QStringLiteral("TYPE I")})) {
+    if (!FtpSendCommands(before + portCommands())) {
         sockData.abort();
         return false;
     }

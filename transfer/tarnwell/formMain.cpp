@@ -20,6 +20,8 @@ namespace qhs::tarnwell {
 
 formMain::formMain(TextLookup texts) : RawFtpEngine(std::move(texts))
 {
+    // A row of the queue waits for its login once, not for USER and PASS each.
+    loginInOneWrite = true;
     Timer1.setInterval(0);
     Timer1.setSingleShot(true);
     Timer2.setInterval(1000);
@@ -141,7 +143,7 @@ bool formMain::OpenLocalFileHook(QFile &file)
     return m_opening && &file == m_opening && m_opening->create();
 }
 
-void formMain::askSizes()
+QStringList formMain::sizeQuestions() const
 {
     // SIZE is answered in binary mode only. All the questions go out at once, and their answers are
     // read with the first part's PORT: a receiver a few milliseconds away answers them in that wait.
@@ -150,7 +152,29 @@ void formMain::askSizes()
     const int asked = aCount >= PartMainFile ? std::min(aCount + 1, kLastPart) : aCount;
     for (int n = 0; n <= asked; ++n)
         commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
-    m_sizesAsked = FtpSendCommands(commands);
+    return commands;
+}
+
+void formMain::askSizes()
+{
+    m_sizesAsked = FtpSendCommands(sizeQuestions());
+}
+
+QStringList formMain::LoginBatchHook()
+{
+    // The questions and the first data connection's PORT go out with the login, so that their
+    // answers come in its wait; a name that can't be sent is left to the questions' own write,
+    // which says so.
+    if (!std::exchange(m_askWithLogin, false))
+        return {};
+    const QStringList questions = sizeQuestions();
+    if (!std::all_of(questions.cbegin(), questions.cend(), &IsSafeCommand))
+        return {};
+    const QStringList port = FtpPortAhead();
+    if (port.isEmpty())
+        return {};
+    m_sizesAsked = true;
+    return questions + port;
 }
 
 bool formMain::EarlierRepliesHook()
@@ -214,11 +238,14 @@ bool formMain::readListing()
     if (aFolderListingGiven) {
         // A running recording grows every second, so no age makes an earlier row's listing current:
         // this row's SIZE answers are read first to tell whether it may still measure. The first
-        // data connection's PORT goes out with the questions, so its replies come in the same wait,
-        // whether the first transfer or a fresh listing takes it; RETR goes out only after the answers.
-        askSizes();
+        // data connection's PORT goes out with the questions (with the login, where they went out
+        // with it), so its replies come in the same wait, whether the first transfer or a fresh
+        // listing takes it; RETR goes out only after the answers.
+        if (!m_sizesAsked) {
+            askSizes();
+            FtpListenAhead();
+        }
         m_sizesRead = true;
-        FtpListenAhead();
         if (!EarlierRepliesHook())
             return true; // the session is gone: the transfers say so
         // It fills in what the row's own answers leave open, a fresh listing read or not.
@@ -582,6 +609,7 @@ void formMain::DownLoadFile()
     gdblBytesTotal = aBytes;
     m_reason.clear();
     m_sizesRead = false;
+    m_sizesAsked = false;
     m_nextCode = -1;
     m_nextPart = 0;
     m_nextAsked = false;
@@ -599,6 +627,8 @@ void formMain::DownLoadFile()
     bool eventReceived = false;
     bool eventBroken = false;
     bool failed = false;
+    // A row that reads a listing of its own reads it before its questions.
+    m_askWithLogin = m_measure->rowListed() || aFolderListingGiven;
     if (const QString number = DownloadMeasure::RowOutOfRange(aBytes, aPartBytes, aEventBytes);
         !number.isEmpty()) {
         // A size no recording can have measures nothing: the job is refused, and no total is shown.
@@ -623,7 +653,7 @@ void formMain::DownLoadFile()
         failed = true;
         m_reason = text(4400);
     } else {
-        if (!m_sizesRead)
+        if (!m_sizesRead && !m_sizesAsked)
             askSizes();
         // The row's count is where the slices begin: past it the receiver is asked for each next one.
         judgeFirstNext();

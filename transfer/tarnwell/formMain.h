@@ -85,6 +85,10 @@ private:
     // Asks the receiver's SIZE of every part of the plan; the answers are read ahead of the first
     // part's PORT reply, so the questions cost no wait of their own.
     void askSizes();
+    QStringList sizeQuestions() const;
+    // Where the row needs no listing of its own first, its questions and the first data
+    // connection's PORT go out with the login.
+    QStringList LoginBatchHook() override;
     bool EarlierRepliesHook() override;
     qint64 PartSizeHook(qint64 partSize) override;
     // Reads the folder listing into the measure; false when the session it cost could not be
@@ -154,6 +158,8 @@ private:
     // The part in hand, and whether the SIZE answers are still to be read.
     int m_partInHand = 0;
     bool m_sizesAsked = false;
+    // The next login takes the questions along (the row's first login only).
+    bool m_askWithLogin = false;
     // The SIZE answers were read before the transfers; what they said, the event file first.
     bool m_sizesRead = false;
     QList<qint64> m_sizeAnswers;

@@ -102,6 +102,23 @@ TEST_F(SpareProcesses, TheNextObjectOfAProgramGetsItsWaitingSpareAndANewOneFollo
     EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), {first->serverProcessId(), spare}), 0);
 }
 
+// A spare expected for the next object starts only once this object's server has answered: the
+// start of a process holds this thread for milliseconds, which would hold back the frames just sent
+// to the server (the download queue's next row waited for it).
+TEST_F(SpareProcesses, ASpareExpectedStartsOnceTheObjectsServerAnswered)
+{
+    const QSet<qint64> servers = runningChildren(QStringLiteral("kestrine"));
+    ComponentPtr first = ComponentObject::createOutOfProcess(Kestrine);
+    const QList<qint64> before = testsupport::childProcessIds(::getpid());
+    first->expectAnother();
+    // No child is new (one that ended meanwhile may be gone).
+    const QList<qint64> after = testsupport::childProcessIds(::getpid());
+    EXPECT_EQ(QSet<qint64>(after.cbegin(), after.cend()) - QSet<qint64>(before.cbegin(), before.cend()),
+              QSet<qint64>());
+    ASSERT_TRUE(answers(*first));
+    EXPECT_GT(waitForSpare(QStringLiteral("kestrine"), servers + QSet<qint64>{first->serverProcessId()}), 0);
+}
+
 // Killed before it is taken, at once before the program's loop could learn of it, or after that:
 // the next object still gets a working server, in the second case the spare that replaced it.
 TEST_F(SpareProcesses, AKilledSpareIsNeverHandedOut)
