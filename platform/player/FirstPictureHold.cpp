@@ -1,13 +1,19 @@
 #include "platform/player/FirstPictureHold.h"
 
+#include <utility>
+
 namespace qhs::player {
 
-FirstPictureHold::FirstPictureHold(std::chrono::milliseconds length) : m_length(length) {}
+FirstPictureHold::FirstPictureHold(std::chrono::milliseconds length, Clock clock)
+    : m_length(length), m_clock(std::move(clock))
+{
+}
 
 void FirstPictureHold::Arm()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_armed = true;
+    m_heldUntil.reset();
 }
 
 bool FirstPictureHold::OutputsReported(int outputs)
@@ -16,8 +22,13 @@ bool FirstPictureHold::OutputsReported(int outputs)
     // An output reported while stopping may be the old media's; the new one's is still to come.
     if (outputs <= 0 || !m_armed || m_stopping)
         return false;
-    m_armed = false;
+    // Long after the last hold the start's pictures are playing: this is a change mid-stream.
+    if (m_heldUntil && m_clock() - *m_heldUntil > AgainWithin) {
+        m_armed = false;
+        return false;
+    }
     m_ends.wait_for(lock, m_length, [this] { return m_stopping; });
+    m_heldUntil = m_clock();
     return true;
 }
 

@@ -210,7 +210,8 @@ void LibVlcBackend::OnEvent(const libvlc_event_t *event, void *self)
                 backend->m_noPictureSink();
         }
         // Reported by the decoder that opened the output, before it hands over its first picture;
-        // again for an output made anew mid-stream, which is not held.
+        // again when it opens the output anew: at once for pictures of another kind (a hardware
+        // decoder that failed), which is held too, or mid-stream, which is not.
         backend->m_hold.OutputsReported(outputs);
         return;
     }

@@ -70,9 +70,7 @@ TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
                                 .arg(rectText(mainwindowtest::nativeWindow(display.name(), main).geometry));
         }
         ASSERT_GE(firstAt, 0) << "no picture was drawn in the pane";
-        // The window comes up laid out at its final size, yet in some starts the first pictures still
-        // show stretched across the pane (at its final size) before they are placed: said, not failed,
-        // until that is mended.
+        // A picture stretched across the pane before it is placed is a failure, however brief.
         if (!unfitted.isEmpty())
             placedLate << QStringLiteral("%1: %2 of %3 looks not fitted:\n%4")
                               .arg(rectText(QRect(QPoint(), screen)))
@@ -85,5 +83,5 @@ TEST(LiveTVFirstFrame, TheFirstFramesAreFittedIntoThePane)
         EXPECT_TRUE(mainwindowtest::programEnds(program, 30000));
     }
     if (!placedLate.isEmpty())
-        GTEST_SKIP() << placedLate.join(u'\n').toStdString();
+        ADD_FAILURE() << placedLate.join(u'\n').toStdString();
 }

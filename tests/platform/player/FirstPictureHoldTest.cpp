@@ -1,5 +1,6 @@
-// The hold of the first picture as the engine reports a start, its picture outputs and stops: only
-// the first output of a start or a channel change is held, never one made again mid-stream.
+// The hold of the first picture as the engine reports a start, its picture outputs and stops: the
+// outputs of a start or a channel change are held until its first picture, never one made again
+// mid-stream.
 #include "platform/player/FirstPictureHold.h"
 
 #include <chrono>
@@ -15,30 +16,36 @@ struct Case
 {
     const char *what;
     // 'A' a start or channel change opens, a digit the engine reports that many outputs, 'S' a stop
-    // begins, 'R' the next play follows it.
+    // begins, 'R' the next play follows it, 'W' the stream plays on for a while.
     const char *events;
     // For each digit: 'h' held, '-' not.
     const char *held;
 };
 
-TEST(FirstPictureHold, OnlyTheFirstOutputOfAStartOrChannelChangeIsHeld)
+TEST(FirstPictureHold, TheOutputsOfAStartOrChannelChangeAreHeldUntilItPlays)
 {
     const Case cases[] = {
         {"a start's first output", "A1", "h"},
-        {"an output made again mid-stream (a format change)", "A101", "h--"},
-        {"the first output reported again as its format settles", "A111", "h--"},
-        {"a second output beside the first", "A12", "h-"},
-        {"a channel change", "A11A1", "h-h"},
+        {"an output made again mid-stream (a format change)", "A1W01", "h--"},
+        {"the output opened again at once, for pictures in another format (a hardware decoder that "
+         "failed)",
+         "A11", "hh"},
+        {"the output opened again at once, then a format change mid-stream", "A11W1", "hh-"},
+        {"a second output beside the first", "A12", "hh"},
+        {"a channel change", "A1W1A1", "h-h"},
         {"an output that failed to open, then one that opened", "A01", "-h"},
         {"the old media's output while stopping, then the new one's", "AS1R1", "-h"},
         {"an output before any start", "1", "-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        FirstPictureHold hold(std::chrono::milliseconds(1));
+        std::chrono::steady_clock::time_point now{};
+        FirstPictureHold hold(std::chrono::milliseconds(1), [&] { return now; });
         std::string held;
         for (const char *event = c.events; *event; ++event) {
-            if (*event == 'A')
+            if (*event == 'W')
+                now += FirstPictureHold::AgainWithin + std::chrono::milliseconds(1);
+            else if (*event == 'A')
                 hold.Arm();
             else if (*event == 'S')
                 hold.SetStopping(true);
