@@ -5,7 +5,6 @@
 
 #include "core/update/frmDownload.h"
 #include "tests/support/PrintQString.h"
-#include "tests/support/StallProbe.h"
 #include "transfer/hallock/clsDownload.h"
 
 #include <QLabel>
@@ -19,6 +18,8 @@ namespace {
 
 // Serves a few fixed paths on 127.0.0.1: "/ok.exe" (300 bytes in three pieces) and its ".sig",
 // "/nosig.exe" (no signature), "/stall.exe" (100 of 100000 bytes, then silence), anything else 404.
+// A piece goes out only when the test asks for it, so that each is its own progress report however
+// busy the machine is.
 class LoopbackServer : public QObject
 {
 public:
@@ -35,6 +36,25 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
     }
     static QByteArray body() { return QByteArray(300, 'x'); }
+    // A new download's pieces: none asked for yet.
+    void expectPieces()
+    {
+        m_pieces = nullptr;
+        m_pieceAsked = false;
+    }
+    // The next of the three pieces; asked before the request came, the first goes out with it.
+    void sendNextPiece()
+    {
+        if (!m_pieces) {
+            m_pieceAsked = true;
+            return;
+        }
+        if (m_piecesSent >= 3)
+            return;
+        m_pieces->write(body().mid(m_piecesSent * 100, 100));
+        if (++m_piecesSent == 3)
+            m_pieces->disconnectFromHost();
+    }
     QStringList requests;
 
 private:
@@ -47,15 +67,10 @@ private:
         requests << QString::fromLatin1(path);
         if (path == "/ok.exe" || path == "/nosig.exe") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n");
-            // Far enough apart that each piece is its own progress report: 30 ms, ten times that
-            // under the sanitizers, where a busy loop would take two pieces at once.
-            const int gapMs = int(testsupport::StallProbe::BoundMs() * 3 / 100);
-            for (int piece = 0; piece < 3; ++piece)
-                QTimer::singleShot(gapMs * (piece + 1), socket, [socket, piece] {
-                    socket->write(body().mid(piece * 100, 100));
-                    if (piece == 2)
-                        socket->disconnectFromHost();
-                });
+            m_pieces = socket;
+            m_piecesSent = 0;
+            if (std::exchange(m_pieceAsked, false))
+                sendNextPiece();
         } else if (path == "/ok.exe.sig") {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n" + QByteArray(64, 's'));
             socket->disconnectFromHost();
@@ -69,6 +84,9 @@ private:
     }
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffer;
+    QPointer<QTcpSocket> m_pieces;
+    int m_piecesSent = 0;
+    bool m_pieceAsked = false;
 };
 
 class DownloadWindow : public coretest::CoreTest
@@ -86,6 +104,7 @@ protected:
     Outcome run(const QString &url, std::function<void(qhs::frmDownload &)> onProgress = {})
     {
         Outcome outcome;
+        server.expectPieces();
         qhs::frmDownload window;
         window.URL = url;
         window.LocalFile = localFile();
@@ -107,7 +126,9 @@ protected:
                         window.findChild<QPushButton *>(QStringLiteral("cmdAbort"))->isEnabled();
                     if (onProgress)
                         onProgress(window);
+                    server.sendNextPiece();
                 });
+            server.sendNextPiece();
         });
         QTimer::singleShot(10000, &window, [&] { window.done(0); }); // never hang
         window.exec();
