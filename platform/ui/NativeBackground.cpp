@@ -1,6 +1,7 @@
 #include "platform/ui/NativeBackground.h"
 
 #include "platform/ui/DoEvents.h"
+#include "platform/ui/XcbConnection.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -10,21 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace qhs::ui {
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The window and the native panes inside it, each a native window of its own.
 QList<QWidget *> nativeWindows(QWidget &window)
@@ -89,7 +81,7 @@ protected:
 private:
     void Fill()
     {
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = XcbConnection();
         // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one
         // device pixel to one pixel.
         if (!c || m_window.devicePixelRatioF() != 1.0 ||
@@ -109,10 +101,9 @@ private:
 
     static int depth(xcb_connection_t *c, xcb_window_t window)
     {
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        const int depth = geometry ? geometry->depth : 0;
-        free(geometry);
-        return depth;
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        return geometry ? geometry->depth : 0;
     }
 
     QWidget &m_window;
@@ -122,7 +113,7 @@ private:
 
 void FillBeforePaint(QWidget &window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbConnection();
     if (!c)
         return;
     // Made with the window: the native panes inside it are native windows of their own.
@@ -132,7 +123,7 @@ void FillBeforePaint(QWidget &window)
 
 void PictureBeforePaint(QWidget &window)
 {
-    if (!connection())
+    if (!XcbConnection())
         return;
     window.winId();
     // The window's show event comes after the widget's, where the panes are laid out, and before
@@ -157,7 +148,7 @@ bool PaintWhenExposed(QWidget &window, int timeoutMs)
     if (window.isVisible() && exposed())
         window.repaint();
     // Painted: a later growth or exposure shows the window's colour, not its first picture.
-    if (xcb_connection_t *c = connection())
+    if (xcb_connection_t *c = XcbConnection())
         fillWithColour(c, window);
     return true;
 }
