@@ -172,9 +172,11 @@ bool RawFtpEngine::readReplyPiece(QByteArray &piece)
             return false;
         // Replies of commands sent together come one after another without the peer's delay.
         sockCmd.acknowledgeAtOnce();
-        if (sockCmd.readText(piece, 512) >= 1)
+        const int count = sockCmd.readText(piece, 512);
+        if (count >= 1)
             return true;
-        if (!isTimeout(sockCmd))
+        // Closed by the server: an earlier slice's time-out must not read as this one's.
+        if (count == 0 || !isTimeout(sockCmd))
             return false;
         if (limit > 0 && quiet.elapsed() >= limit) {
             m_replyTimedOut = true;
