@@ -78,7 +78,11 @@ QString judge(const Row &row)
     const QByteArray copy = now(row.path("y.ts"));
     const QByteArray event = now(row.path("y.eit"));
     const QString said = errors.join(QStringLiteral(" | "));
-    if (!received) {
+    const QByteArray whole = s.recordingAtEnd();
+    // The recording in place and an event file that is not: the row says so and is no success.
+    const bool eventAlone = !fertig[0].toBool() && said.startsWith(text(3114)) && copy == whole &&
+                            event == row.oldEvent;
+    if (!received && !eventAlone) {
         if (copy != row.oldCopy)
             return QStringLiteral("not received, but the user's recording changed (%1 B): %2")
                 .arg(copy.size())
@@ -114,7 +118,6 @@ QString judge(const Row &row)
             return QStringLiteral("says out of step where every reply fitted: ") + said;
         return {};
     }
-    const QByteArray whole = s.recordingAtEnd();
     const bool unchecked = notes.contains(text(4284));
     if (s.nothingMeasuresAfter() && !unchecked)
         return QStringLiteral("received where nothing could measure, without saying so");

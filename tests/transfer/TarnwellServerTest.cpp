@@ -180,7 +180,7 @@ TEST_F(TarnwellServerTest, APartLongerThanItsSizeIsReceivedWholeWithTheUsersFile
         QFile::remove(destination());
         QFile::remove(eventFile());
         const QMap<QByteArray, Served> files{
-            {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = "213 200"}},
+            {"/hdd/movie/x.eit", {.content = eit, .sizeAnswer = "213 200", .sizeAnswerAfterRetr = "213 300"}},
             {"/hdd/movie/x.ts", {.content = slices[0]}},
             {"/hdd/movie/x.ts.001",
              {.content = slices[1],
@@ -347,8 +347,8 @@ TEST_F(TarnwellServerTest, ASizeNoRecordingCanHaveRefusesTheJob)
 }
 
 // A recording that shrank on the receiver after the row measured it keeps the user's file, and where
-// SIZE says how large it is now and all of that came, the row says so with both sizes: nothing was
-// cut off on the way. Without SIZE nobody can tell, and the part ended early.
+// the receiver's size now (by SIZE, or without it by the listing after the transfers) is all that came,
+// the row says so with both sizes: nothing was cut off on the way.
 TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
 {
     using qhs::transfer::RawFtpEngine;
@@ -367,11 +367,8 @@ TEST_F(TarnwellServerTest, ARecordingThatShrankOnTheReceiverSaysSo)
         ASSERT_FALSE(events.isEmpty());
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_TRUE(events.last().args[4].toBool());
-        const QString reason =
-            sizeAnswered ? text(4281).arg(QStringLiteral("x.ts"), RawFtpEngine::FormatByteSize(300800),
-                                          RawFtpEngine::FormatByteSize(413600))
-                         : text(3113) + QStringLiteral("x.ts (") + RawFtpEngine::FormatByteSize(300800) +
-                               text(472) + RawFtpEngine::FormatByteSize(413600) + QLatin1Char(')');
+        const QString reason = text(4281).arg(QStringLiteral("x.ts"), RawFtpEngine::FormatByteSize(300800),
+                                              RawFtpEngine::FormatByteSize(413600));
         const QString lastError = lastText(events, QStringLiteral("ErrorMessage"));
         EXPECT_TRUE(lastError.startsWith(reason + QLatin1Char(' '))) << lastError.toStdString();
         EXPECT_EQ(readAll(destination()), copy);
@@ -821,7 +818,8 @@ TEST_F(TarnwellServerTest, AListingThatNeverEndsIsGivenUpAndTheSlicesMeasureTheR
 
 // A running recording grows every second: the listing an earlier row of the queue read measures a
 // later row only beside that row's own SIZE answers. Where SIZE is refused the row reads its folder's
-// listing afresh, so a recording whose data connection closes early with 226 keeps the user's file.
+// listing afresh (and again after the part that came short), so a recording whose data connection
+// closes early with 226 keeps the user's file.
 // The first data connection's PORT goes out with the SIZE questions (a receiver that answers them
 // only once it has that PORT serves the row), and the fresh listing comes before any RETR all the same.
 TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeAnswers)
@@ -837,7 +835,7 @@ TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeA
         const char *name;
         QByteArray sizeAnswer;
         int lists;
-    } cases[] = {{"SIZE answered", {}, 0}, {"SIZE refused", "500 Unknown command", 1}};
+    } cases[] = {{"SIZE answered", {}, 0}, {"SIZE refused", "500 Unknown command", 2}};
     for (const auto &c : cases) {
         for (const bool sizesAfterPort : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (sizesAfterPort ? ", answered once PORT came" : ""));

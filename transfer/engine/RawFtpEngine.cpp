@@ -137,7 +137,8 @@ bool RawFtpEngine::FtpQuit(bool sent)
         return false;
     QString reply;
     const qint16 code = FtpGetResult(reply);
-    if (code == 221 && m_pending.isEmpty()) {
+    // A refusal of QUIT (421, 500) answers QUIT as well: the pairing holds all the same.
+    if ((code == 221 || (code >= 400 && code <= 599)) && m_pending.isEmpty()) {
         sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
         return true;
     }

@@ -86,9 +86,9 @@ public:
     qint16 FtpGetResultTo(ReplyTo to, QString &strResult);
     bool answeredOutOfStep() const { return m_outOfStep; }
     // Confirms that the session's replies were paired with their commands: the reply read after
-    // every earlier one is QUIT's own (221), with nothing left behind it. Where another reply comes
-    // first, the session was out of step (answeredOutOfStep); false without any answer as well. The
-    // QUIT went out already where `sent`.
+    // every earlier one is QUIT's own (221, or a refusal of it), with nothing left behind it. Where another
+    // reply comes first, the session was out of step (answeredOutOfStep); false without any answer as well.
+    // The QUIT went out already where `sent`.
     bool FtpQuit(bool sent = false);
     bool FtpListen();
     // Opens the next data connection's port and sends its PORT and TYPE I without waiting for their

@@ -132,25 +132,27 @@ void DownloadMeasure::received(int n, qint64 bytes)
 
 bool DownloadMeasure::sizeAnswered() const
 {
-    for (int n = 1; n < m_sizeAnswers.size(); ++n)
+    // The slices of a recording, or the event file of a row of it alone.
+    for (int n = lastSlice() >= 1 ? 1 : 0; n < m_sizeAnswers.size(); ++n)
         if (m_sizeAnswers.at(n) > 0)
             return true;
     return false;
 }
 
-void DownloadMeasure::takeSizesAfter(const QStringList &answers, NextAfter next)
+void DownloadMeasure::takeSizesAfter(const QStringList &answers, const QList<int> &gone, NextAfter next)
 {
-    m_after = {-1};
+    m_after.clear();
     for (const QString &answer : answers)
         m_after.append(answer.isEmpty() ? -1 : measuring(sizeAnswer(int(m_after.size()), answer)));
+    m_goneAfter = gone;
     m_nextAfter = next;
 }
 
 void DownloadMeasure::takeListingAfter(const QByteArray &listing, const QByteArray &next)
 {
     const QHash<QByteArray, qint64> sizes = listedSizes(listing);
-    m_after = {-1};
-    for (int n = 1; n <= lastSlice(); ++n)
+    m_after.clear();
+    for (int n = 0; n <= lastSlice(); ++n)
         m_after.append(measuring(sizes.value(m_names.at(n), -1)));
     m_nextAfter = sizes.value(next, 0) > 0 ? NextAfter::There : NextAfter::None;
 }
@@ -179,8 +181,9 @@ bool DownloadMeasure::sliceMeasured(int n) const
 
 qint64 DownloadMeasure::shrunkTo(int n, qint64 got, qint64 measure) const
 {
-    // The data ended where SIZE says the file ends now: the receiver sent all it has.
-    const qint64 now = measuring(m_sizeAnswers.value(n, -1));
+    // The data ended where the receiver's size after the transfers, or else SIZE before, says the file
+    // ends now: the receiver sent all it has.
+    const qint64 now = after(n) > 0 ? after(n) : measuring(m_sizeAnswers.value(n, -1));
     return now > 0 && now == got && now < measure ? now : -1;
 }
 
@@ -196,7 +199,20 @@ bool DownloadMeasure::eventShort(Short &found) const
 {
     const qint64 measure = partMeasure(0);
     const qint64 got = m_received.value(0, -1);
-    if (got < 0 || measure < 0 || got >= measure)
+    if (got < 0)
+        return false;
+    // Its size after the transfers is its whole measure, as a slice's.
+    if (const qint64 now = after(0); now >= 0) {
+        if (got == now)
+            return false;
+        found = {0, got, now, -1, got < now ? Why::Later : Why::Smaller};
+        return true;
+    }
+    if (m_goneAfter.contains(0)) {
+        found = {0, got, 0, -1, Why::Gone};
+        return true;
+    }
+    if (measure < 0 || got >= measure)
         return false;
     found = partShort(0);
     return true;
@@ -206,6 +222,10 @@ bool DownloadMeasure::recordingShort(Short &found) const
 {
     if (lastSlice() < 1)
         return false;
+    if (m_stoppedAt >= 1) {
+        found = partShort(m_stoppedAt);
+        return true;
+    }
     qint64 total = 0;
     qint64 longest = 0;
     QList<qint64> before; // what each slice before the last brought
@@ -232,6 +252,11 @@ bool DownloadMeasure::recordingShort(Short &found) const
         }
         if (measure > 0 && got < measure) {
             found = partShort(n);
+            return true;
+        }
+        // A slice that came is no longer there: the answers contradict what arrived.
+        if (m_goneAfter.contains(n) && got > 0) {
+            found = {n, got, 0, -1, Why::Gone};
             return true;
         }
     }
@@ -293,6 +318,18 @@ bool DownloadMeasure::unchecked() const
         if (after(n) < 0)
             return true;
     return false;
+}
+
+DownloadMeasure::Verdict DownloadMeasure::judge() const
+{
+    Verdict verdict;
+    verdict.outOfRangePart = m_outOfRangePart;
+    verdict.outOfRangeNumber = m_outOfRangeNumber;
+    verdict.eventShort = eventShort(verdict.event);
+    verdict.recordingShort = recordingShort(verdict.recording);
+    verdict.grew = grew();
+    verdict.unchecked = unchecked();
+    return verdict;
 }
 
 } // namespace qhs::tarnwell

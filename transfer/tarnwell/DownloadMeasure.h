@@ -18,12 +18,12 @@
 // A size of 0 measures nothing. The slices are those the receiver has when the row runs: the row's
 // count is where they begin, and the receiver is asked for the next one after the last. The row is
 // judged once, after its last transfer, by the receiver's answers then (SIZE, or where SIZE is refused
-// the listing read then): every slice must have arrived exactly as long as the receiver has it now,
-// and there must be no next slice. Where nothing answers after the transfers, the measures from
-// before must match what arrived, and the row could not be checked; a measure that less than arrived
-// contradicts measures nothing. SIZE holds the event file to its size too, but only a listed size
-// lets it replace the user's. A size beyond what any recording can have is a lie that no measure can
-// rest on: it refuses the job.
+// the listing read then): every slice and the event file must have arrived exactly as long as the
+// receiver has them now, and there must be no next slice. Where nothing answers after the transfers,
+// the measures from before must match what arrived, and the row could not be checked; a measure that
+// less than arrived contradicts measures nothing. SIZE holds the event file to its size too, but only
+// a listed size lets it replace the user's. A size beyond what any recording can have is a lie that no
+// measure can rest on: it refuses the job.
 #include "core/helpers/ByteSizeText.h"
 #include "core/helpers/DecimalCount.h"
 
@@ -73,12 +73,14 @@ public:
     // The bytes part n brought.
     void received(int n, qint64 bytes);
     int slices() const { return lastSlice(); }
-    // Whether a SIZE answer before the transfers gave a slice a size that measures.
+    // Whether a SIZE answer before the transfers gave a part a size that measures.
     bool sizeAnswered() const;
-    // The receiver's answers after the transfers: SIZE for each slice (the first first; as above), and
-    // whether the name after the last slice is there now.
+    // The transfers ended at part n, which came shorter than its measure.
+    void stoppedShort(int n) { m_stoppedAt = n; }
+    // The receiver's answers after the transfers: SIZE for each part (the event file first, as above),
+    // the parts it answered with "no such file", and whether the name after the last slice is there now.
     enum class NextAfter { None, There, Unknown };
-    void takeSizesAfter(const QStringList &answers, NextAfter next);
+    void takeSizesAfter(const QStringList &answers, const QList<int> &gone, NextAfter next);
     // The same from the folder's listing read after the transfers, `next` the name after the last.
     void takeListingAfter(const QByteArray &listing, const QByteArray &next);
 
@@ -96,8 +98,9 @@ public:
     // short; shrunk since it was measured (`expected` the size then, `now` all it has now and all that
     // came); longer on the receiver now than what came (still being recorded); smaller on the receiver
     // now than what came; longer than the measure before it with no answer after the transfers to
-    // check it by; or a next slice on the receiver (the part that one's number).
-    enum class Why { Cut, Shrank, Later, Smaller, Unconfirmed, NextSlice };
+    // check it by; missing on the receiver after it came (answers that contradict what arrived); or a
+    // next slice on the receiver (the part that one's number).
+    enum class Why { Cut, Shrank, Later, Smaller, Unconfirmed, Gone, NextSlice };
     struct Short
     {
         int part = -1;
@@ -108,7 +111,25 @@ public:
     };
     // Part n as it fell short of its measure.
     Short partShort(int n) const;
-    // The event file, when it came shorter than its measure.
+
+    // The row's judgement, from what the receiver answered before and after the transfers and what
+    // arrived: a size no recording can have, the event file or the recording that fell short, and
+    // what the row says beside a recording in place.
+    struct Verdict
+    {
+        int outOfRangePart = -1;
+        QString outOfRangeNumber;
+        bool eventShort = false;
+        Short event;
+        bool recordingShort = false;
+        Short recording;
+        bool grew = false;
+        bool unchecked = false;
+    };
+    Verdict judge() const;
+
+private:
+    // The event file, when it came other than its measure (or the receiver's size after).
     bool eventShort(Short &found) const;
     // The first slice that differs from the receiver's answer after the transfers, or without one
     // from its measure before; else a next slice on the receiver; else the whole recording short of
@@ -124,7 +145,6 @@ public:
     // there, made up for by a later slice, looks like a whole recording.
     bool unchecked() const;
 
-private:
     bool sliceMeasured(int n) const;
     // The receiver's size of slice n after the transfers, -1 where none came.
     qint64 after(int n) const { return m_after.value(n, -1); }
@@ -147,8 +167,10 @@ private:
     QHash<QByteArray, qint64> m_earlier;
     bool m_hasEarlier = false;
     QList<qint64> m_sizeAnswers;
-    // The receiver's sizes after the transfers, by part (-1: none), and whether a next slice is there.
+    // The receiver's sizes after the transfers, by part (-1: none), the parts it said it has not, and
+    // whether a next slice is there.
     QList<qint64> m_after;
+    QList<int> m_goneAfter;
     NextAfter m_nextAfter = NextAfter::Unknown;
     // The row's own count of slices, and whether a slice past it was shown by an answer.
     int m_rowLastSlice;
@@ -156,8 +178,10 @@ private:
     // The first size no recording can have, and its part.
     int m_outOfRangePart = -1;
     QString m_outOfRangeNumber;
-    // The bytes each part brought, by part number; -1 where it did not come.
+    // The bytes each part brought, by part number; -1 where it did not come; the part that came short
+    // and ended the transfers.
     QList<qint64> m_received;
+    int m_stoppedAt = -1;
 };
 
 } // namespace qhs::tarnwell

@@ -55,6 +55,9 @@ public:
     static QString localEventFile(const QString &destination);
     // The receiver's folder that holds `source`, as its listing is asked for.
     static QString remoteFolder(const QString &source);
+    // The file name of a receiver's path, as its listing names it; the name the user reads.
+    static QByteArray remoteName(const QString &remote);
+    static QString shownName(const QString &remote);
 
     // Ends the job for good (the client is gone): its part files are removed now and nothing of it
     // is moved into place afterwards.
@@ -110,11 +113,17 @@ private:
     // Sends the next data connection's PORT (and the question for the slice after the next) as a
     // part's data ends, where another part follows.
     void DataEndedHook() override;
-    // After the last transfer: asks the receiver, in one batch with QUIT, the size of every slice that
-    // came and of the next name (where the receiver refuses SIZE and the row reads listings, it reads
-    // one), and confirms the session's pairing by QUIT's reply. False, with the reason, where the
+    // After the last transfer: asks the receiver, in one batch with QUIT, the size of the event file,
+    // of every slice that came and of the next name (where it answered no SIZE before, it reads the
+    // listing), and confirms the session's pairing by QUIT's reply. False, with the reason, where the
     // session was lost or out of step.
     bool askAfter();
+    // Every part in turn, the event file first, then the slices up to the last the receiver has. False,
+    // with the reason, where the row failed; a slice that came short on a session still in step ends
+    // the transfers for the batch after to tell why.
+    bool transferParts(PartFile &eventPart, PartFile &recording, bool &eventReceived, bool &eventBroken);
+    // Reads the replies of what went out for a next transfer that does not come.
+    bool settleAhead();
     bool receivePart(PartFile &part, const QString &remote, int n);
     QString partFailure(const PartFile &part, const QString &remote) const;
     // Why a file (by its shown name) or, without a name, the whole recording fell short.
@@ -122,9 +131,10 @@ private:
     QString shortReason(const DownloadMeasure::Short &found) const;
     // True, with the reason, once the receiver gave a size no recording can have.
     bool outOfRange();
-    // True, with the reason, when the whole recording fails its measure; an event file that fails
-    // its own is told and not received.
-    bool judgeReceived(bool &eventReceived, bool &eventBroken);
+    // The judgement, from the measure's one table: true, with the reason, when the whole recording
+    // fails; an event file that fails is told and not received; what the row says beside a recording
+    // in place goes to `notes`.
+    bool judgeRow(bool &eventReceived, bool &eventBroken, QStringList &notes);
     void finishCancelled(PartFile &eventPart, PartFile &recording, bool eventReceived);
     // The recording into place, then its event file: over the user's only where the event file was
     // measured.
@@ -151,8 +161,8 @@ private:
     qint16 m_nextCode = -1;
     QString m_nextLine;
     bool m_nextBySize = false;
-    // The row's listing before the transfers came late: none is read after them.
-    bool m_listingLate = false;
+    // The next transfer's PORT went out with the last part's end.
+    bool m_portSent = false;
     // What the part in hand has to reach, -1 when nothing gave a size.
     qint64 m_partSize = -1;
     // The part in hand, and whether the SIZE answers are still to be read.
