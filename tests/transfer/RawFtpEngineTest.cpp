@@ -5,6 +5,7 @@
 #include "tests/support/StallProbe.h"
 #include "tests/transfer/FtpPeer.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLocale>
 #include <QStringList>
@@ -218,22 +219,31 @@ TEST(RawFtpEngineReplies, CommandsWithLineEndsOrNulAreRefusedAndNotSent)
     EXPECT_EQ(engine.messages.count(QStringLiteral("E:T3200 ")), 8);
 }
 
+// Also where the server kept quiet a while first: the close ends the wait at once, not its time-out.
 TEST(RawFtpEngineReplies, ClosedControlConnectionGivesCodeZeroAndClosesTheSocket)
 {
-    ScriptedPeer peer([](ScriptedPeer &p) {
-        p.sendPiece("220 hi\r\n");
-        p.command();
-        p.send("200 half a rep");
-    });
-    TestEngine engine;
-    ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
-    QString text;
-    EXPECT_EQ(engine.FtpCommandEx(QStringLiteral("NOOP"), text), 0);
-    EXPECT_FALSE(engine.sockCmd.isConnected());
-    // A command on the dropped connection is reported through the error hook.
-    EXPECT_EQ(engine.FtpCommand(QStringLiteral("NOOP")), 0);
-    EXPECT_EQ(engine.shownErrors,
-              QStringList{QStringLiteral("Connection with the server has been terminated")});
+    for (const int quietMs : {0, 700}) {
+        SCOPED_TRACE(quietMs);
+        ScriptedPeer peer([quietMs](ScriptedPeer &p) {
+            p.sendPiece("220 hi\r\n");
+            p.command();
+            std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+            p.send("200 half a rep");
+        });
+        TestEngine engine;
+        engine.controlTimeoutMs = 600000;
+        ASSERT_TRUE(engine.FtpConnect(QStringLiteral("127.0.0.1"), peer.port()));
+        QString text;
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(engine.FtpCommandEx(QStringLiteral("NOOP"), text), 0);
+        EXPECT_LT(waited.elapsed(), 30000);
+        EXPECT_FALSE(engine.sockCmd.isConnected());
+        // A command on the dropped connection is reported through the error hook.
+        EXPECT_EQ(engine.FtpCommand(QStringLiteral("NOOP")), 0);
+        EXPECT_EQ(engine.shownErrors,
+                  QStringList{QStringLiteral("Connection with the server has been terminated")});
+    }
 }
 
 TEST(RawFtpEngineSession, LoginAcceptsUserAnsweredWith230WithoutPassword)

@@ -74,7 +74,15 @@ struct Scenario
     {
         const bool noSize = !sizeRefusal.isEmpty() && (oddSize < 1 || oddSizeKind == 2);
         const bool noListing = shape != Listing::AsListed && shape != Listing::Halved;
-        return noSize && (noListing || lateLaterListingMs > kListingBoundMs);
+        // A row from the list reads no listing before its transfers: its first is the one after them.
+        const int late = fromList ? lateFirstListingMs : lateLaterListingMs;
+        return noSize && (noListing || late > kListingBoundMs);
+    }
+    // The receiver's answers after the transfers are true and confirmed as its session ends.
+    bool confirmsAfter() const
+    {
+        const bool truthful = oddSize < 0 && (sizeRefusal.isEmpty() || shape == Listing::AsListed);
+        return truthful && quirk == ReplyQuirk::None && quit != QuitAnswer::Never && quit != QuitAnswer::Twice;
     }
     QString describe() const;
 };

@@ -80,8 +80,8 @@ QString judge(const Row &row)
     const QString said = errors.join(QStringLiteral(" | "));
     const QByteArray whole = s.recordingAtEnd();
     // The recording in place and an event file that is not: the row says so and is no success.
-    const bool eventAlone = !fertig[0].toBool() && said.startsWith(text(3114)) && copy == whole &&
-                            event == row.oldEvent;
+    const bool eventAlone = !fertig[0].toBool() && said.startsWith(text(3114)) && event == row.oldEvent &&
+                            (copy == whole || s.nothingMeasuresAfter());
     if (!received && !eventAlone) {
         if (copy != row.oldCopy)
             return QStringLiteral("not received, but the user's recording changed (%1 B): %2")
@@ -103,9 +103,11 @@ QString judge(const Row &row)
             if (!there)
                 return QStringLiteral("names a further slice the receiver does not have: ") + e;
         }
-        // A part the receiver sent whole is not said to be cut short.
+        // A part the receiver sent whole is not said to be cut short where its answers after the
+        // transfers tell.
         for (const RemoteFile &f : s.files)
-            if (!f.name.isEmpty() && f.sent == f.after && f.after < f.listed &&
+            if (s.confirmsAfter() && !s.nothingMeasuresAfter() && !f.name.isEmpty() && f.sent == f.after &&
+                f.after < f.listed &&
                 said.contains(text(3113) + QString::fromLatin1(f.name.mid(f.name.lastIndexOf('/') + 1))))
                 return QStringLiteral("says cut short where the receiver sent all it has: ") + said;
         // The receiver that answered its QUIT, the listing it was asked for, is not said to have
