@@ -82,7 +82,8 @@ struct Scenario
     bool confirmsAfter() const
     {
         const bool truthful = oddSize < 0 && (sizeRefusal.isEmpty() || shape == Listing::AsListed);
-        return truthful && quirk == ReplyQuirk::None && quit != QuitAnswer::Never && quit != QuitAnswer::Twice;
+        return truthful && quirk == ReplyQuirk::None && quit != QuitAnswer::Never &&
+               quit != QuitAnswer::Twice;
     }
     QString describe() const;
 };
@@ -181,8 +182,13 @@ inline Scenario drawScenario(quint64 seed)
     default:
         break;
     }
-    if (!s.files[0].name.isEmpty() && chance(15)) // an event file rewritten since the row was made
-        s.files[0].before = s.files[0].sent = s.files[0].after = s.files[0].listed + 1 + pick(80);
+    if (!s.files[0].name.isEmpty() && chance(15)) { // an event file rewritten since the row was made
+        RemoteFile &eit = s.files[0];
+        eit.before = eit.sent = eit.after = eit.listed + 1 + pick(80);
+        // Its data connection closed after exactly the row's size, with 226.
+        if (chance(50))
+            eit.sent = eit.listed;
+    }
     if (chance(15)) { // a data connection closed early with 226
         const int n = pick(int(s.files.size()));
         RemoteFile &f = s.files[n];

@@ -126,7 +126,8 @@ QString judge(const Row &row)
     if (copy != whole && !(s.nothingMeasuresAfter() && unchecked))
         return QStringLiteral("received %1 B, the receiver holds %2 B").arg(copy.size()).arg(whole.size());
     const RemoteFile &eit = s.files[0];
-    if (event != row.oldEvent && (eit.name.isEmpty() || event != eit.bytes.left(eit.after)))
+    if (event != row.oldEvent && (eit.name.isEmpty() || event != eit.bytes.left(eit.after)) &&
+        !(s.nothingMeasuresAfter() && unchecked))
         return QStringLiteral("the event file is %1 B, the receiver holds %2 B")
             .arg(event.size())
             .arg(eit.after);
@@ -185,8 +186,8 @@ TEST_F(TarnwellReceiversTest, EveryRowStoresTheRecordingAsTheReceiverHoldsItOrLe
             seeds.append(quint64(n));
     }
     const int atOnce = std::max(1, envNumber("QHS_ROWS_AT_ONCE", 8));
-    // The longest a row may take: a late listing, two new logins, a late one after.
-    constexpr qint64 kRowBoundMs = 40000;
+    // The longest a row may take: a late listing and a new login before the transfers, a late one after.
+    constexpr qint64 kRowBoundMs = 25000;
     std::vector<std::unique_ptr<Row>> running;
     qsizetype nextSeed = 0;
     int failures = 0;
