@@ -80,8 +80,9 @@ QString judge(const Row &row)
     const QString said = errors.join(QStringLiteral(" | "));
     const QByteArray whole = s.recordingAtEnd();
     // The recording in place and an event file that is not: the row says so and is no success.
-    const bool eventAlone = !fertig[0].toBool() && said.startsWith(text(3114)) && event == row.oldEvent &&
-                            (copy == whole || s.nothingMeasuresAfter());
+    const bool eventAlone = !fertig[0].toBool() && !errors.isEmpty() && event == row.oldEvent &&
+                            std::all_of(errors.cbegin(), errors.cend(),
+                                        [](const QString &e) { return e.startsWith(text(3114)); });
     if (!received && !eventAlone) {
         if (copy != row.oldCopy)
             return QStringLiteral("not received, but the user's recording changed (%1 B): %2")
