@@ -372,22 +372,11 @@ inline void DrawnReceiver::session(ScriptedPeer &peer)
             }
         };
         if (verb == "QUIT") {
-            switch (m_s.quit) {
-            case QuitAnswer::Goodbye:
-                answer("221 Goodbye");
-                break;
-            case QuitAnswer::Closing:
-                answer("421 Service closing");
-                break;
-            case QuitAnswer::Unknown:
-                answer("500 Unknown command");
-                break;
-            case QuitAnswer::Twice:
-                answer("221 Goodbye\r\n221 Goodbye");
-                break;
-            case QuitAnswer::Never:
-                break;
-            }
+            // By QuitAnswer; none where it is never answered.
+            static const char *const replies[] = {"221 Goodbye", "421 Service closing", "500 Unknown command",
+                                                  "221 Goodbye\r\n221 Goodbye", nullptr};
+            if (const char *reply = replies[int(m_s.quit)])
+                answer(reply);
             return;
         }
         if (verb == "LIST") {

@@ -2,16 +2,12 @@
 
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdUTF8.h"
-#include "platform/inet/FtpListing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QScopeGuard>
-#include <QSet>
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>

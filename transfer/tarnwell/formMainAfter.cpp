@@ -1,8 +1,6 @@
 // The row's batch after its transfers and its judgement.
 #include "transfer/tarnwell/formMain.h"
 
-#include <QFileInfo>
-
 namespace qhs::tarnwell {
 
 bool formMain::askAfter()
@@ -16,8 +14,9 @@ bool formMain::askAfter()
             m_reason = text(answeredOutOfStep() ? 4400 : 4700);
         return false;
     };
-    // Without SIZE answers the listing measures what came, whatever the row's kind. One later than the
-    // listing before the transfers may be ended its session with it: the row is judged without it.
+    // Without SIZE answers the listing measures what came, whatever the row's kind. One not answered in
+    // time is given up as the listing before the transfers is, and its session with it: the row is
+    // judged without it.
     if (!m_measure->sizeAnswered()) {
         QByteArray listing;
         if (FtpList(remoteFolder(aSourceFileName), listing, kListingWaitMs))

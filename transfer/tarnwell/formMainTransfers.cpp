@@ -2,7 +2,7 @@
 // ends, and the search for the slices past the row's count.
 #include "transfer/tarnwell/formMain.h"
 
-#include <QFileInfo>
+#include <cerrno>
 
 namespace qhs::tarnwell {
 
