@@ -58,6 +58,14 @@ std::shared_ptr<cProfileSettings> loadedProfiles()
 
 class WriteBackTest : public CoreTest
 {
+protected:
+    // A round of its own: no profiles, no profiles.dat.
+    void startOver()
+    {
+        ProfileList = std::make_shared<cProfileSettings>();
+        QFile::remove(cProfileSettings::FilePath());
+        makeDataFolder();
+    }
 };
 
 } // namespace
@@ -160,9 +168,7 @@ TEST_F(WriteBackTest, ARenameAndAnotherCopysEditMeetInOneProfile)
                              .arg(earlierBuild)
                              .arg(renameFirst)
                              .toStdString());
-            ProfileList = std::make_shared<cProfileSettings>();
-            QFile::remove(cProfileSettings::FilePath());
-            makeDataFolder();
+            startOver();
             if (earlierBuild) {
                 PropertyBag bag;
                 bag.WriteProperty(QStringLiteral("Count"), QStringLiteral("2"), QStringLiteral("0"));
@@ -217,9 +223,7 @@ TEST_F(WriteBackTest, AnActiveProfileAnotherCopyRemovedGivesTheFirstAndSaysSo)
 {
     for (const bool removeFirst : {true, false}) {
         SCOPED_TRACE(removeFirst ? "removed first" : "chosen first");
-        ProfileList = std::make_shared<cProfileSettings>();
-        QFile::remove(cProfileSettings::FilePath());
-        makeDataFolder();
+        startOver();
         for (const char *name : {"One", "Two", "Three"})
             ProfileList->Add(QString::fromLatin1(name), QStringLiteral("10.0.0.1"), QStringLiteral("root"),
                              QString(), QStringLiteral("23"), QStringLiteral("80"));

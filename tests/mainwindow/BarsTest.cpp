@@ -47,6 +47,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The texts of the next `count` message boxes, each closed.
+void keepMessages(coretest::ModalAnswerer &answerer, QStringList &messages, int count)
+{
+    for (int i = 0; i < count; ++i)
+        answerer.then([&messages](QWidget *dialog) {
+            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+            dialog->close();
+        });
+}
+
 std::vector<int> childWidths(const ui::ReBar *bar, const QStringList &bandKeys)
 {
     std::vector<int> widths;
@@ -280,11 +290,7 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
     }
     coretest::ModalAnswerer answerer;
     QStringList messages;
-    for (int i = 0; i < 2; ++i)
-        answerer.then([&](QWidget *dialog) {
-            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
-            dialog->close();
-        });
+    keepMessages(answerer, messages, 2);
     frmQuillhavenSuite &form = open();
     // The user changed both bars.
     form.cReBarChannels->SetBandChildMinWidth(0, 33);
@@ -316,11 +322,7 @@ TEST_F(MainWindowTest, DamagedLayoutFilesAreSetAsideAndWrittenAnew)
     writeFile(tv, "not a layout");
     coretest::ModalAnswerer answerer;
     QStringList messages;
-    for (int i = 0; i < 2; ++i)
-        answerer.then([&](QWidget *dialog) {
-            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
-            dialog->close();
-        });
+    keepMessages(answerer, messages, 2);
     frmQuillhavenSuite &form = open();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(answerer.unexpected, 0);
