@@ -33,9 +33,11 @@ void TourWalk::downloadInGerman()
         return;
     }
     ScreenTour::settle(1500);
-    m_tour.shot(QStringLiteral("downloads-running"),
-                QStringLiteral("Recordings view in German: a download running at 40 %"));
+    // The picture may cut the status cell: its whole text goes with it.
     const QString status = queue->CellValue(row, recordings::QueueColumn::Status()).toString();
+    m_tour.shot(QStringLiteral("downloads-running"),
+                QStringLiteral("Recordings view in German: a download running at 40 %, its status \"%1\"")
+                    .arg(status));
     const QString size =
         recording ? m_form->grdMovies->CellValue(recording, recordings::SizeColumn()).toString() : QString();
     if (size.isEmpty() || !status.endsWith(size))
