@@ -41,6 +41,12 @@ using QueueFileFormat::kSeparator;
 // The largest Bytes count taken: the most a recording can have, as the download server takes it.
 constexpr qint64 kMostBytes = kMostRecordingBytes;
 
+// A count in a message, grouped as the language writes numbers ("32,767", "32.767").
+QString Count(qint64 count)
+{
+    return QLocale().toString(count);
+}
+
 QString UnescapeCell(const QString &field)
 {
     if (!field.contains(QLatin1Char('\\')))
@@ -513,13 +519,14 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
     }
     QStringList why;
     if (fullRows > 0)
-        why.append(text(4821).arg(fullRows).arg(firstFullLine));
+        why.append(text(4821).arg(Count(fullRows), QString::number(firstFullLine), Count(kMaxQueueRows)));
     if (read.longRows > 0)
-        why.append(text(3900).arg(read.longRows).arg(read.firstLongLine));
+        why.append(text(3900).arg(Count(read.longRows), QString::number(read.firstLongLine)));
     if (read.unreadRows > 0)
-        why.append(text(4071).arg(read.unreadRows).arg(read.firstUnreadLine));
+        why.append(text(4071).arg(Count(read.unreadRows), QString::number(read.firstUnreadLine)));
     if (read.outOfRangeRows > 0)
-        why.append(text(4420).arg(read.outOfRangeRows).arg(read.firstOutOfRangeLine));
+        why.append(text(4420).arg(Count(read.outOfRangeRows), QString::number(read.firstOutOfRangeLine),
+                                  Count(kMostBytes), Count(kMaxQueueRows)));
     if (read.refusal == Refusal::NoRow) {
         why.prepend(text(4112) + file);
         error = why.join(QLatin1Char('\n'));
@@ -529,8 +536,10 @@ bool TakeQueueFile(ui::Grid &grid, QueueFileRows read, const QString &path, QStr
     // rows left out must not read as the file refused.
     if (!why.isEmpty()) {
         const int leftOut = fullRows + read.longRows + read.unreadRows + read.outOfRangeRows;
+        const int taken = int(made.size());
         // One pass: a path with "%2" in it stays as it is.
-        why.prepend(text(4820).arg(file, QString::number(made.size()), QString::number(leftOut)));
+        why.prepend(text(4820).arg(file, taken == 1 ? text(4822) : text(4823).arg(Count(taken)),
+                                   leftOut == 1 ? text(4824) : text(4825).arg(Count(leftOut))));
     }
     rows.insert(rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     const bool redraw = grid.Redraw();

@@ -150,43 +150,54 @@ void RecordingCommands::RenameMovie()
     long status = 0;
     Send(receiver.Profile(), RenameRequest(reference, answer), status);
     emit StatusText(AnswerText(receiver.Profile(), status, text(543)));
-    SelectAfterReload(reference, SentName(answer));
+    SelectAfterReload({reference}, SentName(answer));
     m_list.GetMovieList();
 }
 
-void RecordingCommands::SelectAfterReload(const QString &reference, const QString &name)
+void RecordingCommands::SelectAfterReload(const QStringList &references, const QString &name)
 {
-    // The reload empties the grid. Once it is filled the renamed recording is selected again, so its
-    // information shows, unless the user chose a row meanwhile. A receiver that renamed the files
-    // gave it a new reference: then it is the row with the new name.
+    // The reload empties the grid. Once it is filled the same recordings are selected again, so the
+    // user's choice and its information stay, unless the user chose rows meanwhile. A receiver that
+    // renamed the files gave a renamed recording a new reference: then it is the row with the new name.
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(&m_list, &RecordingsList::FetchEnded, this, [this, reference, name, once] {
+    *once = connect(&m_list, &RecordingsList::FetchEnded, this, [this, references, name, once] {
         disconnect(*once);
-        if (m_grid.SelectedRow() != 0)
+        if (m_grid.SelectedRowCount() != 0)
             return;
+        QList<int> rows;
         int byName = 0;
         for (int row = 1; row <= m_grid.Rows(); ++row) {
-            if (m_grid.CellValue(row, MovieColumn::Reference).toString() == reference) {
-                m_grid.SetSelectedRow(row);
-                return;
-            }
-            if (byName == 0 && m_grid.CellValue(row, NameColumn()).toString() == name)
+            if (references.contains(m_grid.CellValue(row, MovieColumn::Reference).toString()))
+                rows << row;
+            else if (byName == 0 && !name.isEmpty() && m_grid.CellValue(row, NameColumn()).toString() == name)
                 byName = row;
         }
-        if (byName != 0)
-            m_grid.SetSelectedRow(byName);
+        if (rows.isEmpty() && byName != 0)
+            rows << byName;
+        if (!rows.isEmpty())
+            m_grid.SelectRows(rows);
     });
+}
+
+QStringList RecordingCommands::SelectedReferences() const
+{
+    QStringList references;
+    for (int i = 1; i <= m_grid.SelectedRowCount(); ++i)
+        references << m_grid.CellValue(m_grid.SelectedRowByIndex(i), MovieColumn::Reference).toString();
+    return references;
 }
 
 void RecordingCommands::DeleteMovie()
 {
     Proc("frmQuillhavenSuite", "DeleteMovie", [&] {
-        if (m_grid.SelectedRow() == 0 || m_grid.SelectedColumn() == 0) {
+        // A current cell alone (the view sets one when it gets the focus) selects nothing: the
+        // question names every recording it deletes.
+        const int n = m_grid.SelectedRowCount();
+        if (m_grid.SelectedRow() == 0 || m_grid.SelectedColumn() == 0 || n == 0) {
             QMessageBox(QMessageBox::NoIcon, kTitle, text(547), QMessageBox::Ok, m_window).exec();
             return;
         }
         const tv::CommandReceiver receiver;
-        const int n = m_grid.SelectedRowCount();
         QStringList names;
         QStringList references;
         for (int i = 1; i <= n; ++i) {
@@ -248,6 +259,7 @@ void RecordingCommands::SortMovies()
             return;
         // The dialog saves the order to the receiver whose list it shows.
         const tv::CommandReceiver receiver;
+        const QStringList selected = SelectedReferences();
         {
             frmSortMovies dialog(m_window);
             dialog.Initialisieren(m_grid, receiver);
@@ -256,6 +268,7 @@ void RecordingCommands::SortMovies()
         // A close during the dialog starts no new fetch, nor does a change of receiver.
         if (!ui::DoEvents() || !receiver.StillActive())
             return;
+        SelectAfterReload(selected, QString());
         m_list.GetMovieList();
     });
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -47,9 +48,10 @@ private:
     QString Send(const cProfiles &profile, const QString &path, long &status);
     // The status text of a command's answer: `success` for 2xx, else why it failed.
     QString AnswerText(const cProfiles &profile, long status, const QString &success) const;
-    // Selects the recording of this reference (else the first of this name) when the running or next
-    // fetch has filled the grid.
-    void SelectAfterReload(const QString &reference, const QString &name);
+    // Selects the recordings of these references (else the first of this name) when the running or
+    // next fetch has filled the grid.
+    void SelectAfterReload(const QStringList &references, const QString &name);
+    QStringList SelectedReferences() const;
 
     ui::Grid &m_grid;
     RecordingsList &m_list;

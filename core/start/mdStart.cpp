@@ -3,6 +3,7 @@
 #include "core/dialogs/frmSplash.h"
 #include "core/errors/ErrorPattern.h"
 #include "core/helpers/ScreenPointer.h"
+#include "core/helpers/ServerLanguage.h"
 #include "core/helpers/mdGUID.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
@@ -12,6 +13,7 @@
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/cMainWindowBase.h"
+#include "platform/component/ComponentObject.h"
 #include "platform/ui/MaximisedShow.h"
 #include "platform/ui/NativeBackground.h"
 
@@ -104,6 +106,8 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         createProgramDataFolder();
         deleteLeftoverInstaller();
         mdLanguage::LoadLanguage();
+        // The server programs answer in this window's language, whatever another copy stored since.
+        component::setCallerSettings(mdLanguage::WindowLanguage);
         CurrentProfile = std::make_shared<cProfiles>();
 
         splash = std::make_unique<frmSplash>();

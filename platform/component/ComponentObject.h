@@ -22,9 +22,14 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace qhs::component {
+
+// What createOutOfProcess hands every server object it creates (ServerObject::callerSettings): the
+// settings of this program that the server's answers follow (its language). Nothing unless set.
+void setCallerSettings(std::function<QVariantList()> settings);
 
 class ComponentObject : public QObject
 {

@@ -41,6 +41,12 @@ bool atWork(qint64 pid)
 
 const QString AutomationKey = QStringLiteral("qhs.automation");
 
+std::function<QVariantList()> &callerSettings()
+{
+    static std::function<QVariantList()> settings;
+    return settings;
+}
+
 } // namespace
 
 ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
@@ -91,6 +97,8 @@ ProcessObject::ProcessObject(const QString &classId, const QString &programPath)
     Message create;
     create.kind = MessageKind::Create;
     create.name = classId;
+    if (callerSettings())
+        create.args = callerSettings()();
     send(create);
 }
 
@@ -381,6 +389,11 @@ void setNoProgressLimitMs(int ms)
 int noProgressLimitMs()
 {
     return noProgressLimit;
+}
+
+void setCallerSettings(std::function<QVariantList()> settings)
+{
+    callerSettings() = std::move(settings);
 }
 
 std::unique_ptr<ComponentObject> ComponentObject::createOutOfProcess(const QString &classId)

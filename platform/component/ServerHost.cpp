@@ -134,7 +134,7 @@ private:
             const Message message = m_reader.take();
             switch (message.kind) {
             case MessageKind::Create:
-                create(message.name);
+                create(message.name, message.args);
                 break;
             case MessageKind::Call:
                 dispatchCall(message);
@@ -148,7 +148,7 @@ private:
         }
     }
 
-    void create(const QString &classId)
+    void create(const QString &classId, const QVariantList &settings)
     {
         const auto factory = m_classes.constFind(classId);
         if (m_object || factory == m_classes.constEnd()) {
@@ -161,6 +161,7 @@ private:
             ::_exit(1);
         }
         m_object = (*factory)();
+        m_object->callerSettings(settings);
         connect(m_object.get(), &ServerObject::raised, this,
                 [this](const QString &name, const QVariantList &args) {
                     Message event;

@@ -30,6 +30,10 @@ public:
     // not outlive the object. May run inside one of its own calls that yields to the event loop.
     virtual void clientGone() {}
 
+    // What the client's program hands every object it creates out of process, before any call
+    // (setCallerSettings, ComponentObject.h): in process the object shares them already.
+    virtual void callerSettings(const QVariantList &) {}
+
 signals:
     // Every event of the object, in the order raised; the layer passes it to the client.
     void raised(const QString &event, const QVariantList &args);

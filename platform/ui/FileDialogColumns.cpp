@@ -41,6 +41,13 @@ FileDialogColumns::FileDialogColumns(QFileDialog &dialog) : QObject(&dialog), m_
     if (m_list) {
         m_viewport = m_list->viewport();
         m_list->viewport()->installEventFilter(this);
+        QHeaderView *header = m_list->header();
+        m_headerViewport = header->viewport();
+        header->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+            if (column == kNameColumn && m_headerPressed)
+                m_nameWidthChosen = true;
+        });
     }
 }
 
@@ -62,6 +69,12 @@ bool FileDialogColumns::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize)
         m_fit.start();
+    if (m_headerViewport && watched == m_headerViewport) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -101,7 +114,8 @@ void FileDialogColumns::Fit()
                             m_dialog.height());
         }
     }
-    header->resizeSection(kNameColumn, std::max(shortest, m_list->viewport()->width() - others));
+    if (!m_nameWidthChosen)
+        header->resizeSection(kNameColumn, std::max(shortest, m_list->viewport()->width() - others));
 }
 
 } // namespace qhs::ui

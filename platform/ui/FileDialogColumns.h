@@ -5,7 +5,7 @@
 // cut. Each column beside the names is widened to its caption, its widest entry in the folder shown
 // and the widest size and date the language writes; the names take the room left, and a dialog
 // that opens too narrow for them grows up to the screen's width. A column the user made wider
-// stays so.
+// stays so, and a width the user gave the names stays for the dialog's life.
 #include <QObject>
 #include <QTimer>
 
@@ -31,6 +31,10 @@ private:
     // Compared by address only: the list's viewport still has events while the list is being
     // destroyed, when asking the list for it is no longer safe.
     const QObject *m_viewport = nullptr;
+    const QObject *m_headerViewport = nullptr;
+    // The mouse is down on the list's header: a column resized now is the user's doing.
+    bool m_headerPressed = false;
+    bool m_nameWidthChosen = false;
     QTimer m_fit;
     bool m_connected = false;
     bool m_shown = false;

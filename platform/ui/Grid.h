@@ -152,6 +152,8 @@ public:
     // Rows of the (multiple) selection in ascending order, addressed 1 .. SelectedRowCount().
     int SelectedRowCount() const;
     int SelectedRowByIndex(int index) const;
+    // Selects these rows (and no other), the first of them the current row; none clears the selection.
+    void SelectRows(const QList<int> &rows);
 
     // False suspends painting, True repaints (and widens the columns to their content).
     void SetRedraw(bool redraw);

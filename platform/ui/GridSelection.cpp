@@ -153,6 +153,21 @@ int Grid::SelectedRowByIndex(int index) const
     return rows[std::size_t(index - 1)] + 1;
 }
 
+void Grid::SelectRows(const QList<int> &rows)
+{
+    SetSelectedRow(rows.isEmpty() ? 0 : rows.first());
+    // The others as the view selects them: whole rows, or the current row's cell.
+    const bool wholeRows = selectionBehavior() == QAbstractItemView::SelectRows;
+    const int column = currentIndex().column();
+    QItemSelection more;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const int r = checkRow(rows[i]);
+        more.select(m_model->index(r, wholeRows ? 0 : column),
+                    m_model->index(r, wholeRows ? m_model->columnCount() - 1 : column));
+    }
+    selectionModel()->select(more, QItemSelectionModel::Select);
+}
+
 void Grid::pinRowMinimum()
 {
     QHeaderView *header = verticalHeader();

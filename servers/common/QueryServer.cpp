@@ -1,5 +1,6 @@
 #include "servers/common/QueryServer.h"
 
+#include "core/helpers/ServerLanguage.h"
 #include "platform/component/ComponentError.h"
 
 #include <limits>
@@ -22,6 +23,11 @@ QVariant QueryServer::call(const QString &method, const QVariantList &args)
         throw ComponentError(QStringLiteral("%1 has no method %2").arg(m_className, method));
     (*found)(args);
     return {};
+}
+
+void QueryServer::callerSettings(const QVariantList &settings)
+{
+    mdLanguage::TakeWindowLanguage(settings);
 }
 
 void QueryServer::addMethod(const QString &name, Method method)

@@ -26,6 +26,8 @@ public:
     ~QueryServer() override;
 
     QVariant call(const QString &method, const QVariantList &args) override;
+    // The texts of its jobs speak the language of the window that created it.
+    void callerSettings(const QVariantList &settings) override;
     QString className() const { return m_className; }
     bool hasWorker() const { return m_worker != nullptr; }
 

@@ -1,7 +1,7 @@
 #include "servers/eventinfo/cKestrine.h"
 
+#include "core/helpers/ServerLanguage.h"
 #include "core/settings/LanguageId.h"
-#include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::kestrine {
 
@@ -30,7 +30,7 @@ void cKestrine::GetEITInfo(const QVariantList &args)
     created->aPort = argText(args, 4);
     created->sEIT = argText(args, 5);
     created->sRef = argText(args, 6);
-    LanguageId = mdLanguage::ReadLanguageChoice();
+    LanguageId = mdLanguage::ServerLanguage();
     frmMain &w = *created;
     setWorker(std::move(created));
     w.startAction(1);

@@ -1,7 +1,7 @@
 #include "servers/movielist/cWendmoor.h"
 
+#include "core/helpers/ServerLanguage.h"
 #include "core/settings/LanguageId.h"
-#include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::wendmoor {
 
@@ -27,7 +27,7 @@ void cWendmoor::GetMovieList(const QVariantList &args)
     created->aLogin = argText(args, 1);
     created->aPassword = argText(args, 2);
     created->aPort = argText(args, 3);
-    LanguageId = mdLanguage::ReadLanguageChoice();
+    LanguageId = mdLanguage::ServerLanguage();
     frmMain &w = *created;
     setWorker(std::move(created));
     w.startAction(1);

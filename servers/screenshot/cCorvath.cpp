@@ -1,9 +1,9 @@
 #include "servers/screenshot/cCorvath.h"
 
+#include "core/helpers/ServerLanguage.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/mdFolder.h"
-#include "core/settings/mdLanguageChoice.h"
 
 #include <QDir>
 #include <QLocale>
@@ -42,7 +42,7 @@ void cCorvath::GetScreenShot(const QVariantList &args)
     const qint32 width = argInt32(args, 5);
     created->aType = type;
 
-    LanguageId = mdLanguage::ReadLanguageChoice();
+    LanguageId = mdLanguage::ServerLanguage();
     created->cacheFolder = mdFolder::GetInternetCacheFolder();
     QDir().mkpath(created->cacheFolder);
     m_type = type;

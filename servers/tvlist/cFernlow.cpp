@@ -1,7 +1,7 @@
 #include "servers/tvlist/cFernlow.h"
 
+#include "core/helpers/ServerLanguage.h"
 #include "core/settings/LanguageId.h"
-#include "core/settings/mdLanguageChoice.h"
 
 namespace qhs::fernlow {
 
@@ -99,7 +99,7 @@ void cFernlow::Destroy()
 
 void cFernlow::Initialisieren(const QVariantList &args)
 {
-    LanguageId = mdLanguage::ReadLanguageChoice();
+    LanguageId = mdLanguage::ServerLanguage();
     auto created = std::make_unique<frmMain>(m_showMessageBox);
     frmMain &w = *created;
     w.bSwitching = false;

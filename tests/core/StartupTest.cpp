@@ -251,6 +251,10 @@ TEST_F(StartupTest, EveryTextOfTheStartFitsTheSplash)
         EXPECT_EQ(answerer.seen, QStringList{QStringLiteral("frmNewProfiles")});
         for (const qint16 id : {4660, 4440, 100, 101, 102, 104, 103, 105, 106, 107})
             EXPECT_TRUE(texts.shown.contains(mdLanguage::LoadLanguageString(id))) << id;
+        // The splash reads in the start's order: what it says first it never says again later.
+        EXPECT_EQ(texts.shown.indexOf(mdLanguage::LoadLanguageString(4660)), 0);
+        EXPECT_EQ(texts.shown.lastIndexOf(mdLanguage::LoadLanguageString(4660)), 0);
+        EXPECT_EQ(texts.shown.last(), mdLanguage::LoadLanguageString(107));
         EXPECT_GT(texts.shown.size(), 30);
         EXPECT_EQ(texts.cut, QStringList());
         window->close();

@@ -822,7 +822,7 @@ TEST_F(DownloadQueueTest, ARefusedQueueFileLeavesTheQueueAsItWas)
         {"rows with no file or no floor", line("0", "0") + line("", "") + line("1e3", "1.000"),
          [](const QString &path) {
              return text(4112) + path + QLatin1Char('\n') + text(4071).arg(2).arg(2) + QLatin1Char('\n') +
-                    text(4420).arg(1).arg(1);
+                    recordingstest::rowsOutOfRange(1, 1);
          }},
     };
     add(QStringLiteral("Queued"), 10);
@@ -987,8 +987,8 @@ TEST_F(DownloadQueueTest, AFileThatFillsTheQueueIsTakenAndSaysWhatItLeftOut)
         qobject_cast<QMessageBox *>(box)->accept();
     });
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("OpenQueueFile"));
-    const QString said = recordingstest::takenWithRowsLeftOut(path, kMaxQueueRows - 1, 1,
-                                                              {text(4821).arg(1).arg(kMaxQueueRows)});
+    const QString said = recordingstest::takenWithRowsLeftOut(
+        path, kMaxQueueRows - 1, 1, {recordingstest::rowsPastTheQueue(1, kMaxQueueRows)});
     EXPECT_EQ(message, said);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Die Warteschlangendatei ") + path)) << qPrintable(message);
     EXPECT_EQ(icon, QMessageBox::Warning);

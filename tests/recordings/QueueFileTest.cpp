@@ -575,7 +575,7 @@ TEST_F(QueueFileTest, ARowWhoseCountsAreNoPlainDigitsIsLeftOutWithItsLine)
             EXPECT_EQ(error, recordingstest::takenWithRowsLeftOut(
                                  path, count(Taken), count(NoNumber) + count(OutOfRange),
                                  {recordingstest::text(4071).arg(count(NoNumber)).arg(4),
-                                  recordingstest::text(4420).arg(count(OutOfRange)).arg(5)}));
+                                  recordingstest::rowsOutOfRange(count(OutOfRange), 5)}));
             QStringList taken;
             for (int r = 1; r <= loaded.Rows(); ++r)
                 taken.append(loaded.CellValue(r, QueueColumn::Bytes).toString());
@@ -671,7 +671,7 @@ TEST_F(QueueFileTest, ManyShortLinesOnlyRowsCountTowardTheQueue)
         EXPECT_EQ(error, c.rows == 0 ? recordingstest::text(4112) + QDir::toNativeSeparators(path)
                                      : recordingstest::takenWithRowsLeftOut(
                                            path, c.rows, c.leftOut,
-                                           {recordingstest::text(4821).arg(c.leftOut).arg(c.firstLeftOut)}));
+                                           {recordingstest::rowsPastTheQueue(c.leftOut, c.firstLeftOut)}));
         EXPECT_EQ(loaded.Rows(), c.rows);
     }
 }
@@ -688,8 +688,8 @@ TEST_F(QueueFileTest, RowsThatRanStayAndTakeTheirRoomInTheQueue)
         writeFile(QStringLiteral("full.que"), queueLine("a.ts", "/home/u/a.ts").repeated(kMaxQueueRows));
     EXPECT_FALSE(LoadQueueFile(grid, path, error));
     EXPECT_EQ(error,
-              recordingstest::takenWithRowsLeftOut(
-                  path, kMaxQueueRows - 2, 2, {recordingstest::text(4821).arg(2).arg(kMaxQueueRows - 1)}));
+              recordingstest::takenWithRowsLeftOut(path, kMaxQueueRows - 2, 2,
+                                                   {recordingstest::rowsPastTheQueue(2, kMaxQueueRows - 1)}));
     ASSERT_EQ(grid.Rows(), kMaxQueueRows);
     EXPECT_EQ(grid.CellValue(1, QueueColumn::Name()).toString(), QStringLiteral("Done.ts"));
     EXPECT_EQ(grid.CellValue(2, QueueColumn::Name()).toString(), QStringLiteral("Failed.ts"));
@@ -718,14 +718,13 @@ TEST_F(QueueFileTest, AFileThatFillsTheQueueSaysWhatItTookAndLeftOut)
          row.repeated(kMaxQueueRows),
          kMaxQueueRows - 1,
          1,
-         {recordingstest::text(4821).arg(1).arg(kMaxQueueRows)}},
+         {recordingstest::rowsPastTheQueue(1, kMaxQueueRows)}},
         {"a long row, then rows past the queue's most",
          false,
          row + longRow + row.repeated(kMaxQueueRows),
          kMaxQueueRows - 1,
          3,
-         {recordingstest::text(4821).arg(2).arg(kMaxQueueRows + 1),
-          recordingstest::text(3900).arg(1).arg(2)}},
+         {recordingstest::rowsPastTheQueue(2, kMaxQueueRows + 1), recordingstest::text(3900).arg(1).arg(2)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -737,5 +736,50 @@ TEST_F(QueueFileTest, AFileThatFillsTheQueueSaysWhatItTookAndLeftOut)
         EXPECT_FALSE(LoadQueueFile(grid, path, error));
         EXPECT_EQ(error, recordingstest::takenWithRowsLeftOut(path, c.taken, c.leftOut, c.why));
         EXPECT_EQ(grid.Rows(), c.taken + (c.finished ? 1 : 0));
+    }
+}
+
+// The message of a file opened with rows left out reads right in one and in many, in both languages,
+// and writes the ranges' bounds grouped like its counts.
+TEST_F(QueueFileTest, RowsLeftOutAreCountedInTheLanguagesOwnWords)
+{
+    const QByteArray taken = queueLine("a.ts", "/home/u/a.ts");
+    const QByteArray outOfRange = queueLine("b.ts", "/home/u/b.ts", "0");
+    const struct
+    {
+        const char *language;
+        QLocale numbers;
+        QByteArray content;
+        const char *opened; // %1: the file
+        const char *why;
+    } cases[] = {
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates), taken + outOfRange,
+         "The queue file %1 was opened: 1 of its rows is in the queue now, 1 was left out.",
+         "(bytes from 0 to 17,592,186,044,415, files from 1 to 32,767): 1 (the first in line 2)."},
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates), taken + taken + outOfRange + outOfRange,
+         "The queue file %1 was opened: 2 of its rows are in the queue now, 2 were left out.",
+         "(bytes from 0 to 17,592,186,044,415, files from 1 to 32,767): 2 (the first in line 3)."},
+        {"German", QLocale(QLocale::German, QLocale::Germany), taken + outOfRange,
+         "Die Warteschlangendatei %1 wurde geöffnet: 1 ihrer Zeilen steht jetzt in der Warteschlange, 1 "
+         "wurde "
+         "ausgelassen.",
+         "(Bytes von 0 bis 17.592.186.044.415, Dateien von 1 bis 32.767): 1 (die erste in Zeile 2)."},
+        {"German", QLocale(QLocale::German, QLocale::Germany), outOfRange + taken + taken + outOfRange,
+         "Die Warteschlangendatei %1 wurde geöffnet: 2 ihrer Zeilen stehen jetzt in der Warteschlange, 2 "
+         "wurden "
+         "ausgelassen.",
+         "(Bytes von 0 bis 17.592.186.044.415, Dateien von 1 bis 32.767): 2 (die erste in Zeile 1)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.opened);
+        qhs::LanguageId = QStringLiteral("Resource.") + QLatin1String(c.language);
+        QLocale::setDefault(c.numbers);
+        const QString path = writeFile(QStringLiteral("rows.que"), c.content);
+        Grid loaded;
+        EXPECT_FALSE(load(loaded, path));
+        const QStringList lines = error.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << error.toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.opened).arg(path));
+        EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.why))) << lines[1].toStdString();
     }
 }

@@ -8,6 +8,7 @@
 #include "recordings/RecordingsList.h"
 #include "tests/core/DialogScript.h"
 #include "tests/recordings/RecordingsTestSupport.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/WaitFor.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -292,4 +294,112 @@ TEST_F(RecordingCommandsTest, NoSendsNothingAndTheOrderDialogWaitsForAFill)
     commands.SortMovies();
     EXPECT_EQ(script.seen.size(), 2);
     EXPECT_EQ(fetches, 1);
+}
+
+// What the delete question names is what Yes deletes, for generated grids: names alike, any rows
+// selected, the current cell inside the selection, outside it (the view sets one when it gets the
+// focus) or none. With nothing selected it says to select first and sends nothing. A failing seed
+// reruns alone with QHS_TEST_SEED=<seed>.
+TEST_F(RecordingCommandsTest, TheDeleteQuestionNamesExactlyWhatYesDeletes)
+{
+    const quint32 seed = qEnvironmentVariableIsSet("QHS_TEST_SEED")
+                             ? qEnvironmentVariable("QHS_TEST_SEED").toUInt()
+                             : QRandomGenerator::global()->generate();
+    SCOPED_TRACE("QHS_TEST_SEED=" + std::to_string(seed));
+    QRandomGenerator random(seed);
+    const QStringList pool{QStringLiteral("News"), QStringLiteral("Tom & Jerry"),
+                           QStringLiteral("A 100% + B")};
+    grid.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        grid.Clear();
+        const int rows = 1 + random.bounded(5);
+        for (int i = 0; i < rows; ++i) {
+            const int row = grid.AddRow();
+            grid.SetCellValue(row, NameColumn(), pool[random.bounded(pool.size())]);
+            grid.SetCellValue(row, MovieColumn::Reference,
+                              QStringLiteral("1:0:1:0:0:0:0:0:0:0:/hdd/movie/%1-%2.ts").arg(round).arg(row));
+        }
+        QList<int> selected;
+        for (int row = 1; row <= rows; ++row)
+            if (random.bounded(2) == 1)
+                selected << row;
+        grid.SelectRows(selected);
+        const int current = random.bounded(rows + 1); // 0: none
+        grid.selectionModel()->setCurrentIndex(current == 0 ? QModelIndex()
+                                                            : grid.model()->index(current - 1, 0),
+                                               QItemSelectionModel::NoUpdate);
+        QStringList names, expected;
+        for (const int row : selected) {
+            names << grid.CellValue(row, NameColumn()).toString();
+            expected << RecordingCommands::DeleteRequest(
+                grid.CellValue(row, MovieColumn::Reference).toString());
+        }
+        const bool asks = current != 0 && !selected.isEmpty();
+        SCOPED_TRACE(QStringLiteral("rows %1, selected %2, current %3, grid: current %4, selected %5")
+                         .arg(rows)
+                         .arg(QString::number(selected.size()))
+                         .arg(current)
+                         .arg(grid.SelectedRow())
+                         .arg(grid.SelectedRowCount())
+                         .toStdString());
+        if (!asks)
+            expected.clear();
+        receiver.clearRequests();
+        dialogtest::DialogScript script;
+        QString said;
+        script.then([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            said = box->text();
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        });
+        commands.DeleteMovie();
+        EXPECT_EQ(said, asks ? text(selected.size() == 1 ? 545 : 546) + QLatin1Char('\r') +
+                                   names.join(QLatin1Char('\r')) + QLatin1Char('?')
+                             : text(547));
+        EXPECT_EQ(commandTargets(), expected);
+        EXPECT_EQ(script.unexpected, 0);
+    }
+}
+
+// The order dialog's reload keeps the same recordings selected, found by their reference in the
+// receiver's new order; a choice the user made meanwhile stands.
+TEST_F(RecordingCommandsTest, TheOrderDialogsReloadKeepsTheSelectedRecordings)
+{
+    QStringList references;
+    for (int row = 1; row <= 3; ++row)
+        references << grid.CellValue(row, MovieColumn::Reference).toString();
+    const auto refill = [&](const QList<int> &order) {
+        grid.Clear();
+        for (const int i : order) {
+            const int row = grid.AddRow();
+            grid.SetCellValue(row, MovieColumn::Reference, references[i]);
+        }
+    };
+    const auto selectedReferences = [&] {
+        QStringList selected;
+        for (int i = 1; i <= grid.SelectedRowCount(); ++i)
+            selected << grid.CellValue(grid.SelectedRowByIndex(i), MovieColumn::Reference).toString();
+        return selected;
+    };
+    for (const bool userChose : {false, true}) {
+        SCOPED_TRACE(userChose ? "the user chose a row meanwhile" : "nothing chosen meanwhile");
+        refill({0, 1, 2});
+        grid.SelectRows({1, 3});
+        dialogtest::DialogScript script;
+        script.then([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        commands.SortMovies();
+        ASSERT_EQ(script.seen.size(), 1);
+        ASSERT_EQ(grid.Rows(), 0); // the reload runs
+        // The receiver's list in its new order.
+        refill({1, 2, 0});
+        if (userChose)
+            grid.SetSelectedRow(1);
+        emit list.FetchEnded();
+        const QStringList expected =
+            userChose ? QStringList{references[1]} : QStringList{references[2], references[0]};
+        EXPECT_EQ(selectedReferences(), expected);
+        list.CancelGetMovieList();
+    }
 }

@@ -6,6 +6,9 @@
 #include "core/settings/mdSettings.h"
 #include "tests/support/TestPaths.h"
 
+#include "core/helpers/ByteSizeText.h"
+
+#include <QLocale>
 #include <QTemporaryDir>
 
 namespace recordingstest {
@@ -28,8 +31,24 @@ inline QString text(int number)
 // the queue took and how many it left out, then why, a line each.
 inline QString takenWithRowsLeftOut(const QString &path, int taken, int leftOut, const QStringList &why)
 {
-    return (QStringList{text(4820).arg(path, QString::number(taken), QString::number(leftOut))} + why)
+    const QLocale numbers;
+    return (QStringList{
+                text(4820).arg(path, taken == 1 ? text(4822) : text(4823).arg(numbers.toString(taken)),
+                               leftOut == 1 ? text(4824) : text(4825).arg(numbers.toString(leftOut)))} +
+            why)
         .join(QLatin1Char('\n'));
+}
+
+// Why rows were left out: past the queue's most, or with a size or number of files out of range
+// (from the first such line on).
+inline QString rowsPastTheQueue(int rows, int line)
+{
+    return text(4821).arg(QLocale().toString(rows), QString::number(line), QLocale().toString(32767));
+}
+inline QString rowsOutOfRange(int rows, int line)
+{
+    return text(4420).arg(QLocale().toString(rows), QString::number(line),
+                          QLocale().toString(qhs::kMostRecordingBytes), QLocale().toString(32767));
 }
 
 } // namespace recordingstest

@@ -306,6 +306,7 @@ void TourWalk::inGerman()
     timersView();
     recordingsView();
     deleteQuestion();
+    downloadInGerman();
     remoteControl();
     view("Vistrel");
 }

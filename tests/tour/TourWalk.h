@@ -69,6 +69,8 @@ private:
     void chooseLanguage(const QString &name);
     // The recordings' delete question, answered No.
     void deleteQuestion();
+    // A download running at 40 % in German, its sizes as the Size column writes them; then cancelled.
+    void downloadInGerman();
     // Notes what the picture of a state should not show: an information panel without its event, the
     // live-TV bar over the information panel, bands of one bar on each other.
     void checkLayout(const QString &state);

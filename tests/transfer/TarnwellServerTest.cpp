@@ -1,6 +1,7 @@
 // The download server program, out of process, against a receiver whose every answer the test
 // decides: parts cut short while the receiver still answers 226, and the part files when the client
 // releases the server or goes away while it downloads.
+#include "core/helpers/ServerLanguage.h"
 #include "tests/transfer/TarnwellFixture.h"
 
 using namespace tarnwelltest;
@@ -1203,4 +1204,46 @@ TEST_F(TarnwellServerTest, TheGrowingCopyHasTheModeOfTheFileItReplaces)
         peer.finish();
     }
     ::umask(before);
+}
+
+// The job's texts and figures speak the language of the window that created it, in its forms of
+// numbers, whatever language the disk holds (here none: German, with the system's forms).
+TEST_F(TarnwellServerTest, TheJobSpeaksTheLanguageOfTheWindowThatCreatedIt)
+{
+    struct Window
+    {
+        const char *language;
+        QLocale forms;
+    };
+    const Window windows[] = {{"Resource.English", QLocale::system()},
+                              {"Resource.German", QLocale(QLocale::German, QLocale::Germany)}};
+    const auto restore = qScopeGuard([] {
+        qhs::component::setCallerSettings(nullptr);
+        QLocale::setDefault(QLocale::system());
+    });
+    qhs::component::setCallerSettings(qhs::mdLanguage::WindowLanguage);
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.language);
+        qhs::LanguageId = QString::fromLatin1(window.language);
+        QLocale::setDefault(window.forms);
+        // The recording's data stops after 300,000 bytes, so that its status is told.
+        const QMap<QByteArray, Served> files{
+            {"/hdd/movie/x.eit", {pattern(300, 'e')}},
+            {"/hdd/movie/x.ts", {pattern(900000, 'a'), 300000, false, true}}};
+        ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
+        QString status;
+        QObject::connect(object.get(), &ComponentObject::event,
+                         [&](const QString &name, const QVariantList &args) {
+                             if (name == QLatin1String("DownloadStatus"))
+                                 status = args.value(1).toString();
+                         });
+        object->call(QStringLiteral("Connect"), connectArgs(peer.port()));
+        object->call(QStringLiteral("DownLoadFile"), downloadArgs(900000, 1));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !status.isEmpty(); }, 30000));
+        EXPECT_TRUE(status.endsWith(text(472) + qhs::transfer::RawFtpEngine::FormatByteSize(900000)))
+            << status.toStdString();
+        object.reset();
+        peer.finish();
+    }
 }

@@ -1,6 +1,7 @@
 #include "transfer/tarnwell/cTarnwell.h"
 
 #include "core/helpers/DecimalCount.h"
+#include "core/helpers/ServerLanguage.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/mdLanguageChoice.h"
@@ -105,6 +106,11 @@ void cTarnwell::clientGone()
         gFrmMain->Abandon();
 }
 
+void cTarnwell::callerSettings(const QVariantList &settings)
+{
+    qhs::mdLanguage::TakeWindowLanguage(settings);
+}
+
 QVariant cTarnwell::call(const QString &method, const QVariantList &args)
 {
     if (method == QLatin1String("Connect")) {
@@ -153,7 +159,7 @@ bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString
     if (gFrmMain && gFrmMain->isRunning())
         throw ComponentError(QStringLiteral("Connect: a download is running"));
     const qint16 bufferSize = toInt16(aFTPBUFFERZIFE, "aFTPBUFFERZIFE");
-    qhs::LanguageId = qhs::mdLanguage::ReadLanguageChoice();
+    qhs::LanguageId = qhs::mdLanguage::ServerLanguage();
 
     auto worker = std::make_unique<formMain>(languageText);
     if (gFrmMain) {

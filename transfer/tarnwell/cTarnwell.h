@@ -47,6 +47,8 @@ public:
 
     QVariant call(const QString &method, const QVariantList &args) override;
     void clientGone() override;
+    // The job's texts and figures speak the language of the window that created it.
+    void callerSettings(const QVariantList &settings) override;
 
     bool Connect(const QString &aIP, const QString &aLogin, const QString &aPassword, const QString &aPort,
                  const QVariant &aFTPBUFFERZIFE);

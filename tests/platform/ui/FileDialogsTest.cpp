@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -158,4 +160,51 @@ TEST(FileDialogs, ADialogLeavesNoToolkitSettingsAndTheNextStartsWhereItEnded)
     EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("QtProject.conf")});
     qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// The names take the room the other columns leave until the user drags their width: that width then
+// stays while the folder's entries change and the dialog is resized.
+TEST(FileDialogs, AWidthTheUserGaveTheNamesStays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto add = [&](const QString &name) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    add(QStringLiteral("Tatort.ts"));
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), folder.path());
+    qhs::ui::PrepareFileDialog(*dialog);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(900, 500);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    QHeaderView *header = list->header();
+    const auto othersWidth = [&] {
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column)
+            others += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+        return others;
+    };
+    // Before any drag the names fill what is left.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return header->sectionSize(0) == list->viewport()->width() - othersWidth(); }));
+
+    const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+    QTest::mouseMove(header->viewport(), QPoint(divider - 120, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider - 120, y));
+    const int chosen = header->sectionSize(0);
+    ASSERT_LT(chosen, divider - 60);
+
+    add(QStringLiteral("Zwei.ts"));
+    const QAbstractItemModel *model = list->model();
+    ASSERT_TRUE(testsupport::waitFor([&] { return model->rowCount(list->rootIndex()) == 2; }, 20000));
+    dialog->resize(1000, 500);
+    testsupport::settle(300);
+    EXPECT_EQ(header->sectionSize(0), chosen);
+    dialog->reject();
 }
