@@ -109,7 +109,8 @@ QString judge(const Row &row)
         for (const RemoteFile &f : s.files)
             if (s.confirmsAfter() && !s.nothingMeasuresAfter() && !f.name.isEmpty() && f.sent == f.after &&
                 f.after < f.listed &&
-                said.contains(text(3113) + QString::fromLatin1(f.name.mid(f.name.lastIndexOf('/') + 1))))
+                said.contains(text(3113) + QString::fromLatin1(f.name.mid(f.name.lastIndexOf('/') + 1)) +
+                              " ("))
                 return QStringLiteral("says cut short where the receiver sent all it has: ") + said;
         // The receiver that answered its QUIT, the listing it was asked for, is not said to have
         // been silent.
@@ -127,8 +128,13 @@ QString judge(const Row &row)
     if (copy != whole && !(s.nothingMeasuresAfter() && unchecked))
         return QStringLiteral("received %1 B, the receiver holds %2 B").arg(copy.size()).arg(whole.size());
     const RemoteFile &eit = s.files[0];
+    // An event file nothing measured takes only a free place.
+    const bool eventUnmeasured =
+        !s.fromList && row.oldEvent == "absent" &&
+        (s.sizeRefusal.isEmpty() ? s.oddSize == 0 && s.oddSizeKind == 2 : s.oddSize != 0) &&
+        s.shape != Listing::AsListed && s.shape != Listing::Halved;
     if (event != row.oldEvent && (eit.name.isEmpty() || event != eit.bytes.left(eit.after)) &&
-        !(s.nothingMeasuresAfter() && unchecked))
+        !(s.nothingMeasuresAfter() && unchecked) && !eventUnmeasured)
         return QStringLiteral("the event file is %1 B, the receiver holds %2 B")
             .arg(event.size())
             .arg(eit.after);
