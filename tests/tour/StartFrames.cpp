@@ -75,7 +75,10 @@ void StartFrames::look()
             continue;
         if (!shown.isValid())
             shown.start();
-        const bool covered = !mainwindowtest::windowsOver(m_display, main).isEmpty();
+        // The splash is a window of the program's own, over it (a frameless one the window manager
+        // does not stack); a frame under it is not looked at for unpainted areas.
+        const bool covered = !mainwindowtest::windowsOver(m_display, main).isEmpty() ||
+                             mainwindowtest::programWindows(m_display, pid, QByteArray()).size() > 1;
         if (m_frames.isEmpty() || m_frames.last().covered != covered ||
             changedMuch(m_frames.last().image, image))
             m_frames << Frame{shown.elapsed(), image, covered};

@@ -101,6 +101,8 @@ void TourWalk::firstFrames()
     int worst = 0, worstBlocks = 0, unpaintedFrames = 0;
     QRect worstArea;
     for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i].covered)
+            continue;
         int blocks = 0;
         const QRect area = StartFrames::unpainted(frames[i].image, settled, colour, &blocks);
         unpaintedFrames += blocks > 0;
