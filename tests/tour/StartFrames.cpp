@@ -93,12 +93,10 @@ QRect StartFrames::unpainted(const QImage &frame, const QImage &settled, QRgb co
         for (int y = 0; y + kBlock <= frame.height(); y += kBlock)
             for (int x = 0; x + kBlock <= frame.width(); x += kBlock) {
                 const QRect block(x, y, kBlock, kBlock);
-                for (const QRgb bare : {colour, QRgb(0)})
-                    if (allOf(frame, block, bare) && !allOf(settled, block, bare)) {
-                        found = found.united(block);
-                        ++count;
-                        break;
-                    }
+                if (allOf(frame, block, colour) && !allOf(settled, block, colour)) {
+                    found = found.united(block);
+                    ++count;
+                }
             }
     if (blocks)
         *blocks = count;

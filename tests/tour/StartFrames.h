@@ -3,7 +3,8 @@
 // thread looks at the program's main window from its first showing on, over the splash and its
 // close, and keeps each frame that differs from the one before. Compared with the window once
 // settled, a frame shows an unpainted area where whole blocks show only the window's colour (what
-// the X server fills in before a paint) or black, while the settled window draws something there.
+// the X server fills in before a paint) while the settled window draws something there (black is
+// no sign: the TV pane is black until its picture comes).
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -34,7 +35,7 @@ public:
     QList<Frame> stop();
 
     // The bounding rectangle of the blocks that `frame` leaves unpainted (the window's colour `colour`
-    // or black where `settled` shows something else there), and how many such blocks; empty when none.
+    // where `settled` shows something else there), and how many such blocks; empty when none.
     static QRect unpainted(const QImage &frame, const QImage &settled, QRgb colour, int *blocks = nullptr);
 
 private:
