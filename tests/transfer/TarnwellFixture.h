@@ -382,9 +382,11 @@ protected:
         return run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), port, bytes, count,
                    partBytes, eventBytes, earlierListing);
     }
+    // `whileRunning` is called once the job was asked for, before its events are waited for.
     QList<Event> run(ComponentPtr object, quint16 port, qint64 bytes, int count,
                      const QVariantList &partBytes = {}, const QVariant &eventBytes = {},
-                     const QByteArray &earlierListing = {})
+                     const QByteArray &earlierListing = {},
+                     const std::function<void(ComponentObject &)> &whileRunning = {})
     {
         QList<Event> events;
         QEventLoop loop;
@@ -400,6 +402,8 @@ protected:
         if (!earlierListing.isEmpty())
             object->call(QStringLiteral("SetFolderListing"), {earlierListing});
         object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes, eventBytes));
+        if (whileRunning)
+            whileRunning(*object);
         loop.exec();
         return events;
     }

@@ -153,27 +153,17 @@ TEST_F(TarnwellServerTest, ACancelEndsTheRowWhereverItWaits)
         SCOPED_TRACE(c.name);
         putCopies(copy);
         ScriptedPeer peer(c.script);
-        ComponentPtr object = ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell"));
-        QList<Event> events;
-        QEventLoop loop;
-        QObject::connect(object.get(), &ComponentObject::event, &loop,
-                         [&](const QString &name, const QVariantList &args) {
-                             events.append({name, args});
-                             if (name == QLatin1String("Fertig"))
-                                 loop.quit();
-                         });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        object->call(QStringLiteral("Connect"), connectArgs(peer.port()));
-        object->call(QStringLiteral("DownLoadFile"), downloadArgs(900000, 1));
-        QTimer::singleShot(500, &loop, [&object] { object->call(QStringLiteral("CancelFTP")); });
         QElapsedTimer clock;
         clock.start();
-        loop.exec();
+        const QList<Event> events =
+            run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), peer.port(), 900000, 1, {},
+                {}, {}, [](ComponentObject &object) {
+                    QTimer::singleShot(500, &object, [&object] { object.call(QStringLiteral("CancelFTP")); });
+                });
         EXPECT_LT(clock.elapsed(), 10000);
         ASSERT_FALSE(events.isEmpty());
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_TRUE(events.last().args[0].toBool());
-        object.reset();
         peer.finish();
         EXPECT_EQ(readAll(destination()), copy);
         EXPECT_EQ(readAll(eventFile()), copy);
