@@ -441,17 +441,26 @@ TEST(RawFtpEngineSession, ALoginTurnedAwayWith421SaysTheReceiverIsBusy)
 }
 
 // A receiver that serves no further session may say so in its greeting: that it is busy, not that it
-// did not answer.
+// did not answer; also where a row's USER went out with the connection and the receiver closes with it
+// unread.
 TEST(RawFtpEngineSession, AGreetingOf421SaysTheReceiverIsBusy)
 {
-    ScriptedPeer peer([](ScriptedPeer &p) { p.send("421 Too many connections, try again later\r\n"); });
-    TestEngine engine;
-    engine.aIP = QStringLiteral("127.0.0.1");
-    engine.aPort = QString::number(peer.port());
-    EXPECT_FALSE(engine.SockConnect());
-    EXPECT_EQ(engine.messages,
-              (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
-    peer.finish();
+    for (const bool userAhead : {false, true}) {
+        SCOPED_TRACE(userAhead ? "USER sent with the connection" : "USER after the greeting");
+        ScriptedPeer peer([](ScriptedPeer &p) {
+            p.send("421 Too many connections, try again later\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        TestEngine engine;
+        engine.loginInOneWrite = userAhead;
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(peer.port());
+        engine.aLogin = QStringLiteral("root");
+        EXPECT_FALSE(engine.SockConnect());
+        EXPECT_EQ(engine.messages,
+                  (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
+        peer.finish();
+    }
 }
 
 TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)

@@ -139,8 +139,9 @@ TEST_F(TarnwellServerTest, ACancelEndsTheRowWhereverItWaits)
         {"a greeting that never ends",
          [](ScriptedPeer &p) {
              p.send("220-hello\r\n");
-             while (clientStays(p, 100))
-                 p.send(" more\r\n");
+             // The client's USER stays unread: a closed client shows as a failed send.
+             while (clientStays(p, 100) && ::send(p.socket(), " more\r\n", 7, MSG_NOSIGNAL) == 7) {
+             }
          }},
         {"a login never answered",
          [](ScriptedPeer &p) {

@@ -269,8 +269,12 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     });
     m_connectionMade = sockCmd.connect() == 0;
     sockCmd.setBetweenSlices({});
+    m_userSent = false;
     if (!m_connectionMade)
         return false;
+    // The user name needs no greeting to be sent: its reply comes in the greeting's wait.
+    if (const QString user = std::exchange(m_userAhead, QString()); !user.isEmpty() && IsSafeCommand(user))
+        m_userSent = FtpSendCommands({user});
     QString greeting;
     if (FtpGetResult(greeting) == 220)
         return true;
@@ -296,7 +300,7 @@ bool RawFtpEngine::FtpLogin(const QString &strUserName, const QString &strPasswo
     const QString user = QStringLiteral("USER ") + strUserName.trimmed();
     const QString pass = QStringLiteral("PASS ") + strPassword.trimmed();
     QString reply;
-    if (!FtpSendCommands({user}))
+    if (!std::exchange(m_userSent, false) && !FtpSendCommands({user}))
         return false;
     const qint16 code = userReply(reply);
     if (code == 230) {
@@ -316,6 +320,8 @@ bool RawFtpEngine::SockConnect()
 {
     emit Message(text(2300) + aIP + QStringLiteral("..."));
     LogClearHook();
+    if (loginInOneWrite)
+        m_userAhead = QStringLiteral("USER ") + aLogin.trimmed();
     // Ports run up to 65535: read as an unsigned 16-bit number.
     if (!FtpConnect(aIP, aPort.trimmed().toUShort())) {
         if (gBoolFTPCancel) {

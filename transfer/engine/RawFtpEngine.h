@@ -57,9 +57,10 @@ public:
 
     // Time-out of the control connection's connect and reads.
     int controlTimeoutMs = 60000;
-    // The owner's LoginBatchHook goes out in the password's write (or alone, where USER was answered
-    // with 230), so that its replies come in the login's last wait. PASS goes only to a server that
-    // asked for it (331): a refused user name never gets the password.
+    // USER goes out with the connection, so that the greeting and USER's reply come in one wait, and
+    // the owner's LoginBatchHook in the password's write (or alone, where USER was answered with 230),
+    // so that its replies come in the login's last wait. PASS goes only to a server that asked for it
+    // (331): a refused user name never gets the password.
     bool loginInOneWrite = false;
     // How long the data connection may wait for the server's connection and for each block.
     int dataTimeoutMs = 60000;
@@ -235,6 +236,9 @@ private:
     // The session ended on a reply that did not fit its command.
     bool m_outOfStep = false;
     bool m_turnedAway = false;
+    // USER to send as soon as the connection is made (loginInOneWrite), and whether it went.
+    QString m_userAhead;
+    bool m_userSent = false;
 };
 
 } // namespace qhs::transfer
