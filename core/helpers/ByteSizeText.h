@@ -1,6 +1,7 @@
 #pragma once
 // A byte count as the windows show it: in Bytes, KB, MB or GB (steps of 1024, GB the largest unit)
-// with a fixed number of decimals in the locale's own separators. The download server, the recordings
+// with a fixed number of decimals in the locale's own separators; a whole count's decimals are cut,
+// never rounded up past what it is. The download server, the recordings
 // list and the transfer window all show sizes this way.
 #include <QLocale>
 #include <QString>

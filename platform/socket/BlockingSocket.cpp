@@ -105,8 +105,10 @@ bool BlockingSocket::waitFor(short events, int timeoutMs)
     const QDeadlineTimer deadline =
         timeoutMs >= 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     pollfd entry{m_fd, events, 0};
+    m_waitStopped = false;
     for (;;) {
         if (m_interrupted) {
+            m_waitStopped = true;
             fail(ECANCELED, QStringLiteral("wait"));
             return false;
         }
@@ -118,6 +120,11 @@ bool BlockingSocket::waitFor(short events, int timeoutMs)
         if (ready == 0) {
             if (left >= 0 && left <= kInterruptSliceMs) {
                 fail(ETIMEDOUT, QStringLiteral("wait"));
+                return false;
+            }
+            if (m_betweenSlices && m_betweenSlices()) {
+                m_waitStopped = true;
+                fail(ECANCELED, QStringLiteral("wait"));
                 return false;
             }
             continue;
@@ -161,7 +168,7 @@ int BlockingSocket::connect()
     if (error == EINPROGRESS) {
         if (!waitFor(POLLOUT, m_timeoutMs > 0 ? m_timeoutMs : -1)) {
             close();
-            return m_interrupted ? ECANCELED : ETIMEDOUT;
+            return m_waitStopped ? ECANCELED : ETIMEDOUT;
         }
         socklen_t length = sizeof error;
         getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace qhs::socket {
 
@@ -73,6 +74,9 @@ public:
     // Ends the running wait (connect, accept, read, write) within a moment and fails every later
     // one; callable from any thread while the object exists.
     void interrupt() { m_interrupted = true; }
+    // Called between the slices of a wait (connect, accept, write) on the waiting thread; true ends
+    // that wait as interrupted, without failing the later ones. Empty: none.
+    void setBetweenSlices(std::function<bool()> stop) { m_betweenSlices = std::move(stop); }
 
     void setAction(int action);
     // Closes the socket; a later connect() or listen() opens a new one.
@@ -100,6 +104,9 @@ private:
     QString m_acceptOnlyFrom;
     QString m_lastError;
     std::atomic<bool> m_interrupted{false};
+    std::function<bool()> m_betweenSlices;
+    // The last wait ended by interrupt() or m_betweenSlices.
+    bool m_waitStopped = false;
 };
 
 } // namespace qhs::socket

@@ -1,6 +1,8 @@
 // The raw FTP engine against a scripted peer (reply reading, login, data connection checks) and
 // against pyftpdlib (transfers, missing files, a dropped session, cancel).
 #include "transfer/engine/RawFtpEngine.h"
+#include "core/helpers/ByteSizeText.h"
+#include "tests/support/FullListener.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StallProbe.h"
 #include "tests/transfer/FtpPeer.h"
@@ -267,40 +269,64 @@ TEST(RawFtpEngineSession, LoginAcceptsUserAnsweredWith230WithoutPassword)
     EXPECT_EQ(commands, (QList<QByteArray>{"USER root", ""}));
 }
 
-// A login in one write: PASS goes out with USER before any reply came, and USER's reply still
-// decides. A refusal of USER, or a 421, is the login's answer even where the receiver closes before
-// PASS is answered; a USER answered with 230 has PASS's reply passed over, so that the next reply
-// read is the next command's.
-TEST(RawFtpEngineSession, ALoginInOneWriteIsDecidedByUsersReply)
+// The login of a row: PASS goes only to a server that asked for it with 331, and the owner's batch
+// goes out in the password's write (or alone after a USER answered with 230). USER's reply decides;
+// a greeting given as two 220 replies is one greeting, not USER's answer.
+TEST(RawFtpEngineSession, APasswordGoesOnlyToAServerThatAskedForIt)
 {
     const struct
     {
         const char *name;
+        QByteArray greeting;
         QByteArray userReply;
         QByteArray passReply; // empty: the receiver closes after USER's reply
         const char *message;  // the login's last message, where it fails
+        QList<QByteArray> commands;
     } cases[] = {
-        {"USER 331, PASS 230", "331 password please", "230 in", nullptr},
-        {"USER 230 at once, PASS 503", "230 no password needed", "503 already in", nullptr},
-        {"USER 230 at once, PASS 421", "230 no password needed", "421 too many users", "M:T4421 "},
-        {"USER refused, then closed", "530 no such user", "", "M:T2004 "},
-        {"USER 421, then closed", "421 too many users", "", "M:T4421 "},
-        {"PASS refused", "331 password please", "530 wrong password", "M:T2004 "},
-        {"PASS 421", "331 password please", "421 too many users", "M:T4421 "},
+        {"USER 331, PASS 230",
+         "220 ready",
+         "331 password please",
+         "230 in",
+         nullptr,
+         {"USER root", "PASS dreambox", "NOOP", ""}},
+        {"a greeting in two 220 lines",
+         "220 ready\r\n220 welcome",
+         "331 password please",
+         "230 in",
+         nullptr,
+         {"USER root", "PASS dreambox", "NOOP", ""}},
+        {"USER 230 at once", "220 ready", "230 no password needed", "", nullptr, {"USER root", "NOOP", ""}},
+        {"USER refused, then closed", "220 ready", "530 no such user", "", "M:T2004 ", {"USER root", ""}},
+        {"USER 421, then closed", "220 ready", "421 too many users", "", "M:T4421 ", {"USER root", ""}},
+        {"PASS refused",
+         "220 ready",
+         "331 password please",
+         "530 wrong password",
+         "M:T2004 ",
+         {"USER root", "PASS dreambox", ""}},
+        {"PASS 421",
+         "220 ready",
+         "331 password please",
+         "421 too many users",
+         "M:T4421 ",
+         {"USER root", "PASS dreambox", ""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QList<QByteArray> commands;
         ScriptedPeer peer([&](ScriptedPeer &p) {
-            p.send("220 ready\r\n");
-            // Nothing is answered before both lines came.
-            commands << p.command() << p.command();
-            p.send(c.userReply + "\r\n");
-            if (c.passReply.isEmpty())
-                return;
-            p.send(c.passReply + "\r\n");
-            if (p.command() == "NOOP")
-                p.send("200 noop\r\n");
+            p.send(c.greeting + "\r\n");
+            for (QByteArray line = p.command();; line = p.command()) {
+                commands << line;
+                if (line.startsWith("USER"))
+                    p.send(c.userReply + "\r\n");
+                else if (line.startsWith("PASS") && !c.passReply.isEmpty())
+                    p.send(c.passReply + "\r\n");
+                else if (line == "NOOP")
+                    p.send("200 noop\r\n");
+                else
+                    return;
+            }
         });
         TestEngine engine;
         engine.loginInOneWrite = true;
@@ -317,7 +343,7 @@ TEST(RawFtpEngineSession, ALoginInOneWriteIsDecidedByUsersReply)
             EXPECT_EQ(engine.messages.last(), QString::fromLatin1(c.message));
         engine.SockDisconnect();
         peer.finish();
-        EXPECT_EQ(commands, (QList<QByteArray>{"USER root", "PASS dreambox"}));
+        EXPECT_EQ(commands, c.commands);
     }
 }
 
@@ -424,17 +450,26 @@ TEST(RawFtpEngineSession, ALoginTurnedAwayWith421SaysTheReceiverIsBusy)
 }
 
 // A receiver that serves no further session may say so in its greeting: that it is busy, not that it
-// did not answer.
+// did not answer; also where a row's USER went out with the connection and the receiver closes with it
+// unread.
 TEST(RawFtpEngineSession, AGreetingOf421SaysTheReceiverIsBusy)
 {
-    ScriptedPeer peer([](ScriptedPeer &p) { p.send("421 Too many connections, try again later\r\n"); });
-    TestEngine engine;
-    engine.aIP = QStringLiteral("127.0.0.1");
-    engine.aPort = QString::number(peer.port());
-    EXPECT_FALSE(engine.SockConnect());
-    EXPECT_EQ(engine.messages,
-              (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
-    peer.finish();
+    for (const bool userAhead : {false, true}) {
+        SCOPED_TRACE(userAhead ? "USER sent with the connection" : "USER after the greeting");
+        ScriptedPeer peer([](ScriptedPeer &p) {
+            p.send("421 Too many connections, try again later\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        TestEngine engine;
+        engine.loginInOneWrite = userAhead;
+        engine.aIP = QStringLiteral("127.0.0.1");
+        engine.aPort = QString::number(peer.port());
+        engine.aLogin = QStringLiteral("root");
+        EXPECT_FALSE(engine.SockConnect());
+        EXPECT_EQ(engine.messages,
+                  (QStringList{QStringLiteral("M:T2300 127.0.0.1..."), QStringLiteral("M:T4421 ")}));
+        peer.finish();
+    }
 }
 
 TEST(RawFtpEngineSession, RefusedConnectionReportsTheAddress)
@@ -661,6 +696,66 @@ TEST(RawFtpEngineReplies, StopWaitsEndsAWaitForASilentServer)
     EXPECT_FALSE(engine.sockCmd.isConnected());
 }
 
+// A reply whose lines keep coming has one bound for the whole of it, and a cancel ends every wait of
+// the control connection: its connect, a silent reply and one that trickles. The receiver here would
+// hold each of them for many seconds.
+TEST(RawFtpEngineReplies, AReplyHasOneBoundAndACancelEndsEveryWait)
+{
+    // Continuation lines of a greeting, one every 100 ms for 15 s, while the client listens.
+    const auto trickle = [](ScriptedPeer &p) {
+        p.send("220-hello\r\n");
+        for (int i = 0; i < 150; ++i) {
+            if (::send(p.socket(), " more\r\n", 7, MSG_NOSIGNAL) != 7)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        p.send("220 end\r\n");
+    };
+    // No greeting at all for 15 s, while the client stays.
+    const auto silent = [](ScriptedPeer &p) {
+        for (int i = 0; i < 750; ++i) {
+            char c;
+            if (::recv(p.socket(), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedPeer &)> script; // empty: a host that never takes the connection
+        bool cancel;
+    } cases[] = {
+        {"a greeting that never ends", trickle, false},
+        {"a cancel while the greeting trickles", trickle, true},
+        {"a cancel while the server is silent", silent, true},
+        {"a cancel during the connect", {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScriptedPeer> peer;
+        testsupport::FullListener full;
+        quint16 port = full.port;
+        if (c.script) {
+            peer = std::make_unique<ScriptedPeer>(c.script);
+            port = peer->port();
+        }
+        TestEngine engine;
+        // Without a cancel the whole reply's bound ends it; with one, nothing but the cancel could.
+        engine.controlTimeoutMs = c.cancel ? 20000 : 1000;
+        if (c.cancel)
+            QTimer::singleShot(300, [&engine] { engine.gBoolFTPCancel = true; });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(engine.FtpConnect(QStringLiteral("127.0.0.1"), port));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(engine.sockCmd.isConnected());
+        engine.SockDisconnect();
+        if (peer)
+            peer->finish();
+    }
+}
+
 TEST(RawFtpEngineFormat, ByteSizesAndSeconds)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -673,6 +768,11 @@ TEST(RawFtpEngineFormat, ByteSizesAndSeconds)
     EXPECT_EQ(RawFtpEngine::FormatByteSize(Q_INT64_C(6) * 1024 * 1024 * 1024), QStringLiteral("6.00 GB"));
     EXPECT_EQ(RawFtpEngine::FormatByteSize(Q_INT64_C(3000) * 1024 * 1024 * 1024),
               QStringLiteral("3,000.00 GB"));
+    // Never shown as more than it is: the most a recording can have is no 16 TiB, a byte short of
+    // 1 MiB no whole MiB.
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(qhs::kMostRecordingBytes), QStringLiteral("16,383.99 GB"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(1024 * 1024 - 1), QStringLiteral("1,023.99 KB"));
+    EXPECT_EQ(RawFtpEngine::FormatByteSize(QStringLiteral("1177.6")), QStringLiteral("1.15 KB"));
     EXPECT_EQ(RawFtpEngine::FormatSeconds(0), QStringLiteral("00:00:00"));
     EXPECT_EQ(RawFtpEngine::FormatSeconds(3725), QStringLiteral("01:02:05"));
     EXPECT_EQ(RawFtpEngine::FormatSeconds(360000), QStringLiteral("100:00:00"));

@@ -154,9 +154,9 @@ struct Quirk
 
 // How an odd receiver answers beyond single quirks: SIZE of a name it has no file of (empty: "550"),
 // and RETR of such a name with "150" and then the given bytes (emptyTransfer: none), or with "150"
-// and no data connection at all (silent); whether it answers the login only once a PORT came behind
-// it (then all in order), as a client that waits for USER's or PASS's reply before it sends more
-// never sees.
+// and no data connection at all (silent); whether it answers PASS only once a PORT came behind it
+// (then all in order), as a client that waits for PASS's reply before it sends more never sees; the
+// greeting's lines.
 struct Odd
 {
     QList<Quirk> quirks = {};
@@ -165,6 +165,7 @@ struct Odd
     QByteArray missingData = {};
     bool silent = false;
     bool loginAfterPort = false;
+    QByteArray greeting = "220 ready";
 };
 
 // The RETR commands the receiver got, in order.
@@ -175,7 +176,7 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
                   bool sizesAfterPort = false, Odd odd = {})
 {
     QList<Quirk> &quirks = odd.quirks;
-    peer.send("220 ready\r\n");
+    peer.send(odd.greeting + "\r\n");
     QList<QByteArray> held;
     QSet<QByteArray> retrieved;
     QByteArray port;
@@ -207,7 +208,7 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
                 return;
             continue;
         }
-        if (odd.loginAfterPort && line.toUpper().startsWith("USER ")) {
+        if (odd.loginAfterPort && line.toUpper().startsWith("PASS ")) {
             odd.loginAfterPort = false;
             if (!holdUntilPort(line))
                 return;
@@ -381,9 +382,11 @@ protected:
         return run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), port, bytes, count,
                    partBytes, eventBytes, earlierListing);
     }
+    // `whileRunning` is called once the job was asked for, before its events are waited for.
     QList<Event> run(ComponentPtr object, quint16 port, qint64 bytes, int count,
                      const QVariantList &partBytes = {}, const QVariant &eventBytes = {},
-                     const QByteArray &earlierListing = {})
+                     const QByteArray &earlierListing = {},
+                     const std::function<void(ComponentObject &)> &whileRunning = {})
     {
         QList<Event> events;
         QEventLoop loop;
@@ -399,6 +402,8 @@ protected:
         if (!earlierListing.isEmpty())
             object->call(QStringLiteral("SetFolderListing"), {earlierListing});
         object->call(QStringLiteral("DownLoadFile"), downloadArgs(bytes, count, partBytes, eventBytes));
+        if (whileRunning)
+            whileRunning(*object);
         loop.exec();
         return events;
     }

@@ -126,6 +126,53 @@ TEST_F(TarnwellServerTest, ReleaseOrEndOfInputWhileDownloadingLeavesNoPartFiles)
     }
 }
 
+// The queue's Cancel ends the row wherever it waits on the receiver: a greeting whose lines keep coming
+// and a login that is never answered would each hold it far longer than the test. The user's files
+// stay as they were.
+TEST_F(TarnwellServerTest, ACancelEndsTheRowWhereverItWaits)
+{
+    const QByteArray copy = pattern(1000, 'u');
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedPeer &)> script;
+    } cases[] = {
+        {"a greeting that never ends",
+         [](ScriptedPeer &p) {
+             p.send("220-hello\r\n");
+             // The client's USER stays unread: a closed client shows as a failed send.
+             while (clientStays(p, 100) && ::send(p.socket(), " more\r\n", 7, MSG_NOSIGNAL) == 7) {
+             }
+         }},
+        {"a login never answered",
+         [](ScriptedPeer &p) {
+             p.send("220 ready\r\n");
+             p.command();
+             clientStays(p, 40000);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        ScriptedPeer peer(c.script);
+        QElapsedTimer clock;
+        clock.start();
+        const QList<Event> events =
+            run(ComponentObject::createOutOfProcess(QStringLiteral("cTarnwell")), peer.port(), 900000, 1, {},
+                {}, {}, [](ComponentObject &object) {
+                    QTimer::singleShot(500, &object, [&object] { object.call(QStringLiteral("CancelFTP")); });
+                });
+        EXPECT_LT(clock.elapsed(), 10000);
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[0].toBool());
+        peer.finish();
+        EXPECT_EQ(readAll(destination()), copy);
+        EXPECT_EQ(readAll(eventFile()), copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // Without a number from SIZE and a receiver that does not list its folder, the listing's total is what
 // the recording must reach: a slice whose data connection closes early with 226 fails the job, the
 // user's files stay byte for byte and no part file is left. A whole recording arrives as before; its
@@ -867,10 +914,10 @@ TEST_F(TarnwellServerTest, AnEarlierRowsListingMeasuresOnlyBesideTheRowsOwnSizeA
 }
 
 // A row that needs no listing of its own first (its sizes listed, or an earlier row's listing given)
-// waits for its login once: PASS goes out with USER, and the row's SIZE questions and its first data
-// connection's PORT with them, so a receiver that answers the login only once that PORT came serves
-// it. USER's reply still decides: PASS's reply is passed over where USER was answered with 230 at
-// once, and a refusal of USER or PASS, or a 421, keeps the user's file and says so.
+// sends PASS only once USER was answered with 331, and the row's SIZE questions and its first data
+// connection's PORT with it, so a receiver that answers PASS only once that PORT came serves it. A
+// greeting given as two 220 replies is one greeting; a refusal of USER or PASS keeps the user's file
+// and says so, and a 421, at the login or right after it, says the receiver is busy.
 TEST_F(TarnwellServerTest, ARowWaitsForItsLoginOnceWithItsQuestions)
 {
     const QByteArray copy = pattern(500000, 'u');
@@ -882,20 +929,23 @@ TEST_F(TarnwellServerTest, ARowWaitsForItsLoginOnceWithItsQuestions)
         const char *name;
         QList<Quirk> quirks;
         int refusal; // the text of a login that failed, 0 where the row is downloaded
+        QByteArray greeting = "220 ready";
     } cases[] = {
         {"USER 331, PASS 230", {}, 0},
-        {"USER 230 at once, PASS 503",
-         {{"USER", "230 No password needed"}, {"PASS", "503 Already logged in"}},
-         0},
+        {"USER 230 at once", {{"USER", "230 No password needed"}}, 0},
+        {"a greeting in two 220 lines", {}, 0, "220 ready\r\n220 welcome"},
         {"USER refused", {{"USER", "530 Not you"}}, 2004},
         {"PASS refused", {{"PASS", "530 Login incorrect"}}, 2004},
         {"USER turned away with 421", {{"USER", "421 Too many users"}}, 4421},
+        {"turned away with 421 right after the login",
+         {{"TYPE", "421 Too many users"}, {"SIZE", "CLOSE"}},
+         4421},
     };
     for (const auto &c : cases) {
         for (const bool listed : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (listed ? ", sizes listed" : ", an earlier row's listing"));
             putCopies(copy);
-            const Odd odd{.quirks = c.quirks, .loginAfterPort = true};
+            const Odd odd{.quirks = c.quirks, .loginAfterPort = true, .greeting = c.greeting};
             ScriptedPeer peer([&](ScriptedPeer &p) {
                 serve(p, files, Listing::AsListed, ListingTiming::AtOnce, false, odd);
             });

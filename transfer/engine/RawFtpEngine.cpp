@@ -44,6 +44,11 @@ RawFtpEngine::~RawFtpEngine() = default;
 qint16 RawFtpEngine::FtpGetResult(QString &strResult)
 {
     strResult.clear();
+    // The whole reply, continuation lines included, has one bound: a server that trickles its lines
+    // holds the session no longer than a silent one.
+    const int limit = sockCmd.timeout();
+    const QDeadlineTimer whole(limit > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever));
+    const bool cancelledBefore = gBoolFTPCancel;
     // Where the search for the next line end goes on: only bytes that came since the last search
     // (and the one before them, which may be the line end's CR) are looked at again.
     qsizetype searchFrom = 0;
@@ -74,8 +79,11 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
                 multiLine = line.left(3);
                 continue;
             }
-            if (first || line == multiLine || line.startsWith(multiLine + QLatin1Char(' ')))
-                return replyCode(line);
+            if (first || line == multiLine || line.startsWith(multiLine + QLatin1Char(' '))) {
+                const qint16 code = replyCode(line);
+                m_turnedAway = m_turnedAway || code == 421;
+                return code;
+            }
         }
         searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
         // No server has a reply line or a reply this long: the connection is given up.
@@ -84,7 +92,7 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
         if (replySize + m_pending.size() > kMaxReply)
             return giveUpReply(QStringLiteral("The server's reply is too long"));
         QByteArray piece;
-        if (!readReplyPiece(piece)) {
+        if (!readReplyPiece(piece, whole, cancelledBefore)) {
             // A wait with a deadline of its own keeps the connection and what came of the reply.
             if (m_keepOnTimeout && m_replyTimedOut)
                 return 0;
@@ -158,19 +166,19 @@ qint16 RawFtpEngine::giveUpReply(const QString &reason)
     return 0;
 }
 
-bool RawFtpEngine::readReplyPiece(QByteArray &piece)
+bool RawFtpEngine::readReplyPiece(QByteArray &piece, const QDeadlineTimer &whole, bool cancelledBefore)
 {
-    // The control connection is read in short slices, so messages (and StopWaits from another
-    // thread) are served while a server keeps silent; only the whole time-out is a failure.
+    // The control connection is read in short slices, so messages (a cancel, and StopWaits from
+    // another thread) are served while a server keeps silent; only the reply's whole bound is a
+    // failure.
     const int limit = sockCmd.timeout();
-    sockCmd.setTimeout(limit > 0 ? qMin(limit, kReadSliceMs) : kReadSliceMs);
     const auto restore = qScopeGuard([&] { sockCmd.setTimeout(limit); });
-    QElapsedTimer quiet;
-    quiet.start();
     m_replyTimedOut = false;
     for (;;) {
-        if (m_stopWaits)
+        if (m_stopWaits || cancelArrived(cancelledBefore))
             return false;
+        const qint64 left = whole.remainingTime();
+        sockCmd.setTimeout(left < 0 ? kReadSliceMs : int(qBound(qint64(1), left, qint64(kReadSliceMs))));
         // Replies of commands sent together come one after another without the peer's delay.
         sockCmd.acknowledgeAtOnce();
         const int count = sockCmd.readText(piece, 512);
@@ -179,7 +187,7 @@ bool RawFtpEngine::readReplyPiece(QByteArray &piece)
         // Closed by the server: an earlier slice's time-out must not read as this one's.
         if (count == 0 || !isTimeout(sockCmd))
             return false;
-        if (limit > 0 && quiet.elapsed() >= limit) {
+        if (whole.hasExpired()) {
             m_replyTimedOut = true;
             return false;
         }
@@ -251,13 +259,25 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     m_pending.clear();
     m_lossShown = false;
     m_outOfStep = false;
+    m_turnedAway = false;
     m_lastReplyLine.clear();
     // A port opened ahead on an earlier session has no PORT on this one.
     if (std::exchange(m_portAhead, false))
         sockData.abort();
+    // The connect's wait serves messages too, so a cancel ends it as it ends a reply's wait.
+    const bool cancelledBefore = gBoolFTPCancel;
+    sockCmd.setBetweenSlices([this, cancelledBefore] {
+        processMessages();
+        return cancelArrived(cancelledBefore);
+    });
     m_connectionMade = sockCmd.connect() == 0;
+    sockCmd.setBetweenSlices({});
+    m_userSent = false;
     if (!m_connectionMade)
         return false;
+    // The user name needs no greeting to be sent: its reply comes in the greeting's wait.
+    if (const QString user = std::exchange(m_userAhead, QString()); !user.isEmpty() && IsSafeCommand(user))
+        m_userSent = FtpSendCommands({user});
     QString greeting;
     if (FtpGetResult(greeting) == 220)
         return true;
@@ -265,42 +285,52 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     return false;
 }
 
+qint16 RawFtpEngine::userReply(QString &reply)
+{
+    // No server answers USER with 220: such a line is the rest of a greeting sent as several replies.
+    constexpr int kMostGreetingLines = 64;
+    qint16 code = 0;
+    for (int line = 0; line < kMostGreetingLines; ++line) {
+        code = FtpGetResult(reply);
+        if (code != 220)
+            return code;
+    }
+    return code;
+}
+
 bool RawFtpEngine::FtpLogin(const QString &strUserName, const QString &strPassword)
 {
     const QString user = QStringLiteral("USER ") + strUserName.trimmed();
     const QString pass = QStringLiteral("PASS ") + strPassword.trimmed();
-    if (!loginInOneWrite) {
-        qint16 code = FtpCommand(user);
-        if (code == 331)
-            code = FtpCommand(pass);
-        return code == 230;
-    }
-    if (!FtpSendCommands(QStringList{user, pass} + LoginBatchHook()))
-        return false;
     QString reply;
-    const qint16 code = FtpGetResult(reply);
-    if (code == 331)
-        return FtpGetResult(reply) == 230;
-    // Logged in without a password: PASS's own reply (whatever it says but 421, which ends the
-    // session) is read, so that the next reply read is the next command's. Any other reply to USER
-    // refuses the login as it stands.
+    if (!std::exchange(m_userSent, false) && !FtpSendCommands({user}))
+        return false;
+    const qint16 code = userReply(reply);
     if (code == 230) {
-        const QString userLine = m_lastReplyLine;
-        const qint16 passCode = FtpGetResult(reply);
-        if (passCode == 0 || passCode == 421)
-            return false;
-        m_lastReplyLine = userLine;
-        return true;
+        // Logged in without a password: the owner's batch goes out alone.
+        const QStringList batch = loginInOneWrite ? LoginBatchHook() : QStringList();
+        return batch.isEmpty() || FtpSendCommands(batch);
     }
-    return false;
+    // The password goes only to a server that asked for it.
+    if (code != 331)
+        return false;
+    if (!FtpSendCommands(QStringList{pass} + (loginInOneWrite ? LoginBatchHook() : QStringList())))
+        return false;
+    return FtpGetResult(reply) == 230;
 }
 
 bool RawFtpEngine::SockConnect()
 {
     emit Message(text(2300) + aIP + QStringLiteral("..."));
     LogClearHook();
+    if (loginInOneWrite)
+        m_userAhead = QStringLiteral("USER ") + aLogin.trimmed();
     // Ports run up to 65535: read as an unsigned 16-bit number.
     if (!FtpConnect(aIP, aPort.trimmed().toUShort())) {
+        if (gBoolFTPCancel) {
+            emit Message(text(2304));
+            return false;
+        }
         // A greeting of 421 turns every session away for now: the receiver is there, but busy.
         if (m_connectionMade && m_lastReplyLine.startsWith(QLatin1String("421"))) {
             emit Message(text(4421));
@@ -319,7 +349,7 @@ bool RawFtpEngine::SockConnect()
         // A port opened for the commands sent with the login has no use.
         if (std::exchange(m_portAhead, false))
             sockData.abort();
-        emit Message(text(busy ? 4421 : refused ? 2004 : 4280));
+        emit Message(text(gBoolFTPCancel ? 2304 : busy ? 4421 : refused ? 2004 : 4280));
         return false;
     }
     return true;

@@ -57,9 +57,10 @@ public:
 
     // Time-out of the control connection's connect and reads.
     int controlTimeoutMs = 60000;
-    // PASS goes out with USER, without waiting for USER's reply, and the owner's LoginBatchHook
-    // behind them: the login costs one wait. USER's reply still decides: a refusal of it is the
-    // login's refusal, and a USER answered with 230 at once has PASS's reply read and passed over.
+    // USER goes out with the connection, so that the greeting and USER's reply come in one wait, and
+    // the owner's LoginBatchHook in the password's write (or alone, where USER was answered with 230),
+    // so that its replies come in the login's last wait. PASS goes only to a server that asked for it
+    // (331): a refused user name never gets the password.
     bool loginInOneWrite = false;
     // How long the data connection may wait for the server's connection and for each block.
     int dataTimeoutMs = 60000;
@@ -128,6 +129,8 @@ public:
 
     // The last FtpConnect got its connection made (whatever the greeting was).
     bool connectionMade() const { return m_connectionMade; }
+    // A reply of the session was 421: the server serves it no further (busy, or going down).
+    bool turnedAway() const { return m_turnedAway; }
     // The last complete reply line handled, code included.
     QString lastReplyLine() const { return m_lastReplyLine; }
     void clearLastReplyLine() { m_lastReplyLine.clear(); }
@@ -185,7 +188,13 @@ private:
     // The server's reply at the end of a transfer; after a cancel it gets a moment only.
     qint16 transferReply(QString &reply);
     qint16 giveUpReply(const QString &reason);
-    bool readReplyPiece(QByteArray &piece);
+    // A piece of the reply whose wait began at `whole`'s start; false when none came within it, the
+    // connection failed, or a cancel arrived that was not there when the wait began (cancelledBefore).
+    bool readReplyPiece(QByteArray &piece, const QDeadlineTimer &whole, bool cancelledBefore);
+    // A cancel the wait did not know when it began ends it.
+    bool cancelArrived(bool cancelledBefore) const { return gBoolFTPCancel && !cancelledBefore; }
+    // USER's reply; further 220 lines of a greeting given in several replies are passed over.
+    qint16 userReply(QString &reply);
     // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
     // either failed.
     bool openDataPort(const QStringList &before = {});
@@ -226,6 +235,10 @@ private:
     bool m_portAhead = false;
     // The session ended on a reply that did not fit its command.
     bool m_outOfStep = false;
+    bool m_turnedAway = false;
+    // USER to send as soon as the connection is made (loginInOneWrite), and whether it went.
+    QString m_userAhead;
+    bool m_userSent = false;
 };
 
 } // namespace qhs::transfer

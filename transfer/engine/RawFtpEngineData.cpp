@@ -102,7 +102,8 @@ bool RawFtpEngine::FTPGetFile(const QString &strLocalFile, const QString &strRem
     if (strLocalFile.isEmpty() || strRemoteFile.isEmpty())
         return false;
     if (!FtpListen()) {
-        emit ErrorMessage(text(2301));
+        // A server that turned the session away is busy; nothing is wrong with the data connection.
+        emit ErrorMessage(text(m_turnedAway ? 4421 : 2301));
         gboolFTPError = true;
         return false;
     }

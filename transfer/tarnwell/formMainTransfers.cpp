@@ -111,6 +111,9 @@ QString formMain::partFailure(const PartFile &part, const QString &remote) const
     // Every reply after it would have been read as another command's.
     if (answeredOutOfStep())
         return text(4400);
+    // The receiver serves the session no further: it is busy, whatever became of the part.
+    if (turnedAway())
+        return text(4421);
     const QString name = shownName(remote);
     if (lastPartShort())
         return shortReason(m_measure->partShort(m_partInHand));
