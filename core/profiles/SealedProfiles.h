@@ -50,6 +50,8 @@ public:
 
 private:
     std::vector<Row> merged(const PropertyBag &now, qint16 &active) const;
+    // This run's profiles as they are, for a file of none but them.
+    std::vector<Row> wholeRows(qint16 &active) const;
 
     struct Current
     {

@@ -128,7 +128,7 @@ int StoredFileCopy::linkUnnamed(const QByteArray &as) const
 }
 
 // Gives an unnamed copy a name beside the file.
-int StoredFileCopy::name()
+int StoredFileCopy::giveName()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = randomName(m_target.name());
@@ -144,11 +144,27 @@ int StoredFileCopy::name()
     return EEXIST;
 }
 
+int StoredFileCopy::exchange()
+{
+    if (m_unnamed) {
+        if (const int err = giveName())
+            return err;
+        m_unnamed = false;
+    }
+    if (const int err = close())
+        return err;
+    return ::renameat2(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
+                       RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+}
+
 int StoredFileCopy::replace()
 {
     if (m_unnamed) {
-        if (const int err = name())
+        if (const int err = giveName())
             return err;
+        m_unnamed = false;
     }
     if (const int err = close())
         return err;
@@ -172,6 +188,19 @@ int StoredFileCopy::create()
                           m_target.name().constData(), RENAME_NOREPLACE) == 0
                   ? 0
                   : errno;
+        // Neither: the name is looked at just before the rename.
+        if (StoredFileSteps::Unsupported(err)) {
+            struct stat taken
+            {
+            };
+            if (::fstatat(m_target.folder(), m_target.name().constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+                err = EEXIST;
+            else
+                err = ::renameat(m_target.folder(), m_temp.constData(), m_target.folder(),
+                                 m_target.name().constData()) == 0
+                          ? 0
+                          : errno;
+        }
         if (!err)
             m_temp.clear();
     }
