@@ -49,6 +49,7 @@ struct Copy
     std::vector<Profile> profiles;
     int activeId = 0;
     std::set<int> changedIds, removedIds;
+    std::set<int> renamedIds, editedIds; // which fields: the name, the address and password
     bool activeChosen = false;
 };
 
@@ -169,6 +170,8 @@ void Run::addProfile(Copy &copy)
     command(copy, QStringLiteral("add %1 %2 %3").arg(profile.name, profile.ip, profile.pw));
     copy.profiles.push_back(profile);
     copy.changedIds.insert(profile.id);
+    copy.renamedIds.insert(profile.id);
+    copy.editedIds.insert(profile.id);
     copy.activeId = profile.id;
     copy.activeChosen = true;
     m_chosen.insert(profile.id);
@@ -180,6 +183,7 @@ void Run::editProfile(Copy &copy, Profile &profile)
     profile.pw = freshName("pw");
     command(copy, QStringLiteral("edit %1 %2 %3").arg(profile.name, profile.ip, profile.pw));
     copy.changedIds.insert(profile.id);
+    copy.editedIds.insert(profile.id);
 }
 
 // A change that the next save of that file writes.
@@ -215,6 +219,7 @@ void Run::doKind(int kind)
             command(copy, QStringLiteral("rename %1 %2").arg(old, profile->name));
         }
         copy.changedIds.insert(profile->id);
+        copy.renamedIds.insert(profile->id);
         break;
     case Edit:
         if (!profile)
@@ -394,18 +399,32 @@ void Run::profilesSaved(Copy &copy, bool atClose)
         for (const Profile &profile : copy.profiles)
             m_profiles[profile.id] = {Expected::Present, profile};
     } else {
+        // Only the fields the copy changed; one another copy removed comes back as this copy has it,
+        // or stays removed.
         for (const Profile &profile : copy.profiles) {
             if (!copy.changedIds.count(profile.id))
                 continue;
             const auto known = m_profiles.find(profile.id);
-            const bool removed = known != m_profiles.end() && known->second.state == Expected::Absent;
-            m_profiles[profile.id] = {removed ? Expected::Either : Expected::Present, profile};
+            if (known == m_profiles.end() || known->second.state != Expected::Present) {
+                const bool removed = known != m_profiles.end();
+                m_profiles[profile.id] = {removed ? Expected::Either : Expected::Present, profile};
+                continue;
+            }
+            Profile &values = known->second.values;
+            if (copy.renamedIds.count(profile.id))
+                values.name = profile.name;
+            if (copy.editedIds.count(profile.id)) {
+                values.ip = profile.ip;
+                values.pw = profile.pw;
+            }
         }
         for (const int id : copy.removedIds)
             m_profiles[id].state = Expected::Absent;
     }
     copy.changedIds.clear();
     copy.removedIds.clear();
+    copy.renamedIds.clear();
+    copy.editedIds.clear();
     copy.activeChosen = false;
 }
 
