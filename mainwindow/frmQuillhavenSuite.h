@@ -137,6 +137,15 @@ public:
     void SaveChannelBarLayout();
     void SaveVLCBarLayout();
     static const QString DefaultVLCBarLayout;
+    // What the load found of a layout file, and what the run did to its bar: the close writes it
+    // only where that run changed it.
+    struct LayoutAtLoad
+    {
+        bool unreadable = false; // the user's file that could not be read: never written over
+        bool read = false;       // its layout was taken
+        bool notAFile = false;   // a folder or a FIFO in its place: the close says why it can't write
+        bool changed = false;    // the user dragged a band of the bar
+    };
 
     void GridVorbereiten();
     void pCreateMenu();
@@ -331,11 +340,6 @@ protected:
 private:
     // A bar layout as the load restored it from its file (none without one), and whether the file
     // could not be read.
-    struct LayoutAtLoad
-    {
-        bool unreadable = false;
-        std::optional<QString> layout;
-    };
     std::array<LayoutAtLoad, 2> m_layoutsAtLoad; // Channelbar.xml, VLCBar.xml
 
     // One row of the splitter table: the container's splitter and what its handlers do.

@@ -4,6 +4,7 @@
 #include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/ClosingSaves.h"
@@ -82,36 +83,51 @@ QString layoutPath(const QString &fileName)
     return mdFolder::GetProgramDataFolder() + QLatin1Char('/') + fileName;
 }
 
-// The whole file as ANSI text; nothing when it is missing or unreadable (then `unreadable` is set: a
-// file of the user's that the close must not write over). What is not a file (a FIFO) is not waited on.
-std::optional<QString> readLayoutFile(const QString &fileName, bool &unreadable)
+// The file's layout; nothing when there is none. A file that can't be read is the user's, never
+// written over (`unreadable`); one that reads but holds no layout text is set aside, saying so, and
+// the close makes a new one. What is not a file (a FIFO) is not waited on.
+std::optional<ui::ReBar::Layout> readLayoutFile(const QString &fileName,
+                                                frmQuillhavenSuite::LayoutAtLoad &atLoad)
 {
     const QString path = layoutPath(fileName);
-    unreadable = false;
+    atLoad = {};
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return std::nullopt;
+    QString text;
     try {
-        return ByteText::FromBytes(StoredFile::Read(path));
+        text = ByteText::FromBytes(StoredFile::Read(path));
     } catch (const StoredFileFailure &e) {
         // What is no file at all is no layout to keep: saving over it says why it can't be.
-        unreadable = e.error().kind != StoredFileError::Kind::NotAFile;
+        atLoad.notAFile = e.error().kind == StoredFileError::Kind::NotAFile;
+        atLoad.unreadable = !atLoad.notAFile;
+        return std::nullopt;
     } catch (const RunTimeError &) {
-        unreadable = true;
+        atLoad.unreadable = true;
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::optional<ui::ReBar::Layout> layout;
+    bool leftInPlace = false;
+    UnreadableFile::ReadOrSetAside(
+        path,
+        [&] {
+            layout = ui::ReBar::ParseLayout(text);
+            if (!layout)
+                throw RunTimeError(ErrPathAccess, QStringLiteral("No layout text."), QStringLiteral("ReBar"));
+        },
+        &leftInPlace);
+    atLoad.unreadable = leftInPlace;
+    atLoad.read = layout.has_value();
+    return layout;
 }
 
-// Restores a bar from a layout text that has been read and checked first: an unreadable text
-// leaves the bar with the bands it has. Then each key's band gets its fixed child widths.
-bool restoreBar(ui::ReBar *bar, QWidget *parent, const QString &text, const QStringList &keys,
+// Restores a bar from a layout read and checked first, then gives each key's band its fixed child
+// widths.
+void restoreBar(ui::ReBar *bar, QWidget *parent, const ui::ReBar::Layout &layout, const QStringList &keys,
                 const QList<QWidget *> &children, std::initializer_list<int> widths)
 {
-    const std::optional<ui::ReBar::Layout> layout = ui::ReBar::ParseLayout(text);
-    if (!layout)
-        return false;
     bar->RemoveAllBands();
     bar->CreateRebar(parent);
-    bar->RestoreLayout(*layout, keys, children);
+    bar->RestoreLayout(layout, keys, children);
     int place = 0;
     for (int width : widths) {
         const int index = bar->BandIndexForKey(keys.at(place++));
@@ -119,7 +135,6 @@ bool restoreBar(ui::ReBar *bar, QWidget *parent, const QString &text, const QStr
         bar->SetBandChildIdealWidth(index, width);
     }
     bar->RebarSize();
-    return true;
 }
 
 } // namespace
@@ -300,50 +315,51 @@ void frmQuillhavenSuite::BuildEPGBars()
 void frmQuillhavenSuite::LoadChannelBarLayout()
 {
     LayoutAtLoad &atLoad = m_layoutsAtLoad[0];
-    const std::optional<QString> text = readLayoutFile(QStringLiteral("Channelbar.xml"), atLoad.unreadable);
-    if (!text)
+    connect(cReBarChannels, &ui::ReBar::EndBandDrag, this, [this] { m_layoutsAtLoad[0].changed = true; });
+    const std::optional<ui::ReBar::Layout> layout = readLayoutFile(QStringLiteral("Channelbar.xml"), atLoad);
+    if (!layout)
         return;
     // The boxes become band children themselves: their rows keep the height of the toolbars that
     // held them, so the boxes stand as far apart as at the first start.
     const int rowHeight = cToolbarChannels1->sizeHint().height();
     const QStringList keys{QStringLiteral("ChannelBar"), QStringLiteral("Channelbar1"),
                            QStringLiteral("Channelbar2"), QStringLiteral("Channelbar3")};
-    if (!restoreBar(cReBarChannels, pctChannels, *text, keys,
-                    {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190})) {
-        atLoad.unreadable = true;
-        return;
-    }
+    restoreBar(cReBarChannels, pctChannels, *layout, keys,
+               {cToolbarChannelBar, cboMode, cboBouquetMode, cboChannels}, {26, 80, 102, 190});
     for (const QString &key : keys.mid(1))
         cReBarChannels->SetBandChildMinHeight(cReBarChannels->BandIndexForKey(key), rowHeight);
     cReBarChannels->RebarSize();
-    atLoad.layout = cReBarChannels->GetLayout();
 }
 
 void frmQuillhavenSuite::LoadVLCBarLayout()
 {
     const QStringList keys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
                            QStringLiteral("Toolbar1")};
-    const QList<QWidget *> children{cboSubChannels, cboAudio, cToolbar1};
     LayoutAtLoad &atLoad = m_layoutsAtLoad[1];
-    const std::optional<QString> text = readLayoutFile(QStringLiteral("VLCBar.xml"), atLoad.unreadable);
-    // A damaged file gives the default layout rather than a bar without bands.
-    if (!text || !restoreBar(cReBar1, pctTV, *text, keys, children, {150, 150, 260})) {
-        atLoad.unreadable = atLoad.unreadable || text.has_value();
-        restoreBar(cReBar1, pctTV, DefaultVLCBarLayout, keys, children, {150, 150, 260});
-        return;
-    }
-    atLoad.layout = cReBar1->GetLayout();
+    connect(cReBar1, &ui::ReBar::EndBandDrag, this, [this] { m_layoutsAtLoad[1].changed = true; });
+    std::optional<ui::ReBar::Layout> layout = readLayoutFile(QStringLiteral("VLCBar.xml"), atLoad);
+    // No file, or a damaged one: the default layout rather than a bar without bands.
+    if (!layout)
+        layout = ui::ReBar::ParseLayout(DefaultVLCBarLayout);
+    restoreBar(cReBar1, pctTV, *layout, keys, {cboSubChannels, cboAudio, cToolbar1}, {150, 150, 260});
 }
 
 std::optional<StoredFileWorker::File> frmQuillhavenSuite::ClosingLayout(std::size_t which) const
 {
-    // A file that could not be read stays as it is; a bar left as its file had it changes nothing.
+    // A file that could not be read stays as it is; one read is written again only where the user
+    // changed the bar. Another copy's close may have written it meanwhile.
     const LayoutAtLoad &atLoad = m_layoutsAtLoad.at(which);
-    const QString layout = (which == 0 ? cReBarChannels : cReBar1)->GetLayout();
-    if (atLoad.unreadable || (atLoad.layout && layout == *atLoad.layout))
+    if (atLoad.unreadable || (atLoad.read && !atLoad.changed))
         return std::nullopt;
-    return ClosingSaves::LayoutFile(layout, which == 0 ? QStringLiteral("Channelbar.xml")
-                                                       : QStringLiteral("VLCBar.xml"));
+    StoredFileWorker::File file = ClosingSaves::LayoutFile(
+        (which == 0 ? cReBarChannels : cReBar1)->GetLayout(),
+        which == 0 ? QStringLiteral("Channelbar.xml") : QStringLiteral("VLCBar.xml"));
+    // Where there was none, and the bar is as built, it is made only where no other copy made one.
+    if (!atLoad.changed && !atLoad.notAFile)
+        file.write = [path = file.path, bytes = file.bytes, options = file.options] {
+            return StoredFile::TryCreate(path, bytes, options);
+        };
+    return file;
 }
 
 void frmQuillhavenSuite::SaveChannelBarLayout()

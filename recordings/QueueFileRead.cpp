@@ -412,12 +412,11 @@ QueueFileRows ReadQueueFile(const QString &path, const QueueRowForm &form, const
     using Refusal = QueueFileRows::Refusal;
     QueueFileRows read;
     QFile file;
-    try {
-        // What is not a file (a FIFO) is reported, never waited on.
-        StoredFile::OpenForReading(file, path);
-    } catch (const StoredFileFailure &e) {
+    // What is not a file (a FIFO) is reported, never waited on. Why, as a value only: its text is made
+    // on the window's thread, in the language chosen there.
+    if (const StoredFileError failure = StoredFile::TryOpenForReading(file, path)) {
         read.refusal = Refusal::Unreadable;
-        read.failure = e.error();
+        read.failure = failure;
         return read;
     }
     if (file.size() > kMaxQueueFileBytes) {

@@ -6,6 +6,7 @@
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileWriteBack.h"
 
+#include <QUuid>
 #include <algorithm>
 
 namespace qhs {
@@ -17,6 +18,11 @@ QString indexed(const char *key, std::size_t i)
     return QLatin1String(key) + QString::number(i);
 }
 
+// Where a file of an earlier build holds no identities: made of the name and which of that name it
+// is, so that every copy reading that file gives a profile the same one.
+const QUuid kEarlierBuildProfiles =
+    QUuid::fromString(QStringLiteral("{5d0c8a8e-5f43-4c39-9c1e-2b7f6a0d4e11}"));
+
 bool same(const cProfiles &a, const cProfiles &b)
 {
     return a.ProfileName == b.ProfileName && a.IP == b.IP && a.UserName == b.UserName &&
@@ -25,12 +31,24 @@ bool same(const cProfiles &a, const cProfiles &b)
            a.TelnetPort == b.TelnetPort;
 }
 
-QByteArray bytesOf(const std::vector<SealedProfiles::Row> &rows, qint16 active, const QByteArray &key)
+// `active` names the active profile by its place, as earlier builds read it: where the profile of
+// `activeId` is no longer there, the first (as the next start takes it).
+QByteArray bytesOf(const std::vector<SealedProfiles::Row> &rows, const QString &activeId,
+                   const QByteArray &key)
 {
     const QString none;
+    qint16 active = 0;
+    for (std::size_t i = 0; i < rows.size() && !activeId.isEmpty(); ++i)
+        if (rows[i].profile.Id == activeId) {
+            active = qint16(i + 1);
+            break;
+        }
+    if (active == 0 && !activeId.isEmpty() && !rows.empty())
+        active = 1;
     PropertyBag bag;
     bag.WriteProperty(QStringLiteral("Count"), QString::number(rows.size()), QStringLiteral("0"));
     bag.WriteProperty(QStringLiteral("Active"), QString::number(active), QStringLiteral("0"));
+    bag.WriteProperty(QStringLiteral("ActiveId"), activeId, none);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const cProfiles &profile = rows[i].profile;
         const bool kept = profile.Passwort.isEmpty();
@@ -46,13 +64,19 @@ QByteArray bytesOf(const std::vector<SealedProfiles::Row> &rows, qint16 active, 
                               ? QStringLiteral("1")
                               : QString(),
                           none);
+        bag.WriteProperty(indexed("Id", i + 1), profile.Id, none);
     }
     return BagFile::Frame(bag.Contents());
 }
 
 } // namespace
 
-std::vector<cProfiles> SealedProfiles::Read(const PropertyBag &bag, qint16 &active)
+QString SealedProfiles::NewId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::vector<cProfiles> SealedProfiles::Read(const PropertyBag &bag, qint16 &active, QString &activeId)
 {
     const auto text = [&](const char *key, std::size_t i) {
         return PropertyBag::toText(bag.ReadProperty(indexed(key, i), QString()));
@@ -69,18 +93,38 @@ std::vector<cProfiles> SealedProfiles::Read(const PropertyBag &bag, qint16 &acti
         profile.SealedPasswortTold = text("PasswortTold", i) == QLatin1String("1");
         profile.HTTPPort = text("HTTPPort", i);
         profile.TelnetPort = text("TelnetPort", i);
+        profile.Id = text("Id", i);
+        if (profile.Id.isEmpty()) {
+            const auto before = std::count_if(profiles.begin(), profiles.end(), [&](const cProfiles &p) {
+                return p.ProfileName == profile.ProfileName;
+            });
+            profile.Id = QUuid::createUuidV5(kEarlierBuildProfiles, profile.ProfileName + QLatin1Char('\n') +
+                                                                        QString::number(before))
+                             .toString(QUuid::WithoutBraces);
+        }
         profiles.push_back(std::move(profile));
     }
+    activeId = PropertyBag::toText(bag.ReadProperty(QStringLiteral("ActiveId"), QString()));
+    if (activeId.isEmpty()) {
+        if (active >= 1 && std::size_t(active) <= profiles.size())
+            activeId = profiles[std::size_t(active - 1)].Id;
+        return profiles;
+    }
+    const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                    [&](const cProfiles &profile) { return profile.Id == activeId; });
+    active = found == profiles.end() ? qint16(0) : qint16(found - profiles.begin() + 1);
     return profiles;
 }
 
 SealedProfiles::SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch)
-    : m_storedKnown(profiles.m_stored.known), m_active(profiles.Active()),
-      m_storedActive(profiles.m_stored.active)
+    : m_storedKnown(profiles.m_stored.known), m_storedActiveId(profiles.m_stored.activeId)
 {
     for (const auto &[item, values] : profiles.m_stored.profiles)
         m_stored.push_back(values);
-    bool changed = !m_storedKnown || m_active != m_storedActive;
+    const qint16 active = profiles.Active();
+    if (active >= 1 && active <= profiles.Count())
+        m_activeId = profiles.Item(active)->Id;
+    bool changed = !m_storedKnown || m_activeId != m_storedActiveId;
     std::vector<bool> kept(m_stored.size());
     for (const cProfileSettings::ProfilePtr &item : profiles) {
         Current current{item, *item, -1};
@@ -105,104 +149,89 @@ SealedProfiles::SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch)
         ProtectedData::UserKey();
 }
 
-std::vector<SealedProfiles::Row> SealedProfiles::wholeRows(qint16 &active) const
+std::vector<SealedProfiles::Row> SealedProfiles::wholeRows(QString &activeId) const
 {
     std::vector<Row> rows;
     for (const Current &current : m_current)
         rows.push_back({current.profile, {}});
-    active = m_active;
+    activeId = m_activeId;
     return rows;
 }
 
-std::vector<SealedProfiles::Row> SealedProfiles::merged(const PropertyBag &now, qint16 &active) const
+std::vector<SealedProfiles::Row> SealedProfiles::merged(const PropertyBag &now, QString &activeId) const
 {
     // Nothing read here: the file is this run's profiles.
     if (!m_storedKnown)
-        return wholeRows(active);
+        return wholeRows(activeId);
     qint16 nowActive = 0;
+    QString nowActiveId;
     std::vector<Row> rows;
-    for (cProfiles &profile : Read(now, nowActive)) {
+    for (cProfiles &profile : Read(now, nowActive, nowActiveId)) {
         // One in clear (a file written by hand) is sealed by this write.
         if (!ProtectedData::IsProtected(profile.SealedPasswort))
             std::swap(profile.Passwort, profile.SealedPasswort);
         rows.push_back({std::move(profile), {}});
     }
-    // A profile this run read is the row of its name there now (the n-th of that name, as read).
-    std::vector<int> rowOf(m_stored.size(), -1);
-    std::vector<bool> matched(rows.size());
-    for (std::size_t s = 0; s < m_stored.size(); ++s)
+    // A profile this run read is the row of its identity there now, whatever either copy named it.
+    const auto rowOf = [&rows](const QString &id) {
         for (std::size_t r = 0; r < rows.size(); ++r)
-            if (!matched[r] && rows[r].profile.ProfileName == m_stored[s].ProfileName) {
-                rowOf[s] = int(r);
-                matched[r] = true;
-                break;
-            }
+            if (rows[r].profile.Id == id)
+                return int(r);
+        return -1;
+    };
 
     std::vector<bool> gone(rows.size());
     std::vector<bool> kept(m_stored.size());
     std::vector<Row> added;
-    std::vector<std::pair<bool, std::size_t>> placeOf; // each current profile's row: (added, index)
     for (const Current &current : m_current) {
+        const cProfiles &ours = current.profile;
         if (current.stored < 0) {
-            placeOf.emplace_back(true, added.size());
-            added.push_back({current.profile, {}});
+            added.push_back({ours, {}});
             continue;
         }
         const cProfiles &stored = m_stored[std::size_t(current.stored)];
         kept[std::size_t(current.stored)] = true;
-        const int r = rowOf[std::size_t(current.stored)];
-        if (same(current.profile, stored)) {
-            // Unchanged here: the row stays as the disk has it (where another copy removed it, so be
-            // it); a password this run holds may seal it anew where the key in place can't open it.
-            placeOf.emplace_back(r < 0, r < 0 ? std::size_t(-1) : std::size_t(r));
-            if (r >= 0 && rows[std::size_t(r)].profile.Passwort.isEmpty())
-                rows[std::size_t(r)].rescue = current.profile.Passwort;
+        const int r = rowOf(stored.Id);
+        if (r < 0) {
+            // Another copy removed it: so be it, unless this run changed it.
+            if (!same(ours, stored))
+                added.push_back({ours, {}});
             continue;
         }
-        Row ours{current.profile, {}};
-        if (r >= 0) {
-            // A password this run could not open and did not change stays as stored now: another
-            // copy may have sealed it with a new key meanwhile.
-            const cProfiles &there = rows[std::size_t(r)].profile;
-            if (ours.profile.Passwort.isEmpty() && ours.profile.SealedPasswort == stored.SealedPasswort &&
-                (there.SealedPasswort != stored.SealedPasswort || !there.Passwort.isEmpty())) {
-                ours.profile.Passwort = there.Passwort;
-                ours.profile.SealedPasswort = there.SealedPasswort;
-                ours.profile.SealedPasswortTold = there.SealedPasswortTold;
-            }
-            rows[std::size_t(r)] = ours;
-            placeOf.emplace_back(false, std::size_t(r));
-        } else {
-            placeOf.emplace_back(true, added.size());
-            added.push_back(ours);
+        // Only the fields this run changed: another copy's change of another one stays.
+        Row &row = rows[std::size_t(r)];
+        cProfiles &there = row.profile;
+        for (QString cProfiles::*field : {&cProfiles::ProfileName, &cProfiles::IP, &cProfiles::UserName,
+                                          &cProfiles::HTTPPort, &cProfiles::TelnetPort})
+            if (ours.*field != stored.*field)
+                there.*field = ours.*field;
+        if (ours.Passwort != stored.Passwort || ours.SealedPasswort != stored.SealedPasswort) {
+            there.Passwort = ours.Passwort;
+            there.SealedPasswort = ours.SealedPasswort;
+            there.SealedPasswortTold = ours.SealedPasswortTold;
+            continue;
         }
+        // A password this run did not change stays as stored now: another copy may have changed it,
+        // or sealed it with a new key. Where that key is not the one in place, this run's password
+        // may seal it anew.
+        if (!there.Passwort.isEmpty())
+            continue;
+        row.rescue = ours.Passwort;
+        if (ours.SealedPasswortTold != stored.SealedPasswortTold &&
+            there.SealedPasswort == stored.SealedPasswort)
+            there.SealedPasswortTold = ours.SealedPasswortTold;
     }
     for (std::size_t s = 0; s < m_stored.size(); ++s)
-        if (!kept[s] && rowOf[s] >= 0)
-            gone[std::size_t(rowOf[s])] = true;
+        if (const int r = rowOf(m_stored[s].Id); !kept[s] && r >= 0)
+            gone[std::size_t(r)] = true;
 
     // The active profile: this run's choice where it made one, else the one active there now.
-    std::pair<bool, std::size_t> activeRow{false, std::size_t(-1)};
-    if (m_active != m_storedActive) {
-        if (m_active >= 1 && std::size_t(m_active) <= placeOf.size())
-            activeRow = placeOf[std::size_t(m_active - 1)];
-    } else if (nowActive >= 1 && std::size_t(nowActive) <= rows.size()) {
-        activeRow = {false, std::size_t(nowActive - 1)};
-    }
-    active = m_active != m_storedActive ? m_active : nowActive;
+    activeId = m_activeId != m_storedActiveId ? m_activeId : nowActiveId;
     std::vector<Row> result;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (gone[r])
-            continue;
-        if (!activeRow.first && activeRow.second == r)
-            active = qint16(result.size() + 1);
-        result.push_back(rows[r]);
-    }
-    for (std::size_t a = 0; a < added.size(); ++a) {
-        if (activeRow.first && activeRow.second == a)
-            active = qint16(result.size() + 1);
-        result.push_back(added[a]);
-    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!gone[r])
+            result.push_back(rows[r]);
+    result.insert(result.end(), added.begin(), added.end());
     return result;
 }
 
@@ -217,7 +246,7 @@ StoredFileError SealedProfiles::write(const QString &path) const
         if (now && BagFile::Parse(path, *now, there))
             return StoredFileError::damaged(path);
         std::vector<Row> rows;
-        qint16 active = 0;
+        QString active;
         try {
             rows = whole ? wholeRows(active) : merged(there, active);
         } catch (const RunTimeError &) {
@@ -260,7 +289,7 @@ void SealedProfiles::stored(cProfileSettings &profiles) const
     cProfileSettings::Stored stored;
     for (const Current &current : m_current)
         stored.profiles.emplace_back(current.item, current.profile);
-    stored.active = m_active;
+    stored.activeId = m_activeId;
     stored.known = true;
     profiles.m_stored = std::move(stored);
 }

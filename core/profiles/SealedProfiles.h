@@ -36,9 +36,14 @@ public:
     // Once write() succeeded, on the window's thread: what it wrote is what `profiles` has stored.
     void stored(cProfileSettings &profiles) const;
 
-    // The profiles a file's bag holds, each password as stored (in SealedPasswort), and the active
-    // one's place; a count or an index that is no number raises.
-    static std::vector<cProfiles> Read(const PropertyBag &bag, qint16 &active);
+    // The profiles a file's bag holds, each password as stored (in SealedPasswort), the active one's
+    // identity and its place: 0 where no profile has that identity (another copy removed it). A file
+    // of an earlier build names the active one by its place only, and holds no identities: each
+    // profile gets one made of its name, the same in every copy that reads that file. A count or an
+    // index that is no number raises.
+    static std::vector<cProfiles> Read(const PropertyBag &bag, qint16 &active, QString &activeId);
+    // A new profile's identity.
+    static QString NewId();
 
     // A profile as the file holds it: the password as stored (sealed, or in clear where written by
     // hand) in SealedPasswort, or in clear in Passwort where it is to be sealed at the write.
@@ -49,9 +54,9 @@ public:
     };
 
 private:
-    std::vector<Row> merged(const PropertyBag &now, qint16 &active) const;
+    std::vector<Row> merged(const PropertyBag &now, QString &activeId) const;
     // This run's profiles as they are, for a file of none but them.
-    std::vector<Row> wholeRows(qint16 &active) const;
+    std::vector<Row> wholeRows(QString &activeId) const;
 
     struct Current
     {
@@ -62,8 +67,9 @@ private:
     std::vector<Current> m_current;
     std::vector<cProfiles> m_stored; // as this run read or saved them last
     bool m_storedKnown = false;
-    qint16 m_active = 0;
-    qint16 m_storedActive = 0;
+    // The active profile's identity, as this run has it and as it read or saved it last.
+    QString m_activeId;
+    QString m_storedActiveId;
     bool m_changed = true;
     bool m_holdsPasswords = false;
 };

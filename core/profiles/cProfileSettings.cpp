@@ -116,6 +116,7 @@ cProfileSettings::ProfilePtr cProfileSettings::Add(const QString &ProfileName, c
         created->Passwort = Passwort;
         created->TelnetPort = TelnetPort;
         created->HTTPPort = HTTPPort;
+        created->Id = SealedProfiles::NewId();
         m_items.push_back(created);
         m_keys.push_back(sKey);
         m_active = static_cast<qint16>(m_items.size());
@@ -201,22 +202,22 @@ void cProfileSettings::LoadProfiles()
         m_items.clear();
         m_keys.clear();
         const QString path = FilePath();
-        m_stored = Stored{{}, m_active, true};
+        m_stored = Stored{{}, {}, true};
         if (!BagFile::Exists(path))
             return;
         std::vector<ProfilePtr> items;
         qint16 active = 0;
+        QString activeId;
         const bool read = UnreadableFile::ReadOrSetAside(path, [&] {
             PropertyBag bag;
             bag.setContents(BagFile::Read(path));
             // Opened below, once the file is read.
-            for (cProfiles &profile : SealedProfiles::Read(bag, active))
+            for (cProfiles &profile : SealedProfiles::Read(bag, active, activeId))
                 items.push_back(std::make_shared<cProfiles>(std::move(profile)));
         });
         // An unreadable file leaves no profile, as on a first start.
         if (!read) {
             m_active = 0;
-            m_stored = Stored{{}, 0, true};
             return;
         }
         // As read: whether the user was told of a password, and one read in clear counts as not
@@ -227,7 +228,7 @@ void cProfileSettings::LoadProfiles()
                                 !profile->SealedPasswort.isEmpty() &&
                                     !ProtectedData::IsProtected(profile->SealedPasswort));
         openPasswords(items);
-        Stored stored{{}, active, true};
+        Stored stored{{}, activeId, true};
         for (std::size_t i = 0; i < items.size(); ++i) {
             cProfiles values = *items[i];
             values.SealedPasswortTold = asRead[i].first;
@@ -236,6 +237,11 @@ void cProfileSettings::LoadProfiles()
             stored.profiles.emplace_back(items[i], values);
         }
         m_stored = std::move(stored);
+        // Another copy removed the active profile: the first is, and this run's close stores that.
+        if (active == 0 && !activeId.isEmpty() && !items.empty()) {
+            active = 1;
+            tell(mdLanguage::LoadLanguageString(4840).arg(items.front()->ProfileName));
+        }
         m_active = active;
         for (const ProfilePtr &profile : items) {
             m_items.push_back(profile);

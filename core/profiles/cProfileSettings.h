@@ -46,7 +46,7 @@ private:
     struct Stored
     {
         std::vector<std::pair<ProfilePtr, cProfiles>> profiles;
-        qint16 active = 0;
+        QString activeId;   // the active profile's identity, also where no profile has it
         bool known = false; // false until this run read or saved the file
     };
 

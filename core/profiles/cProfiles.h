@@ -19,6 +19,9 @@ public:
     bool SealedPasswortTold = false;
     QString HTTPPort;
     QString TelnetPort;
+    // Who the profile is from run to run, whatever its name: what two copies of the program match
+    // their changes by. Given when the profile is made, kept by every change.
+    QString Id;
 };
 
 } // namespace qhs

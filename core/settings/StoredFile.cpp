@@ -63,8 +63,17 @@ int replaceIfAsRead(StoredFileCopy &copy, const StoredFileTarget &target, const 
 StoredFileError put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive,
                     bool *taken = nullptr, const ReadState *read = nullptr, bool *replaced = nullptr)
 {
-    if (read && read->fd < 0)
-        return put(path, bytes, options, true, replaced);
+    if (read && read->fd < 0) {
+        const StoredFileError error = put(path, bytes, options, true, replaced);
+        if (error.kind != StoredFileError::Kind::System || !StoredFileSteps::Unsupported(error.err))
+            return error;
+        // Neither hard links nor an exclusive rename: the name is looked at just before a plain one.
+        struct stat taken
+        {
+        };
+        *replaced = ::stat(QFile::encodeName(path).constData(), &taken) == 0;
+        return *replaced ? StoredFileError() : put(path, bytes, options, false);
+    }
     const StoredFileTarget target(path);
     if (target.error())
         return target.error();

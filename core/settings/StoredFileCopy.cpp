@@ -188,19 +188,6 @@ int StoredFileCopy::create()
                           m_target.name().constData(), RENAME_NOREPLACE) == 0
                   ? 0
                   : errno;
-        // Neither: the name is looked at just before the rename.
-        if (StoredFileSteps::Unsupported(err)) {
-            struct stat taken
-            {
-            };
-            if (::fstatat(m_target.folder(), m_target.name().constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
-                err = EEXIST;
-            else
-                err = ::renameat(m_target.folder(), m_temp.constData(), m_target.folder(),
-                                 m_target.name().constData()) == 0
-                          ? 0
-                          : errno;
-        }
         if (!err)
             m_temp.clear();
     }

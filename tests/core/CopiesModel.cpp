@@ -119,6 +119,7 @@ private:
     QString m_language;
     QStringList m_declined;
     std::map<QString, DamagedFile> m_damage;
+    QStringList m_seen; // what the check's own reads said
 };
 
 bool Run::command(Copy &copy, const QString &line)
@@ -511,7 +512,7 @@ void Run::check()
 {
     const QByteArray home = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + QStringLiteral("/data")));
-    QStringList seen;
+    QStringList &seen = m_seen;
     {
         const Answerer answerer(seen);
         checkSettings();
@@ -559,11 +560,17 @@ void Run::checkProfiles()
         qhs::PropertyBag bag;
         bag.setContents(qhs::BagFile::Read(path));
         qint16 active = 0;
-        qhs::SealedProfiles::Read(bag, active);
+        QString activeId;
+        qhs::SealedProfiles::Read(bag, active, activeId);
     } catch (const std::exception &) {
         return fault(QStringLiteral("profiles.dat is not whole"));
     }
+    const qsizetype said = m_seen.size();
     list->LoadProfiles();
+    // The first profile is made active, and that said, where the active one was removed.
+    QCoreApplication::processEvents();
+    if (list->Active() == 1)
+        m_seen = m_seen.mid(0, said);
     std::map<QString, int> found; // name -> place
     for (int i = 1; i <= list->Count(); ++i) {
         const auto profile = list->Item(i);

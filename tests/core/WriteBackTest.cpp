@@ -58,6 +58,14 @@ std::shared_ptr<cProfileSettings> loadedProfiles()
 
 class WriteBackTest : public CoreTest
 {
+protected:
+    // A round of its own: no profiles, no profiles.dat.
+    void startOver()
+    {
+        ProfileList = std::make_shared<cProfileSettings>();
+        QFile::remove(cProfileSettings::FilePath());
+        makeDataFolder();
+    }
 };
 
 } // namespace
@@ -148,6 +156,119 @@ TEST_F(WriteBackTest, ProfilesAreWrittenBackByProfile)
     EXPECT_EQ(after->Item(3)->ProfileName, QStringLiteral("Four"));
     EXPECT_EQ(after->Item(3)->Passwort, QStringLiteral("pw-Four"));
     EXPECT_EQ(after->Active(), 3) << "B chose Four";
+}
+
+// One copy renames a profile while the other changes its address: both changes stand in that one
+// profile, whichever saves first, also where both read a file of an earlier build (no identities).
+TEST_F(WriteBackTest, ARenameAndAnotherCopysEditMeetInOneProfile)
+{
+    for (const bool earlierBuild : {false, true})
+        for (const bool renameFirst : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("earlier build %1, rename first %2")
+                             .arg(earlierBuild)
+                             .arg(renameFirst)
+                             .toStdString());
+            startOver();
+            if (earlierBuild) {
+                PropertyBag bag;
+                bag.WriteProperty(QStringLiteral("Count"), QStringLiteral("2"), QStringLiteral("0"));
+                bag.WriteProperty(QStringLiteral("Active"), QStringLiteral("2"), QStringLiteral("0"));
+                for (const QString &i : {QStringLiteral("1"), QStringLiteral("2")}) {
+                    bag.WriteProperty(QStringLiteral("Name") + i, QStringLiteral("Shared"), QString());
+                    bag.WriteProperty(QStringLiteral("IP") + i, QStringLiteral("10.0.0.") + i, QString());
+                }
+                writeRaw(cProfileSettings::FilePath(), BagFile::Frame(bag.Contents()));
+            } else {
+                for (const char *name : {"Shared", "Shared"})
+                    ProfileList->Add(
+                        QString::fromLatin1(name), QStringLiteral("10.0.0.%1").arg(ProfileList->Count() + 1),
+                        QStringLiteral("root"), QString(), QStringLiteral("23"), QStringLiteral("80"));
+                storeProfiles();
+            }
+            const auto copyA = loadedProfiles();
+            const auto copyB = loadedProfiles();
+            const auto rename = [&] {
+                ProfileList = copyA;
+                copyA->Item(1)->ProfileName = QStringLiteral("Home");
+                storeProfiles();
+            };
+            const auto edit = [&] {
+                ProfileList = copyB;
+                copyB->Item(1)->IP = QStringLiteral("10.0.0.9");
+                copyB->setActive(1);
+                ASSERT_TRUE(storeAsTheClose().isEmpty());
+            };
+            if (renameFirst) {
+                rename();
+                edit();
+            } else {
+                edit();
+                rename();
+            }
+            EXPECT_NE(valueIn(cProfileSettings::FilePath(), QStringLiteral("Id2")), QStringLiteral("(none)"));
+            const auto after = loadedProfiles();
+            ASSERT_EQ(after->Count(), 2);
+            EXPECT_EQ(after->Item(1)->ProfileName, QStringLiteral("Home"));
+            EXPECT_EQ(after->Item(1)->IP, QStringLiteral("10.0.0.9"));
+            EXPECT_EQ(after->Item(2)->ProfileName, QStringLiteral("Shared"));
+            EXPECT_EQ(after->Item(2)->IP, QStringLiteral("10.0.0.2"));
+            EXPECT_EQ(after->Active(), 1) << "B chose it";
+        }
+}
+
+// One copy removes the profile the other chose as the active one, in either order: the next start
+// takes the first profile and says so (an earlier build reading the file takes the first too), and
+// its close stores that choice.
+TEST_F(WriteBackTest, AnActiveProfileAnotherCopyRemovedGivesTheFirstAndSaysSo)
+{
+    for (const bool removeFirst : {true, false}) {
+        SCOPED_TRACE(removeFirst ? "removed first" : "chosen first");
+        startOver();
+        for (const char *name : {"One", "Two", "Three"})
+            ProfileList->Add(QString::fromLatin1(name), QStringLiteral("10.0.0.1"), QStringLiteral("root"),
+                             QString(), QStringLiteral("23"), QStringLiteral("80"));
+        storeProfiles();
+        const auto copyA = loadedProfiles();
+        const auto copyB = loadedProfiles();
+        const auto remove = [&] {
+            ProfileList = copyA;
+            // As the profile manager does: Three stays the active one.
+            copyA->Remove(2);
+            copyA->setActive(2);
+            storeProfiles();
+        };
+        const auto choose = [&] {
+            ProfileList = copyB;
+            copyB->setActive(2);
+            ASSERT_TRUE(storeAsTheClose().isEmpty());
+        };
+        if (removeFirst) {
+            remove();
+            choose();
+        } else {
+            choose();
+            remove();
+        }
+        EXPECT_EQ(valueIn(cProfileSettings::FilePath(), QStringLiteral("Active")), QStringLiteral("1"));
+
+        ModalAnswerer answerer;
+        QString message;
+        answerer.then([&](QWidget *dialog) {
+            message = qobject_cast<QMessageBox *>(dialog)->text();
+            qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Ok)->click();
+        });
+        CurrentProfile = std::make_shared<cProfiles>();
+        const auto next = loadedProfiles();
+        ASSERT_EQ(next->Count(), 2);
+        EXPECT_EQ(next->Active(), 1);
+        EXPECT_EQ(CurrentProfile, next->Item(1));
+        EXPECT_EQ(message, mdLanguage::LoadLanguageString(4840).arg(QStringLiteral("One")));
+        storeProfiles();
+        const auto then = loadedProfiles();
+        EXPECT_EQ(then->Active(), 1);
+        EXPECT_EQ(answerer.seen.size(), 1) << "said once";
+        EXPECT_EQ(answerer.unexpected, 0);
+    }
 }
 
 // Copy B finds the key damaged and sets it aside while copy A runs: A closes first, sealing with B's

@@ -47,6 +47,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The texts of the next `count` message boxes, each closed.
+void keepMessages(coretest::ModalAnswerer &answerer, QStringList &messages, int count)
+{
+    for (int i = 0; i < count; ++i)
+        answerer.then([&messages](QWidget *dialog) {
+            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+            dialog->close();
+        });
+}
+
 std::vector<int> childWidths(const ui::ReBar *bar, const QStringList &bandKeys)
 {
     std::vector<int> widths;
@@ -221,7 +231,11 @@ TEST_F(MainWindowTest, AShorterLayoutLeavesNothingOfTheOldFile)
 {
     makeDataFolder();
     const QString path = dataFolder() + QStringLiteral("/VLCBar.xml");
-    writeFile(path, QByteArray(5000, 'x'));
+    // A layout of about 5,000 bytes.
+    writeFile(path,
+              ByteText::ToBytes(QString(frmQuillhavenSuite::DefaultVLCBarLayout)
+                                    .replace(QStringLiteral("<Bands "),
+                                             QStringLiteral("<Bands") + QString(4500, QLatin1Char(' ')))));
     frmQuillhavenSuite &form = open();
     const QString layout = form.cReBar1->GetLayout();
     form.SaveVLCBarLayout();
@@ -234,7 +248,8 @@ TEST_F(MainWindowTest, ALayoutAFullDiskCannotTakeKeepsTheOldFileAndSaysSo)
 {
     makeDataFolder();
     const QString path = dataFolder() + QStringLiteral("/VLCBar.xml");
-    writeFile(path, "old");
+    const QByteArray old("<Bands count=\"0\" rowCount=\"0\"></Bands>");
+    writeFile(path, old);
     frmQuillhavenSuite &form = open();
     ASSERT_GT(form.cReBar1->GetLayout().size(), 64);
     coretest::ModalAnswerer answerer;
@@ -251,7 +266,7 @@ TEST_F(MainWindowTest, ALayoutAFullDiskCannotTakeKeepsTheOldFileAndSaysSo)
     EXPECT_TRUE(message.startsWith(mdLanguage::LoadLanguageString(4211) + QStringLiteral("\r\n")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
-    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_EQ(fileBytes(path), old);
     EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("VLCBar.xml.*")}, QDir::Files).isEmpty());
 }
 
@@ -275,15 +290,13 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
     }
     coretest::ModalAnswerer answerer;
     QStringList messages;
-    for (int i = 0; i < 2; ++i)
-        answerer.then([&](QWidget *dialog) {
-            messages << dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
-            dialog->close();
-        });
+    keepMessages(answerer, messages, 2);
     frmQuillhavenSuite &form = open();
     // The user changed both bars.
     form.cReBarChannels->SetBandChildMinWidth(0, 33);
     form.cReBar1->SetBandChildMinWidth(0, 33);
+    emit form.cReBarChannels->EndBandDrag();
+    emit form.cReBar1->EndBandDrag();
     form.close();
     ClosingSaves::Finish(&form);
     EXPECT_EQ(answerer.unexpected, 0);
@@ -298,35 +311,80 @@ TEST_F(MainWindowTest, ReadOnlyLayoutFilesAreKeptAndEachMessageNamesItsFile)
     }
 }
 
-// A layout file that can't be read is left as it is: the close writes the bars' layouts over neither.
-TEST_F(MainWindowTest, ALayoutFileThatCantBeReadIsNotWrittenOverAtTheClose)
+// A layout file that reads but holds no layout text is set aside, saying so, and the bars work; the
+// close writes their layouts anew.
+TEST_F(MainWindowTest, DamagedLayoutFilesAreSetAsideAndWrittenAnew)
 {
     makeDataFolder();
     const QString channels = dataFolder() + QStringLiteral("/Channelbar.xml");
     const QString tv = dataFolder() + QStringLiteral("/VLCBar.xml");
     writeFile(channels, "<Bands count=\"4\"><Band id=");
     writeFile(tv, "not a layout");
-    coretest::ModalAnswerer quiet;
+    coretest::ModalAnswerer answerer;
+    QStringList messages;
+    keepMessages(answerer, messages, 2);
     frmQuillhavenSuite &form = open();
-    form.close();
-    ClosingSaves::Finish(&form);
-    EXPECT_TRUE(quiet.seen.isEmpty()) << quiet.seen.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(fileBytes(channels), QByteArray("<Bands count=\"4\"><Band id="));
-    EXPECT_EQ(fileBytes(tv), QByteArray("not a layout"));
-}
-
-TEST_F(MainWindowTest, DamagedLayoutFilesKeepWorkingBars)
-{
-    makeDataFolder();
-    writeFile(dataFolder() + QStringLiteral("/Channelbar.xml"), "<Bands count=\"4\"><Band id=");
-    writeFile(dataFolder() + QStringLiteral("/VLCBar.xml"), "not a layout");
-    frmQuillhavenSuite &form = load();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(answerer.unexpected, 0);
+    for (const QString &path : {channels, tv}) {
+        const QString aside = path + QStringLiteral(".damaged");
+        EXPECT_TRUE(messages.contains(mdLanguage::LoadLanguageString(3780).arg(path, aside)))
+            << path.toStdString();
+    }
+    EXPECT_EQ(fileBytes(channels + QStringLiteral(".damaged")), QByteArray("<Bands count=\"4\"><Band id="));
+    EXPECT_EQ(fileBytes(tv + QStringLiteral(".damaged")), QByteArray("not a layout"));
     // The channel bar keeps the bands it was built with, the TV bar takes the default layout.
     EXPECT_EQ(childWidths(form.cReBarChannels, channelKeys), (std::vector<int>{40, 80, 102, 190}));
     EXPECT_EQ(form.cReBarChannels->BandChild(1), form.cToolbarChannels1);
     ASSERT_EQ(form.cReBar1->BandCount(), 3);
     EXPECT_EQ(form.cReBar1->BandKey(1), QStringLiteral("Toolbar1"));
     EXPECT_EQ(childWidths(form.cReBar1, tvKeys), (std::vector<int>{150, 150, 260}));
+    const QString channelLayout = form.cReBarChannels->GetLayout();
+    const QString tvLayout = form.cReBar1->GetLayout();
+    form.close();
+    ClosingSaves::Finish(&form);
+    EXPECT_EQ(answerer.seen.size(), 2);
+    EXPECT_EQ(fileBytes(channels), ByteText::ToBytes(channelLayout));
+    EXPECT_EQ(fileBytes(tv), ByteText::ToBytes(tvLayout));
+}
+
+// A close writes a layout only where its run changed the bar: another copy's layouts saved
+// meanwhile stay. Where there was none at the start, it is made only where no other copy made one.
+TEST_F(MainWindowTest, ACloseWritesOnlyTheLayoutsItsRunChanged)
+{
+    const QString channels = dataFolder() + QStringLiteral("/Channelbar.xml");
+    const QString tv = dataFolder() + QStringLiteral("/VLCBar.xml");
+    for (const bool filesAtStart : {true, false}) {
+        SCOPED_TRACE(filesAtStart ? "layout files at the start" : "none at the start");
+        QDir(dataFolder()).removeRecursively();
+        makeDataFolder();
+        if (filesAtStart) {
+            frmQuillhavenSuite &first = open();
+            first.close();
+            ClosingSaves::Finish(&first);
+            m_window.reset();
+            FirstActivatePending = true;
+        }
+        frmQuillhavenSuite &form = open();
+        // Another copy's close writes its layouts meanwhile.
+        const auto ofOtherCopy = [](const ui::ReBar *bar) {
+            return ByteText::ToBytes(
+                bar->GetLayout().replace(QStringLiteral("chevron=\"y\""), QStringLiteral("chevron=\"n\"")));
+        };
+        const QByteArray otherChannels = ofOtherCopy(form.cReBarChannels);
+        writeFile(channels, otherChannels);
+        writeFile(tv, ofOtherCopy(form.cReBar1));
+        // This run's user drags a band of the TV bar only.
+        form.cReBar1->SetBandChildMinWidth(0, 33);
+        emit form.cReBar1->EndBandDrag();
+        const QString tvLayout = form.cReBar1->GetLayout();
+        form.close();
+        ClosingSaves::Finish(&form);
+        m_window.reset();
+        FirstActivatePending = true;
+        EXPECT_EQ(fileBytes(channels), otherChannels);
+        EXPECT_EQ(fileBytes(tv), ByteText::ToBytes(tvLayout));
+    }
 }
 
 // A folder or a FIFO in the file's place can be neither read nor replaced: the start does not wait

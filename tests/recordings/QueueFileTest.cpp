@@ -237,6 +237,34 @@ TEST_F(QueueFileTest, FailuresAreReported)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// The read is a worker's while the window's thread may change the language: why a file could not be
+// opened comes back as a value, and its text is made where the file is taken, in the language then.
+TEST_F(QueueFileTest, WhyAFileCantBeOpenedIsMadeTextWhereItIsTaken)
+{
+    // The texts of a language looked up stay in memory: once its file is gone, a lookup still
+    // answering shows that the read looked one up.
+    QTemporaryDir languages;
+    QFile probe(languages.filePath(QStringLiteral("Probe.lang")));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    probe.write("1773=probe\n4200=%1: probe %2\n");
+    probe.close();
+    const QueueRowForm form(grid);
+    const QByteArray folder = qgetenv("QHS_LANGUAGES_DIR");
+    qputenv("QHS_LANGUAGES_DIR", QFile::encodeName(languages.path()));
+    qhs::LanguageId = QStringLiteral("Resource.Probe");
+    const QString path = dir.filePath(QStringLiteral("missing.que"));
+    QueueFileRows read = ReadQueueFile(path, form);
+    ASSERT_TRUE(probe.remove());
+    EXPECT_THROW(qhs::mdLanguage::LoadLanguageString(1773), qhs::RunTimeError) << "the read made a text";
+    qputenv("QHS_LANGUAGES_DIR", folder);
+    qhs::LanguageId = QStringLiteral("Resource.German");
+
+    EXPECT_EQ(read.refusal, QueueFileRows::Refusal::Unreadable);
+    EXPECT_FALSE(TakeQueueFile(grid, std::move(read), path, error));
+    EXPECT_TRUE(error.startsWith(qhs::mdLanguage::LoadLanguageString(1773))) << error.toStdString();
+    EXPECT_TRUE(error.contains(qhs::mdLanguage::LoadLanguageString(4206))) << error.toStdString();
+}
+
 // A disk too full for the new file keeps the old one whole and says so; nothing is left beside it.
 TEST_F(QueueFileTest, AFullDiskKeepsTheOldFileAndSaysSo)
 {
