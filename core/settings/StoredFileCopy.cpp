@@ -144,14 +144,20 @@ int StoredFileCopy::giveName()
     return EEXIST;
 }
 
-int StoredFileCopy::exchange()
+// Names an unnamed copy and closes it, ready to be renamed: 0 or the system's error.
+int StoredFileCopy::named()
 {
     if (m_unnamed) {
         if (const int err = giveName())
             return err;
         m_unnamed = false;
     }
-    if (const int err = close())
+    return close();
+}
+
+int StoredFileCopy::exchange()
+{
+    if (const int err = named())
         return err;
     return ::renameat2(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
                        RENAME_EXCHANGE) == 0
@@ -161,12 +167,7 @@ int StoredFileCopy::exchange()
 
 int StoredFileCopy::replace()
 {
-    if (m_unnamed) {
-        if (const int err = giveName())
-            return err;
-        m_unnamed = false;
-    }
-    if (const int err = close())
+    if (const int err = named())
         return err;
     if (::renameat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData()) !=
         0)

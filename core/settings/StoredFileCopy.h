@@ -46,6 +46,7 @@ private:
     int linkUnnamed(const QByteArray &as) const;
     int recordName();
     int giveName();
+    int named();
     int close();
 
     const StoredFileTarget &m_target;
