@@ -1,10 +1,10 @@
 #include "core/profiles/SealedProfiles.h"
 
 #include "core/settings/BagFile.h"
-#include "core/settings/ClosingLock.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/ProtectedData.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteBack.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -149,16 +149,20 @@ SealedProfiles::SealedProfiles(const cProfileSettings &profiles, KeyFetch fetch)
         ProtectedData::UserKey();
 }
 
+std::vector<SealedProfiles::Row> SealedProfiles::wholeRows(QString &activeId) const
+{
+    std::vector<Row> rows;
+    for (const Current &current : m_current)
+        rows.push_back({current.profile, {}});
+    activeId = m_activeId;
+    return rows;
+}
+
 std::vector<SealedProfiles::Row> SealedProfiles::merged(const PropertyBag &now, QString &activeId) const
 {
-    if (!m_storedKnown) {
-        // Nothing read here: the file is this run's profiles.
-        std::vector<Row> rows;
-        for (const Current &current : m_current)
-            rows.push_back({current.profile, {}});
-        activeId = m_activeId;
-        return rows;
-    }
+    // Nothing read here: the file is this run's profiles.
+    if (!m_storedKnown)
+        return wholeRows(activeId);
     qint16 nowActive = 0;
     QString nowActiveId;
     std::vector<Row> rows;
@@ -235,37 +239,42 @@ StoredFileError SealedProfiles::write(const QString &path) const
 {
     if (!mayWrite())
         return {};
-    const ClosingLock::Step step;
-    PropertyBag now;
-    if (const StoredFileError error = BagFile::ReadNow(path, now))
-        return error;
-    std::vector<Row> rows;
-    QString active;
-    try {
-        rows = merged(now, active);
-    } catch (const RunTimeError &) {
-        return StoredFileError::damaged(path);
-    }
     StoredFile::Options options;
     options.ownerOnly = true;
-    const bool sealing = std::any_of(rows.begin(), rows.end(), [](const Row &row) {
-        return !row.profile.Passwort.isEmpty() || !row.rescue.isEmpty();
-    });
-    if (!sealing)
-        return m_changed ? StoredFile::TryWrite(path, bytesOf(rows, active, {}), options) : StoredFileError();
-    StoredFileError error = ProtectedData::WithUserKey([&](const QByteArray &key) {
-        // A stored password that no longer opens (another copy replaced a damaged key) is sealed
-        // anew where this run holds it.
-        bool rescued = false;
-        for (Row &row : rows)
-            if (!row.rescue.isEmpty() && !ProtectedData::Open(row.profile.SealedPasswort, key)) {
-                row.profile.Passwort = row.rescue;
-                rescued = true;
-            }
-        if (!m_changed && !rescued)
+    const auto merge = [&](const QByteArray *now, bool whole, std::optional<QByteArray> &bytes) {
+        PropertyBag there;
+        if (now && BagFile::Parse(path, *now, there))
+            return StoredFileError::damaged(path);
+        std::vector<Row> rows;
+        QString active;
+        try {
+            rows = whole ? wholeRows(active) : merged(there, active);
+        } catch (const RunTimeError &) {
+            return StoredFileError::damaged(path);
+        }
+        const bool sealing = std::any_of(rows.begin(), rows.end(), [](const Row &row) {
+            return !row.profile.Passwort.isEmpty() || !row.rescue.isEmpty();
+        });
+        if (!sealing) {
+            if (m_changed || whole)
+                bytes = bytesOf(rows, active, {});
             return StoredFileError();
-        return StoredFile::TryWrite(path, bytesOf(rows, active, key), options);
-    });
+        }
+        return ProtectedData::WithUserKey([&](const QByteArray &key) {
+            // A stored password that no longer opens (another copy replaced a damaged key) is sealed
+            // anew where this run holds it.
+            bool rescued = false;
+            for (Row &row : rows)
+                if (!row.rescue.isEmpty() && !ProtectedData::Open(row.profile.SealedPasswort, key)) {
+                    row.profile.Passwort = row.rescue;
+                    rescued = true;
+                }
+            if (m_changed || whole || rescued)
+                bytes = bytesOf(rows, active, key);
+            return StoredFileError();
+        });
+    };
+    StoredFileError error = StoredFile::WriteBack(path, options, merge);
     // Where the key could not be had, the file not saved is this one, and the key is where it failed.
     if (error && error.path != path && error.aside.isEmpty()) {
         if (error.place.isEmpty())

@@ -55,6 +55,8 @@ public:
 
 private:
     std::vector<Row> merged(const PropertyBag &now, QString &activeId) const;
+    // This run's profiles as they are, for a file of none but them.
+    std::vector<Row> wholeRows(QString &activeId) const;
 
     struct Current
     {

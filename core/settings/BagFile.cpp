@@ -63,6 +63,11 @@ StoredFileError ReadNow(const QString &path, PropertyBag &bag)
         }
         return error;
     }
+    return Parse(path, bytes, bag);
+}
+
+StoredFileError Parse(const QString &path, const QByteArray &bytes, PropertyBag &bag)
+{
     try {
         bag.setContents(contents(path, bytes));
     } catch (const RunTimeError &) {

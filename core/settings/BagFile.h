@@ -21,6 +21,9 @@ QByteArray Read(const QString &path);
 // file. One that can't be read, or is damaged, gives its failure. Touches no language text (any
 // thread may call it).
 StoredFileError ReadNow(const QString &path, PropertyBag &bag);
+// The bag that `bytes`, read from `path`, hold: a damaged file gives its failure. Touches no
+// language text (any thread may call it).
+StoredFileError Parse(const QString &path, const QByteArray &bytes, PropertyBag &bag);
 // Header plus contents, as written.
 QByteArray Frame(const QByteArray &contents);
 

@@ -1,10 +1,13 @@
 #include "core/settings/DataFolderLock.h"
 
+#include "core/helpers/mdLanguage.h"
 #include "core/settings/StoredFileTarget.h"
 #include "core/settings/mdFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -27,9 +30,14 @@ int heldFd = -1;
 // (the close's files, the key) don't each wait for the same hung copy again.
 QElapsedTimer sinceGaveUp;
 
+// Set once the copies were found unable to keep each other out; told once.
+std::atomic<bool> unusable{false};
+std::atomic<bool> told{false};
+
 // The lock file, opened (and made where missing) for writing: -1 where it can't be, then nothing is
-// locked. Reached as the stored files are, never through a link in its own place, and only where
-// it is a regular file (a FIFO there is never waited on).
+// locked. Reached as the stored files are, never through a link in its own place, and only where it
+// is a regular file of the user's own: another user's file (in a folder others may write) could be
+// locked by anyone, and a FIFO there is never waited on. Where there is none, nothing is wrong yet.
 int openLockFile(int flags)
 {
     const StoredFileTarget data(mdFolder::GetProgramDataFolder());
@@ -43,13 +51,17 @@ int openLockFile(int flags)
     // A read-only folder: a lock on a file opened for reading still holds on a local disk.
     if (fd < 0 && (flags & O_CREAT) && (errno == EROFS || errno == EACCES))
         fd = ::openat(folder, kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int err = errno;
     ::close(folder);
     struct stat st
     {
     };
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
         ::close(fd);
         fd = -1;
+        unusable = true;
+    } else if (fd < 0 && ((flags & O_CREAT) || err != ENOENT)) {
+        unusable = true;
     }
     return fd;
 }
@@ -106,6 +118,8 @@ bool DataFolderLock::takeWith(int boundMs, bool wait)
         if (err == 0)
             break;
         // Another error: the file system locks nothing, and nothing is waited for.
+        if (err != EWOULDBLOCK)
+            unusable = true;
         if (err != EWOULDBLOCK || !wait || clock.elapsed() >= boundMs) {
             if (err == EWOULDBLOCK && wait)
                 sinceGaveUp.start();
@@ -141,6 +155,27 @@ bool DataFolderLock::Held()
     const bool held = lock(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+bool DataFolderLock::Usable()
+{
+    const int fd = openLockFile(O_RDWR | O_CREAT);
+    if (fd < 0)
+        return false;
+    // A shared lock is refused only while a copy holds the exclusive one.
+    const int err = lock(fd, LOCK_SH | LOCK_NB);
+    ::close(fd);
+    if (err != 0 && err != EWOULDBLOCK)
+        unusable = true;
+    return !unusable;
+}
+
+QString DataFolderLock::Notice()
+{
+    if (!unusable || told.exchange(true))
+        return {};
+    const QString path = mdFolder::GetProgramDataFolder() + QLatin1Char('/') + QLatin1String(kLockFile);
+    return mdLanguage::LoadLanguageString(4891).arg(QDir::toNativeSeparators(path));
 }
 
 bool DataFolderLock::WaitUntilFree(int boundMs, const std::function<void()> &tick)

@@ -5,10 +5,12 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/SealedProfiles.h"
 #include "core/profiles/cProfileSettings.h"
+#include "core/settings/DataFolderLock.h"
 #include "core/settings/LanguageId.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
 #include "core/settings/StoredFileBytes.h"
+#include "core/settings/StoredFileWriteBack.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdSettings.h"
 
@@ -111,9 +113,19 @@ QStringList UnloadFiles::report(const std::vector<StoredFileError> &failures, QW
         else if (entry.stored)
             entry.stored();
     }
+    ShowNotices(owner);
     if (!lines.isEmpty())
         ShowNotSaved(lines, owner);
     return lines;
+}
+
+void ShowNotices(QWidget *owner)
+{
+    QStringList notices = StoredFile::WriteBackNotices();
+    if (const QString lock = DataFolderLock::Notice(); !lock.isEmpty())
+        notices << lock;
+    if (!notices.isEmpty())
+        ShowMessageOver(owner, QMessageBox::Warning, notices.join(QStringLiteral("\n\n")));
 }
 
 void ShowNotSaved(const QStringList &lines, QWidget *owner)

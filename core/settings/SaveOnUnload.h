@@ -43,4 +43,9 @@ private:
 // `owner`: after the close, and after a save the write queue could not write.
 void ShowNotSaved(const QStringList &lines, QWidget *owner);
 
+// What the saves have to tell beyond failures, in one message owned by `owner` where there is any:
+// files they found damaged and set aside, and that copies can't keep each other out of the data
+// folder (said once). On the window's thread.
+void ShowNotices(QWidget *owner);
+
 } // namespace qhs::mdSettings

@@ -1,6 +1,7 @@
 #include "core/settings/StoredFile.h"
 
 #include "core/settings/StoredFileCopy.h"
+#include "core/settings/StoredFileSteps.h"
 #include "core/settings/StoredFileTarget.h"
 
 #include <QFile>
@@ -24,11 +25,55 @@ void flushFolder(const StoredFileTarget &target)
     ::close(fd);
 }
 
-// Writes the new copy and puts it in place: over the old file, or only where none is (`exclusive`,
-// then `taken` tells that a file was there).
-StoredFileError put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive,
-                    bool *taken = nullptr)
+// Whether `name` is still the file `read` holds, with the bytes read.
+bool stillAsRead(int folder, const QByteArray &name, const ReadState &read)
 {
+    if (!StoredFileSteps::StillNamed(folder, name, read.fd))
+        return false;
+    QByteArray now;
+    return ::lseek(read.fd, 0, SEEK_SET) == 0 &&
+           StoredFileSteps::ReadUpTo(read.fd, read.bytes.size() + 1, now) == 0 && now == read.bytes;
+}
+
+// Puts the copy over the file only while that is still the one read: exchanged with it, then the
+// file taken out is looked at, and put back where it was another one. Without an exchange the file
+// is looked at just before the rename.
+int replaceIfAsRead(StoredFileCopy &copy, const StoredFileTarget &target, const ReadState &read,
+                    bool &replaced)
+{
+    if (!stillAsRead(target.folder(), target.name(), read)) {
+        replaced = true;
+        return 0;
+    }
+    const int err = copy.exchange();
+    if (StoredFileSteps::Unsupported(err))
+        return copy.replace();
+    if (err)
+        return err;
+    if (!stillAsRead(target.folder(), copy.name(), read)) {
+        replaced = true;
+        return copy.exchange();
+    }
+    return 0;
+}
+
+// Writes the new copy and puts it in place: over the old file, or only where none is (`exclusive`,
+// then `taken` tells that a file was there), or only over the file `read` holds (then `replaced`
+// tells that another one is there).
+StoredFileError put(const QString &path, const QByteArray &bytes, const Options &options, bool exclusive,
+                    bool *taken = nullptr, const ReadState *read = nullptr, bool *replaced = nullptr)
+{
+    if (read && read->fd < 0) {
+        const StoredFileError error = put(path, bytes, options, true, replaced);
+        if (error.kind != StoredFileError::Kind::System || !StoredFileSteps::Unsupported(error.err))
+            return error;
+        // Neither hard links nor an exclusive rename: the name is looked at just before a plain one.
+        struct stat taken
+        {
+        };
+        *replaced = ::stat(QFile::encodeName(path).constData(), &taken) == 0;
+        return *replaced ? StoredFileError() : put(path, bytes, options, false);
+    }
     const StoredFileTarget target(path);
     if (target.error())
         return target.error();
@@ -70,6 +115,11 @@ StoredFileError put(const QString &path, const QByteArray &bytes, const Options 
         }
         if (err)
             return system(err);
+    } else if (read) {
+        if (const int err = replaceIfAsRead(copy, target, *read, *replaced))
+            return system(err);
+        if (*replaced)
+            return {};
     } else if (const int err = copy.replace()) {
         return system(err);
     }
@@ -113,6 +163,13 @@ StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Op
     if (taken)
         *taken = found;
     return error;
+}
+
+StoredFileError TryWriteOnto(const QString &path, const QByteArray &bytes, const Options &options,
+                             const ReadState &read, bool &replaced)
+{
+    replaced = false;
+    return put(path, bytes, options, false, nullptr, &read, &replaced);
 }
 
 Opened OpenDescriptor(const QString &path)

@@ -40,6 +40,19 @@ void Write(const QString &path, const QByteArray &bytes, const Options &options)
 // Writes `bytes` as `path` only where no file of that name is yet; false when there is one (another
 // copy of the program may have made it meanwhile).
 bool Create(const QString &path, const QByteArray &bytes, const Options &options);
+
+// A stored file as a write-back read it: held open, so that no other file takes its place unseen,
+// with the bytes read; `fd` is -1 where there was no file.
+struct ReadState
+{
+    int fd = -1;
+    QByteArray bytes;
+};
+// Writes `bytes` as `path` only while the file in place is still the one `read` holds, unchanged
+// (where none was read, only while still none is there); where another copy replaced or changed it
+// since, nothing is written and `replaced` is set. Touches no language text (any thread may call it).
+StoredFileError TryWriteOnto(const QString &path, const QByteArray &bytes, const Options &options,
+                             const ReadState &read, bool &replaced);
 // Create's failure as a value, touching no language text (any thread may call it); a file found in
 // place is no failure, and sets `taken` where given.
 StoredFileError TryCreate(const QString &path, const QByteArray &bytes, const Options &options,

@@ -128,7 +128,7 @@ int StoredFileCopy::linkUnnamed(const QByteArray &as) const
 }
 
 // Gives an unnamed copy a name beside the file.
-int StoredFileCopy::name()
+int StoredFileCopy::giveName()
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = randomName(m_target.name());
@@ -144,13 +144,30 @@ int StoredFileCopy::name()
     return EEXIST;
 }
 
-int StoredFileCopy::replace()
+// Names an unnamed copy and closes it, ready to be renamed: 0 or the system's error.
+int StoredFileCopy::named()
 {
     if (m_unnamed) {
-        if (const int err = name())
+        if (const int err = giveName())
             return err;
+        m_unnamed = false;
     }
-    if (const int err = close())
+    return close();
+}
+
+int StoredFileCopy::exchange()
+{
+    if (const int err = named())
+        return err;
+    return ::renameat2(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData(),
+                       RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+}
+
+int StoredFileCopy::replace()
+{
+    if (const int err = named())
         return err;
     if (::renameat(m_target.folder(), m_temp.constData(), m_target.folder(), m_target.name().constData()) !=
         0)

@@ -30,6 +30,10 @@ public:
     int write(const QByteArray &bytes);
     // Puts the copy in the place of the file; 0 or the system's error.
     int replace();
+    // Exchanges the copy with the file in place: the file then has the copy's name (name()), where
+    // the destructor removes it; calling it again puts the file back. 0 or the system's error.
+    int exchange();
+    const QByteArray &name() const { return m_temp; }
     // Puts the copy in place only where no file is yet: 0, EEXIST or another error. A named copy is
     // renamed there where the file system has no hard links.
     int create();
@@ -41,7 +45,8 @@ public:
 private:
     int linkUnnamed(const QByteArray &as) const;
     int recordName();
-    int name();
+    int giveName();
+    int named();
     int close();
 
     const StoredFileTarget &m_target;

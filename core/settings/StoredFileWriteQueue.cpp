@@ -1,7 +1,9 @@
 #include "core/settings/StoredFileWriteQueue.h"
 
+#include "core/settings/SaveOnUnload.h"
 #include "core/settings/TerminationHold.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <condition_variable>
@@ -71,17 +73,19 @@ private:
         }
     }
 
-    // The report runs on the window's thread; whether its owner still stands is asked there.
+    // The report runs on the window's thread; whether its owner still stands is asked there. What
+    // the saves have to tell beyond it (a file set aside) is told after it.
     static void deliver(QPointer<QObject> owner, Report report)
     {
         QCoreApplication *application = QCoreApplication::instance();
-        if (!report || !application)
+        if (!application)
             return;
         QMetaObject::invokeMethod(
             application,
             [owner = std::move(owner), report = std::move(report)] {
-                if (owner)
+                if (owner && report)
                     report();
+                mdSettings::ShowNotices(QApplication::activeWindow());
             },
             Qt::QueuedConnection);
     }

@@ -2,9 +2,9 @@
 
 #include "core/errors/ErrorPattern.h"
 #include "core/settings/BagFile.h"
-#include "core/settings/ClosingLock.h"
 #include "core/settings/PropertyBag.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteBack.h"
 #include "core/settings/UnreadableFile.h"
 #include "core/settings/mdFolder.h"
 
@@ -275,19 +275,22 @@ SettingsChanges::SettingsChanges(const qint16 &windowState)
 
 StoredFileError SettingsChanges::write(const QString &path) const
 {
-    const ClosingLock::Step step;
-    PropertyBag now;
-    if (const StoredFileError error = BagFile::ReadNow(path, now))
-        return error;
-    // The keys in their order, each as this run has it where it changed it, else as the file has it
-    // now; then what the file holds beyond them, as it is.
-    PropertyBag bag;
-    for (const QString &name : m_order)
-        bag.CopyProperty(m_changes.contains(name) ? m_mine : now, name);
-    for (const QString &name : now.names())
-        if (!m_order.contains(name))
-            bag.CopyProperty(now, name);
-    return StoredFile::TryWrite(path, BagFile::Frame(bag.Contents()), {});
+    return StoredFile::WriteBack(
+        path, {}, [this, &path](const QByteArray *now, bool whole, std::optional<QByteArray> &bytes) {
+            PropertyBag there;
+            if (now && BagFile::Parse(path, *now, there))
+                return StoredFileError::damaged(path);
+            // The keys in their order, each as this run has it where it changed it (all of them where the
+            // file was set aside), else as the file has it now; then what the file holds beyond them.
+            PropertyBag bag;
+            for (const QString &name : m_order)
+                bag.CopyProperty(whole || m_changes.contains(name) ? m_mine : there, name);
+            for (const QString &name : there.names())
+                if (!m_order.contains(name))
+                    bag.CopyProperty(there, name);
+            bytes = BagFile::Frame(bag.Contents());
+            return StoredFileError();
+        });
 }
 
 void SettingsChanges::stored() const

@@ -8,8 +8,10 @@
 #include "core/helpers/mdLanguage.h"
 #include "core/profiles/frmNewProfiles.h"
 #include "core/settings/ClosingLock.h"
+#include "core/settings/DataFolderLock.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/RecordsFolderNotice.h"
+#include "core/settings/SaveOnUnload.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "core/start/cMainWindowBase.h"
@@ -117,6 +119,9 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
         AlwaysOnTop(splash.get(), true);
         QCoreApplication::processEvents();
         waitForAnotherClose(splash.get());
+        // Where the data folder's lock keeps no copy out, the user is told before anything is saved.
+        DataFolderLock::Usable();
+        mdSettings::ShowNotices(splash.get());
         splashText(splash.get(), 100);
 
         mdSettings::Properties_Load();

@@ -4,9 +4,9 @@
 #include "core/helpers/ByteText.h"
 #include "core/helpers/MessageOverWindow.h"
 #include "core/helpers/mdLanguage.h"
-#include "core/settings/ClosingLock.h"
 #include "core/settings/ProgramState.h"
 #include "core/settings/StoredFile.h"
+#include "core/settings/StoredFileWriteBack.h"
 #include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdFolder.h"
 #include "core/update/InstallerStart.h"
@@ -65,14 +65,13 @@ bool IsNewUpdate(const QString &guid)
 StoredFileError AppendDeclinedUpdate(const QString &path, const QString &guid,
                                      const StoredFile::Options &options)
 {
-    const ClosingLock::Step step;
-    QByteArray bytes;
-    if (const StoredFileError error = StoredFile::TryRead(path, bytes))
-        if (error.kind != StoredFileError::Kind::System || error.err != ENOENT)
-            return error;
-    if (listed(bytes, guid))
-        return {};
-    return StoredFile::TryWrite(path, bytes + ByteText::ToBytes(guid) + "\r\n", options);
+    return StoredFile::WriteBack(path, options,
+                                 [&guid](const QByteArray *now, bool, std::optional<QByteArray> &bytes) {
+                                     const QByteArray there = now ? *now : QByteArray();
+                                     if (!listed(there, guid))
+                                         bytes = there + ByteText::ToBytes(guid) + "\r\n";
+                                     return StoredFileError();
+                                 });
 }
 
 bool UpdateHostConfigured()

@@ -1,10 +1,11 @@
 // Preloaded by a test: the file system acts as one without unnamed files (an unnamed file fails with
 // EOPNOTSUPP, as on vfat). QHS_FS_SHIM chooses more: "no-links" makes every hard link fail with
-// EPERM (vfat), "no-links-no-rename" makes an exclusive rename fail with EINVAL as well (a file
-// system that does not offer it), "no-exclusive-rename" takes only the exclusive rename away,
+// EPERM (vfat), "no-links-no-rename" makes an exclusive rename or an exchange fail with EINVAL as
+// well (a file system that does not offer them), "no-exclusive-rename" takes only those away,
 // "kill-at-copy-removal" kills the process where it removes the
-// named new copy (".qhs-...") of a stored file, and "kill-at-rename" where it renames that copy into
-// the file's place.
+// named new copy (".qhs-...") of a stored file, "kill-at-rename" where it renames that copy into
+// the file's place, and "no-locks" makes every file lock fail with ENOLCK (a file system that locks
+// nothing).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@ static int noLinks = 0;
 static int noRename = 0;
 static int killAtRemoval = 0;
 static int killAtRename = 0;
+static int noLocks = 0;
 
 __attribute__((constructor)) static void chooseFailures(void)
 {
@@ -31,6 +34,7 @@ __attribute__((constructor)) static void chooseFailures(void)
     noRename = strcmp(mode, "no-links-no-rename") == 0 || strcmp(mode, "no-exclusive-rename") == 0;
     killAtRemoval = strcmp(mode, "kill-at-copy-removal") == 0;
     killAtRename = strcmp(mode, "kill-at-rename") == 0;
+    noLocks = strcmp(mode, "no-locks") == 0;
 }
 
 static int openWith(const char *name, int folder, const char *path, int flags, mode_t mode)
@@ -80,13 +84,23 @@ int linkat(int fromFolder, const char *from, int toFolder, const char *to, int f
 
 int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
 {
-    if (noRename && (flags & RENAME_NOREPLACE)) {
+    if (noRename && (flags & (RENAME_NOREPLACE | RENAME_EXCHANGE))) {
         errno = EINVAL;
         return -1;
     }
     int (*real)(int, const char *, int, const char *, unsigned int) =
         (int (*)(int, const char *, int, const char *, unsigned int))dlsym(RTLD_NEXT, "renameat2");
     return real(fromFolder, from, toFolder, to, flags);
+}
+
+int flock(int fd, int operation)
+{
+    if (noLocks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    int (*real)(int, int) = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    return real(fd, operation);
 }
 
 int unlinkat(int folder, const char *path, int flags)

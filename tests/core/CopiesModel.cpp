@@ -1,0 +1,651 @@
+#include "tests/core/CopiesModel.h"
+
+#include "core/helpers/mdLanguage.h"
+#include "core/profiles/SealedProfiles.h"
+#include "core/profiles/cProfileSettings.h"
+#include "core/settings/BagFile.h"
+#include "core/settings/ProgramState.h"
+#include "core/settings/PropertyBag.h"
+#include "core/settings/mdSettings.h"
+#include "core/update/mdUpdateCheck.h"
+#include "tests/core/CopyProcess.h"
+#include "tests/support/FileBytes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace storetest {
+
+namespace {
+
+enum Kind { Add, Rename, Edit, Remove, Choose, Setting, Language, Decline, SaveProfiles, Stop, Kill, Damage };
+const char *const kKindNames[kKinds] = {"add",      "rename",  "edit",         "remove", "choose", "setting",
+                                        "language", "decline", "saveprofiles", "stop",   "kill",   "damage"};
+const QStringList kKeys = {QStringLiteral("Vol1"), QStringLiteral("Vol2"), QStringLiteral("EPGEntries"),
+                           QStringLiteral("AutoRefreshTime")};
+const QString kUserFile = QStringLiteral("user.dat");
+const QString kProfilesFile = QStringLiteral("profiles.dat");
+
+struct Profile
+{
+    int id = 0;
+    QString name, ip, pw;
+};
+
+// One copy as the test knows it: its values, and what it changed since it read or saved them.
+struct Copy
+{
+    std::unique_ptr<CopyProcess> process;
+    bool alive = true;
+    std::map<QString, int> settings;
+    std::set<QString> dirtySettings;
+    std::vector<Profile> profiles;
+    int activeId = 0;
+    std::set<int> changedIds, removedIds;
+    std::set<int> renamedIds, editedIds; // which fields: the name, the address and password
+    bool activeChosen = false;
+};
+
+// What the files must hold: a profile present with its values, gone, or either (one copy removed
+// it while another changed it).
+struct Expected
+{
+    enum State { Present, Absent, Either } state = Present;
+    Profile values;
+};
+
+// A damaged file: its bytes, and whether a save has written over it since.
+struct DamagedFile
+{
+    bool pending = false;
+    QByteArray bytes;
+    QList<QByteArray> overwritten; // damaged contents a save has set aside
+};
+
+class Run
+{
+public:
+    Run(quint64 seed, int forcedKind, const QString &home)
+        : m_random(seed), m_seed(seed), m_forced(forcedKind), m_home(home)
+    {
+    }
+
+    Outcome go();
+
+private:
+    QString dataFolder() const { return m_home + QStringLiteral("/data/QuillhavenSuite"); }
+    int draw(int bound) { return int(m_random.bounded(bound)); }
+    void step(const QString &text) { m_outcome.steps << text; }
+    void fault(const QString &text) { m_outcome.faults << text; }
+    bool command(Copy &copy, const QString &line);
+
+    void bootstrap();
+    Copy &someCopy();
+    void doKind(int kind);
+    Profile *someProfile(Copy &copy);
+    QString freshName(const char *prefix) { return QLatin1String(prefix) + QString::number(++m_counter); }
+    void change(Copy &copy, bool profiles);
+    void addProfile(Copy &copy);
+    void editProfile(Copy &copy, Profile &profile);
+    void stopOrKill(bool stop);
+    void closeCopy(Copy &copy);
+
+    void profilesSaved(Copy &copy, bool atClose = false);
+    void settingsSaved(Copy &copy);
+
+    void check();
+    void checkSettings();
+    void checkProfiles();
+    void checkOthers();
+
+    QRandomGenerator m_random;
+    quint64 m_seed;
+    int m_forced;
+    QString m_home;
+    Outcome m_outcome;
+    std::vector<Copy> m_copies;
+    int m_counter = 0;
+
+    std::map<QString, int> m_settings;
+    std::map<int, Expected> m_profiles;
+    std::set<int> m_chosen;
+    QString m_language;
+    QStringList m_declined;
+    std::map<QString, DamagedFile> m_damage;
+    QStringList m_seen; // what the check's own reads said
+};
+
+bool Run::command(Copy &copy, const QString &line)
+{
+    step(copy.process->name() + QStringLiteral(": ") + line);
+    if (copy.process->run(line))
+        return true;
+    fault(copy.process->name() + QStringLiteral(" did not end \"") + line + QStringLiteral("\""));
+    copy.alive = false;
+    return false;
+}
+
+// The first copy makes the files every other copy starts from.
+void Run::bootstrap()
+{
+    Copy first;
+    first.process = std::make_unique<CopyProcess>(m_home, QStringLiteral("setup"));
+    command(first, QStringLiteral("start"));
+    addProfile(first);
+    addProfile(first);
+    for (const QString &key : kKeys) {
+        first.settings[key] = 1 + draw(900);
+        command(first, QStringLiteral("set %1 %2").arg(key).arg(first.settings[key]));
+        first.dirtySettings.insert(key);
+    }
+    command(first, QStringLiteral("language Resource.English"));
+    m_language = QStringLiteral("Resource.English");
+    closeCopy(first);
+}
+
+Copy &Run::someCopy()
+{
+    std::vector<std::size_t> alive;
+    for (std::size_t i = 0; i < m_copies.size(); ++i)
+        if (m_copies[i].alive)
+            alive.push_back(i);
+    return m_copies[alive[std::size_t(draw(int(alive.size())))]];
+}
+
+Profile *Run::someProfile(Copy &copy)
+{
+    return copy.profiles.empty() ? nullptr : &copy.profiles[std::size_t(draw(int(copy.profiles.size())))];
+}
+
+void Run::addProfile(Copy &copy)
+{
+    Profile profile{++m_counter, QStringLiteral("P%1").arg(m_counter),
+                    QStringLiteral("10.0.%1.%2").arg(m_seed % 200).arg(m_counter), freshName("pw")};
+    command(copy, QStringLiteral("add %1 %2 %3").arg(profile.name, profile.ip, profile.pw));
+    copy.profiles.push_back(profile);
+    copy.changedIds.insert(profile.id);
+    copy.renamedIds.insert(profile.id);
+    copy.editedIds.insert(profile.id);
+    copy.activeId = profile.id;
+    copy.activeChosen = true;
+    m_chosen.insert(profile.id);
+}
+
+void Run::editProfile(Copy &copy, Profile &profile)
+{
+    profile.ip = QStringLiteral("10.1.%1.%2").arg(m_seed % 200).arg(++m_counter);
+    profile.pw = freshName("pw");
+    command(copy, QStringLiteral("edit %1 %2 %3").arg(profile.name, profile.ip, profile.pw));
+    copy.changedIds.insert(profile.id);
+    copy.editedIds.insert(profile.id);
+}
+
+// A change that the next save of that file writes.
+void Run::change(Copy &copy, bool profiles)
+{
+    if (profiles) {
+        if (Profile *profile = someProfile(copy))
+            editProfile(copy, *profile);
+        else
+            addProfile(copy);
+        return;
+    }
+    const QString key = kKeys[draw(int(kKeys.size()))];
+    copy.settings[key] = 1 + draw(900);
+    copy.dirtySettings.insert(key);
+    command(copy, QStringLiteral("set %1 %2").arg(key).arg(copy.settings[key]));
+}
+
+void Run::doKind(int kind)
+{
+    Copy &copy = someCopy();
+    Profile *profile = someProfile(copy);
+    switch (Kind(kind)) {
+    case Add:
+        addProfile(copy);
+        break;
+    case Rename:
+        if (!profile)
+            return addProfile(copy);
+        {
+            const QString old = profile->name;
+            profile->name = freshName("R");
+            command(copy, QStringLiteral("rename %1 %2").arg(old, profile->name));
+        }
+        copy.changedIds.insert(profile->id);
+        copy.renamedIds.insert(profile->id);
+        break;
+    case Edit:
+        if (!profile)
+            return addProfile(copy);
+        editProfile(copy, *profile);
+        break;
+    case Remove: {
+        if (copy.profiles.size() < 2)
+            return addProfile(copy);
+        const auto place = std::size_t(profile - copy.profiles.data());
+        qsizetype active = 0;
+        for (std::size_t i = 0; i < copy.profiles.size(); ++i)
+            if (copy.profiles[i].id == copy.activeId)
+                active = qsizetype(i) + 1;
+        command(copy, QStringLiteral("remove %1").arg(profile->name));
+        copy.removedIds.insert(profile->id);
+        copy.changedIds.erase(profile->id);
+        copy.profiles.erase(copy.profiles.begin() + qsizetype(place));
+        // The dialog keeps the active one, else takes the one before: a choice of its own.
+        if (qsizetype(place) + 1 <= active)
+            --active;
+        active = std::clamp<qsizetype>(active, 1, qsizetype(copy.profiles.size()));
+        copy.activeId = copy.profiles[std::size_t(active - 1)].id;
+        copy.activeChosen = true;
+        m_chosen.insert(copy.activeId);
+        break;
+    }
+    case Choose:
+        if (!profile)
+            return addProfile(copy);
+        command(copy, QStringLiteral("choose %1").arg(profile->name));
+        copy.activeId = profile->id;
+        copy.activeChosen = true;
+        m_chosen.insert(profile->id);
+        break;
+    case Setting:
+        change(copy, false);
+        break;
+    case Language: {
+        const QString language =
+            draw(2) ? QStringLiteral("Resource.German") : QStringLiteral("Resource.English");
+        if (command(copy, QStringLiteral("language ") + language))
+            m_language = language;
+        break;
+    }
+    case Decline: {
+        const QString guid = QStringLiteral("{%1-%2}").arg(m_seed).arg(++m_counter);
+        if (command(copy, QStringLiteral("decline ") + guid))
+            m_declined << guid;
+        break;
+    }
+    case SaveProfiles:
+        if (command(copy, QStringLiteral("saveprofiles")))
+            profilesSaved(copy);
+        break;
+    case Stop:
+    case Kill:
+        stopOrKill(kind == Stop);
+        break;
+    case Damage: {
+        const QString file = draw(2) ? kUserFile : kProfilesFile;
+        DamagedFile &damage = m_damage[file];
+        damage.pending = true;
+        damage.bytes = "not a file of this program " + QByteArray::number(++m_counter);
+        step(QStringLiteral("damage ") + file);
+        testsupport::writeRaw(dataFolder() + QLatin1Char('/') + file, damage.bytes);
+        break;
+    }
+    }
+}
+
+// A copy saves a file that it merged already, and stops (past the lock's bound, while another copy
+// saves the same values and others) or is killed just before its replace.
+void Run::stopOrKill(bool stop)
+{
+    Copy &copy = someCopy();
+    const bool profiles = draw(2) != 0;
+    const QString file = profiles ? kProfilesFile : kUserFile;
+    // The close writes profiles.dat before user.dat: saved first, it is not what stops.
+    if (!profiles && command(copy, QStringLiteral("saveprofiles")))
+        profilesSaved(copy);
+    change(copy, profiles);
+    if (!command(copy, (stop ? QStringLiteral("stopat ") : QStringLiteral("killat ")) + file))
+        return;
+    const QString save = profiles ? QStringLiteral("saveprofiles") : QStringLiteral("close");
+    step(copy.process->name() + QStringLiteral(": ") + save + (stop ? " (stops)" : " (is killed)"));
+    if (!stop) {
+        if (!copy.process->runUntilKilled(save))
+            fault(copy.process->name() + QStringLiteral(" was not killed at its replace"));
+        else if (!profiles)
+            profilesSaved(copy, true);
+        copy.alive = false;
+        return;
+    }
+    if (!copy.process->runUntilStopped(save)) {
+        fault(copy.process->name() + QStringLiteral(" did not stop at its replace"));
+        copy.alive = false;
+        return;
+    }
+    // The close wrote profiles.dat before it came to user.dat.
+    if (!profiles)
+        profilesSaved(copy, true);
+    // Another copy changes the same value and another one, and saves them past the bound.
+    copy.alive = false;
+    std::vector<Copy *> others;
+    for (Copy &other : m_copies)
+        if (other.alive)
+            others.push_back(&other);
+    if (!others.empty()) {
+        Copy &other = *others[std::size_t(draw(int(others.size())))];
+        if (profiles) {
+            auto same = std::find_if(other.profiles.begin(), other.profiles.end(), [&](const Profile &p) {
+                return !copy.changedIds.empty() && p.id == *copy.changedIds.begin();
+            });
+            if (same != other.profiles.end())
+                editProfile(other, *same);
+            addProfile(other);
+            if (command(other, QStringLiteral("saveprofiles")))
+                profilesSaved(other);
+        } else {
+            for (const QString &key : copy.dirtySettings) {
+                other.settings[key] = 1 + draw(900);
+                other.dirtySettings.insert(key);
+                command(other, QStringLiteral("set %1 %2").arg(key).arg(other.settings[key]));
+            }
+            // And one the stopped copy left alone.
+            for (const QString &key : kKeys)
+                if (!copy.dirtySettings.count(key)) {
+                    other.settings[key] = 1 + draw(900);
+                    other.dirtySettings.insert(key);
+                    command(other, QStringLiteral("set %1 %2").arg(key).arg(other.settings[key]));
+                    break;
+                }
+            closeCopy(other);
+        }
+    }
+    step(copy.process->name() + QStringLiteral(" goes on"));
+    copy.alive = true;
+    if (!copy.process->resume(30000)) {
+        fault(copy.process->name() + QStringLiteral(" did not end its save after it went on"));
+        copy.alive = false;
+        return;
+    }
+    if (profiles) {
+        profilesSaved(copy);
+    } else {
+        settingsSaved(copy);
+        copy.process->ended();
+        copy.alive = false;
+    }
+}
+
+void Run::closeCopy(Copy &copy)
+{
+    if (command(copy, QStringLiteral("close"))) {
+        profilesSaved(copy, true);
+        settingsSaved(copy);
+    }
+    copy.process->ended();
+    copy.alive = false;
+}
+
+// A save from the dialogs writes where the copy changed something; the close also where it holds
+// passwords (every copy here does), which a damaged file has them written whole.
+void Run::profilesSaved(Copy &copy, bool atClose)
+{
+    const bool changed = !copy.changedIds.empty() || !copy.removedIds.empty() || copy.activeChosen;
+    DamagedFile &damage = m_damage[kProfilesFile];
+    if (!changed && !(atClose && damage.pending))
+        return;
+    if (damage.pending) {
+        // Set aside: this run's profiles are written whole.
+        damage.pending = false;
+        damage.overwritten << damage.bytes;
+        for (auto &[id, expected] : m_profiles)
+            expected.state = Expected::Absent;
+        for (const Profile &profile : copy.profiles)
+            m_profiles[profile.id] = {Expected::Present, profile};
+    } else {
+        // Only the fields the copy changed; one another copy removed comes back as this copy has it,
+        // or stays removed.
+        for (const Profile &profile : copy.profiles) {
+            if (!copy.changedIds.count(profile.id))
+                continue;
+            const auto known = m_profiles.find(profile.id);
+            if (known == m_profiles.end() || known->second.state != Expected::Present) {
+                const bool removed = known != m_profiles.end();
+                m_profiles[profile.id] = {removed ? Expected::Either : Expected::Present, profile};
+                continue;
+            }
+            Profile &values = known->second.values;
+            if (copy.renamedIds.count(profile.id))
+                values.name = profile.name;
+            if (copy.editedIds.count(profile.id)) {
+                values.ip = profile.ip;
+                values.pw = profile.pw;
+            }
+        }
+        for (const int id : copy.removedIds)
+            m_profiles[id].state = Expected::Absent;
+    }
+    copy.changedIds.clear();
+    copy.removedIds.clear();
+    copy.renamedIds.clear();
+    copy.editedIds.clear();
+    copy.activeChosen = false;
+}
+
+void Run::settingsSaved(Copy &copy)
+{
+    if (copy.dirtySettings.empty())
+        return;
+    DamagedFile &damage = m_damage[kUserFile];
+    const bool whole = damage.pending;
+    if (whole) {
+        damage.pending = false;
+        damage.overwritten << damage.bytes;
+    }
+    for (const QString &key : kKeys)
+        if (whole || copy.dirtySettings.count(key))
+            m_settings[key] = copy.settings.at(key);
+    copy.dirtySettings.clear();
+}
+
+Outcome Run::go()
+{
+    QDir().mkpath(dataFolder());
+    QDir().mkpath(m_home + QStringLiteral("/cache"));
+    bootstrap();
+    const int copies = 2 + draw(2);
+    for (int i = 0; i < copies; ++i) {
+        Copy copy;
+        copy.process = std::make_unique<CopyProcess>(m_home, QStringLiteral("copy %1").arg(i + 1));
+        copy.settings = m_settings;
+        for (const auto &[id, expected] : m_profiles)
+            if (expected.state == Expected::Present)
+                copy.profiles.push_back(expected.values);
+        copy.activeId = *m_chosen.rbegin();
+        m_copies.push_back(std::move(copy));
+        command(m_copies.back(), QStringLiteral("start"));
+    }
+    const int steps = 5 + draw(8);
+    const int forcedAt = draw(steps);
+    for (int i = 0; i < steps; ++i) {
+        // Stopping and killing are slow or end a copy: rare where not forced.
+        int kind = i == forcedAt ? m_forced : draw(kKinds);
+        if ((kind == Stop || kind == Kill) && i != forcedAt && draw(4) != 0)
+            kind = Setting;
+        if (std::none_of(m_copies.begin(), m_copies.end(), [](const Copy &c) { return c.alive; }))
+            break;
+        step(QStringLiteral("-- ") + QLatin1String(kKindNames[kind]));
+        doKind(kind);
+    }
+    // The rest close in any order.
+    std::vector<Copy *> open;
+    for (Copy &copy : m_copies)
+        if (copy.alive)
+            open.push_back(&copy);
+    while (!open.empty()) {
+        const auto next = open.begin() + draw(int(open.size()));
+        closeCopy(**next);
+        open.erase(next);
+    }
+    check();
+    return m_outcome;
+}
+
+// Answers every message box the check's own reads show, as a fault.
+class Answerer
+{
+public:
+    explicit Answerer(QStringList &seen)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [&seen] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                    seen << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+void Run::check()
+{
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + QStringLiteral("/data")));
+    QStringList &seen = m_seen;
+    {
+        const Answerer answerer(seen);
+        checkSettings();
+        checkProfiles();
+        checkOthers();
+    }
+    for (const QString &text : seen)
+        fault(QStringLiteral("reading the files said: ") + text);
+    qputenv("XDG_DATA_HOME", home);
+}
+
+void Run::checkSettings()
+{
+    const QString path = qhs::mdSettings::FilePath();
+    if (m_damage[kUserFile].pending) {
+        if (testsupport::readAll(path) != m_damage[kUserFile].bytes)
+            fault(QStringLiteral("user.dat, damaged and not saved since, was written over"));
+        return;
+    }
+    qhs::PropertyBag bag;
+    try {
+        bag.setContents(qhs::BagFile::Read(path));
+    } catch (const std::exception &) {
+        return fault(QStringLiteral("user.dat is not whole"));
+    }
+    for (const QString &key : kKeys) {
+        const QString value = qhs::PropertyBag::toText(bag.ReadProperty(key, QStringLiteral("(none)")));
+        if (value != QString::number(m_settings.at(key)))
+            fault(QStringLiteral("user.dat holds %1=%2, the last save wrote %3")
+                      .arg(key, value)
+                      .arg(m_settings.at(key)));
+    }
+}
+
+void Run::checkProfiles()
+{
+    const QString path = qhs::cProfileSettings::FilePath();
+    if (m_damage[kProfilesFile].pending) {
+        if (testsupport::readAll(path) != m_damage[kProfilesFile].bytes)
+            fault(QStringLiteral("profiles.dat, damaged and not saved since, was written over"));
+        return;
+    }
+    const auto list = std::make_shared<qhs::cProfileSettings>();
+    try {
+        qhs::PropertyBag bag;
+        bag.setContents(qhs::BagFile::Read(path));
+        qint16 active = 0;
+        QString activeId;
+        qhs::SealedProfiles::Read(bag, active, activeId);
+    } catch (const std::exception &) {
+        return fault(QStringLiteral("profiles.dat is not whole"));
+    }
+    const qsizetype said = m_seen.size();
+    list->LoadProfiles();
+    // The first profile is made active, and that said, where the active one was removed.
+    QCoreApplication::processEvents();
+    if (list->Active() == 1)
+        m_seen = m_seen.mid(0, said);
+    std::map<QString, int> found; // name -> place
+    for (int i = 1; i <= list->Count(); ++i) {
+        const auto profile = list->Item(i);
+        if (found.count(profile->ProfileName))
+            fault(QStringLiteral("profile %1 is there twice").arg(profile->ProfileName));
+        found[profile->ProfileName] = i;
+    }
+    std::set<QString> expectedNames;
+    for (const auto &[id, expected] : m_profiles) {
+        if (expected.state == Expected::Absent)
+            continue;
+        const Profile &values = expected.values;
+        expectedNames.insert(values.name);
+        const auto at = found.find(values.name);
+        if (at == found.end()) {
+            if (expected.state == Expected::Present)
+                fault(QStringLiteral("profile %1 is lost").arg(values.name));
+            continue;
+        }
+        const auto profile = list->Item(at->second);
+        if (profile->IP != values.ip || profile->Passwort != values.pw)
+            fault(QStringLiteral("profile %1 holds %2/%3, the last save wrote %4/%5")
+                      .arg(values.name, profile->IP, profile->Passwort, values.ip, values.pw));
+    }
+    for (const auto &[name, place] : found)
+        if (!expectedNames.count(name))
+            fault(QStringLiteral("profile %1 should not be there").arg(name));
+    const qint16 active = list->Active();
+    if (active < 1 || active > list->Count())
+        return fault(
+            QStringLiteral("the active profile %1 is none of the %2").arg(active).arg(list->Count()));
+    const QString name = list->Item(active)->ProfileName;
+    const bool chosen = std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto &entry) {
+        return entry.second.values.name == name && m_chosen.count(entry.first);
+    });
+    if (!chosen && active != 1)
+        fault(QStringLiteral("the active profile %1 is one no copy chose").arg(name));
+}
+
+void Run::checkOthers()
+{
+    qhs::mdLanguage::LoadLanguage();
+    if (qhs::LanguageId != m_language)
+        fault(QStringLiteral("the language is %1, the last save wrote %2").arg(qhs::LanguageId, m_language));
+    const QByteArray declined = testsupport::readAll(qhs::mdUpdateCheck::FilePath());
+    for (const QString &guid : m_declined)
+        if (!declined.contains((guid + QStringLiteral("\r\n")).toUtf8()))
+            fault(QStringLiteral("the declined update %1 is lost").arg(guid));
+    // Whatever was set aside was said, and a damaged file a save wrote over is kept.
+    QStringList messages;
+    for (const Copy &copy : m_copies) {
+        messages << copy.process->messages;
+        for (const QString &failure : copy.process->failures)
+            fault(failure);
+    }
+    QList<QByteArray> kept;
+    const QDir folder(dataFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("*.damaged*")}, QDir::Files)) {
+        kept << testsupport::readAll(folder.filePath(name));
+        if (std::none_of(messages.begin(), messages.end(),
+                         [&](const QString &m) { return m.contains(name); }))
+            fault(name + QStringLiteral(" was set aside without a message that says so"));
+    }
+    for (const auto &[file, damage] : m_damage)
+        for (const QByteArray &bytes : damage.overwritten)
+            if (!kept.contains(bytes))
+                fault(
+                    QStringLiteral("the damaged %1 was not set aside by the save that came after").arg(file));
+}
+
+} // namespace
+
+Outcome RunSeed(quint64 seed, int forcedKind, const QString &home)
+{
+    return Run(seed, forcedKind, home).go();
+}
+
+} // namespace storetest
