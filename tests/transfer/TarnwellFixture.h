@@ -12,6 +12,7 @@
 #include "transfer/tarnwell/cTarnwell.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -124,18 +126,19 @@ enum class ListingTiming { AtOnce, NoopAnsweredFirst, OneCommandAtATime, Late226
 // How late a late LIST is: past any wait a job may spend on a listing.
 constexpr int kLateListingMs = 25000;
 
-// Waits `ms` while the client keeps the control connection; false as soon as it has closed it.
+// Waits `ms` while the client keeps the control connection; false as soon as it has closed it, also
+// where lines it sent (a USER sent with the connection) are still unread in front of its close.
 inline bool clientStays(ScriptedPeer &peer, int ms)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ms) {
-        char c;
-        if (::recv(peer.socket(), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return true;
+        pollfd entry{peer.socket(), POLLRDHUP, 0};
+        if (::poll(&entry, 1, int(left)) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
 }
 
 // Answers as the receiver's FTP daemon does, for the files given by remote path, its LIST as

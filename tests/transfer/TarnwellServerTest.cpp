@@ -985,15 +985,23 @@ TEST_F(TarnwellServerTest, TheLoginAfterALateListingIsBoundedAndTriedOnceMore)
         putCopies(copy);
         const QMap<QByteArray, Served> files{{"/hdd/movie/x.ts", {.content = first}}};
         std::atomic<int> sessions{0};
+        // Sessions the client gave up on but held past a few of its login bounds: each one would hold
+        // a receiver that serves one session at a time.
+        std::atomic<int> heldOn{0};
         ScriptedPeer peer(
             [&](ScriptedPeer &p) {
                 const int session = sessions++;
-                if (session == 0)
+                if (session == 0) {
                     serve(p, files, Listing::Unanswered);
-                else if (session == 2 && secondGreeted)
+                } else if (session == 2 && secondGreeted) {
                     serve(p, files);
-                else
-                    clientStays(p, testsupport::WaitMs); // greets nobody until the client goes
+                } else {
+                    // Greets nobody until the client goes.
+                    QElapsedTimer held;
+                    held.start();
+                    if (clientStays(p, testsupport::WaitMs) || held.elapsed() > 10000)
+                        ++heldOn;
+                }
             },
             3);
         auto server = std::make_unique<qhs::tarnwell::cTarnwell>();
@@ -1010,6 +1018,7 @@ TEST_F(TarnwellServerTest, TheLoginAfterALateListingIsBoundedAndTriedOnceMore)
         ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
         EXPECT_LT(took, testsupport::WaitMs);
         EXPECT_EQ(sessions.load(), 3);
+        EXPECT_EQ(heldOn.load(), 0);
         EXPECT_EQ(events.last().args[4].toBool(), !secondGreeted);
         // That the download goes on without the listing is said only once it does.
         QStringList messages;
