@@ -4,15 +4,16 @@
 #include "platform/ui/PicturePixmap.h"
 #include "platform/ui/XcbConnection.h"
 
-#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegion>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstring>
 
 namespace qhs::ui {
 
@@ -38,22 +39,15 @@ void fillWithColour(xcb_connection_t *c, QWidget &window)
     xcb_flush(c);
 }
 
-// Asks the server for the window's and its native panes' geometry; fitsPicture reads the answers.
-QList<xcb_get_geometry_cookie_t> askGeometry(xcb_connection_t *c, const QList<QWidget *> &natives)
+// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
+// window has the widget's size on the server (a report of an older size may still be on its way,
+// and a picture smaller than the window would show repeated): asked together, one wait for the
+// server's answers.
+bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives)
 {
     QList<xcb_get_geometry_cookie_t> asked;
     for (QWidget *widget : natives)
         asked << xcb_get_geometry(c, xcb_window_t(widget->internalWinId()));
-    xcb_flush(c);
-    return asked;
-}
-
-// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
-// window has the widget's size on the server (a report of an older size may still be on its way,
-// and a picture smaller than the window would show repeated).
-bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives,
-                 const QList<xcb_get_geometry_cookie_t> &asked)
-{
     bool fits = true;
     for (qsizetype i = 0; i < asked.size(); ++i) {
         const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i], nullptr));
@@ -66,9 +60,7 @@ bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &n
 // Makes `area` of the window's picture (window coordinates) the background of the window and of
 // the native panes inside it; elsewhere they show the window's colour. One pixmap, sent once: the
 // window holds it, each pane takes its parent's with the parent's origin, so it shows its own part.
-// `painted`, when not null, is the window's picture as already drawn (of its size, 32 bits a pixel);
-// else it is drawn here.
-void giveWindowPicture(QWidget &window, const QRect &area, const QImage &painted = QImage())
+void giveWindowPicture(QWidget &window, const QRect &area)
 {
     xcb_connection_t *c = XcbConnection();
     // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one device
@@ -78,18 +70,15 @@ void giveWindowPicture(QWidget &window, const QRect &area, const QImage &painted
         return;
     const QList<QWidget *> natives = nativeWindows(window);
     const QRect part = area.intersected(window.rect());
-    if (part.isEmpty())
+    if (part.isEmpty() || !fitsPicture(c, window, natives))
         return;
-    // The server answers while the picture is drawn.
-    const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
-    QImage picture = painted;
-    if (picture.isNull()) {
-        picture = QImage(window.size(), QImage::Format_RGB32);
-        window.render(&picture, part.topLeft(), QRegion(part),
-                      QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-    }
-    if (!fitsPicture(c, window, natives, asked))
+    QImage picture(window.size(), QImage::Format_RGB32);
+    const QImage grabbed = window.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+    if (grabbed.size() != part.size())
         return;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(picture.scanLine(part.y() + y) + part.x() * 4, grabbed.constScanLine(y),
+                    size_t(part.width()) * 4);
     const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
     const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
     xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
@@ -101,43 +90,6 @@ void giveWindowPicture(QWidget &window, const QRect &area, const QImage &painted
     // The window keeps it.
     xcb_free_pixmap(c, sent.pixmap);
     xcb_flush(c);
-}
-
-// Whether the window was sent a paint event.
-class PaintSeen : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        painted = painted || event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-// The window's first paint, at its show, before its map: into its backing store (and out to its
-// native windows, which being unmapped keep nothing of it); what it drew becomes their background, so
-// that it shows from the map on. Drawn once: the paint is the picture. Where the window can't paint
-// yet, its picture is drawn apart.
-void paintAndGivePicture(QWidget &window)
-{
-    PaintSeen seen;
-    window.installEventFilter(&seen);
-    window.repaint();
-    window.removeEventFilter(&seen);
-    QBackingStore *store = window.backingStore();
-    if (!seen.painted || !store) {
-        giveWindowPicture(window, window.rect());
-        return;
-    }
-    // Read between a begin and an end of painting, when the backing store's image stands still.
-    store->beginPaint(QRegion());
-    const auto *image = dynamic_cast<const QImage *>(store->paintDevice());
-    const bool fits = image && image->size() == window.size() && image->depth() == 32;
-    giveWindowPicture(window, window.rect(), fits ? *image : QImage());
-    store->endPaint();
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its
@@ -153,7 +105,7 @@ protected:
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
             deleteLater();
-            paintAndGivePicture(m_window);
+            giveWindowPicture(m_window, m_window.rect());
         }
         return false;
     }
