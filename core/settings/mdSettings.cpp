@@ -281,10 +281,11 @@ StoredFileError SettingsChanges::write(const QString &path) const
             if (now && BagFile::Parse(path, *now, there))
                 return StoredFileError::damaged(path);
             // The keys in their order, each as this run has it where it changed it (all of them where the
-            // file was set aside), else as the file has it now; then what the file holds beyond them.
+            // file was set aside or is gone, as another copy's set-aside leaves it until that copy writes
+            // its own), else as the file has it now; then what the file holds beyond them.
             PropertyBag bag;
             for (const QString &name : m_order)
-                bag.CopyProperty(whole || m_changes.contains(name) ? m_mine : there, name);
+                bag.CopyProperty(whole || !now || m_changes.contains(name) ? m_mine : there, name);
             for (const QString &name : there.names())
                 if (!m_order.contains(name))
                     bag.CopyProperty(there, name);

@@ -599,6 +599,10 @@ void Run::checkProfiles()
         if (!expectedNames.count(name))
             fault(QStringLiteral("profile %1 should not be there").arg(name));
     const qint16 active = list->Active();
+    // Copies that each removed a different profile may together remove all: the next start then asks
+    // for a first one, as on a first run.
+    if (list->Count() == 0 && active == 0)
+        return;
     if (active < 1 || active > list->Count())
         return fault(
             QStringLiteral("the active profile %1 is none of the %2").arg(active).arg(list->Count()));
