@@ -264,10 +264,10 @@ SettingsChanges::SettingsChanges(const qint16 &windowState)
         const QString name = QString::fromLatin1(key.name);
         m_order << name;
         m_mine.WriteProperty(name, storedValue(key, values), key.writeDefault);
-        // Changed where the file would hold another value, or a value where it held none.
-        if (known && m_mine.contains(name) == stored->bag.contains(name) &&
-            PropertyBag::toText(m_mine.ReadProperty(name, QString())) ==
-                PropertyBag::toText(stored->bag.ReadProperty(name, QString())))
+        // Changed where the file would read as another value. A key left out as its write default reads
+        // as its read default, so the same value may be stored or not: either reads as this run has it.
+        if (known && PropertyBag::toText(m_mine.ReadProperty(name, key.readDefault)) ==
+                         PropertyBag::toText(stored->bag.ReadProperty(name, key.readDefault)))
             continue;
         m_changes << name;
     }

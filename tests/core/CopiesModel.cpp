@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -65,6 +66,7 @@ struct Expected
 struct DamagedFile
 {
     bool pending = false;
+    bool asideByKilled = false; // set aside by a copy killed before it could say so
     QByteArray bytes;
     QList<QByteArray> overwritten; // damaged contents a save has set aside
 };
@@ -308,6 +310,9 @@ void Run::stopOrKill(bool stop)
     const QString save = profiles ? QStringLiteral("saveprofiles") : QStringLiteral("close");
     step(copy.process->name() + QStringLiteral(": ") + save + (stop ? " (stops)" : " (is killed)"));
     if (!stop) {
+        // A damaged file is set aside before the new one is made, where the kill comes.
+        if (m_damage[file].pending)
+            m_damage[file].asideByKilled = true;
         if (!copy.process->runUntilKilled(save))
             fault(copy.process->name() + QStringLiteral(" was not killed at its replace"));
         else if (!profiles)
@@ -508,6 +513,15 @@ private:
     QTimer m_timer;
 };
 
+// A damaged file no save wrote over since: as it was, or gone where a copy killed in its save had set
+// it aside already.
+bool untouchedSinceDamaged(const DamagedFile &damage, const QString &path)
+{
+    if (damage.asideByKilled && !QFileInfo::exists(path))
+        return true;
+    return testsupport::readAll(path) == damage.bytes;
+}
+
 void Run::check()
 {
     const QByteArray home = qgetenv("XDG_DATA_HOME");
@@ -528,7 +542,7 @@ void Run::checkSettings()
 {
     const QString path = qhs::mdSettings::FilePath();
     if (m_damage[kUserFile].pending) {
-        if (testsupport::readAll(path) != m_damage[kUserFile].bytes)
+        if (!untouchedSinceDamaged(m_damage[kUserFile], path))
             fault(QStringLiteral("user.dat, damaged and not saved since, was written over"));
         return;
     }
@@ -551,7 +565,7 @@ void Run::checkProfiles()
 {
     const QString path = qhs::cProfileSettings::FilePath();
     if (m_damage[kProfilesFile].pending) {
-        if (testsupport::readAll(path) != m_damage[kProfilesFile].bytes)
+        if (!untouchedSinceDamaged(m_damage[kProfilesFile], path))
             fault(QStringLiteral("profiles.dat, damaged and not saved since, was written over"));
         return;
     }
@@ -634,6 +648,10 @@ void Run::checkOthers()
     const QDir folder(dataFolder());
     for (const QString &name : folder.entryList({QStringLiteral("*.damaged*")}, QDir::Files)) {
         kept << testsupport::readAll(folder.filePath(name));
+        const auto damaged = m_damage.find(name.section(QLatin1String(".damaged"), 0, 0));
+        if (damaged != m_damage.end() && damaged->second.asideByKilled &&
+            kept.last() == damaged->second.bytes)
+            continue;
         if (std::none_of(messages.begin(), messages.end(),
                          [&](const QString &m) { return m.contains(name); }))
             fault(name + QStringLiteral(" was set aside without a message that says so"));
