@@ -553,7 +553,15 @@ void Run::checkSettings()
         return fault(QStringLiteral("user.dat is not whole"));
     }
     for (const QString &key : kKeys) {
-        const QString value = qhs::PropertyBag::toText(bag.ReadProperty(key, QStringLiteral("(none)")));
+        // A value equal to the key's default is left out and reads as that default.
+        static const std::map<QString, QString> defaults = {
+            {QStringLiteral("Vol1"), QStringLiteral("50")},
+            {QStringLiteral("Vol2"), QStringLiteral("50")},
+            {QStringLiteral("AutoRefreshTime"), QStringLiteral("1")},
+            {QStringLiteral("EPGEntries"), QStringLiteral("3")}};
+        const auto fallback = defaults.find(key);
+        const QString value = qhs::PropertyBag::toText(
+            bag.ReadProperty(key, fallback != defaults.end() ? fallback->second : QStringLiteral("(none)")));
         if (value != QString::number(m_settings.at(key)))
             fault(QStringLiteral("user.dat holds %1=%2, the last save wrote %3")
                       .arg(key, value)
