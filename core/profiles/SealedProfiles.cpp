@@ -248,7 +248,9 @@ StoredFileError SealedProfiles::write(const QString &path) const
         std::vector<Row> rows;
         QString active;
         try {
-            rows = whole ? wholeRows(active) : merged(there, active);
+            // No file now (another copy set it aside and has not written its own yet): nothing to
+            // merge with, so this run's profiles are written whole.
+            rows = whole || !now ? wholeRows(active) : merged(there, active);
         } catch (const RunTimeError &) {
             return StoredFileError::damaged(path);
         }

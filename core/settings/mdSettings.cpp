@@ -264,10 +264,10 @@ SettingsChanges::SettingsChanges(const qint16 &windowState)
         const QString name = QString::fromLatin1(key.name);
         m_order << name;
         m_mine.WriteProperty(name, storedValue(key, values), key.writeDefault);
-        // Changed where the file would hold another value, or a value where it held none.
-        if (known && m_mine.contains(name) == stored->bag.contains(name) &&
-            PropertyBag::toText(m_mine.ReadProperty(name, QString())) ==
-                PropertyBag::toText(stored->bag.ReadProperty(name, QString())))
+        // Changed where the file would read as another value. A key left out as its write default reads
+        // as its read default, so the same value may be stored or not: either reads as this run has it.
+        if (known && PropertyBag::toText(m_mine.ReadProperty(name, key.readDefault)) ==
+                         PropertyBag::toText(stored->bag.ReadProperty(name, key.readDefault)))
             continue;
         m_changes << name;
     }
@@ -281,10 +281,11 @@ StoredFileError SettingsChanges::write(const QString &path) const
             if (now && BagFile::Parse(path, *now, there))
                 return StoredFileError::damaged(path);
             // The keys in their order, each as this run has it where it changed it (all of them where the
-            // file was set aside), else as the file has it now; then what the file holds beyond them.
+            // file was set aside or is gone, as another copy's set-aside leaves it until that copy writes
+            // its own), else as the file has it now; then what the file holds beyond them.
             PropertyBag bag;
             for (const QString &name : m_order)
-                bag.CopyProperty(whole || m_changes.contains(name) ? m_mine : there, name);
+                bag.CopyProperty(whole || !now || m_changes.contains(name) ? m_mine : there, name);
             for (const QString &name : there.names())
                 if (!m_order.contains(name))
                     bag.CopyProperty(there, name);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -65,6 +66,7 @@ struct Expected
 struct DamagedFile
 {
     bool pending = false;
+    bool asideByKilled = false; // set aside by a copy killed before it could say so
     QByteArray bytes;
     QList<QByteArray> overwritten; // damaged contents a save has set aside
 };
@@ -308,6 +310,9 @@ void Run::stopOrKill(bool stop)
     const QString save = profiles ? QStringLiteral("saveprofiles") : QStringLiteral("close");
     step(copy.process->name() + QStringLiteral(": ") + save + (stop ? " (stops)" : " (is killed)"));
     if (!stop) {
+        // A damaged file is set aside before the new one is made, where the kill comes.
+        if (m_damage[file].pending)
+            m_damage[file].asideByKilled = true;
         if (!copy.process->runUntilKilled(save))
             fault(copy.process->name() + QStringLiteral(" was not killed at its replace"));
         else if (!profiles)
@@ -508,6 +513,15 @@ private:
     QTimer m_timer;
 };
 
+// A damaged file no save wrote over since: as it was, or gone where a copy killed in its save had set
+// it aside already.
+bool untouchedSinceDamaged(const DamagedFile &damage, const QString &path)
+{
+    if (damage.asideByKilled && !QFileInfo::exists(path))
+        return true;
+    return testsupport::readAll(path) == damage.bytes;
+}
+
 void Run::check()
 {
     const QByteArray home = qgetenv("XDG_DATA_HOME");
@@ -528,7 +542,7 @@ void Run::checkSettings()
 {
     const QString path = qhs::mdSettings::FilePath();
     if (m_damage[kUserFile].pending) {
-        if (testsupport::readAll(path) != m_damage[kUserFile].bytes)
+        if (!untouchedSinceDamaged(m_damage[kUserFile], path))
             fault(QStringLiteral("user.dat, damaged and not saved since, was written over"));
         return;
     }
@@ -539,7 +553,15 @@ void Run::checkSettings()
         return fault(QStringLiteral("user.dat is not whole"));
     }
     for (const QString &key : kKeys) {
-        const QString value = qhs::PropertyBag::toText(bag.ReadProperty(key, QStringLiteral("(none)")));
+        // A value equal to the key's default is left out and reads as that default.
+        static const std::map<QString, QString> defaults = {
+            {QStringLiteral("Vol1"), QStringLiteral("50")},
+            {QStringLiteral("Vol2"), QStringLiteral("50")},
+            {QStringLiteral("AutoRefreshTime"), QStringLiteral("1")},
+            {QStringLiteral("EPGEntries"), QStringLiteral("3")}};
+        const auto fallback = defaults.find(key);
+        const QString value = qhs::PropertyBag::toText(
+            bag.ReadProperty(key, fallback != defaults.end() ? fallback->second : QStringLiteral("(none)")));
         if (value != QString::number(m_settings.at(key)))
             fault(QStringLiteral("user.dat holds %1=%2, the last save wrote %3")
                       .arg(key, value)
@@ -551,7 +573,7 @@ void Run::checkProfiles()
 {
     const QString path = qhs::cProfileSettings::FilePath();
     if (m_damage[kProfilesFile].pending) {
-        if (testsupport::readAll(path) != m_damage[kProfilesFile].bytes)
+        if (!untouchedSinceDamaged(m_damage[kProfilesFile], path))
             fault(QStringLiteral("profiles.dat, damaged and not saved since, was written over"));
         return;
     }
@@ -599,6 +621,10 @@ void Run::checkProfiles()
         if (!expectedNames.count(name))
             fault(QStringLiteral("profile %1 should not be there").arg(name));
     const qint16 active = list->Active();
+    // Copies that each removed a different profile may together remove all: the next start then asks
+    // for a first one, as on a first run.
+    if (list->Count() == 0 && active == 0)
+        return;
     if (active < 1 || active > list->Count())
         return fault(
             QStringLiteral("the active profile %1 is none of the %2").arg(active).arg(list->Count()));
@@ -630,6 +656,10 @@ void Run::checkOthers()
     const QDir folder(dataFolder());
     for (const QString &name : folder.entryList({QStringLiteral("*.damaged*")}, QDir::Files)) {
         kept << testsupport::readAll(folder.filePath(name));
+        const auto damaged = m_damage.find(name.section(QLatin1String(".damaged"), 0, 0));
+        if (damaged != m_damage.end() && damaged->second.asideByKilled &&
+            kept.last() == damaged->second.bytes)
+            continue;
         if (std::none_of(messages.begin(), messages.end(),
                          [&](const QString &m) { return m.contains(name); }))
             fault(name + QStringLiteral(" was set aside without a message that says so"));

@@ -188,6 +188,15 @@ extern "C" int renameat(int olddirfd, const char *oldpath, int newdirfd, const c
     return next(olddirfd, oldpath, newdirfd, newpath);
 }
 
+// A file set aside as damaged is made anew by a link of the new copy under its name: that is its replace.
+extern "C" int linkat(int olddirfd, const char *oldpath, int newdirfd, const char *newpath, int flags)
+{
+    atReplace(newpath);
+    using Link = int (*)(int, const char *, int, const char *, int);
+    static const auto next = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "linkat"));
+    return next(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
 extern "C" int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
                          unsigned int flags)
 {
