@@ -220,8 +220,13 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
         const auto quirk = std::find_if(quirks.begin(), quirks.end(),
                                         [&line](const Quirk &q) { return line.startsWith(q.command); });
         if (quirk != quirks.end()) {
-            if (quirk->reply == "CLOSE")
+            if (quirk->reply == "CLOSE") {
+                // Ended as a server ends a session: its replies so far stay readable, where a close
+                // with the client's later commands unread would reset the connection and lose them.
+                ::shutdown(peer.socket(), SHUT_WR);
+                clientStays(peer, testsupport::WaitMs);
                 return;
+            }
             peer.send(quirk->reply + "\r\n");
             quirks.erase(quirk);
             continue;
