@@ -725,9 +725,11 @@ TEST(RawFtpEngineReplies, AReplyHasOneBoundAndACancelEndsEveryWait)
         const char *name;
         std::function<void(ScriptedPeer &)> script; // empty: a host that never takes the connection
         bool cancel;
+        bool cancelledBefore = false; // the cancel came before the connect
     } cases[] = {
         {"a greeting that never ends", trickle, false},
         {"a cancel while the greeting trickles", trickle, true},
+        {"a cancel before the greeting's wait began", trickle, true, true},
         {"a cancel while the server is silent", silent, true},
         {"a cancel during the connect", {}, true},
     };
@@ -743,6 +745,7 @@ TEST(RawFtpEngineReplies, AReplyHasOneBoundAndACancelEndsEveryWait)
         TestEngine engine;
         // Without a cancel the whole reply's bound ends it; with one, nothing but the cancel could.
         engine.controlTimeoutMs = c.cancel ? 20000 : 1000;
+        engine.gBoolFTPCancel = c.cancelledBefore;
         if (c.cancel)
             QTimer::singleShot(300, [&engine] { engine.gBoolFTPCancel = true; });
         QElapsedTimer clock;

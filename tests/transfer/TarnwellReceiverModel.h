@@ -50,6 +50,7 @@ struct Scenario
     int quirkAt = -1; // the command's number (0 first)
     QuitAnswer quit = QuitAnswer::Goodbye;
     Greeting greeting = Greeting::OneLine;
+    int cancelAt = -1; // the user cancels while the receiver answers this command (0: the first RETR)
 
     // A listing later than this is given up.
     static constexpr int kListingBoundMs = 3000;
@@ -69,14 +70,33 @@ struct Scenario
             whole += files[n].bytes.left(files[n].after);
         return whole;
     }
-    // Nothing after the transfers can measure a slice: no SIZE gives one and no listing then does.
+    // Whether SIZE gives file n a size that measures it (0 measures nothing) at the row's end.
+    bool sizeMeasures(int n) const
+    {
+        if (n != oddSize)
+            return sizeRefusal.isEmpty();
+        return oddSizeKind == 1 || (oddSizeKind == 0 && files[n].after / 2 > 0);
+    }
+    // Nothing after the transfers can measure a slice: no SIZE gives it one and no listing then does.
     bool nothingMeasuresAfter() const
     {
-        const bool noSize = !sizeRefusal.isEmpty() && (oddSize < 1 || oddSizeKind == 2);
         const bool noListing = shape != Listing::AsListed && shape != Listing::Halved;
         // A row from the list reads no listing before its transfers: its first is the one after them.
         const int late = fromList ? lateFirstListingMs : lateLaterListingMs;
-        return noSize && (noListing || late > kListingBoundMs);
+        if (!noListing && late <= kListingBoundMs)
+            return false;
+        for (int n = 1; n < files.size(); ++n)
+            if (!sizeMeasures(n))
+                return true;
+        return false;
+    }
+    // The slices back to back as the receiver sent them: what a cancelled row may keep the start of.
+    QByteArray recordingSent() const
+    {
+        QByteArray sent;
+        for (int n = 1; n < files.size(); ++n)
+            sent += files[n].bytes.left(files[n].sent);
+        return sent;
     }
     // The receiver's answers after the transfers are true and confirmed as its session ends.
     bool confirmsAfter() const
@@ -114,13 +134,14 @@ inline QString Scenario::describe() const
             .arg(int(shape))
             .arg(lateFirstListingMs)
             .arg(lateLaterListingMs));
-    parts.append(QStringLiteral("quirk %1 at command %2, QUIT %3, greeting %4, user copy %5/%6")
+    parts.append(QStringLiteral("quirk %1 at command %2, QUIT %3, greeting %4, user copy %5/%6, cancel at %7")
                      .arg(int(quirk))
                      .arg(quirkAt)
                      .arg(int(quit))
                      .arg(int(greeting))
                      .arg(userHasCopy)
-                     .arg(userHasEvent));
+                     .arg(userHasEvent)
+                     .arg(cancelAt));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -230,6 +251,12 @@ inline Scenario drawScenario(quint64 seed)
     s.quit = quits[pick(7)];
     if (chance(10))
         s.greeting = chance(50) ? Greeting::Two220Lines : Greeting::MultiLine;
+    // The user cancels while the receiver answers a command, mostly where the user has no copy that
+    // what arrived could be kept beside.
+    if (chance(10)) {
+        s.cancelAt = pick(3 * int(s.files.size()) + 2);
+        s.userHasCopy = chance(30);
+    }
     return s;
 }
 
@@ -239,8 +266,10 @@ class DrawnReceiver
 public:
     explicit DrawnReceiver(Scenario scenario) : m_s(std::move(scenario)) {}
 
-    // True once a reply that never ends has begun: the row is cancelled then.
+    // True once a reply that never ends has begun, or the command the user cancels at came: the row
+    // is cancelled then.
     std::atomic<bool> neverEnding{false};
+    std::atomic<bool> cancelNow{false};
     std::atomic<bool> stop{false};
 
     void session(ScriptedPeer &peer);
@@ -265,6 +294,7 @@ private:
     mutable std::mutex m_lock;
     QSet<int> m_retrieved;
     int m_commands = 0;
+    int m_sinceRetr = -1; // commands since the first RETR, that one 0
     int m_lists = 0;
 };
 
@@ -341,7 +371,16 @@ inline void DrawnReceiver::session(ScriptedPeer &peer)
         std::unique_lock lock(m_lock);
         const int number = m_commands++;
         const ReplyQuirk quirk = number == m_s.quirkAt ? m_s.quirk : ReplyQuirk::None;
+        if (m_sinceRetr >= 0 || verb == "RETR")
+            ++m_sinceRetr;
+        const bool cancelHere = m_sinceRetr == m_s.cancelAt;
         lock.unlock();
+        // The cancel reaches the row while it waits for this reply.
+        if (cancelHere) {
+            cancelNow = true;
+            if (!clientStays(peer, 300))
+                return;
+        }
         if (quirk == ReplyQuirk::SessionLost)
             return;
         if (quirk == ReplyQuirk::NeverEnds) {

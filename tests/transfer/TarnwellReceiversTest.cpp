@@ -79,6 +79,22 @@ QString judge(const Row &row)
     const QByteArray event = now(row.path("y.eit"));
     const QString said = errors.join(QStringLiteral(" | "));
     const QByteArray whole = s.recordingAtEnd();
+    if (fertig[0].toBool()) {
+        // Cancelled: the user's files stay; where the user had no recording, the start of what the
+        // receiver sent is kept and named, its event file beside it only in a free place.
+        if (copy != row.oldCopy &&
+            (row.oldCopy != "absent" || !s.recordingSent().startsWith(copy) || copy.isEmpty() ||
+             !errors.contains(text(3115) + QDir::toNativeSeparators(row.path("y.ts")))))
+            return QStringLiteral("cancelled, and the recording is not the user's nor what arrived, named "
+                                  "(%1 B): %2")
+                .arg(copy.size())
+                .arg(said);
+        if (event != row.oldEvent &&
+            (row.oldEvent != "absent" || copy == row.oldCopy || !s.files[0].bytes.startsWith(event)))
+            return QStringLiteral("cancelled, and the event file is not the user's nor what arrived: ") +
+                   said;
+        return {};
+    }
     // The recording in place and an event file that is not: the row says so and is no success.
     const bool eventAlone = !fertig[0].toBool() && !errors.isEmpty() && event == row.oldEvent &&
                             std::all_of(errors.cbegin(), errors.cend(),
@@ -198,6 +214,8 @@ TEST_F(TarnwellReceiversTest, EveryRowStoresTheRecordingAsTheReceiverHoldsItOrLe
     std::vector<std::unique_ptr<Row>> running;
     qsizetype nextSeed = 0;
     int failures = 0;
+    // Cancelled rows that kept what had arrived: the meeting the cancel draws are weighted for.
+    int keptOnCancel = 0;
     while (nextSeed < seeds.size() || !running.empty()) {
         while (nextSeed < seeds.size() && int(running.size()) < atOnce) {
             running.push_back(std::make_unique<Row>(seeds[nextSeed++]));
@@ -207,8 +225,8 @@ TEST_F(TarnwellReceiversTest, EveryRowStoresTheRecordingAsTheReceiverHoldsItOrLe
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (auto it = running.begin(); it != running.end();) {
             Row &row = **it;
-            // A reply that never ends is the user's to end: the row's Cancel.
-            if (!row.ended && !row.cancelled && row.receiver.neverEnding) {
+            // A reply that never ends is the user's to end, as any the user cancels at: the row's Cancel.
+            if (!row.ended && !row.cancelled && (row.receiver.neverEnding || row.receiver.cancelNow)) {
                 row.cancelled = true;
                 row.object->call(QStringLiteral("CancelFTP"));
             }
@@ -219,6 +237,8 @@ TEST_F(TarnwellReceiversTest, EveryRowStoresTheRecordingAsTheReceiverHoldsItOrLe
             row.receiver.stop = true;
             row.object.reset();
             row.peer->finish();
+            keptOnCancel += !row.events.isEmpty() && row.events.last().args.value(0).toBool() &&
+                            texts(row.events, "ErrorMessage").join(u' ').contains(text(3115));
             if (const QString why = judge(row); !why.isEmpty()) {
                 ++failures;
                 ADD_FAILURE() << "QHS_SEED=" << row.scenario.seed
@@ -232,7 +252,8 @@ TEST_F(TarnwellReceiversTest, EveryRowStoresTheRecordingAsTheReceiverHoldsItOrLe
             it = running.erase(it);
         }
     }
-    std::printf("%lld rows, %d broke the rule\n", static_cast<long long>(seeds.size()), failures);
+    std::printf("%lld rows, %d broke the rule; %d cancelled rows kept what had arrived\n",
+                static_cast<long long>(seeds.size()), failures, keptOnCancel);
 }
 
 } // namespace

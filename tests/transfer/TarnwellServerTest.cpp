@@ -1192,8 +1192,8 @@ TEST_F(TarnwellServerTest, TheListingIsReadOnlyWhereTheCallerDidNotGiveTheSizes)
     }
 }
 
-// A size of 0 measures nothing: an event file the row lists at 0 bytes, cut short where SIZE is
-// refused, keeps the user's and says why.
+// A size of 0 measures nothing: an event file the row lists at 0 bytes, cut short where SIZE and the
+// listing are refused, keeps the user's and says why.
 TEST_F(TarnwellServerTest, ASizeOfZeroMeasuresNothing)
 {
     const QByteArray copy = pattern(1000, 'u');
@@ -1203,7 +1203,7 @@ TEST_F(TarnwellServerTest, ASizeOfZeroMeasuresNothing)
         {"/hdd/movie/x.eit",
          {.content = pattern(300, 'e'), .sent = 100, .sizeAnswer = "502 Not implemented"}},
         {"/hdd/movie/x.ts", {.content = first}}};
-    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files); }, 2);
+    ScriptedPeer peer([&files](ScriptedPeer &p) { serve(p, files, Listing::Refused); }, 2);
     const QList<Event> events = download(peer.port(), first.size(), 1, {qint64(0)}, qint64(0));
     peer.finish();
     ASSERT_FALSE(events.isEmpty());

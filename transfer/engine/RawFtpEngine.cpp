@@ -46,9 +46,13 @@ qint16 RawFtpEngine::FtpGetResult(QString &strResult)
     strResult.clear();
     // The whole reply, continuation lines included, has one bound: a server that trickles its lines
     // holds the session no longer than a silent one.
-    const int limit = sockCmd.timeout();
-    const QDeadlineTimer whole(limit > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever));
     const bool cancelledBefore = gBoolFTPCancel;
+    // A cancel that came before the wait began (while an event was handed out, say) cannot end it:
+    // the reply gets only the moment a cancelled transfer's last reply gets.
+    int limit = sockCmd.timeout();
+    if (cancelledBefore && (limit <= 0 || limit > kCancelReplyMs))
+        limit = kCancelReplyMs;
+    const QDeadlineTimer whole(limit > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever));
     // Where the search for the next line end goes on: only bytes that came since the last search
     // (and the one before them, which may be the line end's CR) are looked at again.
     qsizetype searchFrom = 0;

@@ -30,6 +30,9 @@ public:
 
     // A data read takes up to this many buffer sizes at once.
     static constexpr int kBuffersPerRead = 8;
+    // How long a reply is waited for once the job is cancelled (the final reply to a cancelled
+    // transfer, or any a wait begun after the cancel still reads).
+    static constexpr int kCancelReplyMs = 1000;
 
     // Part numbers of FTPGetFile: the event file, the main file; 2 and up are numbered parts.
     enum : int { PartEventFile = 0, PartMainFile = 1 };

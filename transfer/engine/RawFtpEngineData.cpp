@@ -21,8 +21,6 @@ using namespace ftpengine;
 
 namespace {
 
-// How long the final reply to a cancelled transfer is waited for.
-constexpr int kCancelReplyMs = 1000;
 // The longest folder listing that is read (a folder of thousands of recordings takes a few hundred KB).
 constexpr qsizetype kMaxListing = 16 * 1024 * 1024;
 

@@ -139,6 +139,14 @@ bool DownloadMeasure::sizeAnswered() const
     return false;
 }
 
+bool DownloadMeasure::sizeMissing() const
+{
+    for (int n = 0; n < m_received.size(); ++n)
+        if (m_received.at(n) > 0 && m_sizeAnswers.value(n, -1) <= 0)
+            return true;
+    return false;
+}
+
 void DownloadMeasure::takeSizesAfter(const QStringList &answers, const QList<int> &gone, NextAfter next)
 {
     m_after.clear();
@@ -151,10 +159,15 @@ void DownloadMeasure::takeSizesAfter(const QStringList &answers, const QList<int
 void DownloadMeasure::takeListingAfter(const QByteArray &listing, const QByteArray &next)
 {
     const QHash<QByteArray, qint64> sizes = listedSizes(listing);
-    m_after.clear();
-    for (int n = 0; n <= lastSlice(); ++n)
-        m_after.append(measuring(sizes.value(m_names.at(n), -1)));
-    m_nextAfter = sizes.value(next, 0) > 0 ? NextAfter::There : NextAfter::None;
+    // Only what SIZE left open: a part whose SIZE said nothing, or all where none was asked.
+    for (int n = 0; n <= lastSlice(); ++n) {
+        while (m_after.size() <= n)
+            m_after.append(-1);
+        if (m_after.at(n) < 0 && !m_goneAfter.contains(n))
+            m_after[n] = measuring(sizes.value(m_names.at(n), -1));
+    }
+    if (m_nextAfter == NextAfter::Unknown)
+        m_nextAfter = sizes.value(next, 0) > 0 ? NextAfter::There : NextAfter::None;
 }
 
 qint64 DownloadMeasure::partMeasure(int n) const
@@ -212,7 +225,12 @@ bool DownloadMeasure::eventShort(Short &found) const
         found = {0, got, 0, -1, Why::Gone};
         return true;
     }
-    if (measure < 0 || got >= measure)
+    // As a slice's: a measure that less than arrived contradicts, and nothing after confirms it.
+    if (measure > 0 && got > measure) {
+        found = {0, got, measure, -1, Why::Unconfirmed};
+        return true;
+    }
+    if (measure < 0 || got == measure)
         return false;
     found = partShort(0);
     return true;

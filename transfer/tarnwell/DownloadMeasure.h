@@ -75,13 +75,17 @@ public:
     int slices() const { return lastSlice(); }
     // Whether a SIZE answer before the transfers gave a part a size that measures.
     bool sizeAnswered() const;
+    // Whether a part that came has no SIZE answer before the transfers that measures it: the listing
+    // after the transfers is read for it.
+    bool sizeMissing() const;
     // The transfers ended at part n, which came shorter than its measure.
     void stoppedShort(int n) { m_stoppedAt = n; }
     // The receiver's answers after the transfers: SIZE for each part (the event file first, as above),
     // the parts it answered with "no such file", and whether the name after the last slice is there now.
     enum class NextAfter { None, There, Unknown };
     void takeSizesAfter(const QStringList &answers, const QList<int> &gone, NextAfter next);
-    // The same from the folder's listing read after the transfers, `next` the name after the last.
+    // The same from the folder's listing read after the transfers, `next` the name after the last,
+    // for what SIZE after the transfers left open.
     void takeListingAfter(const QByteArray &listing, const QByteArray &next);
 
     // What part n has to reach by what is known now, -1 when nothing measures it.

@@ -14,17 +14,21 @@ bool formMain::askAfter()
             m_reason = text(answeredOutOfStep() ? 4400 : 4700);
         return false;
     };
-    // Without SIZE answers the listing measures what came, whatever the row's kind. One not answered in
-    // time is given up as the listing before the transfers is, and its session with it: the row is
-    // judged without it.
-    if (!m_measure->sizeAnswered()) {
-        QByteArray listing;
-        if (FtpList(remoteFolder(aSourceFileName), listing, kListingWaitMs))
-            m_measure->takeListingAfter(listing, nextName);
+    // Without SIZE answers the listing measures what came, whatever the row's kind; where a part that
+    // came has none, it measures that part beside the SIZE answers. One not answered in time is given
+    // up as the listing before the transfers is, and its session with it: the row is judged without it.
+    QByteArray listing;
+    bool listed = false;
+    if (m_measure->sizeMissing()) {
+        listed = FtpList(remoteFolder(aSourceFileName), listing, kListingWaitMs);
         if (ListingTimedOut()) {
             emit Message(text(4288));
             return true;
         }
+    }
+    if (!m_measure->sizeAnswered()) {
+        if (listed)
+            m_measure->takeListingAfter(listing, nextName);
         return FtpQuit() || lost();
     }
     QStringList commands;
@@ -57,6 +61,8 @@ bool formMain::askAfter()
     if (!FtpQuit(true))
         return lost();
     m_measure->takeSizesAfter(answers, gone, next);
+    if (listed)
+        m_measure->takeListingAfter(listing, nextName);
     return true;
 }
 
