@@ -1,7 +1,7 @@
 // The download server program measures a row by the receiver's answers nearest to the transfer: the
 // slices the receiver has when the row runs, a slice that brought more than its measure measured
-// again after its transfer, the row's own answers before an earlier row's listing, and a reply out of
-// step ending the session.
+// again after its transfer, the row's own answers before an earlier row's listing, a reply out of step
+// ending the session, and what no answer after the transfers confirms keeping the user's file.
 #include "tests/transfer/TarnwellFixture.h"
 
 using namespace tarnwelltest;
@@ -503,5 +503,72 @@ TEST_F(TarnwellServerTest, ARowThatStoresNothingIsNoDownload)
             << lastText(events, QStringLiteral("ErrorMessage")).toStdString();
         EXPECT_NE(lastText(events, QStringLiteral("Message")), text(2303));
         EXPECT_EQ(readAll(destination()), copy);
+    }
+}
+
+// What no answer after the transfers confirms never replaces the user's file: an event file that
+// brought more than the row's stale size while SIZE and the listing are refused, and a slice whose SIZE
+// says 0 (it measures nothing) and whose listing after the transfers shows it grew past what came.
+TEST_F(TarnwellServerTest, WhatNoAnswerAfterTheTransfersConfirmsKeepsTheUsersFile)
+{
+    using qhs::transfer::RawFtpEngine;
+    const QByteArray copy = pattern(500000, 'u');
+    const QByteArray first = pattern(413600, 'a');
+    const QByteArray eit = pattern(255, 'e');
+    const QByteArray second = pattern(1000, 'b');
+    const struct
+    {
+        const char *name;
+        QMap<QByteArray, Served> files;
+        Listing shape;
+        int count;
+        QVariantList partBytes;
+        qint64 eventBytes;
+        QByteArray recording;
+        QString reason;
+    } cases[] = {
+        {"an event file longer than its stale size",
+         {{"/hdd/movie/x.eit", {.content = eit, .sent = 199, .sizeAnswer = kRefused}},
+          {"/hdd/movie/x.ts", {.content = first}}},
+         Listing::Refused,
+         1,
+         {qint64(413600)},
+         127,
+         first,
+         text(3114) + text(4706).arg(QStringLiteral("x.eit"), RawFtpEngine::FormatByteSize(199),
+                                     RawFtpEngine::FormatByteSize(127))},
+        {"a slice whose SIZE says 0",
+         {{"/hdd/movie/x.ts", {.content = first}},
+          {"/hdd/movie/x.ts.001", {.content = second, .sent = 800, .sizeAnswer = "213 0"}}},
+         Listing::AsListed,
+         2,
+         {qint64(413600), qint64(800)},
+         -1,
+         copy,
+         text(4401).arg(QStringLiteral("x.ts.001"), RawFtpEngine::FormatByteSize(800),
+                        RawFtpEngine::FormatByteSize(1000))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        putCopies(copy);
+        const QMap<QByteArray, Served> &files = c.files;
+        const Listing shape = c.shape;
+        ScriptedPeer peer([&files, shape](ScriptedPeer &p) { serve(p, files, shape); }, 2);
+        qint64 bytes = 0;
+        for (const QVariant &size : c.partBytes)
+            bytes += size.toLongLong();
+        const QList<Event> events = download(peer.port(), bytes, c.count, c.partBytes, c.eventBytes);
+        peer.finish();
+        ASSERT_FALSE(events.isEmpty());
+        ASSERT_EQ(events.last().name, QStringLiteral("Fertig"));
+        EXPECT_TRUE(events.last().args[4].toBool());
+        QStringList errors;
+        for (const Event &e : events)
+            if (e.name == QLatin1String("ErrorMessage"))
+                errors.append(e.args[0].toString());
+        EXPECT_TRUE(errors.join(u'\n').contains(c.reason)) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(readAll(destination()) == c.recording);
+        EXPECT_EQ(readAll(eventFile()), copy);
+        EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -230,10 +230,10 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
 //  2. Each transfer: RETR; its reply, the data connection and the data, then its final reply are
 //     waited for. As a part's data ends, the next transfer's PORT and TYPE I (and the SIZE of the
 //     slice after the next) go out, so their replies come in the same wait.
-//  3. The batch after: where no SIZE answered before, the folder's listing (as before the transfers);
-//     then the SIZE of the event file, of every slice that came and of the name after the last, and
-//     QUIT, in one write. Each reply is waited for in turn, QUIT's last: its own (221) or its refusal
-//     (4xx, 5xx) confirms that every reply was paired with its command.
+//  3. The batch after: where a part that came had no SIZE answer before, the folder's listing (as
+//     before the transfers); then the SIZE of the event file, of every slice that came and of the
+//     name after the last, and QUIT, in one write. Each reply is waited for in turn, QUIT's last: its own
+//     (221) or its refusal (4xx, 5xx) confirms that every reply was paired with its command.
 //  4. The judgement: what the receiver answered before and after and what arrived, in one table.
 void formMain::DownLoadFile()
 {
