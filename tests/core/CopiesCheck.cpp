@@ -62,6 +62,7 @@ void Run::check()
         checkSettings();
         checkProfiles();
         checkOthers();
+        checkLayout();
     }
     for (const QString &text : seen)
         fault(QStringLiteral("reading the files said: ") + text);
@@ -187,8 +188,7 @@ void Run::checkOthers()
     for (const QString &name : folder.entryList({QStringLiteral("*.damaged*")}, QDir::Files)) {
         kept << testsupport::readAll(folder.filePath(name));
         const auto damaged = m_damage.find(name.section(QLatin1String(".damaged"), 0, 0));
-        if (damaged != m_damage.end() && damaged->second.asideByKilled &&
-            kept.last() == damaged->second.bytes)
+        if (damaged != m_damage.end() && damaged->second.unsaid.contains(kept.last()))
             continue;
         if (std::none_of(messages.begin(), messages.end(),
                          [&](const QString &m) { return m.contains(name); }))
@@ -199,6 +199,13 @@ void Run::checkOthers()
             if (!kept.contains(bytes))
                 fault(
                     QStringLiteral("the damaged %1 was not set aside by the save that came after").arg(file));
+}
+
+void Run::checkLayout()
+{
+    if (const QString now = layoutOnDisk(); now != m_layout)
+        fault(
+            QStringLiteral("VLCBar.xml is %1, the last close that moved a band wrote %2").arg(now, m_layout));
 }
 
 } // namespace storetest::model

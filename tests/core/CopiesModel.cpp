@@ -2,7 +2,9 @@
 #include "tests/core/CopiesRun.h"
 #include "tests/support/FileBytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace storetest {
@@ -163,6 +165,16 @@ void Run::doKind(int kind)
         if (command(copy, QStringLiteral("saveprofiles")))
             profilesSaved(copy);
         break;
+    case BarLayout: {
+        // A band's grip dragged sideways, now and then up or down a row as well.
+        const int dy = draw(3) == 0 ? (draw(2) ? 30 : -30) : 0;
+        if (command(copy, QStringLiteral("drag %1 %2 %3").arg(1 + draw(2)).arg(10 + draw(150)).arg(dy))) {
+            copy.layout = copy.process->layout;
+            copy.layoutChanged = true;
+            step(copy.process->name() + QStringLiteral(": the layout is now ") + copy.layout.left(8));
+        }
+        break;
+    }
     case Stop:
     case Kill:
         stopOrKill(kind == Stop);
@@ -171,6 +183,7 @@ void Run::doKind(int kind)
         const QString file = draw(2) ? kUserFile : kProfilesFile;
         DamagedFile &damage = m_damage[file];
         damage.pending = true;
+        damage.asideByKilled = false;
         damage.bytes = "not a file of this program " + QByteArray::number(++m_counter);
         step(QStringLiteral("damage ") + file);
         testsupport::writeRaw(dataFolder() + QLatin1Char('/') + file, damage.bytes);
@@ -196,12 +209,20 @@ void Run::stopOrKill(bool stop)
     step(copy.process->name() + QStringLiteral(": ") + save + (stop ? " (stops)" : " (is killed)"));
     if (!stop) {
         // A damaged file is set aside before the new one is made, where the kill comes.
-        if (m_damage[file].pending)
+        if (m_damage[file].pending) {
             m_damage[file].asideByKilled = true;
-        if (!copy.process->runUntilKilled(save))
+            m_damage[file].unsaid << m_damage[file].bytes;
+        }
+        // So is a damaged profiles.dat that the close wrote before it: the close says so only at its
+        // end.
+        const bool profilesAside = !profiles && m_damage[kProfilesFile].pending;
+        if (!copy.process->runUntilKilled(save)) {
             fault(copy.process->name() + QStringLiteral(" was not killed at its replace"));
-        else if (!profiles)
-            profilesSaved(copy, true);
+        } else if (!profiles) {
+            closeSavedUpToSettings(copy);
+            if (profilesAside && !m_damage[kProfilesFile].pending)
+                m_damage[kProfilesFile].unsaid << m_damage[kProfilesFile].bytes;
+        }
         copy.alive = false;
         return;
     }
@@ -210,9 +231,8 @@ void Run::stopOrKill(bool stop)
         copy.alive = false;
         return;
     }
-    // The close wrote profiles.dat before it came to user.dat.
     if (!profiles)
-        profilesSaved(copy, true);
+        closeSavedUpToSettings(copy);
     // Another copy changes the same value and another one, and saves them past the bound.
     copy.alive = false;
     std::vector<Copy *> others;
@@ -263,10 +283,17 @@ void Run::stopOrKill(bool stop)
     }
 }
 
+// The close writes the layout and profiles.dat before it comes to user.dat.
+void Run::closeSavedUpToSettings(Copy &copy)
+{
+    layoutSaved(copy);
+    profilesSaved(copy, true);
+}
+
 void Run::closeCopy(Copy &copy)
 {
     if (command(copy, QStringLiteral("close"))) {
-        profilesSaved(copy, true);
+        closeSavedUpToSettings(copy);
         settingsSaved(copy);
     }
     copy.process->ended();
@@ -335,11 +362,29 @@ void Run::settingsSaved(Copy &copy)
     copy.dirtySettings.clear();
 }
 
+// A layout is written whole, and only where the copy moved a band: the last such close stands.
+void Run::layoutSaved(Copy &copy)
+{
+    if (copy.layoutChanged)
+        m_layout = copy.layout;
+    copy.layoutChanged = false;
+}
+
+QString Run::layoutOnDisk() const
+{
+    const QString path = dataFolder() + QLatin1Char('/') + kLayoutFile;
+    return QFileInfo::exists(path)
+               ? QString::fromLatin1(
+                     QCryptographicHash::hash(testsupport::readAll(path), QCryptographicHash::Sha1).toHex())
+               : QStringLiteral("(none)");
+}
+
 Outcome Run::go()
 {
     QDir().mkpath(dataFolder());
     QDir().mkpath(m_home + QStringLiteral("/cache"));
     bootstrap();
+    m_layout = layoutOnDisk();
     const int copies = 2 + draw(2);
     for (int i = 0; i < copies; ++i) {
         Copy copy;

@@ -15,14 +15,29 @@
 
 namespace storetest::model {
 
-enum Kind { Add, Rename, Edit, Remove, Choose, Setting, Language, Decline, SaveProfiles, Stop, Kill, Damage };
-inline constexpr const char *kKindNames[kKinds] = {"add",          "rename",  "edit",     "remove",
-                                                   "choose",       "setting", "language", "decline",
-                                                   "saveprofiles", "stop",    "kill",     "damage"};
+enum Kind {
+    Add,
+    Rename,
+    Edit,
+    Remove,
+    Choose,
+    Setting,
+    Language,
+    Decline,
+    SaveProfiles,
+    Stop,
+    Kill,
+    Damage,
+    BarLayout
+};
+inline constexpr const char *kKindNames[kKinds] = {"add",     "rename",   "edit",    "remove",       "choose",
+                                                   "setting", "language", "decline", "saveprofiles", "stop",
+                                                   "kill",    "damage",   "layout"};
 inline const QStringList kKeys = {QStringLiteral("Vol1"), QStringLiteral("Vol2"),
                                   QStringLiteral("EPGEntries"), QStringLiteral("AutoRefreshTime")};
 inline const QString kUserFile = QStringLiteral("user.dat");
 inline const QString kProfilesFile = QStringLiteral("profiles.dat");
+inline const QString kLayoutFile = QStringLiteral("VLCBar.xml");
 
 struct Profile
 {
@@ -42,6 +57,8 @@ struct Copy
     std::set<int> changedIds, removedIds;
     std::set<int> renamedIds, editedIds; // which fields: the name, the address and password
     bool activeChosen = false;
+    QString layout; // the hash of the bar's layout after its last drag
+    bool layoutChanged = false;
 };
 
 // What the files must hold: a profile present with its values, gone, or either (one copy removed
@@ -56,7 +73,8 @@ struct Expected
 struct DamagedFile
 {
     bool pending = false;
-    bool asideByKilled = false; // set aside by a copy killed before it could say so
+    bool asideByKilled = false; // the pending one set aside by a copy killed in its save
+    QList<QByteArray> unsaid;   // damaged contents set aside by copies killed before they said so
     QByteArray bytes;
     QList<QByteArray> overwritten; // damaged contents a save has set aside
 };
@@ -88,14 +106,18 @@ private:
     void editProfile(Copy &copy, Profile &profile);
     void stopOrKill(bool stop);
     void closeCopy(Copy &copy);
+    void closeSavedUpToSettings(Copy &copy);
 
     void profilesSaved(Copy &copy, bool atClose = false);
     void settingsSaved(Copy &copy);
+    void layoutSaved(Copy &copy);
+    QString layoutOnDisk() const;
 
     void check();
     void checkSettings();
     void checkProfiles();
     void checkOthers();
+    void checkLayout();
 
     QRandomGenerator m_random;
     quint64 m_seed;
@@ -110,6 +132,7 @@ private:
     std::set<int> m_chosen;
     QString m_language;
     QStringList m_declined;
+    QString m_layout; // the hash of the layout file the last close that changed it wrote
     std::map<QString, DamagedFile> m_damage;
     QStringList m_seen; // what the check's own reads said
 };

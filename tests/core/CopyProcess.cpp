@@ -55,6 +55,8 @@ bool CopyProcess::readUntil(const QByteArray &until, int boundMs)
                 return true;
             if (line.startsWith("message "))
                 messages << QString::fromUtf8(line.mid(8));
+            else if (line.startsWith("layout "))
+                layout = QString::fromUtf8(line.mid(7));
             else if (line.startsWith("failed "))
                 failures << m_name + QStringLiteral(": ") + QString::fromUtf8(line.mid(7));
         }

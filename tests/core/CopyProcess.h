@@ -30,6 +30,8 @@ public:
     // Every message box it showed, and its commands' failures.
     QStringList messages;
     QStringList failures;
+    // The hash its last drag gave of the layout file as its close would write it.
+    QString layout;
 
 private:
     bool send(const QString &command);
