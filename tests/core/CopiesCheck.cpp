@@ -69,14 +69,21 @@ void Run::check()
     qputenv("XDG_DATA_HOME", home);
 }
 
+// Whether the file was damaged and no save wrote it since: then it must be as damaged.
+bool Run::stillDamaged(const QString &file, const QString &path)
+{
+    if (!m_damage[file].pending)
+        return false;
+    if (!untouchedSinceDamaged(m_damage[file], path))
+        fault(file + QStringLiteral(", damaged and not saved since, was written over"));
+    return true;
+}
+
 void Run::checkSettings()
 {
     const QString path = qhs::mdSettings::FilePath();
-    if (m_damage[kUserFile].pending) {
-        if (!untouchedSinceDamaged(m_damage[kUserFile], path))
-            fault(QStringLiteral("user.dat, damaged and not saved since, was written over"));
+    if (stillDamaged(kUserFile, path))
         return;
-    }
     qhs::PropertyBag bag;
     try {
         bag.setContents(qhs::BagFile::Read(path));
@@ -103,11 +110,8 @@ void Run::checkSettings()
 void Run::checkProfiles()
 {
     const QString path = qhs::cProfileSettings::FilePath();
-    if (m_damage[kProfilesFile].pending) {
-        if (!untouchedSinceDamaged(m_damage[kProfilesFile], path))
-            fault(QStringLiteral("profiles.dat, damaged and not saved since, was written over"));
+    if (stillDamaged(kProfilesFile, path))
         return;
-    }
     const auto list = std::make_shared<qhs::cProfileSettings>();
     try {
         qhs::PropertyBag bag;

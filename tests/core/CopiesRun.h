@@ -114,6 +114,7 @@ private:
     QString layoutOnDisk() const;
 
     void check();
+    bool stillDamaged(const QString &file, const QString &path);
     void checkSettings();
     void checkProfiles();
     void checkOthers();
