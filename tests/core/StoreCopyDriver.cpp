@@ -311,5 +311,7 @@ int main(int argc, char **argv)
             break;
     }
     StoredFileWriteQueue::WaitUntilWritten();
+    // Its widgets go before the application does.
+    tvBar.reset();
     return 0;
 }
