@@ -278,8 +278,7 @@ void Run::stopOrKill(bool stop)
         profilesSaved(copy);
     } else {
         settingsSaved(copy);
-        copy.process->ended();
-        copy.alive = false;
+        ended(copy);
     }
 }
 
@@ -296,7 +295,14 @@ void Run::closeCopy(Copy &copy)
         closeSavedUpToSettings(copy);
         settingsSaved(copy);
     }
-    copy.process->ended();
+    ended(copy);
+}
+
+// After its close a copy ends of itself, and cleanly.
+void Run::ended(Copy &copy)
+{
+    if (!copy.process->endedCleanly())
+        fault(copy.process->name() + QStringLiteral(" did not end cleanly after its close"));
     copy.alive = false;
 }
 

@@ -107,6 +107,7 @@ private:
     void stopOrKill(bool stop);
     void closeCopy(Copy &copy);
     void closeSavedUpToSettings(Copy &copy);
+    void ended(Copy &copy);
 
     void profilesSaved(Copy &copy, bool atClose = false);
     void settingsSaved(Copy &copy);

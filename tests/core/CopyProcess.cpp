@@ -114,4 +114,9 @@ bool CopyProcess::ended(int boundMs)
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(boundMs);
 }
 
+bool CopyProcess::endedCleanly(int boundMs)
+{
+    return ended(boundMs) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
 } // namespace storetest

@@ -25,6 +25,8 @@ public:
     bool runUntilKilled(const QString &command, int boundMs = 20000);
     // Waits for the process to end after its close.
     bool ended(int boundMs = 20000);
+    // The same, and it ended of itself without a failure.
+    bool endedCleanly(int boundMs = 20000);
 
     const QString &name() const { return m_name; }
     // Every message box it showed, and its commands' failures.
