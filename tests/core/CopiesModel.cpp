@@ -63,7 +63,6 @@ void Run::addProfile(Copy &copy)
     copy.renamedIds.insert(profile.id);
     copy.editedIds.insert(profile.id);
     copy.activeId = profile.id;
-    copy.activeChosen = true;
     m_chosen.insert(profile.id);
 }
 
@@ -133,7 +132,6 @@ void Run::doKind(int kind)
             --active;
         active = std::clamp<qsizetype>(active, 1, qsizetype(copy.profiles.size()));
         copy.activeId = copy.profiles[std::size_t(active - 1)].id;
-        copy.activeChosen = true;
         m_chosen.insert(copy.activeId);
         break;
     }
@@ -142,7 +140,6 @@ void Run::doKind(int kind)
             return addProfile(copy);
         command(copy, QStringLiteral("choose %1").arg(profile->name));
         copy.activeId = profile->id;
-        copy.activeChosen = true;
         m_chosen.insert(profile->id);
         break;
     case Setting:
@@ -310,7 +307,8 @@ void Run::ended(Copy &copy)
 // passwords (every copy here does), which a damaged file has them written whole.
 void Run::profilesSaved(Copy &copy, bool atClose)
 {
-    const bool changed = !copy.changedIds.empty() || !copy.removedIds.empty() || copy.activeChosen;
+    const bool changed =
+        !copy.changedIds.empty() || !copy.removedIds.empty() || copy.activeId != copy.storedActiveId;
     DamagedFile &damage = m_damage[kProfilesFile];
     if (!changed && !(atClose && damage.pending))
         return;
@@ -349,7 +347,7 @@ void Run::profilesSaved(Copy &copy, bool atClose)
     copy.removedIds.clear();
     copy.renamedIds.clear();
     copy.editedIds.clear();
-    copy.activeChosen = false;
+    copy.storedActiveId = copy.activeId;
 }
 
 void Run::settingsSaved(Copy &copy)
@@ -399,7 +397,7 @@ Outcome Run::go()
         for (const auto &[id, expected] : m_profiles)
             if (expected.state == Expected::Present)
                 copy.profiles.push_back(expected.values);
-        copy.activeId = *m_chosen.rbegin();
+        copy.activeId = copy.storedActiveId = *m_chosen.rbegin();
         m_copies.push_back(std::move(copy));
         command(m_copies.back(), QStringLiteral("start"));
     }

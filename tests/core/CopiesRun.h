@@ -56,8 +56,8 @@ struct Copy
     int activeId = 0;
     std::set<int> changedIds, removedIds;
     std::set<int> renamedIds, editedIds; // which fields: the name, the address and password
-    bool activeChosen = false;
-    QString layout; // the hash of the bar's layout after its last drag
+    int storedActiveId = 0; // the active one as it read or saved it: choosing that one again is no change
+    QString layout;         // the hash of the bar's layout after its last drag
     bool layoutChanged = false;
 };
 
