@@ -143,8 +143,7 @@ void Run::checkProfiles()
         expectedNames.insert(values.name);
         const auto at = found.find(values.name);
         if (at == found.end()) {
-            if (expected.state == Expected::Present)
-                fault(QStringLiteral("profile %1 is lost").arg(values.name));
+            fault(QStringLiteral("profile %1 is lost").arg(values.name));
             continue;
         }
         const auto profile = list->Item(at->second);

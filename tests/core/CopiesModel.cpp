@@ -322,14 +322,13 @@ void Run::profilesSaved(Copy &copy, bool atClose)
             m_profiles[profile.id] = {Expected::Present, profile};
     } else {
         // Only the fields the copy changed; one another copy removed comes back as this copy has it,
-        // or stays removed.
+        // with its identity, so that later saves of other copies change it field by field again.
         for (const Profile &profile : copy.profiles) {
             if (!copy.changedIds.count(profile.id))
                 continue;
             const auto known = m_profiles.find(profile.id);
             if (known == m_profiles.end() || known->second.state != Expected::Present) {
-                const bool removed = known != m_profiles.end();
-                m_profiles[profile.id] = {removed ? Expected::Either : Expected::Present, profile};
+                m_profiles[profile.id] = {Expected::Present, profile};
                 continue;
             }
             Profile &values = known->second.values;

@@ -61,11 +61,10 @@ struct Copy
     bool layoutChanged = false;
 };
 
-// What the files must hold: a profile present with its values, gone, or either (one copy removed
-// it while another changed it).
+// What the files must hold: a profile present with its values, or gone.
 struct Expected
 {
-    enum State { Present, Absent, Either } state = Present;
+    enum State { Present, Absent } state = Present;
     Profile values;
 };
 
