@@ -86,7 +86,19 @@ void Run::change(Copy &copy, bool profiles)
         return;
     }
     const QString key = kKeys[draw(int(kKeys.size()))];
-    copy.settings[key] = 1 + draw(900);
+    const auto stored = copy.storedSettings.find(key);
+    do
+        copy.settings[key] = 1 + draw(900);
+    while (stored != copy.storedSettings.end() && copy.settings[key] == stored->second);
+    copy.dirtySettings.insert(key);
+    command(copy, QStringLiteral("set %1 %2").arg(key).arg(copy.settings[key]));
+}
+
+// A setting set back to the value the copy read or saved last: no change for its close to write.
+void Run::setBack(Copy &copy)
+{
+    const QString key = kKeys[draw(int(kKeys.size()))];
+    copy.settings[key] = copy.storedSettings.at(key);
     copy.dirtySettings.insert(key);
     command(copy, QStringLiteral("set %1 %2").arg(key).arg(copy.settings[key]));
 }
@@ -143,7 +155,10 @@ void Run::doKind(int kind)
         m_chosen.insert(profile->id);
         break;
     case Setting:
-        change(copy, false);
+        if (draw(5) == 0)
+            setBack(copy);
+        else
+            change(copy, false);
         break;
     case Language: {
         const QString language =
@@ -349,10 +364,20 @@ void Run::profilesSaved(Copy &copy, bool atClose)
     copy.storedActiveId = copy.activeId;
 }
 
+// The close writes user.dat where a value is not the one the copy read or saved last: one set back
+// to that is no change.
 void Run::settingsSaved(Copy &copy)
 {
-    if (copy.dirtySettings.empty())
+    std::set<QString> changed;
+    for (const QString &key : copy.dirtySettings) {
+        const auto stored = copy.storedSettings.find(key);
+        if (stored == copy.storedSettings.end() || stored->second != copy.settings.at(key))
+            changed.insert(key);
+    }
+    copy.dirtySettings.clear();
+    if (changed.empty())
         return;
+    copy.storedSettings = copy.settings;
     DamagedFile &damage = m_damage[kUserFile];
     const bool whole = damage.pending;
     if (whole) {
@@ -360,9 +385,8 @@ void Run::settingsSaved(Copy &copy)
         damage.overwritten << damage.bytes;
     }
     for (const QString &key : kKeys)
-        if (whole || copy.dirtySettings.count(key))
+        if (whole || changed.count(key))
             m_settings[key] = copy.settings.at(key);
-    copy.dirtySettings.clear();
 }
 
 // A layout is written whole, and only where the copy moved a band: the last such close stands.
@@ -392,7 +416,7 @@ Outcome Run::go()
     for (int i = 0; i < copies; ++i) {
         Copy copy;
         copy.process = std::make_unique<CopyProcess>(m_home, QStringLiteral("copy %1").arg(i + 1));
-        copy.settings = m_settings;
+        copy.settings = copy.storedSettings = m_settings;
         for (const auto &[id, expected] : m_profiles)
             if (expected.state == Expected::Present)
                 copy.profiles.push_back(expected.values);

@@ -52,6 +52,7 @@ struct Copy
     bool alive = true;
     std::map<QString, int> settings;
     std::set<QString> dirtySettings;
+    std::map<QString, int> storedSettings; // as it read or saved them
     std::vector<Profile> profiles;
     int activeId = 0;
     std::set<int> changedIds, removedIds;
@@ -101,6 +102,7 @@ private:
     Profile *someProfile(Copy &copy);
     QString freshName(const char *prefix) { return QLatin1String(prefix) + QString::number(++m_counter); }
     void change(Copy &copy, bool profiles);
+    void setBack(Copy &copy);
     void addProfile(Copy &copy);
     void editProfile(Copy &copy, Profile &profile);
     void stopOrKill(bool stop);
