@@ -5,6 +5,7 @@
 #include "core/errors/CExceptionInfo.h"
 #include "core/settings/StoredFileWorker.h"
 #include "core/start/cMainWindowBase.h"
+#include "mainwindow/BarLayoutFile.h"
 #include "platform/component/ComponentObject.h"
 #include "platform/ui/ImageList.h"
 
@@ -137,15 +138,6 @@ public:
     void SaveChannelBarLayout();
     void SaveVLCBarLayout();
     static const QString DefaultVLCBarLayout;
-    // What the load found of a layout file, and what the run did to its bar: the close writes it
-    // only where that run changed it.
-    struct LayoutAtLoad
-    {
-        bool unreadable = false; // the user's file that could not be read: never written over
-        bool read = false;       // its layout was taken
-        bool notAFile = false;   // a folder or a FIFO in its place: the close says why it can't write
-        bool changed = false;    // the user dragged a band of the bar
-    };
 
     void GridVorbereiten();
     void pCreateMenu();
@@ -338,9 +330,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // A bar layout as the load restored it from its file (none without one), and whether the file
-    // could not be read.
-    std::array<LayoutAtLoad, 2> m_layoutsAtLoad; // Channelbar.xml, VLCBar.xml
+    // The two bar layouts' files: what the load found, and whether the user changed the bar since.
+    std::array<BarLayoutFile, 2> m_layoutFiles{BarLayoutFile(QStringLiteral("Channelbar.xml")),
+                                               BarLayoutFile(QStringLiteral("VLCBar.xml"))};
 
     // One row of the splitter table: the container's splitter and what its handlers do.
     struct SplitterRow

@@ -1,11 +1,7 @@
 // The main window's toolbars and rebar bands, built in code at load, and the two rebar layouts
 // kept from run to run in Channelbar.xml and VLCBar.xml.
-#include "core/errors/RunTimeError.h"
-#include "core/helpers/ByteText.h"
 #include "core/helpers/mdLanguage.h"
 #include "core/settings/StoredFile.h"
-#include "core/settings/UnreadableFile.h"
-#include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
 #include "mainwindow/ClosingSaves.h"
 #include "mainwindow/frmQuillhavenSuite.h"
@@ -15,7 +11,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,48 +71,6 @@ void addBand(ui::ReBar *bar, QWidget *child, const QString &text, bool newRow, b
     }
     if (!visible)
         bar->SetBandVisible(index, false);
-}
-
-QString layoutPath(const QString &fileName)
-{
-    return mdFolder::GetProgramDataFolder() + QLatin1Char('/') + fileName;
-}
-
-// The file's layout; nothing when there is none. A file that can't be read is the user's, never
-// written over (`unreadable`); one that reads but holds no layout text is set aside, saying so, and
-// the close makes a new one. What is not a file (a FIFO) is not waited on.
-std::optional<ui::ReBar::Layout> readLayoutFile(const QString &fileName,
-                                                frmQuillhavenSuite::LayoutAtLoad &atLoad)
-{
-    const QString path = layoutPath(fileName);
-    atLoad = {};
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return std::nullopt;
-    QString text;
-    try {
-        text = ByteText::FromBytes(StoredFile::Read(path));
-    } catch (const StoredFileFailure &e) {
-        // What is no file at all is no layout to keep: saving over it says why it can't be.
-        atLoad.notAFile = e.error().kind == StoredFileError::Kind::NotAFile;
-        atLoad.unreadable = !atLoad.notAFile;
-        return std::nullopt;
-    } catch (const RunTimeError &) {
-        atLoad.unreadable = true;
-        return std::nullopt;
-    }
-    std::optional<ui::ReBar::Layout> layout;
-    bool leftInPlace = false;
-    UnreadableFile::ReadOrSetAside(
-        path,
-        [&] {
-            layout = ui::ReBar::ParseLayout(text);
-            if (!layout)
-                throw RunTimeError(ErrPathAccess, QStringLiteral("No layout text."), QStringLiteral("ReBar"));
-        },
-        &leftInPlace);
-    atLoad.unreadable = leftInPlace;
-    atLoad.read = layout.has_value();
-    return layout;
 }
 
 // Restores a bar from a layout read and checked first, then gives each key's band its fixed child
@@ -314,9 +267,8 @@ void frmQuillhavenSuite::BuildEPGBars()
 
 void frmQuillhavenSuite::LoadChannelBarLayout()
 {
-    LayoutAtLoad &atLoad = m_layoutsAtLoad[0];
-    connect(cReBarChannels, &ui::ReBar::EndBandDrag, this, [this] { m_layoutsAtLoad[0].changed = true; });
-    const std::optional<ui::ReBar::Layout> layout = readLayoutFile(QStringLiteral("Channelbar.xml"), atLoad);
+    m_layoutFiles[0].Watch(cReBarChannels);
+    const std::optional<ui::ReBar::Layout> layout = m_layoutFiles[0].Read();
     if (!layout)
         return;
     // The boxes become band children themselves: their rows keep the height of the toolbars that
@@ -335,9 +287,8 @@ void frmQuillhavenSuite::LoadVLCBarLayout()
 {
     const QStringList keys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
                            QStringLiteral("Toolbar1")};
-    LayoutAtLoad &atLoad = m_layoutsAtLoad[1];
-    connect(cReBar1, &ui::ReBar::EndBandDrag, this, [this] { m_layoutsAtLoad[1].changed = true; });
-    std::optional<ui::ReBar::Layout> layout = readLayoutFile(QStringLiteral("VLCBar.xml"), atLoad);
+    m_layoutFiles[1].Watch(cReBar1);
+    std::optional<ui::ReBar::Layout> layout = m_layoutFiles[1].Read();
     // No file, or a damaged one: the default layout rather than a bar without bands.
     if (!layout)
         layout = ui::ReBar::ParseLayout(DefaultVLCBarLayout);
@@ -346,20 +297,7 @@ void frmQuillhavenSuite::LoadVLCBarLayout()
 
 std::optional<StoredFileWorker::File> frmQuillhavenSuite::ClosingLayout(std::size_t which) const
 {
-    // A file that could not be read stays as it is; one read is written again only where the user
-    // changed the bar. Another copy's close may have written it meanwhile.
-    const LayoutAtLoad &atLoad = m_layoutsAtLoad.at(which);
-    if (atLoad.unreadable || (atLoad.read && !atLoad.changed))
-        return std::nullopt;
-    StoredFileWorker::File file = ClosingSaves::LayoutFile(
-        (which == 0 ? cReBarChannels : cReBar1)->GetLayout(),
-        which == 0 ? QStringLiteral("Channelbar.xml") : QStringLiteral("VLCBar.xml"));
-    // Where there was none, and the bar is as built, it is made only where no other copy made one.
-    if (!atLoad.changed && !atLoad.notAFile)
-        file.write = [path = file.path, bytes = file.bytes, options = file.options] {
-            return StoredFile::TryCreate(path, bytes, options);
-        };
-    return file;
+    return m_layoutFiles.at(which).Closing(*(which == 0 ? cReBarChannels : cReBar1));
 }
 
 void frmQuillhavenSuite::SaveChannelBarLayout()

@@ -247,10 +247,12 @@ StoredFileError SealedProfiles::write(const QString &path) const
             return StoredFileError::damaged(path);
         std::vector<Row> rows;
         QString active;
+        // No file now (another copy set it aside and has not written its own yet, or was killed
+        // before it could): nothing to merge with, so this run's profiles are written whole, changed
+        // or not, rather than leave none.
+        const bool anew = whole || !now;
         try {
-            // No file now (another copy set it aside and has not written its own yet): nothing to
-            // merge with, so this run's profiles are written whole.
-            rows = whole || !now ? wholeRows(active) : merged(there, active);
+            rows = anew ? wholeRows(active) : merged(there, active);
         } catch (const RunTimeError &) {
             return StoredFileError::damaged(path);
         }
@@ -258,7 +260,7 @@ StoredFileError SealedProfiles::write(const QString &path) const
             return !row.profile.Passwort.isEmpty() || !row.rescue.isEmpty();
         });
         if (!sealing) {
-            if (m_changed || whole)
+            if (m_changed || anew)
                 bytes = bytesOf(rows, active, {});
             return StoredFileError();
         }
@@ -271,7 +273,7 @@ StoredFileError SealedProfiles::write(const QString &path) const
                     row.profile.Passwort = row.rescue;
                     rescued = true;
                 }
-            if (m_changed || whole || rescued)
+            if (m_changed || anew || rescued)
                 bytes = bytesOf(rows, active, key);
             return StoredFileError();
         });

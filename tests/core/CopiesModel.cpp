@@ -1,128 +1,15 @@
-#include "tests/core/CopiesModel.h"
-
-#include "core/helpers/mdLanguage.h"
-#include "core/profiles/SealedProfiles.h"
-#include "core/profiles/cProfileSettings.h"
-#include "core/settings/BagFile.h"
-#include "core/settings/ProgramState.h"
-#include "core/settings/PropertyBag.h"
-#include "core/settings/mdSettings.h"
-#include "core/update/mdUpdateCheck.h"
-#include "tests/core/CopyProcess.h"
+// The steps a seed draws for the copies, and what each save must leave in the files.
+#include "tests/core/CopiesRun.h"
 #include "tests/support/FileBytes.h"
 
-#include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QRandomGenerator>
-#include <QTimer>
-#include <map>
-#include <memory>
-#include <set>
-#include <vector>
+#include <algorithm>
 
 namespace storetest {
 
-namespace {
-
-enum Kind { Add, Rename, Edit, Remove, Choose, Setting, Language, Decline, SaveProfiles, Stop, Kill, Damage };
-const char *const kKindNames[kKinds] = {"add",      "rename",  "edit",         "remove", "choose", "setting",
-                                        "language", "decline", "saveprofiles", "stop",   "kill",   "damage"};
-const QStringList kKeys = {QStringLiteral("Vol1"), QStringLiteral("Vol2"), QStringLiteral("EPGEntries"),
-                           QStringLiteral("AutoRefreshTime")};
-const QString kUserFile = QStringLiteral("user.dat");
-const QString kProfilesFile = QStringLiteral("profiles.dat");
-
-struct Profile
-{
-    int id = 0;
-    QString name, ip, pw;
-};
-
-// One copy as the test knows it: its values, and what it changed since it read or saved them.
-struct Copy
-{
-    std::unique_ptr<CopyProcess> process;
-    bool alive = true;
-    std::map<QString, int> settings;
-    std::set<QString> dirtySettings;
-    std::vector<Profile> profiles;
-    int activeId = 0;
-    std::set<int> changedIds, removedIds;
-    std::set<int> renamedIds, editedIds; // which fields: the name, the address and password
-    bool activeChosen = false;
-};
-
-// What the files must hold: a profile present with its values, gone, or either (one copy removed
-// it while another changed it).
-struct Expected
-{
-    enum State { Present, Absent, Either } state = Present;
-    Profile values;
-};
-
-// A damaged file: its bytes, and whether a save has written over it since.
-struct DamagedFile
-{
-    bool pending = false;
-    bool asideByKilled = false; // set aside by a copy killed before it could say so
-    QByteArray bytes;
-    QList<QByteArray> overwritten; // damaged contents a save has set aside
-};
-
-class Run
-{
-public:
-    Run(quint64 seed, int forcedKind, const QString &home)
-        : m_random(seed), m_seed(seed), m_forced(forcedKind), m_home(home)
-    {
-    }
-
-    Outcome go();
-
-private:
-    QString dataFolder() const { return m_home + QStringLiteral("/data/QuillhavenSuite"); }
-    int draw(int bound) { return int(m_random.bounded(bound)); }
-    void step(const QString &text) { m_outcome.steps << text; }
-    void fault(const QString &text) { m_outcome.faults << text; }
-    bool command(Copy &copy, const QString &line);
-
-    void bootstrap();
-    Copy &someCopy();
-    void doKind(int kind);
-    Profile *someProfile(Copy &copy);
-    QString freshName(const char *prefix) { return QLatin1String(prefix) + QString::number(++m_counter); }
-    void change(Copy &copy, bool profiles);
-    void addProfile(Copy &copy);
-    void editProfile(Copy &copy, Profile &profile);
-    void stopOrKill(bool stop);
-    void closeCopy(Copy &copy);
-
-    void profilesSaved(Copy &copy, bool atClose = false);
-    void settingsSaved(Copy &copy);
-
-    void check();
-    void checkSettings();
-    void checkProfiles();
-    void checkOthers();
-
-    QRandomGenerator m_random;
-    quint64 m_seed;
-    int m_forced;
-    QString m_home;
-    Outcome m_outcome;
-    std::vector<Copy> m_copies;
-    int m_counter = 0;
-
-    std::map<QString, int> m_settings;
-    std::map<int, Expected> m_profiles;
-    std::set<int> m_chosen;
-    QString m_language;
-    QStringList m_declined;
-    std::map<QString, DamagedFile> m_damage;
-    QStringList m_seen; // what the check's own reads said
-};
+namespace model {
 
 bool Run::command(Copy &copy, const QString &line)
 {
@@ -176,7 +63,6 @@ void Run::addProfile(Copy &copy)
     copy.renamedIds.insert(profile.id);
     copy.editedIds.insert(profile.id);
     copy.activeId = profile.id;
-    copy.activeChosen = true;
     m_chosen.insert(profile.id);
 }
 
@@ -200,7 +86,19 @@ void Run::change(Copy &copy, bool profiles)
         return;
     }
     const QString key = kKeys[draw(int(kKeys.size()))];
-    copy.settings[key] = 1 + draw(900);
+    const auto stored = copy.storedSettings.find(key);
+    do
+        copy.settings[key] = 1 + draw(900);
+    while (stored != copy.storedSettings.end() && copy.settings[key] == stored->second);
+    copy.dirtySettings.insert(key);
+    command(copy, QStringLiteral("set %1 %2").arg(key).arg(copy.settings[key]));
+}
+
+// A setting set back to the value the copy read or saved last: no change for its close to write.
+void Run::setBack(Copy &copy)
+{
+    const QString key = kKeys[draw(int(kKeys.size()))];
+    copy.settings[key] = copy.storedSettings.at(key);
     copy.dirtySettings.insert(key);
     command(copy, QStringLiteral("set %1 %2").arg(key).arg(copy.settings[key]));
 }
@@ -246,7 +144,6 @@ void Run::doKind(int kind)
             --active;
         active = std::clamp<qsizetype>(active, 1, qsizetype(copy.profiles.size()));
         copy.activeId = copy.profiles[std::size_t(active - 1)].id;
-        copy.activeChosen = true;
         m_chosen.insert(copy.activeId);
         break;
     }
@@ -255,11 +152,13 @@ void Run::doKind(int kind)
             return addProfile(copy);
         command(copy, QStringLiteral("choose %1").arg(profile->name));
         copy.activeId = profile->id;
-        copy.activeChosen = true;
         m_chosen.insert(profile->id);
         break;
     case Setting:
-        change(copy, false);
+        if (draw(5) == 0)
+            setBack(copy);
+        else
+            change(copy, false);
         break;
     case Language: {
         const QString language =
@@ -278,6 +177,16 @@ void Run::doKind(int kind)
         if (command(copy, QStringLiteral("saveprofiles")))
             profilesSaved(copy);
         break;
+    case BarLayout: {
+        // A band's grip dragged sideways, now and then up or down a row as well.
+        const int dy = draw(3) == 0 ? (draw(2) ? 30 : -30) : 0;
+        if (command(copy, QStringLiteral("drag %1 %2 %3").arg(1 + draw(2)).arg(10 + draw(150)).arg(dy))) {
+            copy.layout = copy.process->layout;
+            copy.layoutChanged = true;
+            step(copy.process->name() + QStringLiteral(": the layout is now ") + copy.layout.left(8));
+        }
+        break;
+    }
     case Stop:
     case Kill:
         stopOrKill(kind == Stop);
@@ -286,6 +195,7 @@ void Run::doKind(int kind)
         const QString file = draw(2) ? kUserFile : kProfilesFile;
         DamagedFile &damage = m_damage[file];
         damage.pending = true;
+        damage.asideByKilled = false;
         damage.bytes = "not a file of this program " + QByteArray::number(++m_counter);
         step(QStringLiteral("damage ") + file);
         testsupport::writeRaw(dataFolder() + QLatin1Char('/') + file, damage.bytes);
@@ -311,12 +221,20 @@ void Run::stopOrKill(bool stop)
     step(copy.process->name() + QStringLiteral(": ") + save + (stop ? " (stops)" : " (is killed)"));
     if (!stop) {
         // A damaged file is set aside before the new one is made, where the kill comes.
-        if (m_damage[file].pending)
+        if (m_damage[file].pending) {
             m_damage[file].asideByKilled = true;
-        if (!copy.process->runUntilKilled(save))
+            m_damage[file].unsaid << m_damage[file].bytes;
+        }
+        // So is a damaged profiles.dat that the close wrote before it: the close says so only at its
+        // end.
+        const bool profilesAside = !profiles && m_damage[kProfilesFile].pending;
+        if (!copy.process->runUntilKilled(save)) {
             fault(copy.process->name() + QStringLiteral(" was not killed at its replace"));
-        else if (!profiles)
-            profilesSaved(copy, true);
+        } else if (!profiles) {
+            closeSavedUpToSettings(copy);
+            if (profilesAside && !m_damage[kProfilesFile].pending)
+                m_damage[kProfilesFile].unsaid << m_damage[kProfilesFile].bytes;
+        }
         copy.alive = false;
         return;
     }
@@ -325,9 +243,8 @@ void Run::stopOrKill(bool stop)
         copy.alive = false;
         return;
     }
-    // The close wrote profiles.dat before it came to user.dat.
     if (!profiles)
-        profilesSaved(copy, true);
+        closeSavedUpToSettings(copy);
     // Another copy changes the same value and another one, and saves them past the bound.
     copy.alive = false;
     std::vector<Copy *> others;
@@ -373,18 +290,31 @@ void Run::stopOrKill(bool stop)
         profilesSaved(copy);
     } else {
         settingsSaved(copy);
-        copy.process->ended();
-        copy.alive = false;
+        ended(copy);
     }
+}
+
+// The close writes the layout and profiles.dat before it comes to user.dat.
+void Run::closeSavedUpToSettings(Copy &copy)
+{
+    layoutSaved(copy);
+    profilesSaved(copy, true);
 }
 
 void Run::closeCopy(Copy &copy)
 {
     if (command(copy, QStringLiteral("close"))) {
-        profilesSaved(copy, true);
+        closeSavedUpToSettings(copy);
         settingsSaved(copy);
     }
-    copy.process->ended();
+    ended(copy);
+}
+
+// After its close a copy ends of itself, and cleanly.
+void Run::ended(Copy &copy)
+{
+    if (!copy.process->endedCleanly())
+        fault(copy.process->name() + QStringLiteral(" did not end cleanly after its close"));
     copy.alive = false;
 }
 
@@ -392,7 +322,8 @@ void Run::closeCopy(Copy &copy)
 // passwords (every copy here does), which a damaged file has them written whole.
 void Run::profilesSaved(Copy &copy, bool atClose)
 {
-    const bool changed = !copy.changedIds.empty() || !copy.removedIds.empty() || copy.activeChosen;
+    const bool changed =
+        !copy.changedIds.empty() || !copy.removedIds.empty() || copy.activeId != copy.storedActiveId;
     DamagedFile &damage = m_damage[kProfilesFile];
     if (!changed && !(atClose && damage.pending))
         return;
@@ -406,14 +337,13 @@ void Run::profilesSaved(Copy &copy, bool atClose)
             m_profiles[profile.id] = {Expected::Present, profile};
     } else {
         // Only the fields the copy changed; one another copy removed comes back as this copy has it,
-        // or stays removed.
+        // with its identity, so that later saves of other copies change it field by field again.
         for (const Profile &profile : copy.profiles) {
             if (!copy.changedIds.count(profile.id))
                 continue;
             const auto known = m_profiles.find(profile.id);
             if (known == m_profiles.end() || known->second.state != Expected::Present) {
-                const bool removed = known != m_profiles.end();
-                m_profiles[profile.id] = {removed ? Expected::Either : Expected::Present, profile};
+                m_profiles[profile.id] = {Expected::Present, profile};
                 continue;
             }
             Profile &values = known->second.values;
@@ -431,13 +361,23 @@ void Run::profilesSaved(Copy &copy, bool atClose)
     copy.removedIds.clear();
     copy.renamedIds.clear();
     copy.editedIds.clear();
-    copy.activeChosen = false;
+    copy.storedActiveId = copy.activeId;
 }
 
+// The close writes user.dat where a value is not the one the copy read or saved last: one set back
+// to that is no change.
 void Run::settingsSaved(Copy &copy)
 {
-    if (copy.dirtySettings.empty())
+    std::set<QString> changed;
+    for (const QString &key : copy.dirtySettings) {
+        const auto stored = copy.storedSettings.find(key);
+        if (stored == copy.storedSettings.end() || stored->second != copy.settings.at(key))
+            changed.insert(key);
+    }
+    copy.dirtySettings.clear();
+    if (changed.empty())
         return;
+    copy.storedSettings = copy.settings;
     DamagedFile &damage = m_damage[kUserFile];
     const bool whole = damage.pending;
     if (whole) {
@@ -445,9 +385,25 @@ void Run::settingsSaved(Copy &copy)
         damage.overwritten << damage.bytes;
     }
     for (const QString &key : kKeys)
-        if (whole || copy.dirtySettings.count(key))
+        if (whole || changed.count(key))
             m_settings[key] = copy.settings.at(key);
-    copy.dirtySettings.clear();
+}
+
+// A layout is written whole, and only where the copy moved a band: the last such close stands.
+void Run::layoutSaved(Copy &copy)
+{
+    if (copy.layoutChanged)
+        m_layout = copy.layout;
+    copy.layoutChanged = false;
+}
+
+QString Run::layoutOnDisk() const
+{
+    const QString path = dataFolder() + QLatin1Char('/') + kLayoutFile;
+    return QFileInfo::exists(path)
+               ? QString::fromLatin1(
+                     QCryptographicHash::hash(testsupport::readAll(path), QCryptographicHash::Sha1).toHex())
+               : QStringLiteral("(none)");
 }
 
 Outcome Run::go()
@@ -455,15 +411,16 @@ Outcome Run::go()
     QDir().mkpath(dataFolder());
     QDir().mkpath(m_home + QStringLiteral("/cache"));
     bootstrap();
+    m_layout = layoutOnDisk();
     const int copies = 2 + draw(2);
     for (int i = 0; i < copies; ++i) {
         Copy copy;
         copy.process = std::make_unique<CopyProcess>(m_home, QStringLiteral("copy %1").arg(i + 1));
-        copy.settings = m_settings;
+        copy.settings = copy.storedSettings = m_settings;
         for (const auto &[id, expected] : m_profiles)
             if (expected.state == Expected::Present)
                 copy.profiles.push_back(expected.values);
-        copy.activeId = *m_chosen.rbegin();
+        copy.activeId = copy.storedActiveId = *m_chosen.rbegin();
         m_copies.push_back(std::move(copy));
         command(m_copies.back(), QStringLiteral("start"));
     }
@@ -493,189 +450,11 @@ Outcome Run::go()
     return m_outcome;
 }
 
-// Answers every message box the check's own reads show, as a fault.
-class Answerer
-{
-public:
-    explicit Answerer(QStringList &seen)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [&seen] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-                    seen << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-// A damaged file no save wrote over since: as it was, or gone where a copy killed in its save had set
-// it aside already.
-bool untouchedSinceDamaged(const DamagedFile &damage, const QString &path)
-{
-    if (damage.asideByKilled && !QFileInfo::exists(path))
-        return true;
-    return testsupport::readAll(path) == damage.bytes;
-}
-
-void Run::check()
-{
-    const QByteArray home = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + QStringLiteral("/data")));
-    QStringList &seen = m_seen;
-    {
-        const Answerer answerer(seen);
-        checkSettings();
-        checkProfiles();
-        checkOthers();
-    }
-    for (const QString &text : seen)
-        fault(QStringLiteral("reading the files said: ") + text);
-    qputenv("XDG_DATA_HOME", home);
-}
-
-void Run::checkSettings()
-{
-    const QString path = qhs::mdSettings::FilePath();
-    if (m_damage[kUserFile].pending) {
-        if (!untouchedSinceDamaged(m_damage[kUserFile], path))
-            fault(QStringLiteral("user.dat, damaged and not saved since, was written over"));
-        return;
-    }
-    qhs::PropertyBag bag;
-    try {
-        bag.setContents(qhs::BagFile::Read(path));
-    } catch (const std::exception &) {
-        return fault(QStringLiteral("user.dat is not whole"));
-    }
-    for (const QString &key : kKeys) {
-        // A value equal to the key's default is left out and reads as that default.
-        static const std::map<QString, QString> defaults = {
-            {QStringLiteral("Vol1"), QStringLiteral("50")},
-            {QStringLiteral("Vol2"), QStringLiteral("50")},
-            {QStringLiteral("AutoRefreshTime"), QStringLiteral("1")},
-            {QStringLiteral("EPGEntries"), QStringLiteral("3")}};
-        const auto fallback = defaults.find(key);
-        const QString value = qhs::PropertyBag::toText(
-            bag.ReadProperty(key, fallback != defaults.end() ? fallback->second : QStringLiteral("(none)")));
-        if (value != QString::number(m_settings.at(key)))
-            fault(QStringLiteral("user.dat holds %1=%2, the last save wrote %3")
-                      .arg(key, value)
-                      .arg(m_settings.at(key)));
-    }
-}
-
-void Run::checkProfiles()
-{
-    const QString path = qhs::cProfileSettings::FilePath();
-    if (m_damage[kProfilesFile].pending) {
-        if (!untouchedSinceDamaged(m_damage[kProfilesFile], path))
-            fault(QStringLiteral("profiles.dat, damaged and not saved since, was written over"));
-        return;
-    }
-    const auto list = std::make_shared<qhs::cProfileSettings>();
-    try {
-        qhs::PropertyBag bag;
-        bag.setContents(qhs::BagFile::Read(path));
-        qint16 active = 0;
-        QString activeId;
-        qhs::SealedProfiles::Read(bag, active, activeId);
-    } catch (const std::exception &) {
-        return fault(QStringLiteral("profiles.dat is not whole"));
-    }
-    const qsizetype said = m_seen.size();
-    list->LoadProfiles();
-    // The first profile is made active, and that said, where the active one was removed.
-    QCoreApplication::processEvents();
-    if (list->Active() == 1)
-        m_seen = m_seen.mid(0, said);
-    std::map<QString, int> found; // name -> place
-    for (int i = 1; i <= list->Count(); ++i) {
-        const auto profile = list->Item(i);
-        if (found.count(profile->ProfileName))
-            fault(QStringLiteral("profile %1 is there twice").arg(profile->ProfileName));
-        found[profile->ProfileName] = i;
-    }
-    std::set<QString> expectedNames;
-    for (const auto &[id, expected] : m_profiles) {
-        if (expected.state == Expected::Absent)
-            continue;
-        const Profile &values = expected.values;
-        expectedNames.insert(values.name);
-        const auto at = found.find(values.name);
-        if (at == found.end()) {
-            if (expected.state == Expected::Present)
-                fault(QStringLiteral("profile %1 is lost").arg(values.name));
-            continue;
-        }
-        const auto profile = list->Item(at->second);
-        if (profile->IP != values.ip || profile->Passwort != values.pw)
-            fault(QStringLiteral("profile %1 holds %2/%3, the last save wrote %4/%5")
-                      .arg(values.name, profile->IP, profile->Passwort, values.ip, values.pw));
-    }
-    for (const auto &[name, place] : found)
-        if (!expectedNames.count(name))
-            fault(QStringLiteral("profile %1 should not be there").arg(name));
-    const qint16 active = list->Active();
-    // Copies that each removed a different profile may together remove all: the next start then asks
-    // for a first one, as on a first run.
-    if (list->Count() == 0 && active == 0)
-        return;
-    if (active < 1 || active > list->Count())
-        return fault(
-            QStringLiteral("the active profile %1 is none of the %2").arg(active).arg(list->Count()));
-    const QString name = list->Item(active)->ProfileName;
-    const bool chosen = std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto &entry) {
-        return entry.second.values.name == name && m_chosen.count(entry.first);
-    });
-    if (!chosen && active != 1)
-        fault(QStringLiteral("the active profile %1 is one no copy chose").arg(name));
-}
-
-void Run::checkOthers()
-{
-    qhs::mdLanguage::LoadLanguage();
-    if (qhs::LanguageId != m_language)
-        fault(QStringLiteral("the language is %1, the last save wrote %2").arg(qhs::LanguageId, m_language));
-    const QByteArray declined = testsupport::readAll(qhs::mdUpdateCheck::FilePath());
-    for (const QString &guid : m_declined)
-        if (!declined.contains((guid + QStringLiteral("\r\n")).toUtf8()))
-            fault(QStringLiteral("the declined update %1 is lost").arg(guid));
-    // Whatever was set aside was said, and a damaged file a save wrote over is kept.
-    QStringList messages;
-    for (const Copy &copy : m_copies) {
-        messages << copy.process->messages;
-        for (const QString &failure : copy.process->failures)
-            fault(failure);
-    }
-    QList<QByteArray> kept;
-    const QDir folder(dataFolder());
-    for (const QString &name : folder.entryList({QStringLiteral("*.damaged*")}, QDir::Files)) {
-        kept << testsupport::readAll(folder.filePath(name));
-        const auto damaged = m_damage.find(name.section(QLatin1String(".damaged"), 0, 0));
-        if (damaged != m_damage.end() && damaged->second.asideByKilled &&
-            kept.last() == damaged->second.bytes)
-            continue;
-        if (std::none_of(messages.begin(), messages.end(),
-                         [&](const QString &m) { return m.contains(name); }))
-            fault(name + QStringLiteral(" was set aside without a message that says so"));
-    }
-    for (const auto &[file, damage] : m_damage)
-        for (const QByteArray &bytes : damage.overwritten)
-            if (!kept.contains(bytes))
-                fault(
-                    QStringLiteral("the damaged %1 was not set aside by the save that came after").arg(file));
-}
-
-} // namespace
+} // namespace model
 
 Outcome RunSeed(quint64 seed, int forcedKind, const QString &home)
 {
-    return Run(seed, forcedKind, home).go();
+    return model::Run(seed, forcedKind, home).go();
 }
 
 } // namespace storetest

@@ -7,8 +7,8 @@
 namespace storetest {
 
 // Add, rename, edit, remove, choose, setting, language, decline, save from the dialogs, stop past
-// the bound, kill during a save, damage a file.
-constexpr int kKinds = 12;
+// the bound, kill during a save, damage a file, drag a band of a toolbar.
+constexpr int kKinds = 13;
 
 struct Outcome
 {

@@ -1,10 +1,12 @@
 // Two or three copies of the program as processes of their own on one data folder, doing what a seed
 // draws: profiles added, renamed, edited, removed and chosen, settings, the language and declined
-// updates changed and saved from the dialogs or at the close, one copy stopped past the lock's bound
-// while it saves or killed then, a file damaged on the disk meanwhile, and the copies closed in any
-// order. After all have ended, every change a copy saved is in the files unless a later save of
-// another copy changed the same value, no profile is doubled or lost, the active profile is one a copy
-// chose, nothing is set aside without a message that says so and every file is whole.
+// updates changed and a band of the television bar dragged, saved from the dialogs or at the close,
+// one copy stopped past the lock's bound while it saves or killed then, a file damaged on the disk
+// meanwhile, and the copies closed in any order. After all have ended, every change a copy saved is in
+// the files unless a later save of another copy changed the same value, the bar's layout is the one
+// of the last close that moved a band, no profile is doubled or lost, the active profile is one a copy
+// chose, nothing is set aside without a message that says so, every file is whole and every copy
+// ended cleanly.
 // QHS_STORE_SEED=<n> runs that seed alone; QHS_STORE_SEEDS=<count> runs that many more seeds.
 #include "tests/core/CopiesModel.h"
 #include "tests/core/CoreFixture.h"

@@ -55,6 +55,8 @@ bool CopyProcess::readUntil(const QByteArray &until, int boundMs)
                 return true;
             if (line.startsWith("message "))
                 messages << QString::fromUtf8(line.mid(8));
+            else if (line.startsWith("layout "))
+                layout = QString::fromUtf8(line.mid(7));
             else if (line.startsWith("failed "))
                 failures << m_name + QStringLiteral(": ") + QString::fromUtf8(line.mid(7));
         }
@@ -110,6 +112,11 @@ bool CopyProcess::ended(int boundMs)
 {
     readUntil("(end)", boundMs);
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(boundMs);
+}
+
+bool CopyProcess::endedCleanly(int boundMs)
+{
+    return ended(boundMs) && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 } // namespace storetest

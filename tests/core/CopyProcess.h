@@ -25,11 +25,15 @@ public:
     bool runUntilKilled(const QString &command, int boundMs = 20000);
     // Waits for the process to end after its close.
     bool ended(int boundMs = 20000);
+    // The same, and it ended of itself without a failure.
+    bool endedCleanly(int boundMs = 20000);
 
     const QString &name() const { return m_name; }
     // Every message box it showed, and its commands' failures.
     QStringList messages;
     QStringList failures;
+    // The hash its last drag gave of the layout file as its close would write it.
+    QString layout;
 
 private:
     bool send(const QString &command);

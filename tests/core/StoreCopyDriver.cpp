@@ -1,7 +1,9 @@
 // A copy of the program reduced to its stored files, driven a line at a time on its standard input:
-// it loads the files as the start does, changes profiles, settings and the language, saves them as
-// the dialogs and the close do (the program's own code), and prints every message it would show.
-// Answers: "ok" once a command is done, "message <text>" (line breaks as \n) for each message box.
+// it loads the files as the start does, changes profiles, settings, the language and the television
+// bar's layout (a band dragged on a bar of its own, the window's file of that bar), saves them as the
+// dialogs and the close do (the program's own code), and prints every message it would show.
+// Answers: "ok" once a command is done, "message <text>" (line breaks as \n) for each message box,
+// "layout <hash>" after a drag: the hash of the layout file as the close would write it.
 // "stopat <file>" / "killat <file>" make the next save of that file stop (SIGSTOP) or die (SIGKILL)
 // just before its new copy replaces it (or as that copy is made: QHS_STOP_AT_COPY), where it has read
 // and merged the file already.
@@ -11,11 +13,18 @@
 #include "core/settings/StoredFileWriteQueue.h"
 #include "core/settings/mdSettings.h"
 #include "core/update/mdUpdateCheck.h"
+#include "mainwindow/BarLayoutFile.h"
+#include "mainwindow/ClosingSaves.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/ui/ReBar.h"
 #include "tests/support/StoredAsTheProgram.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -26,6 +35,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -36,6 +46,8 @@ using namespace qhs;
 // The file whose next replace stops or kills this process, and the signal.
 std::atomic<int> armedSignal{0};
 char armedName[256];
+// The start of the names of that file's new copies: ".qhs-", 12 hex digits of the name's hash, '-'.
+char armedCopyPrefix[32];
 
 void atReplace(const char *newName)
 {
@@ -94,6 +106,62 @@ qint16 &setting(const QString &name)
     return UserSettings.*fields.at(name);
 }
 
+// The television bar as the window builds it from VLCBar.xml, without the window.
+struct TvBar
+{
+    QWidget parent;
+    ui::ReBar *bar = new ui::ReBar(&parent);
+    BarLayoutFile file{QStringLiteral("VLCBar.xml")};
+
+    // As the window's load does.
+    TvBar()
+    {
+        parent.resize(640, 90);
+        file.Watch(bar);
+        std::optional<ui::ReBar::Layout> layout = file.Read();
+        if (!layout)
+            layout = ui::ReBar::ParseLayout(frmQuillhavenSuite::DefaultVLCBarLayout);
+        const QStringList keys{QStringLiteral("SubChannelsBar"), QStringLiteral("Audiobar"),
+                               QStringLiteral("Toolbar1")};
+        auto *toolbar = new QWidget(&parent);
+        toolbar->resize(260, 22);
+        bar->CreateRebar(&parent);
+        bar->RestoreLayout(*layout, keys, {new QComboBox(&parent), new QComboBox(&parent), toolbar});
+        int place = 0;
+        for (const int width : {150, 150, 260}) {
+            const int index = bar->BandIndexForKey(keys.at(place++));
+            bar->SetBandChildMinWidth(index, width);
+            bar->SetBandChildIdealWidth(index, width);
+        }
+        bar->RebarSize();
+        parent.show();
+    }
+
+    // The user drags band `index` by its grip; the bar ends the drag as it does for the mouse.
+    void drag(int index, const QPoint &by)
+    {
+        const QRect band = bar->BandRect(index);
+        const QPoint grip(band.left() + 2, band.top() + 5);
+        const auto send = [this](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
+            QMouseEvent event(type, QPointF(at), bar->mapToGlobal(QPointF(at)), button, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &event);
+        };
+        send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        send(QEvent::MouseMove, grip + by, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, grip + by, Qt::LeftButton);
+    }
+
+    QByteArray hash() const
+    {
+        return QCryptographicHash::hash(ClosingSaves::LayoutFile(bar->GetLayout(), file.FileName()).bytes,
+                                        QCryptographicHash::Sha1)
+            .toHex();
+    }
+};
+
+std::unique_ptr<TvBar> tvBar;
+
 qint16 indexOf(const QString &name)
 {
     for (qint16 i = 1; i <= ProfileList->Count(); ++i)
@@ -110,6 +178,10 @@ void run(const QStringList &words)
         mdSettings::Properties_Load();
         ProfileList = std::make_shared<cProfileSettings>();
         ProfileList->LoadProfiles();
+        tvBar = std::make_unique<TvBar>();
+    } else if (command == QLatin1String("drag")) {
+        tvBar->drag(words.at(1).toInt(), QPoint(words.at(2).toInt(), words.at(3).toInt()));
+        say("layout " + tvBar->hash().toStdString());
     } else if (command == QLatin1String("set")) {
         setting(words.at(1)) = qint16(words.at(2).toShort());
     } else if (command == QLatin1String("language")) {
@@ -146,9 +218,19 @@ void run(const QStringList &words)
         StoredFileWriteQueue::WaitUntilWritten();
     } else if (command == QLatin1String("stopat") || command == QLatin1String("killat")) {
         std::snprintf(armedName, sizeof armedName, "%s", words.at(1).toUtf8().constData());
+        std::snprintf(armedCopyPrefix, sizeof armedCopyPrefix, ".qhs-%s-",
+                      QCryptographicHash::hash(words.at(1).toUtf8(), QCryptographicHash::Sha256)
+                          .toHex()
+                          .left(12)
+                          .constData());
         armedSignal = command == QLatin1String("stopat") ? SIGSTOP : SIGKILL;
     } else if (command == QLatin1String("close")) {
-        testsupport::storeAsTheClose();
+        // As the window's close: its layouts, then the settings files.
+        std::vector<StoredFileWorker::File> layouts;
+        if (std::optional<StoredFileWorker::File> layout = tvBar->file.Closing(*tvBar->bar))
+            layouts.push_back(std::move(*layout));
+        ClosingSaves::Start(std::move(layouts), 0, nullptr);
+        ClosingSaves::Finish(nullptr);
     } else {
         throw std::runtime_error("unknown command " + command.toStdString());
     }
@@ -172,7 +254,8 @@ extern "C" int openat(int dirfd, const char *path, int flags, ...)
         va_end(args);
     }
     static const bool atCopy = qEnvironmentVariableIsSet("QHS_STOP_AT_COPY");
-    if (atCopy && (flags & O_CREAT) && std::strncmp(path, ".qhs-", 5) == 0)
+    if (atCopy && (flags & O_CREAT) && armedSignal.load() != 0 &&
+        std::strncmp(path, armedCopyPrefix, std::strlen(armedCopyPrefix)) == 0)
         atReplace(armedName);
     using Open = int (*)(int, const char *, int, ...);
     static const auto next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "openat"));
@@ -228,5 +311,7 @@ int main(int argc, char **argv)
             break;
     }
     StoredFileWriteQueue::WaitUntilWritten();
+    // Its widgets go before the application does.
+    tvBar.reset();
     return 0;
 }

@@ -307,6 +307,26 @@ TEST_F(WriteBackTest, APasswordSealedWithTheOtherCopysNewKeyStaysOpen)
     EXPECT_EQ(after->Item(2)->Passwort, QStringLiteral("pw-new"));
 }
 
+// Another copy set profiles.dat aside as damaged and was killed before it wrote its own: a close that
+// changed no profile but holds their passwords writes them whole rather than leave no file at all.
+TEST_F(WriteBackTest, ACloseFindingProfilesGoneWritesItsOwn)
+{
+    makeDataFolder();
+    ProfileList->Add(QStringLiteral("Box"), QStringLiteral("10.0.0.2"), QStringLiteral("root"),
+                     QStringLiteral("pw"), QStringLiteral("23"), QStringLiteral("80"));
+    storeProfiles();
+    loadedProfiles();
+    ASSERT_TRUE(QFile::rename(cProfileSettings::FilePath(), cProfileSettings::FilePath() + ".damaged"));
+
+    ASSERT_TRUE(storeAsTheClose().isEmpty());
+
+    const auto after = loadedProfiles();
+    ASSERT_EQ(after->Count(), 1);
+    EXPECT_EQ(after->Item(1)->IP, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(after->Item(1)->Passwort, QStringLiteral("pw"));
+    EXPECT_EQ(after->Active(), 1);
+}
+
 // Two copies decline an update at once: the second reads the list only once the first has written
 // it, so both entries stay; one already listed is not written again.
 TEST_F(WriteBackTest, DeclinesAtOnceKeepEveryEntry)
