@@ -124,6 +124,8 @@ bool RawFtpEngine::ReplyFits(ReplyTo to, qint16 code)
         return code == 226 || code == 250;
     case ReplyTo::Quit:
         return code == 221;
+    case ReplyTo::Noop:
+        return code == 200;
     }
     return false;
 }
@@ -139,23 +141,47 @@ qint16 RawFtpEngine::FtpGetResultTo(ReplyTo to, QString &strResult)
     return 0;
 }
 
-bool RawFtpEngine::FtpQuit(bool sent)
+bool RawFtpEngine::confirmPairing(ReplyTo to, QString &reply, qint16 &code)
 {
-    if (!sent && !FtpSendCommands({QStringLiteral("QUIT")}))
-        return false;
-    QString reply;
-    const qint16 code = FtpGetResult(reply);
-    // A refusal of QUIT (421, 500) answers QUIT as well: the pairing holds all the same.
-    if ((code == 221 || (code >= 400 && code <= 599)) && m_pending.isEmpty()) {
-        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    code = FtpGetResult(reply);
+    // A refusal (421, 500) answers the command as well: the pairing holds all the same.
+    if (ReplyFits(to, code) && m_pending.isEmpty())
         return true;
-    }
-    // A reply of an earlier command, or one left behind QUIT's: the pairing was off.
+    // A reply of an earlier command, or one left behind the last one's: the pairing was off.
     if (code != 0)
         m_outOfStep = true;
     sockCmd.abort();
     m_pending.clear();
     return false;
+}
+
+bool RawFtpEngine::FtpQuit(bool sent)
+{
+    m_kept = false;
+    if (!sent && !FtpSendCommands({QStringLiteral("QUIT")}))
+        return false;
+    QString reply;
+    qint16 code = 0;
+    if (!confirmPairing(ReplyTo::Quit, reply, code))
+        return false;
+    sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    return true;
+}
+
+bool RawFtpEngine::FtpKeep(bool sent)
+{
+    m_kept = false;
+    if (!sent && !FtpSendCommands({QStringLiteral("NOOP")}))
+        return false;
+    QString reply;
+    qint16 code = 0;
+    if (!confirmPairing(ReplyTo::Noop, reply, code))
+        return false;
+    // Only a session that answered as asked, with nothing unread, serves another job.
+    m_kept = code == 200 && !sockCmd.hasInput();
+    if (!m_kept)
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    return true;
 }
 
 qint16 RawFtpEngine::giveUpReply(const QString &reason)
@@ -353,6 +379,37 @@ bool RawFtpEngine::SockConnect()
         return false;
     }
     return true;
+}
+
+bool RawFtpEngine::ResumeSession()
+{
+    const bool kept = std::exchange(m_kept, false);
+    // The receiver may have ended the session while it waited, or sent what nobody asked for.
+    if (!kept || !sockCmd.isConnected() || !m_pending.isEmpty() || sockCmd.hasInput()) {
+        sockCmd.abort();
+        m_pending.clear();
+        return false;
+    }
+    m_lossShown = false;
+    m_outOfStep = false;
+    m_turnedAway = false;
+    m_lastReplyLine.clear();
+    sockCmd.setTimeout(controlTimeoutMs);
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
+    const QStringList batch =
+        QStringList{QStringLiteral("NOOP")} + (loginInOneWrite ? LoginBatchHook() : QStringList());
+    QString reply;
+    if (FtpSendCommands(batch) && FtpGetResult(reply) == 200)
+        return true;
+    // Nothing of the job was asked yet: its questions go out again with the new login.
+    sockCmd.abort();
+    m_pending.clear();
+    m_outOfStep = false;
+    m_turnedAway = false;
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
+    return false;
 }
 
 qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply)

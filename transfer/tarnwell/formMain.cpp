@@ -63,6 +63,30 @@ void formMain::Timer1_Timer()
     }
 }
 
+bool formMain::servesAgain(const QString &ip, const QString &login, const QString &password,
+                           const QString &port) const
+{
+    return !m_running && sessionKept() && ip == aIP && login == aLogin && password == aPassword &&
+           port.trimmed().toUShort() == aPort.trimmed().toUShort();
+}
+
+bool formMain::OpenSession()
+{
+    if (sessionKept()) {
+        const bool askWithLogin = m_askWithLogin;
+        if (ResumeSession())
+            return true;
+        if (gBoolFTPCancel) {
+            emit Message(text(2304));
+            return false;
+        }
+        // The questions go out again with the new login.
+        m_askWithLogin = askWithLogin;
+        m_sizesAsked = false;
+    }
+    return SockConnect();
+}
+
 void formMain::Timer2_Timer()
 {
     emit DownloadStatus(gstrPercent, gstrBytes, rateText(), strTimeRemain, strTimeElapsed, iRow);
@@ -272,7 +296,7 @@ void formMain::DownLoadFile()
     } else if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
-    } else if (!SockConnect()) {
+    } else if (!OpenSession()) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else if (!m_measure->rowListed() && !readListing()) {
@@ -294,6 +318,9 @@ void formMain::DownLoadFile()
         recording.close();
     }
     Timer2.stop();
+    // A session is kept only behind a row received whole; the next row logs in afresh otherwise.
+    if (sessionKept() && (failed || gBoolFTPCancel || m_abandoned))
+        SockDisconnect();
     const bool eventMeasured = m_measure->eventMeasured();
     m_measure.reset();
 
