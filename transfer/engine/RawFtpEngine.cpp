@@ -286,6 +286,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     m_lossShown = false;
     m_outOfStep = false;
     m_turnedAway = false;
+    m_kept = false;
     m_lastReplyLine.clear();
     // A port opened ahead on an earlier session has no PORT on this one.
     if (std::exchange(m_portAhead, false))
