@@ -141,47 +141,38 @@ qint16 RawFtpEngine::FtpGetResultTo(ReplyTo to, QString &strResult)
     return 0;
 }
 
-bool RawFtpEngine::confirmPairing(ReplyTo to, QString &reply, qint16 &code)
+bool RawFtpEngine::confirmPairing(ReplyTo to, bool sent)
 {
-    code = FtpGetResult(reply);
+    m_kept = false;
+    const QString command = to == ReplyTo::Quit ? QStringLiteral("QUIT") : QStringLiteral("NOOP");
+    if (!sent && !FtpSendCommands({command}))
+        return false;
+    QString reply;
+    const qint16 code = FtpGetResult(reply);
     // A refusal (421, 500) answers the command as well: the pairing holds all the same.
-    if (ReplyFits(to, code) && m_pending.isEmpty())
-        return true;
-    // A reply of an earlier command, or one left behind the last one's: the pairing was off.
-    if (code != 0)
-        m_outOfStep = true;
-    sockCmd.abort();
-    m_pending.clear();
-    return false;
+    if (!ReplyFits(to, code) || !m_pending.isEmpty()) {
+        // A reply of an earlier command, or one left behind the last one's: the pairing was off.
+        if (code != 0)
+            m_outOfStep = true;
+        sockCmd.abort();
+        m_pending.clear();
+        return false;
+    }
+    // Only a session that answered NOOP as asked, with nothing unread, serves another job.
+    m_kept = to == ReplyTo::Noop && code == 200 && !sockCmd.hasInput();
+    if (!m_kept)
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    return true;
 }
 
 bool RawFtpEngine::FtpQuit(bool sent)
 {
-    m_kept = false;
-    if (!sent && !FtpSendCommands({QStringLiteral("QUIT")}))
-        return false;
-    QString reply;
-    qint16 code = 0;
-    if (!confirmPairing(ReplyTo::Quit, reply, code))
-        return false;
-    sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-    return true;
+    return confirmPairing(ReplyTo::Quit, sent);
 }
 
 bool RawFtpEngine::FtpKeep(bool sent)
 {
-    m_kept = false;
-    if (!sent && !FtpSendCommands({QStringLiteral("NOOP")}))
-        return false;
-    QString reply;
-    qint16 code = 0;
-    if (!confirmPairing(ReplyTo::Noop, reply, code))
-        return false;
-    // Only a session that answered as asked, with nothing unread, serves another job.
-    m_kept = code == 200 && !sockCmd.hasInput();
-    if (!m_kept)
-        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-    return true;
+    return confirmPairing(ReplyTo::Noop, sent);
 }
 
 qint16 RawFtpEngine::giveUpReply(const QString &reason)

@@ -203,9 +203,10 @@ private:
     bool readReplyPiece(QByteArray &piece, const QDeadlineTimer &whole, bool cancelledBefore);
     // A cancel the wait did not know when it began ends it.
     bool cancelArrived(bool cancelledBefore) const { return gBoolFTPCancel && !cancelledBefore; }
-    // Reads the reply to the batch's last command (QUIT, NOOP) after every earlier one: true where it
-    // is that command's own or its refusal with nothing behind it; else the session was out of step.
-    bool confirmPairing(ReplyTo to, QString &reply, qint16 &code);
+    // Sends the batch's last command (QUIT or NOOP, unless `sent`) and reads its reply after every
+    // earlier one: true where it is that command's own or its refusal with nothing behind it, else
+    // the session was out of step. Only NOOP's own 200 keeps the session open.
+    bool confirmPairing(ReplyTo to, bool sent);
     // USER's reply; further 220 lines of a greeting given in several replies are passed over.
     qint16 userReply(QString &reply);
     // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
