@@ -1,10 +1,10 @@
-// Ten 256 KB recordings, each with its event file, downloaded through the download queue (a server
-// program per row) from a loopback FTP server behind a proxy that holds every piece 5 ms each way on
-// every connection, control and data, as a LAN box does, beside `wget -m` mirroring the same folder
-// through the same proxy. Rows as the recordings list makes them (with the listed sizes) and as a
-// queue file gives them (without), side by side in each round. The server answers SIZE, so a queue
-// file's later rows measure by the first row's listing beside their own SIZE answers and read none;
-// the goal for both is at most 1.5x wget's time.
+// Ten 256 KB recordings, each with its event file, downloaded through the download queue (a row
+// received leaves its server and session to the next) from a loopback FTP server behind a proxy that holds
+// every piece 5 ms each way on every connection, control and data, as a LAN box does, beside `wget -m`
+// mirroring the same folder through the same proxy. Rows as the recordings list makes them (with the listed
+// sizes) and as a queue file gives them (without), side by side in each round. The server answers SIZE, so a
+// queue file's later rows measure by the first row's listing beside their own SIZE answers and read none; the
+// goal for both is at most 1.3x wget's time on a quiet machine.
 #include "bench/FtpPeerProcess.h"
 #include "bench/LatencyProxy.h"
 #include "bench/QtBenchMain.h"
@@ -155,8 +155,8 @@ int main(int argc, char **argv)
         return 1;
     // Below 32768: the queue's port setting is a 16-bit number.
     bench::LatencyProxy proxy(ftpPort, std::chrono::milliseconds(5), 31000 + quint16(::getpid() % 1000));
-    // Each connection also costs the handshake a LAN box's connection does: the program opens more
-    // of them than wget (a session per row), as it would on the real network.
+    // Each connection also costs the handshake a LAN box's connection does: the program may open more
+    // of them than wget (a session where a row's could not be kept), as it would on the real network.
     proxy.holdConnects(true);
     g_proxyPort = proxy.port();
     qputenv("QHS_RECEIVER_FTP_PORT", QByteArray::number(g_proxyPort));
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
     server.waitForFinished(3000);
     if (g_rounds > 0 && g_wgetMs > 0)
         std::printf("%d x 256 KB with event files over %d rounds: wget -m %.0f ms, queue %.0f ms (%.2fx), "
-                    "queue without listed sizes %.0f ms (%.2fx); goal: at most 1.50x each\n",
+                    "queue without listed sizes %.0f ms (%.2fx); goal: at most 1.30x each\n",
                     kRecordings, g_rounds, g_wgetMs / g_rounds, g_listedMs / g_rounds, g_listedMs / g_wgetMs,
                     g_unlistedMs / g_rounds, g_unlistedMs / g_wgetMs);
     return result;

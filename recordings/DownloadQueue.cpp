@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ DownloadQueue::DownloadQueue(ui::Grid &grid, QWidget *window) : m_grid(grid), m_
 DownloadQueue::~DownloadQueue()
 {
     ReleaseServer();
+    ReleaseParked();
 }
 
 QString DownloadQueue::ProposedFileName(const QString &recordingName)
@@ -191,6 +193,8 @@ void DownloadQueue::StartNextDownload(int fromRow)
         return m_run.Stopped([this](const QString &text) { emit StatusText(text); });
     };
     Proc("frmQuillhavenSuite", "StartMovieDownload", [&] {
+        // A server kept for the next row that none takes goes, with its session.
+        const auto unused = qScopeGuard([this] { ReleaseParked(); });
         if (m_grid.Rows() < fromRow || m_lcTarnwell)
             return;
         for (int i = qMax(fromRow, 1); i <= m_grid.Rows(); ++i) {
@@ -220,6 +224,15 @@ void DownloadQueue::StartNextDownload(int fromRow)
                 return;
             m_run.BeginRow(destination);
             ++m_serverSerial;
+            // The last row's server goes on where it still runs: its session to the run's receiver
+            // spares this row the login.
+            const bool fresh = !m_parked || !m_parked->object()->isAlive();
+            if (!fresh) {
+                m_lcTarnwell = std::move(m_parked);
+                StartRow(*m_lcTarnwell, i, source, destination, false);
+                return;
+            }
+            ReleaseParked();
             m_lcTarnwell = CreateServer();
             TarnwellClient *server = m_lcTarnwell.get();
             connect(server, &TarnwellClient::DownloadStatus, this, &DownloadQueue::lcTarnwell_DownloadStatus);
@@ -233,18 +246,26 @@ void DownloadQueue::StartNextDownload(int fromRow)
             });
             connect(server, &TarnwellClient::callFailed, this,
                     [this](const QString &, const QString &) { lcTarnwell_serverFailed(text(3119)); });
-            // A row takes less time than a server program's start.
-            m_run.Connect(*server, source, *this);
-            QList<qint64> partBytes;
-            qint64 eventBytes = -2;
-            ListedPartSizes(m_grid, i, partBytes, eventBytes);
-            server->DownLoadFile(source, destination, ByteCount(m_grid.CellValue(i, QueueColumn::Bytes)),
-                                 qint16(m_grid.CellValue(i, QueueColumn::FilesCount()).toInt()), qint16(i),
-                                 partBytes, eventBytes);
-            SetRowState(i, QueueAction::Running, QString(), QueueIcon::Running);
+            StartRow(*server, i, source, destination, true);
             return;
         }
     });
+}
+
+void DownloadQueue::StartRow(TarnwellClient &server, int row, const QString &source,
+                             const QString &destination, bool fresh)
+{
+    // A row takes less time than a server program's start.
+    m_run.Connect(server, source, *this, fresh);
+    if (HasPendingRow(row + 1))
+        server.KeepSession(true);
+    QList<qint64> partBytes;
+    qint64 eventBytes = -2;
+    ListedPartSizes(m_grid, row, partBytes, eventBytes);
+    server.DownLoadFile(source, destination, ByteCount(m_grid.CellValue(row, QueueColumn::Bytes)),
+                        qint16(m_grid.CellValue(row, QueueColumn::FilesCount()).toInt()), qint16(row),
+                        partBytes, eventBytes);
+    SetRowState(row, QueueAction::Running, QString(), QueueIcon::Running);
 }
 
 void DownloadQueue::lcTarnwell_DownloadStatus(const QString &aPercent, const QString &aBytes,
@@ -268,7 +289,7 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
                                       const QString &aTimeElapsed, bool aError, qint16 iRow)
 {
     Proc("frmQuillhavenSuite", "lcTarnwell_Fertig", [&] {
-        ReleaseServer();
+        EndRowServer(!aCancel && !aError && m_lcTarnwell && m_lcTarnwell->SessionKept());
         if (iRow < 1 || iRow > m_grid.Rows())
             return;
         m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
@@ -320,10 +341,23 @@ void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
 
 void DownloadQueue::ReleaseServer()
 {
+    EndRowServer(false);
+}
+
+void DownloadQueue::EndRowServer(bool keep)
+{
     if (!m_lcTarnwell)
         return;
-    component::ReleaseClient(m_lcTarnwell, this);
+    if (keep)
+        m_parked = std::move(m_lcTarnwell);
+    else
+        component::ReleaseClient(m_lcTarnwell, this);
     m_run.RemoveLeftParts();
+}
+
+void DownloadQueue::ReleaseParked()
+{
+    component::ReleaseClient(m_parked, this);
 }
 
 bool DownloadQueue::MayReplace(int row, const QString &destination)

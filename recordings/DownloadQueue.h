@@ -88,11 +88,18 @@ private:
     void lcTarnwell_serverFailed(const QString &message);
     // Starts the first row from `fromRow` on that is not complete, for the running run's receiver.
     void StartNextDownload(int fromRow);
+    // Gives `row` to `server` (`fresh`: a server of its own, not the last row's).
+    void StartRow(TarnwellClient &server, int row, const QString &source, const QString &destination,
+                  bool fresh);
     // Whether a row from `fromRow` on is not complete yet.
     bool HasPendingRow(int fromRow) const;
 
     // Releases the running server and removes the part files its job left.
     void ReleaseServer();
+    // Ends the running row's server as ReleaseServer does, or, behind a row received whose server
+    // kept its session to the receiver, keeps it for the run's next row.
+    void EndRowServer(bool keep);
+    void ReleaseParked();
     // False when the row came from a queue file and the user keeps the file it would replace.
     bool MayReplace(int row, const QString &destination);
     // Asks before a download replaces those of `paths` that exist (texts 3120/3131, then `one` or
@@ -112,6 +119,8 @@ private:
     ui::Grid &m_grid;
     QWidget *m_window;
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
+    // The server of the row just received, between its end and the next row's start only.
+    std::unique_ptr<TarnwellClient> m_parked;
     // The run of rows the user's last start began.
     DownloadRun m_run;
     // Counts the servers started: tells whether the download a question was about still runs.

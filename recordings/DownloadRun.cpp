@@ -59,7 +59,19 @@ void DownloadRun::BeginRow(const QString &destination)
             m_partsBefore.insert(name);
 }
 
-void DownloadRun::Connect(TarnwellClient &server, const QString &source, QObject &owner)
+void DownloadRun::Connect(TarnwellClient &server, const QString &source, QObject &owner, bool fresh)
+{
+    if (fresh)
+        ConnectEvents(server, owner);
+    const cProfiles &profile = m_receiver.Profile();
+    server.Connect(profile.IP, profile.UserName, profile.Passwort, mdReceiverFtpPort::ReceiverFtpPort(),
+                   16000);
+    const auto listed = m_listings.constFind(tarnwell::formMain::remoteFolder(source));
+    if (listed != m_listings.constEnd())
+        server.SetFolderListing(*listed);
+}
+
+void DownloadRun::ConnectEvents(TarnwellClient &server, QObject &owner)
 {
     QObject::connect(&server, &TarnwellClient::Note, &owner,
                      [this](const QString &note) { m_notes.append(note); });
@@ -70,12 +82,6 @@ void DownloadRun::Connect(TarnwellClient &server, const QString &source, QObject
     // A row mostly waits for the receiver: a server's start beside it costs it nothing, and a queue
     // started again soon after this run gets a running server as well.
     server.object()->expectAnother();
-    const cProfiles &profile = m_receiver.Profile();
-    server.Connect(profile.IP, profile.UserName, profile.Passwort, mdReceiverFtpPort::ReceiverFtpPort(),
-                   16000);
-    const auto listed = m_listings.constFind(tarnwell::formMain::remoteFolder(source));
-    if (listed != m_listings.constEnd())
-        server.SetFolderListing(*listed);
 }
 
 QString DownloadRun::WithReason(const QString &state) const

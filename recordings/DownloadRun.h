@@ -36,7 +36,8 @@ public:
     // the last) is readied beside this one once it answered, so that it is running when this row
     // ends. The folder listings the server reads and what it says about the recording it put in
     // place come into the run while `owner`, which holds the run, stands.
-    void Connect(TarnwellClient &server, const QString &source, QObject &owner);
+    // A server that is not `fresh` served the last row and is connected already.
+    void Connect(TarnwellClient &server, const QString &source, QObject &owner, bool fresh = true);
     // Why the running row failed, as its server said.
     void SetReason(const QString &reason) { m_reason = reason; }
     // True the first time it is asked during a row: the row's data flows.
@@ -52,6 +53,9 @@ public:
     void RemoveLeftParts();
 
 private:
+    // The server's events for the run, and its spare readied.
+    void ConnectEvents(TarnwellClient &server, QObject &owner);
+
     tv::CommandReceiver m_receiver;
     // By folder: a later row of the folder reads none where the receiver answers its SIZE questions.
     QHash<QString, QByteArray> m_listings;

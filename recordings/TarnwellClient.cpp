@@ -32,6 +32,7 @@ void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString 
                                   qint64 aEventBytes)
 {
     m_row = iRow;
+    m_sessionKept = false;
     QVariantList args{aSourceFileName, aDestinationFileName, aBytes, aCount, iRow};
     if (!aPartBytes.isEmpty()) {
         QVariantList sizes;
@@ -52,6 +53,11 @@ void TarnwellClient::SetFolderListing(const QByteArray &aListing)
 void TarnwellClient::CancelFTP()
 {
     call(QStringLiteral("CancelFTP"));
+}
+
+void TarnwellClient::KeepSession(bool aKeep)
+{
+    call(QStringLiteral("KeepSession"), {aKeep});
 }
 
 void TarnwellClient::SetCurrentRow(qint16 iRow)
@@ -76,6 +82,8 @@ void TarnwellClient::handleEvent(const QString &name, const QVariantList &args)
         emit Message(args.value(0).toString());
     else if (name == QLatin1String("Note"))
         emit Note(args.value(0).toString());
+    else if (name == QLatin1String("SessionKept"))
+        m_sessionKept = true;
     else if (name == QLatin1String("FolderListing"))
         emit FolderListing(args.value(0).toString(), args.value(1).toByteArray());
 }

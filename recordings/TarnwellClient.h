@@ -34,6 +34,10 @@ public:
     // A listing of the row's folder read by an earlier row of the run: the row reads none itself.
     void SetFolderListing(const QByteArray &aListing);
     void CancelFTP();
+    // The next row of the receiver may go to this server as well: its session may serve it.
+    void KeepSession(bool aKeep);
+    // The last row's job ended with its session to the receiver open for the next (SessionKept).
+    bool SessionKept() const { return m_sessionKept; }
     qint16 GetCurrentRow() const { return m_row; }
     void SetCurrentRow(qint16 iRow);
 
@@ -55,6 +59,7 @@ protected:
 
 private:
     qint16 m_row = 0;
+    bool m_sessionKept = false;
 };
 
 } // namespace qhs::recordings

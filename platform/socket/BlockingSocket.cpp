@@ -99,6 +99,12 @@ int BlockingSocket::fail(int error, const QString &where)
     return error;
 }
 
+bool BlockingSocket::hasInput() const
+{
+    pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
+    return m_fd >= 0 && ::poll(&entry, 1, 0) > 0;
+}
+
 bool BlockingSocket::waitFor(short events, int timeoutMs)
 {
     // Polled in short slices, so interrupt() from another thread ends the wait within one of them.

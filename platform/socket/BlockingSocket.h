@@ -84,6 +84,9 @@ public:
     // Drops the connection at once (a reset rather than an orderly close).
     void abort();
 
+    // Whether the peer sent anything (bytes, its close, a reset) that was not read yet; no wait.
+    bool hasInput() const;
+
     // The text of the last failure.
     QString lastError() const { return m_lastError; }
 

@@ -34,6 +34,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -233,7 +234,9 @@ TEST_F(DownloadQueueTest, RowsRunInTurnAndEndByTheLocalSize)
 
     queue->cToolbarDownloadMovie_ButtonClick(QStringLiteral("StartDownload"));
     ASSERT_EQ(scripted.size(), 1);
-    EXPECT_EQ(server().calls, (QStringList{"Connect 127.0.0.1", "DownLoadFile /hdd/movie/A.ts"}));
+    // Rows follow: the server may keep its session to the receiver for the next.
+    EXPECT_EQ(server().calls,
+              (QStringList{"Connect 127.0.0.1", "KeepSession true", "DownLoadFile /hdd/movie/A.ts"}));
     EXPECT_EQ(actions(), (QStringList{"1", "0", "0"}));
     // A second start while one runs does nothing.
     queue->StartMovieDownload(1);
@@ -1177,8 +1180,8 @@ TEST_F(DownloadQueueTest, ARowWithASizeNoRecordingCanHaveFailsSayingSo)
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Huge.ts"))).size(), 500000);
 }
 
-// While rows wait, each row begins on a server program that was running already, started while the
-// row before it ran: a row takes less time than a server's start.
+// While rows wait, each row begins on a server program that was running already: the last row's,
+// whose session to the receiver serves it, or one started while the row before it ran.
 TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
 {
     testsupport::SimulatedReceiver receiver;
@@ -1193,9 +1196,46 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     ASSERT_TRUE(
         testsupport::waitFor([&] { return actions() == QStringList(kRows, QStringLiteral("4")); }, 60000))
         << actions().join(QLatin1Char(',')).toStdString();
-    // The first row's server may be the spare an earlier use left.
-    ASSERT_EQ(running.size(), kRows);
-    EXPECT_EQ(running.mid(1), QList<bool>(kRows - 1, true));
+    // The first row's server may be the spare an earlier use left; the receiver answers in step, so
+    // its session serves every later row.
+    ASSERT_EQ(running.size(), 1);
+}
+
+// A row received whose server kept its session gives the next row to that server; after a row that
+// failed, or whose server kept nothing, the next row gets a server of its own. The last row is told
+// that none follows, and a server that no row takes goes.
+TEST_F(DownloadQueueTest, OnlyAKeptSessionCarriesTheNextRow)
+{
+    for (const QString name : {"A", "B", "C", "D", "E"})
+        add(name, 10);
+    queue->StartMovieDownload(1);
+    const auto end = [&](bool kept, bool received) {
+        if (received)
+            writeSized(folder.filePath(QFileInfo(server().calls.last().section(u' ', 1)).fileName()), 10);
+        if (kept)
+            server().fire(QStringLiteral("SessionKept"), {});
+        finish(false, !received);
+    };
+    end(true, true); // A
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(2) == QLatin1String("1"); }));
+    ASSERT_EQ(scripted.size(), 1);
+    EXPECT_EQ(server().calls.mid(3),
+              (QStringList{"Connect 127.0.0.1", "KeepSession true", "DownLoadFile /hdd/movie/B.ts"}));
+    end(true, false); // B fails: its session carries nothing
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 2; }));
+    end(false, true); // C: nothing kept
+    ASSERT_TRUE(testsupport::waitFor([&] { return scripted.size() == 3; }));
+    end(true, true); // D
+    ASSERT_TRUE(testsupport::waitFor([&] { return action(5) == QLatin1String("1"); }));
+    ASSERT_EQ(scripted.size(), 3);
+    EXPECT_EQ(server().calls.mid(3), (QStringList{"Connect 127.0.0.1", "DownLoadFile /hdd/movie/E.ts"}));
+    QPointer<ScriptedTarnwell> last = &server();
+    end(true, true); // E, kept all the same
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return last.isNull();
+    }));
+    EXPECT_EQ(actions(), (QStringList{"4", "3", "4", "4", "4"}));
 }
 
 // A queue started again right after a run ended begins on a server program that is running already:

@@ -128,6 +128,8 @@ bool RawFtpEngine::ReplyFits(ReplyTo to, qint16 code)
         return code == 226 || code == 250;
     case ReplyTo::Quit:
         return code == 221;
+    case ReplyTo::Noop:
+        return code == 200;
     }
     return false;
 }
@@ -143,23 +145,38 @@ qint16 RawFtpEngine::FtpGetResultTo(ReplyTo to, QString &strResult)
     return 0;
 }
 
-bool RawFtpEngine::FtpQuit(bool sent)
+bool RawFtpEngine::confirmPairing(ReplyTo to, bool sent)
 {
-    if (!sent && !FtpSendCommands({QStringLiteral("QUIT")}))
+    m_kept = false;
+    const QString command = to == ReplyTo::Quit ? QStringLiteral("QUIT") : QStringLiteral("NOOP");
+    if (!sent && !FtpSendCommands({command}))
         return false;
     QString reply;
     const qint16 code = FtpGetResult(reply);
-    // A refusal of QUIT (421, 500) answers QUIT as well: the pairing holds all the same.
-    if ((code == 221 || (code >= 400 && code <= 599)) && m_pending.isEmpty()) {
-        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
-        return true;
+    // A refusal (421, 500) answers the command as well: the pairing holds all the same.
+    if (!ReplyFits(to, code) || !m_pending.isEmpty()) {
+        // A reply of an earlier command, or one left behind the last one's: the pairing was off.
+        if (code != 0)
+            m_outOfStep = true;
+        sockCmd.abort();
+        m_pending.clear();
+        return false;
     }
-    // A reply of an earlier command, or one left behind QUIT's: the pairing was off.
-    if (code != 0)
-        m_outOfStep = true;
-    sockCmd.abort();
-    m_pending.clear();
-    return false;
+    // Only a session that answered NOOP as asked, with nothing unread, serves another job.
+    m_kept = to == ReplyTo::Noop && code == 200 && !sockCmd.hasInput();
+    if (!m_kept)
+        sockCmd.setAction(qhs::socket::BlockingSocket::ActionClose);
+    return true;
+}
+
+bool RawFtpEngine::FtpQuit(bool sent)
+{
+    return confirmPairing(ReplyTo::Quit, sent);
+}
+
+bool RawFtpEngine::FtpKeep(bool sent)
+{
+    return confirmPairing(ReplyTo::Noop, sent);
 }
 
 qint16 RawFtpEngine::giveUpReply(const QString &reason)
@@ -264,6 +281,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     m_lossShown = false;
     m_outOfStep = false;
     m_turnedAway = false;
+    m_kept = false;
     m_lastReplyLine.clear();
     // A port opened ahead on an earlier session has no PORT on this one.
     if (std::exchange(m_portAhead, false))
@@ -357,6 +375,37 @@ bool RawFtpEngine::SockConnect()
         return false;
     }
     return true;
+}
+
+bool RawFtpEngine::ResumeSession()
+{
+    const bool kept = std::exchange(m_kept, false);
+    // The receiver may have ended the session while it waited, or sent what nobody asked for.
+    if (!kept || !sockCmd.isConnected() || !m_pending.isEmpty() || sockCmd.hasInput()) {
+        sockCmd.abort();
+        m_pending.clear();
+        return false;
+    }
+    m_lossShown = false;
+    m_outOfStep = false;
+    m_turnedAway = false;
+    m_lastReplyLine.clear();
+    sockCmd.setTimeout(controlTimeoutMs);
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
+    const QStringList batch =
+        QStringList{QStringLiteral("NOOP")} + (loginInOneWrite ? LoginBatchHook() : QStringList());
+    QString reply;
+    if (FtpSendCommands(batch) && FtpGetResult(reply) == 200)
+        return true;
+    // Nothing of the job was asked yet: its questions go out again with the new login.
+    sockCmd.abort();
+    m_pending.clear();
+    m_outOfStep = false;
+    m_turnedAway = false;
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
+    return false;
 }
 
 qint16 RawFtpEngine::replyBefore(const QDeadlineTimer &deadline, ReplyTo to, QString &reply)

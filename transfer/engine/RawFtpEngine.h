@@ -69,6 +69,11 @@ public:
     int dataTimeoutMs = 60000;
 
     bool SockConnect();
+    // Goes on with the session an earlier job of this engine kept open (FtpKeep) in place of a new
+    // login: NOOP and the owner's LoginBatchHook go out in one write, and NOOP's 200 is waited for.
+    // False, the session closed, where it is gone, sent anything unasked meanwhile or answers
+    // otherwise: the owner then logs in afresh.
+    bool ResumeSession();
     bool FtpConnect(const QString &strHostName, int nRemotePort);
     bool FtpLogin(const QString &strUserName, const QString &strPassword);
     qint16 FtpCommand(const QString &strCommand);
@@ -80,7 +85,7 @@ public:
     qint16 FtpCommandEx(const QString &strCommand, QString &strResult);
     qint16 FtpGetResult(QString &strResult);
     // The command a reply answers, as far as the replies it may have tell them apart.
-    enum class ReplyTo { Type, Port, Size, TransferStart, TransferEnd, Quit };
+    enum class ReplyTo { Type, Port, Size, TransferStart, TransferEnd, Quit, Noop };
     // Whether a command of that kind can be answered with `code`: every 4xx and 5xx (a refusal of
     // it), and the positive replies it can get.
     static bool ReplyFits(ReplyTo to, qint16 code);
@@ -94,6 +99,11 @@ public:
     // reply comes first, the session was out of step (answeredOutOfStep); false without any answer as well.
     // The QUIT went out already where `sent`.
     bool FtpQuit(bool sent = false);
+    // As FtpQuit, with NOOP in QUIT's place (sent already where `sent`): the session stays open for
+    // the next job (sessionKept) where NOOP's own 200 came with nothing behind it; a refusal confirms
+    // the pairing too, but such a session is closed.
+    bool FtpKeep(bool sent = false);
+    bool sessionKept() const { return m_kept && sockCmd.isConnected(); }
     bool FtpListen();
     // Opens the next data connection's port and sends its PORT and TYPE I without waiting for their
     // replies: the next FtpListen (a transfer's or a listing's) reads them and uses that port.
@@ -196,6 +206,10 @@ private:
     bool readReplyPiece(QByteArray &piece, const QDeadlineTimer &whole, bool cancelledBefore);
     // A cancel the wait did not know when it began ends it.
     bool cancelArrived(bool cancelledBefore) const { return gBoolFTPCancel && !cancelledBefore; }
+    // Sends the batch's last command (QUIT or NOOP, unless `sent`) and reads its reply after every
+    // earlier one: true where it is that command's own or its refusal with nothing behind it, else
+    // the session was out of step. Only NOOP's own 200 keeps the session open.
+    bool confirmPairing(ReplyTo to, bool sent);
     // USER's reply; further 220 lines of a greeting given in several replies are passed over.
     qint16 userReply(QString &reply);
     // Listens for the data connection and sends PORT and TYPE I; false, the port closed, where
@@ -239,6 +253,8 @@ private:
     // The session ended on a reply that did not fit its command.
     bool m_outOfStep = false;
     bool m_turnedAway = false;
+    // The session stays open for the next job (FtpKeep).
+    bool m_kept = false;
     // USER to send as soon as the connection is made (loginInOneWrite), and whether it went.
     QString m_userAhead;
     bool m_userSent = false;

@@ -133,6 +133,11 @@ QVariant cTarnwell::call(const QString &method, const QVariantList &args)
         DisConnect();
         return {};
     }
+    if (method == QLatin1String("KeepSession")) {
+        needArgs(args, 1, method);
+        KeepSession(args[0].toBool());
+        return {};
+    }
     if (method == QLatin1String("SetFolderListing")) {
         needArgs(args, 1, method);
         SetFolderListing(args[0].toByteArray());
@@ -160,6 +165,20 @@ bool cTarnwell::Connect(const QString &aIP, const QString &aLogin, const QString
         throw ComponentError(QStringLiteral("Connect: a download is running"));
     const qint16 bufferSize = toInt16(aFTPBUFFERZIFE, "aFTPBUFFERZIFE");
     qhs::LanguageId = qhs::mdLanguage::ServerLanguage();
+    m_keepSession = false;
+    if (gFrmMain && gFrmMain->servesAgain(aIP, aLogin, aPassword, aPort)) {
+        // The next row of the receiver goes on in the session the last one kept: a new job of its
+        // own, counted from nothing.
+        formMain &w = *gFrmMain;
+        w.gBoolFTPCancel = false;
+        w.giBufferSize = bufferSize;
+        w.gdblBytesDone = 0;
+        w.sngRate = 0;
+        w.aFolderListing.clear();
+        w.aFolderListingGiven = false;
+        w.keepSession = false;
+        return false;
+    }
 
     auto worker = std::make_unique<formMain>(languageText);
     if (gFrmMain) {
@@ -249,15 +268,23 @@ void cTarnwell::DownLoadFile(const QString &aSourceFileName, const QString &aDes
     w.aEventBytes = aEventBytes;
     w.aCount = aCount;
     w.iRow = iRow;
+    w.keepSession = m_keepSession;
     w.Timer1.start();
 }
 
 void cTarnwell::gFrmMain_Fertig(bool aCancel, const QString &aDownloadedBytes, const QString &aRate,
                                 const QString &aTimeElapsed, bool aError, qint16 iRow)
 {
+    const bool kept = gFrmMain && gFrmMain->sessionKept();
+    if (kept)
+        raise(QStringLiteral("SessionKept"), {});
     raise(QStringLiteral("Fertig"), {aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow});
+    // A worker that kept its session stays for the next row.
+    if (kept)
+        return;
     // Released after the client has had the event; the worker is still inside its job here.
-    gFrmMain.release()->deleteLater();
+    if (gFrmMain)
+        gFrmMain.release()->deleteLater();
 }
 
 } // namespace qhs::tarnwell

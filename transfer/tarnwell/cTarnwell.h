@@ -4,7 +4,7 @@
 // process, one job per object: Connect, DownLoadFile, then wait for Fertig.
 //
 // Methods (arguments as variants): Connect(aIP, aLogin, aPassword, aPort, aFTPBUFFERZIFE) -> false,
-// GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(),
+// GetCurrentRow() -> row, SetCurrentRow(iRow), CancelFTP(), DisConnect(), KeepSession(aKeep),
 // DownLoadFile(aSourceFileName, aDestinationFileName, aBytes, aCount, iRow[, aPartBytes[, aEventBytes]]);
 // aPartBytes, where given, is the list of the listing's sizes of the parts (the recording's first),
 // aEventBytes the listing's size of the event file (-1: not listed). Numbers come as integers (or
@@ -22,6 +22,13 @@
 // aBytes. A 4xx or 5xx reply is the refusal of the command it answers; a positive reply that does not fit
 // its command, or any reply before QUIT's own, ends the session and the job. aCount is 0 (the event file
 // alone) to 32767.
+// KeepSession(true), between Connect and DownLoadFile, tells that the client gives this object the next row
+// of the same receiver: the job confirms its answers by NOOP in QUIT's place, and where the row was received
+// and its session answered in step to the end, that session stays open, told by SessionKept() just
+// before Fertig. A Connect after Fertig with
+// the same receiver and login goes on in it (NOOP with the questions, no login); one that no longer
+// answers, or anything else, logs in afresh, and so does every other Connect. A kept session closes
+// with the object.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one, Note(sText) for
 // what the row says beside its state once the recording is in place,
@@ -56,6 +63,7 @@ public:
     void SetCurrentRow(qint16 iRow);
     void CancelFTP();
     void DisConnect() {}
+    void KeepSession(bool aKeep) { m_keepSession = aKeep; }
     void SetFolderListing(const QByteArray &aListing);
     void DownLoadFile(const QString &aSourceFileName, const QString &aDestinationFileName, qint64 aBytes,
                       qint16 aCount, qint16 iRow, const QList<qint64> &aPartBytes = {},
@@ -75,6 +83,7 @@ private:
                          const QString &aTimeElapsed, bool aError, qint16 iRow);
 
     std::unique_ptr<formMain> gFrmMain;
+    bool m_keepSession = false;
 };
 
 } // namespace qhs::tarnwell

@@ -63,6 +63,30 @@ void formMain::Timer1_Timer()
     }
 }
 
+bool formMain::servesAgain(const QString &ip, const QString &login, const QString &password,
+                           const QString &port) const
+{
+    return !m_running && sessionKept() && ip == aIP && login == aLogin && password == aPassword &&
+           port.trimmed().toUShort() == aPort.trimmed().toUShort();
+}
+
+bool formMain::OpenSession()
+{
+    if (sessionKept()) {
+        const bool askWithLogin = m_askWithLogin;
+        if (ResumeSession())
+            return true;
+        if (gBoolFTPCancel) {
+            emit Message(text(2304));
+            return false;
+        }
+        // The questions go out again with the new login.
+        m_askWithLogin = askWithLogin;
+        m_sizesAsked = false;
+    }
+    return SockConnect();
+}
+
 void formMain::Timer2_Timer()
 {
     emit DownloadStatus(gstrPercent, gstrBytes, rateText(), strTimeRemain, strTimeElapsed, iRow);
@@ -226,14 +250,18 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
 //     slice and of the name after the last) and the first transfer's PORT and TYPE I: the login's
 //     replies are waited for, the questions' are read in the first transfer's wait. A row without the
 //     list's sizes first reads the folder's listing (PORT, TYPE I, LIST; at most kListingWaitMs, else a
-//     new login) and sends its questions with the first transfer's PORT.
+//     new login) and sends its questions with the first transfer's PORT. Where the last row of this
+//     worker kept its session, NOOP takes the login's place in the same write, and its 200 is waited
+//     for; a session gone or answering otherwise is closed, and the row logs in as above.
 //  2. Each transfer: RETR; its reply, the data connection and the data, then its final reply are
 //     waited for. As a part's data ends, the next transfer's PORT and TYPE I (and the SIZE of the
 //     slice after the next) go out, so their replies come in the same wait.
 //  3. The batch after: where a part that came had no SIZE answer before, the folder's listing (as
 //     before the transfers); then the SIZE of the event file, of every slice that came and of the
-//     name after the last, and QUIT, in one write. Each reply is waited for in turn, QUIT's last: its own
-//     (221) or its refusal (4xx, 5xx) confirms that every reply was paired with its command.
+//     name after the last, and QUIT (NOOP where another row follows), in one write. Each reply is
+//     waited for in turn, QUIT's last: its own (221, NOOP's 200) or its refusal (4xx, 5xx) confirms
+//     that every reply was paired with its command. Behind NOOP the session stays open for the next
+//     row only where the row was received and NOOP's own 200 came with nothing behind it.
 //  4. The judgement: what the receiver answered before and after and what arrived, in one table.
 void formMain::DownLoadFile()
 {
@@ -272,7 +300,7 @@ void formMain::DownLoadFile()
     } else if (NameTooLong(aDestinationFileName)) {
         failed = true;
         m_reason = fileFailure(ENAMETOOLONG, aDestinationFileName);
-    } else if (!SockConnect()) {
+    } else if (!OpenSession()) {
         failed = true;
         m_reason = m_lastMessage; // no answer, or the login refused
     } else if (!m_measure->rowListed() && !readListing()) {
@@ -320,6 +348,9 @@ void formMain::DownLoadFile()
             emit Message(text(2303));
         }
     }
+    // A session is kept only behind a row received whole; the next row logs in afresh otherwise.
+    if (sessionKept() && (failed || gBoolFTPCancel || m_abandoned))
+        SockDisconnect();
     m_parts.clear();
     m_running = false;
     emit Fertig(gBoolFTPCancel,

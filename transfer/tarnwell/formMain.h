@@ -40,12 +40,18 @@ public:
     int reloginTimeoutMs = 10000;
     qint16 aCount = 0;
     qint16 iRow = 0;
+    // Another job of this worker follows: the row's session ends with NOOP, not QUIT, and stays
+    // open for it where the row was received and the session answered in step to the end.
+    bool keepSession = false;
 
     QTimer Timer1;
     QTimer Timer2;
 
     // True from the first Timer1 tick until Fertig.
     bool isRunning() const { return m_running; }
+    // Whether the session kept by the last job serves a new one for this receiver and login.
+    bool servesAgain(const QString &ip, const QString &login, const QString &password,
+                     const QString &port) const;
 
     // Runs the whole job: session, then the event file, the recording and its numbered parts.
     void DownLoadFile();
@@ -83,6 +89,8 @@ protected:
 
 private:
     void Timer1_Timer();
+    // The session of an earlier job of this worker where it still answers, else a new login.
+    bool OpenSession();
     void Timer2_Timer();
     bool OpenLocalFileHook(QFile &file) override;
     // Asks the receiver's SIZE of every part of the plan; the answers are read ahead of the first

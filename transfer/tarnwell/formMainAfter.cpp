@@ -29,12 +29,13 @@ bool formMain::askAfter()
     if (!m_measure->sizeAnswered()) {
         if (listed)
             m_measure->takeListingAfter(listing, nextName);
-        return FtpQuit() || lost();
+        return (keepSession ? FtpKeep() : FtpQuit()) || lost();
     }
     QStringList commands;
     for (int n = PartEventFile; n <= last + (nextAsked ? 1 : 0); ++n)
         commands.append(QStringLiteral("SIZE ") + remotePart(aSourceFileName, n));
-    commands.append(QStringLiteral("QUIT"));
+    // QUIT's reply, or NOOP's where the session serves the next row, confirms the pairing.
+    commands.append(keepSession ? QStringLiteral("NOOP") : QStringLiteral("QUIT"));
     if (!FtpSendCommands(commands))
         return lost();
     QStringList answers;
@@ -58,7 +59,7 @@ bool formMain::askAfter()
                : code == 550 ? NextAfter::None
                              : NextAfter::Unknown;
     }
-    if (!FtpQuit(true))
+    if (!(keepSession ? FtpKeep(true) : FtpQuit(true)))
         return lost();
     m_measure->takeSizesAfter(answers, gone, next);
     if (listed)
