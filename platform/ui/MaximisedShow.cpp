@@ -131,14 +131,19 @@ private:
     // A window manager that moves nothing when it puts the window back.
     static constexpr int kPutBackMs = 500;
 
+    // The resize may run events, this one's deferred delete among them (a call queued before an
+    // earlier one ran): nothing of this is used after it.
     void PutBack()
     {
-        if (!m_window.windowState().testFlag(Qt::WindowMaximized)) {
-            if (m_window.windowState() == Qt::WindowNoState && m_window.size() == m_maximised)
-                m_window.resize(m_normal);
-            m_window.removeEventFilter(this);
-            deleteLater();
-        }
+        if (m_window.windowState().testFlag(Qt::WindowMaximized))
+            return;
+        QWidget &window = m_window;
+        const QSize normal = m_normal;
+        const bool back = window.windowState() == Qt::WindowNoState && window.size() == m_maximised;
+        window.removeEventFilter(this);
+        deleteLater();
+        if (back)
+            window.resize(normal);
     }
 
     QWidget &m_window;

@@ -144,11 +144,18 @@ TEST_F(DownloadsWindowTest, CancelAndDeletesKeepEachRowsEvents)
     dialogtest::DialogScript script;
     QStringList questions;
     answerYes(script, questions);
+    testsupport::settle(4000);
     clickQueue(QStringLiteral("CancelCurrentDownload"));
     ASSERT_TRUE(testsupport::waitFor([&] { return action(1) == "2" && runningRow() == 2; }, kGenerousMs))
         << actions().join(u',').toStdString();
     EXPECT_EQ(questions, QStringList{text(466)});
-    EXPECT_EQ(queueText(1, QueueColumn::Status()), text(468));
+    // What had arrived when the cancel came (on a busy machine, part of the recording) stays where
+    // the user had no file, and the row says where.
+    if (QFileInfo::exists(destination("Eins")))
+        EXPECT_EQ(queueText(1, QueueColumn::Status()),
+                  text(468) + QLatin1Char(' ') + text(3115) + QDir::toNativeSeparators(destination("Eins")));
+    else
+        EXPECT_EQ(queueText(1, QueueColumn::Status()), text(468));
 
     // A row above the running one goes: the running row's events follow it up.
     queue().SetSelectedRow(1);

@@ -2,7 +2,12 @@
 // decides: parts cut short while the receiver still answers 226, and the part files when the client
 // releases the server or goes away while it downloads.
 #include "core/helpers/ServerLanguage.h"
+#include "core/settings/BagFile.h"
+#include "core/settings/PropertyBag.h"
 #include "tests/transfer/TarnwellFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 using namespace tarnwelltest;
 
@@ -1266,25 +1271,36 @@ TEST_F(TarnwellServerTest, TheGrowingCopyHasTheModeOfTheFileItReplaces)
 }
 
 // The job's texts and figures speak the language of the window that created it, in its forms of
-// numbers, whatever language the disk holds (here none: German, with the system's forms).
+// numbers, whatever language the disk holds (here none: German, with the system's forms). A creator
+// that hands over none gets the language stored on the disk.
 TEST_F(TarnwellServerTest, TheJobSpeaksTheLanguageOfTheWindowThatCreatedIt)
 {
     struct Window
     {
         const char *language;
         QLocale forms;
+        bool handedOver; // else the disk holds the language
     };
-    const Window windows[] = {{"Resource.English", QLocale::system()},
-                              {"Resource.German", QLocale(QLocale::German, QLocale::Germany)}};
+    const Window windows[] = {{"Resource.English", QLocale::system(), true},
+                              {"Resource.German", QLocale(QLocale::German, QLocale::Germany), true},
+                              {"Resource.English", QLocale::system(), false}};
     const auto restore = qScopeGuard([] {
         qhs::component::setCallerSettings(nullptr);
         QLocale::setDefault(QLocale::system());
     });
-    qhs::component::setCallerSettings(qhs::mdLanguage::WindowLanguage);
     for (const Window &window : windows) {
-        SCOPED_TRACE(window.language);
+        SCOPED_TRACE(std::string(window.language) + (window.handedOver ? " handed over" : " on the disk"));
         qhs::LanguageId = QString::fromLatin1(window.language);
         QLocale::setDefault(window.forms);
+        qhs::component::setCallerSettings(window.handedOver ? qhs::mdLanguage::WindowLanguage
+                                                            : std::function<QVariantList()>());
+        if (!window.handedOver) {
+            qhs::PropertyBag stored;
+            stored.WriteProperty(QStringLiteral("Sprache"), qhs::LanguageId, QString());
+            QFile file(qhs::mdLanguage::FilePath());
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()) && file.open(QIODevice::WriteOnly));
+            file.write(qhs::BagFile::Frame(stored.Contents()));
+        }
         // The recording's data stops after 300,000 bytes, so that its status is told.
         const QMap<QByteArray, Served> files{
             {"/hdd/movie/x.eit", {pattern(300, 'e')}},
@@ -1302,7 +1318,9 @@ TEST_F(TarnwellServerTest, TheJobSpeaksTheLanguageOfTheWindowThatCreatedIt)
         EXPECT_TRUE(testsupport::waitFor([&] { return !status.isEmpty(); }, 30000));
         EXPECT_TRUE(status.endsWith(text(472) + qhs::transfer::RawFtpEngine::FormatByteSize(900000)))
             << status.toStdString();
+        // The release goes out from the event loop; the receiver's session ends with the server.
         object.reset();
+        EXPECT_TRUE(testsupport::waitFor([&] { return partFiles().isEmpty(); }));
         peer.finish();
     }
 }
