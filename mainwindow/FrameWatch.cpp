@@ -1,9 +1,14 @@
 #include "mainwindow/FrameWatch.h"
 
+#include "platform/ui/MaximisedShow.h"
+#include "platform/ui/ScreenFit.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace qhs {
 
@@ -14,14 +19,51 @@ constexpr int kPollMs = 50;
 constexpr int kTopBand = 24;
 // A frame's worth of slack on the largest rectangle that comes back.
 constexpr int kFrameSlack = 64;
+// Set on the window while a watch places it.
+constexpr char kPlacing[] = "qhsPlacing";
 } // namespace
 
-void FrameWatch::PlaceOuter(QWidget &window, const QRect &outer)
+namespace {
+
+// Where a rectangle's title bar lies.
+QRect titleBand(const QRect &outer)
 {
+    return {outer.topLeft(), QSize(outer.width(), std::min(outer.height(), kTopBand))};
+}
+
+// The screen the rectangle opens on: the one under its middle, else one under its title bar.
+const QScreen *screenFor(const QRect &outer)
+{
+    if (const QScreen *screen = QGuiApplication::screenAt(outer.center()))
+        return screen;
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(titleBand(outer)))
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+QRect FrameWatch::PlaceOuter(QWidget &window, const QRect &outer, bool shownNormal)
+{
+    // Mapped at its client size at once where the window manager says its frame before the show.
+    const QMargins frame = shownNormal ? ui::FrameForShow(window).value_or(QMargins()) : QMargins();
+    QRect placed = outer;
+    if (const QScreen *screen = screenFor(outer))
+        placed = ui::FitInto(outer, screen->availableGeometry(), window.minimumSize().grownBy(frame));
+    // Resized first: what the window system reports for the move then carries the new size too.
+    window.resize(placed.size().shrunkBy(frame));
     // Moved before it is shown, a window is placed by its frame's corner.
-    window.move(outer.topLeft());
-    window.resize(outer.size());
-    new FrameWatch(window, outer);
+    window.move(placed.topLeft());
+    // Its native window is made: the widget takes the size once the window system confirmed it.
+    ui::TakeSize(window, placed.size().shrunkBy(frame));
+    new FrameWatch(window, placed);
+    return placed;
+}
+
+bool FrameWatch::Placing(const QWidget &window)
+{
+    return window.property(kPlacing).toBool();
 }
 
 bool FrameWatch::Reachable(const QRect &outer)
@@ -35,9 +77,8 @@ bool FrameWatch::Reachable(const QRect &outer)
     if (outer.width() > 2 * desktop.width() + kFrameSlack ||
         outer.height() > 2 * desktop.height() + kFrameSlack)
         return false;
-    const QRect band(outer.topLeft(), QSize(outer.width(), std::min(outer.height(), kTopBand)));
     for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->geometry().intersects(band))
+        if (screen->geometry().intersects(titleBand(outer)))
             return true;
     return false;
 }
@@ -55,6 +96,7 @@ FrameWatch::FrameWatch(QWidget &window, const QRect &outer)
 {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &FrameWatch::Check);
+    window.setProperty(kPlacing, true);
     window.installEventFilter(this);
 }
 
@@ -111,6 +153,7 @@ void FrameWatch::Check()
 
 void FrameWatch::Finish()
 {
+    m_window.setProperty(kPlacing, false);
     m_poll.stop();
     m_window.removeEventFilter(this);
     deleteLater();

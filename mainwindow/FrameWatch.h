@@ -17,10 +17,14 @@ namespace qhs {
 class FrameWatch : public QObject
 {
 public:
-    // Places a window that is not shown yet: its frame's corner on the rectangle's corner at once,
-    // its client area the rectangle less the frame once the frame is known. A window shown
-    // maximised gets the rectangle as its normal place: it takes it when it leaves that state.
-    static void PlaceOuter(QWidget &window, const QRect &outer);
+    // Places a window that is not shown yet at the rectangle fitted into the free area of the screen
+    // it opens on, and returns that: its frame's corner on the rectangle's corner at once, its client
+    // area the rectangle less the frame (asked of the window manager before the show, else once the
+    // frame is known). A window shown maximised gets the rectangle as its normal place: it takes it
+    // when it leaves that state (`shownNormal` false: its frame is asked for once it is normal).
+    static QRect PlaceOuter(QWidget &window, const QRect &outer, bool shownNormal = true);
+    // True while the window is being placed: its rectangle is not yet the one it gets.
+    static bool Placing(const QWidget &window);
     // Whether a stored outer rectangle can be given back: its top band, where the title bar is,
     // lies on a screen, so the user can reach the window.
     static bool Reachable(const QRect &outer);

@@ -4,6 +4,9 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ClassRegistry.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
@@ -355,6 +358,25 @@ void useDisplaySanitizerSettings(QProcessEnvironment &environment)
     // libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
     environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
 #endif
+}
+
+std::unique_ptr<qhs::cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,
+                                                        qint16 windowState)
+{
+    using namespace qhs;
+    component::setProgramFolder(testsupport::binDir());
+    LanguageId = QStringLiteral("Resource.English");
+    testsupport::storeAsTheClose(windowState);
+    ProfileList->Add(QStringLiteral("Receiver"), receiver.host(), receiver.user(), receiver.password(),
+                     QStringLiteral("23"), QString::number(receiver.httpPort()));
+    ProfileList->setActive(1);
+    testsupport::storeProfiles();
+    UserSettings = {};
+    std::unique_ptr<cMainWindowBase> window =
+        mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    if (window)
+        testsupport::waitFor([&] { return !FirstActivatePending && window->windowHandle(); }, 20000);
+    return window;
 }
 
 void startProgram(QProcess &program, const QString &display, const QString &playerArguments,
