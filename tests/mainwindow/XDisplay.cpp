@@ -17,6 +17,9 @@
 #include <QProcessEnvironment>
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -138,8 +141,17 @@ void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
 
 } // namespace
 
+// The display's processes end with the test's, also when it ends without its destructors (a
+// crash handler's _Exit): a left Xvfb would hold the test runner's pipes open until its timeout.
+static void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen)
 {
+    endWithTheTest(m_server);
+    endWithTheTest(m_windowManager);
     m_server.setProgram(QStringLiteral("Xvfb"));
     // Not reset when the last client leaves: the test's own short connections come and go while
     // the program connects.
