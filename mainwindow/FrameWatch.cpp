@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -146,9 +147,14 @@ void FrameWatch::Check()
     const QMargins margins = FrameMargins(m_window);
     if (margins.isNull())
         return;
+    // Ended first, nothing of the watch used after: the window's layout yields inside the resize.
+    QWidget &window = m_window;
+    const QRect outer = m_outer;
     Finish();
-    m_window.resize(m_outer.size().shrunkBy(margins));
-    m_window.move(m_outer.topLeft());
+    const QPointer<QWidget> standing(&window);
+    window.resize(outer.size().shrunkBy(margins));
+    if (standing)
+        window.move(outer.topLeft());
 }
 
 void FrameWatch::Finish()

@@ -149,19 +149,24 @@ private:
 
     void PutBack()
     {
-        if (!m_window.windowState().testFlag(Qt::WindowMaximized)) {
-            if (m_window.windowState() == Qt::WindowNoState &&
-                (m_window.size() == m_maximised || coversScreen(m_window)))
-                m_window.resize(m_normal);
-            m_window.removeEventFilter(this);
-            deleteLater();
-        }
+        if (m_done || m_window.windowState().testFlag(Qt::WindowMaximized))
+            return;
+        // Done before the resize: the window's layout yields inside it, where a put-back queued
+        // meanwhile runs and would delete this keeper under it.
+        m_done = true;
+        m_bound.stop();
+        m_window.removeEventFilter(this);
+        deleteLater();
+        if (m_window.windowState() == Qt::WindowNoState &&
+            (m_window.size() == m_maximised || coversScreen(m_window)))
+            m_window.resize(m_normal);
     }
 
     QWidget &m_window;
     QSize m_normal;
     QSize m_maximised;
     QTimer m_bound;
+    bool m_done = false;
 };
 
 } // namespace
