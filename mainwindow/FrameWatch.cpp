@@ -45,10 +45,12 @@ const QScreen *screenFor(const QRect &outer)
 
 } // namespace
 
-QRect FrameWatch::PlaceOuter(QWidget &window, const QRect &outer, bool shownNormal)
+QRect FrameWatch::PlaceOuter(QWidget &window, const QRect &outer)
 {
     // Mapped at its client size at once where the window manager says its frame before the show.
-    const QMargins frame = shownNormal ? ui::FrameForShow(window).value_or(QMargins()) : QMargins();
+    // Asked in the normal state also for a window shown maximised: the window manager puts it back
+    // to the client size it had at its map, which without the frame would be the outer one.
+    const QMargins frame = ui::FrameForShow(window).value_or(QMargins());
     QRect placed = outer;
     if (const QScreen *screen = screenFor(outer))
         placed = ui::FitInto(outer, screen->availableGeometry(), window.minimumSize().grownBy(frame));
@@ -58,7 +60,7 @@ QRect FrameWatch::PlaceOuter(QWidget &window, const QRect &outer, bool shownNorm
     window.move(placed.topLeft());
     // Its native window is made: the widget takes the size once the window system confirmed it.
     ui::TakeSize(window, placed.size().shrunkBy(frame));
-    new FrameWatch(window, placed);
+    new FrameWatch(window, placed, frame);
     return placed;
 }
 
@@ -92,8 +94,8 @@ QMargins FrameWatch::FrameMargins(const QWidget &window)
             frame.bottom() - client.bottom()};
 }
 
-FrameWatch::FrameWatch(QWidget &window, const QRect &outer)
-    : QObject(&window), m_window(window), m_outer(outer)
+FrameWatch::FrameWatch(QWidget &window, const QRect &outer, const QMargins &frame)
+    : QObject(&window), m_window(window), m_outer(outer), m_frame(frame)
 {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &FrameWatch::Check);
@@ -144,7 +146,9 @@ void FrameWatch::Check()
         Finish();
         return;
     }
-    const QMargins margins = FrameMargins(m_window);
+    // The frame the window manager said before the show: the one measured just after a window left
+    // the maximised state can still be its maximised one.
+    const QMargins margins = m_frame.isNull() ? FrameMargins(m_window) : m_frame;
     if (margins.isNull())
         return;
     // Ended first, nothing of the watch used after: the window's layout yields inside the resize.

@@ -188,7 +188,7 @@ void frmQuillhavenSuite::Form_Load()
             // Un-maximised, it comes back where and as large as it was before. Placed first: a
             // move or resize of a maximised window ends that state.
             if (placed)
-                m_placedOuter = FrameWatch::PlaceOuter(*this, rect, false);
+                m_placedOuter = FrameWatch::PlaceOuter(*this, rect);
             setWindowState(Qt::WindowMaximized);
         } else if (UserSettings.WindowState == 1) {
             setWindowState(Qt::WindowMinimized);
