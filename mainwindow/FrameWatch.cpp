@@ -146,11 +146,13 @@ void FrameWatch::Check()
         Finish();
         return;
     }
-    // The frame the window manager said before the show: the one measured just after a window left
-    // the maximised state can still be its maximised one.
-    const QMargins margins = m_frame.isNull() ? FrameMargins(m_window) : m_frame;
-    if (margins.isNull())
+    // Once framed: the window manager may place a window it frames anew.
+    const QMargins measured = FrameMargins(m_window);
+    if (measured.isNull())
         return;
+    // Just after a window left the maximised state its frame can still read as the maximised one:
+    // the normal frame the window manager said before the show counts then.
+    const QMargins margins = !m_leaving.isEmpty() && !m_frame.isNull() ? m_frame : measured;
     // Ended first, nothing of the watch used after: the window's layout yields inside the resize.
     QWidget &window = m_window;
     const QRect outer = m_outer;
