@@ -188,7 +188,7 @@ void frmQuillhavenSuite::Form_Load()
             // Un-maximised, it comes back where and as large as it was before. Placed first: a
             // move or resize of a maximised window ends that state.
             if (placed)
-                FrameWatch::PlaceOuter(*this, rect);
+                m_placedOuter = FrameWatch::PlaceOuter(*this, rect);
             setWindowState(Qt::WindowMaximized);
         } else if (UserSettings.WindowState == 1) {
             setWindowState(Qt::WindowMinimized);
@@ -199,9 +199,9 @@ void frmQuillhavenSuite::Form_Load()
         m_bTVMode = true;
         SetUpScreenShotViewer();
         InitInformationPanel();
-        // The stored outer rectangle comes back as it is, and only where the user can reach it.
+        // The stored outer rectangle comes back where the user can reach it, fitted to the screen.
         if (UserSettings.WindowState == 0 && placed)
-            FrameWatch::PlaceOuter(*this, rect);
+            m_placedOuter = FrameWatch::PlaceOuter(*this, rect);
         SetStatusText(mdLanguage::LoadLanguageString(2002));
     });
 }
@@ -264,6 +264,15 @@ void frmQuillhavenSuite::StoreNormalRect()
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QRect rect = frameGeometry();
+    // Being placed, or where the program placed it: the stored rectangle stays.
+    if (FrameWatch::Placing(*this) || rect == m_placedOuter)
+        return;
+    // Never the maximised size, which a window manager that answered late may leave on a window no
+    // longer maximised.
+    if (const QScreen *at = screen(); at && rect.width() >= at->availableGeometry().width() &&
+                                      rect.height() >= at->availableGeometry().height())
+        return;
+    m_placedOuter = QRect();
     UserSettings.FromRect.Left = rect.left();
     UserSettings.FromRect.Top = rect.top();
     UserSettings.FromRect.Right = rect.left() + rect.width();

@@ -416,6 +416,9 @@ private:
     QString m_serverWaitText;
     bool m_firstShowDone = false;
     bool m_switching = false;
+    // Where the stored rectangle, fitted to this screen, placed the window: the stored one stays
+    // until the user moves or resizes it.
+    QRect m_placedOuter;
 
     std::unique_ptr<ChannelsView> m_channels;
     std::unique_ptr<LiveTVView> m_liveTV;

@@ -166,9 +166,16 @@ std::unique_ptr<cMainWindowBase> Main(const MainWindowFactory &createMainWindow)
             pctHide->hide();
         mainWindow->setWindowTitle(MainWindowCaption());
 
+        // Where the splash lay, the window shows its picture the moment the splash goes, not its
+        // colour until the paint.
+        const QRect splashArea = splash->frameGeometry();
+        ui::PictureUnder(*mainWindow,
+                         QRect(mainWindow->mapFromGlobal(splashArea.topLeft()), splashArea.size()));
         splash->close();
         splash.reset();
         SplashWindow = nullptr;
+        if (!ui::PaintUncovered(*mainWindow))
+            return;
         mainWindow->Initialisieren();
         completed = true;
     });

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -53,8 +54,9 @@ std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, x
     return QMargins(int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]));
 }
 
-// The frame the window manager will give the window, maximised; none without an answer in time.
-std::optional<QMargins> maximisedFrame(xcb_connection_t *c, xcb_window_t window, int timeoutMs)
+// The frame the window manager will give the window in its state, with the maximised states added
+// first where `maximised`; none without an answer in time.
+std::optional<QMargins> askFrame(xcb_connection_t *c, xcb_window_t window, bool maximised, int timeoutMs)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
@@ -63,13 +65,15 @@ std::optional<QMargins> maximisedFrame(xcb_connection_t *c, xcb_window_t window,
         return std::nullopt;
     // The frame depends on the state (a maximised window often has no borders): the state is set as
     // the show sets it.
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    QList<xcb_atom_t> states = atoms(c, window, state);
-    for (const char *name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"})
-        if (const xcb_atom_t maximised = atom(c, name); !states.contains(maximised))
-            states << maximised;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
-                        states.constData());
+    if (maximised) {
+        const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+        QList<xcb_atom_t> states = atoms(c, window, state);
+        for (const char *name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"})
+            if (const xcb_atom_t maximisedState = atom(c, name); !states.contains(maximisedState))
+                states << maximisedState;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.constData());
+    }
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     xcb_delete_property(c, window, extents);
     xcb_client_message_event_t message{};
@@ -91,8 +95,20 @@ std::optional<QMargins> maximisedFrame(xcb_connection_t *c, xcb_window_t window,
     }
 }
 
+// Whether the window's frame covers the free area of its screen: the size it has maximised.
+bool coversScreen(const QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return false;
+    const QSize area = screen->availableGeometry().size();
+    const QSize outer = window.frameGeometry().size();
+    return outer.width() >= area.width() && outer.height() >= area.height();
+}
+
 // The window manager puts a window that leaves the maximised state back to the size it was mapped
-// with, here the maximised one: the first time it does, the window gets back the size it had before.
+// with, here the maximised one (or, where it answered late, the one it gave meanwhile): the first
+// time it does, the window gets back the size it had before.
 class NormalSizeKeeper : public QObject
 {
 public:
@@ -135,11 +151,16 @@ private:
     // earlier one ran): nothing of this is used after it.
     void PutBack()
     {
-        if (m_window.windowState().testFlag(Qt::WindowMaximized))
+        if (m_done || m_window.windowState().testFlag(Qt::WindowMaximized))
             return;
+        // Done before the resize: the window's layout yields inside it, where a put-back queued
+        // meanwhile runs and would delete this keeper under it.
+        m_done = true;
+        m_bound.stop();
         QWidget &window = m_window;
         const QSize normal = m_normal;
-        const bool back = window.windowState() == Qt::WindowNoState && window.size() == m_maximised;
+        const bool back = window.windowState() == Qt::WindowNoState &&
+                          (window.size() == m_maximised || coversScreen(window));
         window.removeEventFilter(this);
         deleteLater();
         if (back)
@@ -150,6 +171,7 @@ private:
     QSize m_normal;
     QSize m_maximised;
     QTimer m_bound;
+    bool m_done = false;
 };
 
 } // namespace
@@ -161,10 +183,13 @@ bool SizeForMaximisedShow(QWidget &window, int timeoutMs)
         return false;
     QElapsedTimer waited;
     waited.start();
-    const auto frame = maximisedFrame(c, xcb_window_t(window.winId()), timeoutMs);
+    const auto frame = askFrame(c, xcb_window_t(window.winId()), true, timeoutMs);
     const QScreen *screen = window.screen();
-    if (!frame || !screen)
+    if (!frame || !screen) {
+        // The window manager may still answer and maximise the window at its show.
+        new NormalSizeKeeper(window, window.size(), QSize());
         return false;
+    }
     const QSize size = screen->availableGeometry().size().shrunkBy(*frame);
     if (size.isEmpty())
         return false;
@@ -172,11 +197,40 @@ bool SizeForMaximisedShow(QWidget &window, int timeoutMs)
     // takes the size when the window system has confirmed it.
     new NormalSizeKeeper(window, window.size(), size);
     window.windowHandle()->resize(size);
-    while (window.size() != size && waited.elapsed() < timeoutMs) {
+    return TakeSize(window, size, int(std::max<qint64>(0, timeoutMs - waited.elapsed())));
+}
+
+bool TakeSize(QWidget &window, const QSize &size, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // A window manager handles the requests: once the server has the size, the reports of earlier
+    // requests (the native window's making, with older sizes) came before and are on their way. Taken
+    // before the show, they would lay the window out at the old size.
+    if (xcb_connection_t *c = XcbConnection())
+        while (waited.elapsed() < timeoutMs) {
+            const XcbReply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window.winId())), nullptr));
+            if (!geometry || QSize(geometry->width, geometry->height) == size)
+                break;
+            QThread::msleep(1);
+        }
+    constexpr int kReportsMs = 5;
+    const qint64 reportsFrom = waited.elapsed();
+    while ((window.size() != size || waited.elapsed() - reportsFrom < kReportsMs) &&
+           waited.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(1);
     }
     return window.size() == size;
+}
+
+std::optional<QMargins> FrameForShow(QWidget &window, int timeoutMs)
+{
+    xcb_connection_t *c = XcbConnection();
+    if (!c || window.isVisible() || !window.isWindow())
+        return std::nullopt;
+    return askFrame(c, xcb_window_t(window.winId()), false, timeoutMs);
 }
 
 } // namespace qhs::ui

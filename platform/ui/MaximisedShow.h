@@ -3,6 +3,11 @@
 // come up laid out and painted for its normal size and be laid out again a moment later. On X the
 // size it will have is asked before the show: the screen's work area less the frame the window
 // manager says it gives a maximised window (_NET_REQUEST_FRAME_EXTENTS).
+#include <QMargins>
+#include <QSize>
+
+#include <optional>
+
 class QWidget;
 
 namespace qhs::ui {
@@ -12,5 +17,16 @@ namespace qhs::ui {
 // most `timeoutMs` for the window manager's answer (a few ms where it answers); false, the window
 // left as it was, where none came, the window manager does not offer the question or this is not X.
 bool SizeForMaximisedShow(QWidget &window, int timeoutMs = 200);
+
+// Lets events run until a top-level window whose native window was made, not shown yet, has the
+// size it was given (the window system confirms it), at most `timeoutMs`: its show then lays it out
+// at that size. False where it did not take it in time.
+bool TakeSize(QWidget &window, const QSize &size, int timeoutMs = 200);
+
+// The frame (_NET_REQUEST_FRAME_EXTENTS) the window manager will give a top-level window that is not
+// shown yet, in its state as it stands, so that it can be mapped at its client size at once; none
+// where no answer came within `timeoutMs`, the window manager does not offer the question or this is
+// not X.
+std::optional<QMargins> FrameForShow(QWidget &window, int timeoutMs = 200);
 
 } // namespace qhs::ui

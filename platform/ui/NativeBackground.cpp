@@ -1,6 +1,7 @@
 #include "platform/ui/NativeBackground.h"
 
 #include "platform/ui/DoEvents.h"
+#include "platform/ui/PicturePixmap.h"
 #include "platform/ui/XcbConnection.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
+#include <cstring>
 
 namespace qhs::ui {
 
@@ -38,26 +39,57 @@ void fillWithColour(xcb_connection_t *c, QWidget &window)
     xcb_flush(c);
 }
 
-// Gives a native window of 24 bits a pixel `picture` (of its size) as its background.
-void fillWithPicture(xcb_connection_t *c, xcb_window_t window, const QImage &picture)
+// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
+// window has the widget's size on the server (a report of an older size may still be on its way,
+// and a picture smaller than the window would show repeated): asked together, one wait for the
+// server's answers.
+bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives)
 {
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, pixmap, window, uint16_t(picture.width()), uint16_t(picture.height()));
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    // In bands that fit a request.
-    const qsizetype line = qsizetype(picture.width()) * 4;
-    const qsizetype most = qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64;
-    const int band = int(std::max<qsizetype>(1, std::min<qsizetype>(picture.height(), most / line)));
-    for (int y = 0; y < picture.height(); y += band) {
-        const int rows = std::min(band, picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()), uint16_t(rows), 0,
-                      int16_t(y), 0, 24, uint32_t(line * rows), picture.constScanLine(y));
+    QList<xcb_get_geometry_cookie_t> asked;
+    for (QWidget *widget : natives)
+        asked << xcb_get_geometry(c, xcb_window_t(widget->internalWinId()));
+    bool fits = true;
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i], nullptr));
+        fits = fits && geometry && geometry->depth == 24 &&
+               (natives[i] != &window || QSize(geometry->width, geometry->height) == window.size());
     }
-    xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &pixmap);
+    return fits;
+}
+
+// Makes `area` of the window's picture (window coordinates) the background of the window and of
+// the native panes inside it; elsewhere they show the window's colour. One pixmap, sent once: the
+// window holds it, each pane takes its parent's with the parent's origin, so it shows its own part.
+void giveWindowPicture(QWidget &window, const QRect &area)
+{
+    xcb_connection_t *c = XcbConnection();
+    // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one device
+    // pixel to one pixel.
+    if (!c || window.devicePixelRatioF() != 1.0 ||
+        xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return;
+    const QList<QWidget *> natives = nativeWindows(window);
+    const QRect part = area.intersected(window.rect());
+    if (part.isEmpty() || !fitsPicture(c, window, natives))
+        return;
+    QImage picture(window.size(), QImage::Format_RGB32);
+    const QImage grabbed = window.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+    if (grabbed.size() != part.size())
+        return;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(picture.scanLine(part.y() + y) + part.x() * 4, grabbed.constScanLine(y),
+                    size_t(part.width()) * 4);
+    const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
+    const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
+    xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
+    const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
+    for (QWidget *widget : natives)
+        if (widget != &window)
+            xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXMAP,
+                                         &parents);
     // The window keeps it.
-    xcb_free_gc(c, gc);
-    xcb_free_pixmap(c, pixmap);
+    xcb_free_pixmap(c, sent.pixmap);
+    xcb_flush(c);
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its
@@ -73,39 +105,12 @@ protected:
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
             deleteLater();
-            Fill();
+            giveWindowPicture(m_window, m_window.rect());
         }
         return false;
     }
 
 private:
-    void Fill()
-    {
-        xcb_connection_t *c = XcbConnection();
-        // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one
-        // device pixel to one pixel.
-        if (!c || m_window.devicePixelRatioF() != 1.0 ||
-            xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
-            return;
-        const QImage picture = m_window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (picture.size() != m_window.size())
-            return;
-        for (QWidget *widget : nativeWindows(m_window)) {
-            const auto id = xcb_window_t(widget->internalWinId());
-            const QRect area(widget->mapTo(&m_window, QPoint()), widget->size());
-            if (!area.isEmpty() && picture.rect().contains(area) && depth(c, id) == 24)
-                fillWithPicture(c, id, picture.copy(area));
-        }
-        xcb_flush(c);
-    }
-
-    static int depth(xcb_connection_t *c, xcb_window_t window)
-    {
-        const XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-        return geometry ? geometry->depth : 0;
-    }
-
     QWidget &m_window;
 };
 
@@ -129,6 +134,26 @@ void PictureBeforePaint(QWidget &window)
     // The window's show event comes after the widget's, where the panes are laid out, and before
     // its map.
     window.windowHandle()->installEventFilter(new PictureAtMap(window));
+}
+
+void PictureUnder(QWidget &window, const QRect &area)
+{
+    if (window.isVisible())
+        giveWindowPicture(window, area);
+}
+
+bool PaintUncovered(QWidget &window)
+{
+    xcb_connection_t *c = XcbConnection();
+    if (!c)
+        return true;
+    // Answered once the server has dealt with what came before: the exposure is on its way then.
+    const XcbReply<xcb_get_input_focus_reply_t> synced(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!DoEvents())
+        return false;
+    fillWithColour(c, window);
+    return true;
 }
 
 bool PaintWhenExposed(QWidget &window, int timeoutMs)

@@ -3,6 +3,7 @@
 // own, so its area stays black (or shows what lay there) from its map, or a growth, until the program
 // draws it. There the window's colour (or its first picture) is given to the native window as its
 // background, which the X server fills in at once; elsewhere nothing is done.
+class QRect;
 class QWidget;
 
 namespace qhs::ui {
@@ -21,5 +22,14 @@ void PictureBeforePaint(QWidget &window);
 // then paints it at once: it is laid out at the size it came up with and drawn before the caller goes
 // on. False when the program is ending.
 bool PaintWhenExposed(QWidget &window, int timeoutMs = 2000);
+
+// Makes the shown window's picture in `area` (window coordinates) the background of its native
+// windows, so that the area shows it the moment what lies over it (the splash) goes, before the
+// window's paint of it; PaintUncovered then gives them back the colour.
+void PictureUnder(QWidget &window, const QRect &area);
+// Once what lay over the window is gone: lets the window take the exposure that brought (its paint of
+// the uncovered area) before the caller goes on, then gives its native windows back the colour. False
+// when the program is ending.
+bool PaintUncovered(QWidget &window);
 
 } // namespace qhs::ui

@@ -18,6 +18,14 @@ QMargins FrameMargins(const QWidget &window)
             outer.bottom() - inner.bottom()};
 }
 
+QRect FitInto(const QRect &outer, const QRect &area, const QSize &least)
+{
+    const QSize size = outer.size().boundedTo(area.size()).expandedTo(least);
+    const int x = std::max(area.left(), std::min(outer.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(outer.y(), area.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
 namespace {
 
 // The frame a window about to be shown will get: its own once shown, else that of a shown window.
@@ -55,19 +63,13 @@ QScreen *ScreenOf(const QWidget &window)
 // back inside that area too.
 void Fit(QWidget &window, const QScreen &screen, const QMargins &frame)
 {
-    const QRect area = screen.availableGeometry();
-    const QSize fitted =
-        window.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(window.minimumSize());
-    if (fitted != window.size())
-        window.resize(fitted);
-    if (!window.isVisible())
-        return;
-    const QSize outer = fitted.grownBy(frame);
-    const QPoint at = window.pos(); // a window's position is that of its frame
-    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width()));
-    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height()));
-    if (QPoint(x, y) != at)
-        window.move(x, y);
+    // A window's position is that of its frame.
+    const QRect fitted = FitInto(QRect(window.pos(), window.size().grownBy(frame)),
+                                 screen.availableGeometry(), window.minimumSize().grownBy(frame));
+    if (fitted.size() != window.size().grownBy(frame))
+        window.resize(fitted.size().shrunkBy(frame));
+    if (window.isVisible() && fitted.topLeft() != window.pos())
+        window.move(fitted.topLeft());
 }
 
 // Fits a window again once the window manager framed it: the frame taken before the show was only

@@ -2,6 +2,7 @@
 // A window sized to lie whole on the screen it opens on: a dialog taller or wider than the screen's
 // free area (its title bar included) would put its buttons past the screen's edge.
 #include <QMargins>
+#include <QRect>
 
 class QWidget;
 
@@ -9,6 +10,10 @@ namespace qhs::ui {
 
 // The frame the window manager draws around `window` (none before it is shown or without one).
 QMargins FrameMargins(const QWidget &window);
+
+// An outer rectangle moved into `area` as far as it reaches past its edges, then shrunk to fit it,
+// not below `least`: where `least` is larger, it lies at the area's left or top edge.
+QRect FitInto(const QRect &outer, const QRect &area, const QSize &least);
 
 // Shrinks `window`, not below its minimum size, so that it and its frame fit the free area of the
 // screen it opens on: its owner's screen, else its own. Before the first show the frame is taken

@@ -24,7 +24,7 @@ namespace {
 QRect onScreen()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return {screen.left() + 30, screen.top() + 40, 820, 560};
+    return {screen.left() + 30, screen.top() + 40, 720, 500};
 }
 
 void storeRect(const QRect &rect)

@@ -1,6 +1,7 @@
 // The real program started three times with one data folder on a virtual display, with a window
 // manager that frames its windows and without one: each start shows the main window exactly where
-// and as large as the last one left it, frame included.
+// and as large as the last one left it, frame included; one left partly past the screen's edge comes
+// back moved onto it, and the rectangle stored stays the one the user left.
 #include "core/settings/mdSettings.h"
 #include "tests/mainwindow/XDisplay.h"
 #include "tests/support/SimulatedReceiver.h"
@@ -42,13 +43,14 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
         const char *name;
         const char *windowManager; // empty: none, as on the headless tour
         QRect closed;              // as the user left it, frame included
+        QRect shown;               // on the 1280x1024 screen
     };
     // Wider and taller than the first start's window, off the corner; or with its right part past the
     // screen's edge (the middle too), its title bar on the screen.
     const Case cases[] = {
-        {"no window manager", "", QRect(140, 90, 1100, 760)},
-        {"no window manager, partly past the edge", "", QRect(820, 60, 1100, 760)},
-        {"a framing window manager", "openbox", QRect(140, 90, 1100, 760)},
+        {"no window manager", "", QRect(140, 90, 1100, 760), QRect(140, 90, 1100, 760)},
+        {"no window manager, partly past the edge", "", QRect(820, 60, 1100, 760), QRect(180, 60, 1100, 760)},
+        {"a framing window manager", "openbox", QRect(140, 90, 1100, 760), QRect(140, 90, 1100, 760)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,13 +83,13 @@ TEST(RestartRect, ThreeStartsShowTheWindowWhereAndAsLargeAsItWasClosed)
                 windows = mainwindowtest::programWindows(display.name(), program.processId(), kTitle);
                 shown = windows.size() == 1 ? mainwindowtest::outerRect(display.name(), windows.first())
                                             : QRect();
-                return shown == closed;
+                return shown == c.shown;
             };
             testsupport::waitFor(placed, 60000);
             // Nothing moves it afterwards (a frame that comes late, the first activation).
             testsupport::settle(4000);
             placed();
-            EXPECT_EQ(text(shown), text(closed));
+            EXPECT_EQ(text(shown), text(c.shown));
             ASSERT_EQ(mainwindowtest::closeProgramWindows(display.name(), program.processId(), kTitle), 1);
             ASSERT_TRUE(mainwindowtest::programEnds(program, 30000)) << "after the close";
             EXPECT_EQ(text(storedRect()), text(closed));

@@ -55,6 +55,7 @@ constexpr QSize kScreen(1024, 700);
 using mainwindowtest::everyDialog;
 using mainwindowtest::isControl;
 using mainwindowtest::rectText;
+using mainwindowtest::startAsTheProgram;
 
 class SmallScreen : public mainwindowtest::MainWindowTest
 {
@@ -379,26 +380,6 @@ TEST_F(SmallScreen, InGermanTheTimerGroupsAndALongQueueStatusReadWhole)
             cut << line;
     EXPECT_EQ(cut, QStringList());
     LanguageId = QStringLiteral("Resource.English");
-}
-
-// The program's start (splash, load, show) with settings and one profile stored in the data folder,
-// as the last close left them.
-std::unique_ptr<cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,
-                                                   qint16 windowState)
-{
-    component::setProgramFolder(testsupport::binDir());
-    LanguageId = QStringLiteral("Resource.English");
-    testsupport::storeAsTheClose(windowState);
-    ProfileList->Add(QStringLiteral("Receiver"), receiver.host(), receiver.user(), receiver.password(),
-                     QStringLiteral("23"), QString::number(receiver.httpPort()));
-    ProfileList->setActive(1);
-    testsupport::storeProfiles();
-    UserSettings = {};
-    std::unique_ptr<cMainWindowBase> window =
-        mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
-    if (window)
-        testsupport::waitFor([&] { return !FirstActivatePending && window->windowHandle(); }, 20000);
-    return window;
 }
 
 // "Always on top" stored on in a maximised window: the next start shows every pane where the window

@@ -4,6 +4,9 @@
 #include "core/settings/ProgramState.h"
 #include "core/settings/mdFolder.h"
 #include "core/settings/mdSettings.h"
+#include "core/start/mdStart.h"
+#include "mainwindow/frmQuillhavenSuite.h"
+#include "platform/component/ClassRegistry.h"
 #include "tests/support/SimulatedReceiver.h"
 #include "tests/support/StoredAsTheProgram.h"
 #include "tests/support/TestPaths.h"
@@ -13,6 +16,9 @@
 
 #include <QProcessEnvironment>
 #include <xcb/xcb.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +141,17 @@ void sendClose(const Connection &x, const QList<std::uint32_t> &windows)
 
 } // namespace
 
+// The display's processes end with the test's, also when it ends without its destructors (a
+// crash handler's _Exit): a left Xvfb would hold the test runner's pipes open until its timeout.
+static void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 VirtualDisplay::VirtualDisplay(const QString &windowManager, const QSize &screen)
 {
+    endWithTheTest(m_server);
+    endWithTheTest(m_windowManager);
     m_server.setProgram(QStringLiteral("Xvfb"));
     // Not reset when the last client leaves: the test's own short connections come and go while
     // the program connects.
@@ -355,6 +370,25 @@ void useDisplaySanitizerSettings(QProcessEnvironment &environment)
     // libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
     environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
 #endif
+}
+
+std::unique_ptr<qhs::cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,
+                                                        qint16 windowState)
+{
+    using namespace qhs;
+    component::setProgramFolder(testsupport::binDir());
+    LanguageId = QStringLiteral("Resource.English");
+    testsupport::storeAsTheClose(windowState);
+    ProfileList->Add(QStringLiteral("Receiver"), receiver.host(), receiver.user(), receiver.password(),
+                     QStringLiteral("23"), QString::number(receiver.httpPort()));
+    ProfileList->setActive(1);
+    testsupport::storeProfiles();
+    UserSettings = {};
+    std::unique_ptr<cMainWindowBase> window =
+        mdStart::Main([] { return std::make_unique<frmQuillhavenSuite>(); });
+    if (window)
+        testsupport::waitFor([&] { return !FirstActivatePending && window->windowHandle(); }, 20000);
+    return window;
 }
 
 void startProgram(QProcess &program, const QString &display, const QString &playerArguments,

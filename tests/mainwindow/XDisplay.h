@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace testsupport {
 class SimulatedReceiver;
+}
+namespace qhs {
+class cMainWindowBase;
 }
 
 namespace mainwindowtest {
@@ -88,6 +92,12 @@ void useDataFolder(const QString &home);
 
 // Stores qhs::UserSettings as they stand and one profile, for `receiver`, in the data folder.
 void saveProgramData(const testsupport::SimulatedReceiver &receiver);
+
+// The program's start (splash, load, show) in this process with settings and one profile stored in
+// the data folder, as the last close left them (the settings' window rectangle among them) and
+// `windowState`; returns once the first activation is done.
+std::unique_ptr<qhs::cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,
+                                                        qint16 windowState);
 
 // Starts the program on `display` (its output goes to the test's), the player with `playerArguments`
 // (by default it draws no picture and plays no sound), with the variables of `extra` as well (a

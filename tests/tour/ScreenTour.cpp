@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -215,6 +216,17 @@ void ScreenTour::dialogShot(QWidget *dialog, const QString &plainName, const QSt
     const QString name = named(plainName);
     settle();
     m_entries << Entry{name, caption, {save(dialog, fileName(name))}};
+}
+
+void ScreenTour::picture(const QString &plainName, const QString &caption, const QImage &image)
+{
+    const QString name = named(plainName);
+    const QString file = fileName(name);
+    if (image.isNull() || !image.save(QDir(m_folder).filePath(file)))
+        note(QStringLiteral("%1: no picture").arg(file));
+    std::printf("tour: %s\n", qPrintable(file));
+    std::fflush(stdout);
+    m_entries << Entry{name, caption, {file}};
 }
 
 void ScreenTour::dismiss(QWidget *dialog)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace tour {
@@ -41,6 +42,8 @@ public:
     bool answer(const std::function<void()> &open, const DialogAction &action);
     // One more picture of a dialog that is up (after inside changed it): <name>[-<w>x<h>].png.
     void dialogShot(QWidget *dialog, const QString &name, const QString &caption);
+    // A picture the caller took (a frame of a start seen from outside): <name>[-<w>x<h>].png.
+    void picture(const QString &name, const QString &caption, const QImage &image);
     // A line on the index page for something the tour could not show.
     void note(const QString &text);
     // Notes the captions the window's lists and status bar cut, a status bar taller than its text

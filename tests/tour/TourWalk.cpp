@@ -266,6 +266,8 @@ void TourWalk::run()
     view("Vistrel");
     m_tour.shot(QStringLiteral("tv-again"), QStringLiteral("TV view again after every other view"));
     restart();
+    startFromLargerScreen();
+    firstFrames();
     inGerman();
 }
 
@@ -848,13 +850,18 @@ void TourWalk::restartOnTopMaximised()
     click(m_form->cToolbar1, "AOT");
 }
 
-bool TourWalk::closeAndStart(const QString &failure, const QString &waitingShot)
+void TourWalk::closeWindow()
 {
     answerYes([&] { m_form->close(); });
     ScreenTour::settle(1000);
     m_form = nullptr;
     m_tour.setWindow(nullptr);
     m_window.reset();
+}
+
+bool TourWalk::closeAndStart(const QString &failure, const QString &waitingShot)
+{
+    closeWindow();
     if (start(waitingShot))
         return true;
     m_tour.note(failure);

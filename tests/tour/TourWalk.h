@@ -40,6 +40,8 @@ public:
     // with the same data folder; a failed start is noted with `failure`.
     bool closeAndStart(const QString &failure, const QString &waitingShot = QString());
     void run();
+    // Closes the window as the user does (a question answered Yes).
+    void closeWindow();
 
 private:
     void tvView();
@@ -83,6 +85,12 @@ private:
     // Closed maximised with "Always on top" on, started again, live TV, then un-maximised: it comes
     // back where and as large as it was before it was maximised.
     void restartOnTopMaximised();
+    // A start with the rectangle stored on a screen larger than this one: noted when the window lies
+    // past the screen's edge, or when the stored rectangle changed without a move.
+    void startFromLargerScreen();
+    // The first frames of a start as the screen shows them, over the splash and its close: noted
+    // when one shows an unpainted area.
+    void firstFrames();
     // Notes a live-TV player whose window is not where its pane lies, or a pane that shows no picture.
     void checkPlayer(const QString &state);
 

@@ -1,0 +1,159 @@
+// A window's picture put into a server pixmap with few bytes comes back from the server pixel for
+// pixel: generated pictures of plain areas, repeated blocks and noise at sizes that are no multiple of
+// its blocks, in part or whole; and the main window's own picture at 1600x1000 sends well under 3 MB.
+#include "platform/ui/PicturePixmap.h"
+#include "platform/ui/XcbConnection.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/mainwindow/XDisplay.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using qhs::ui::XcbReply;
+
+// The pixmap's pixels as the server holds them (24 bits in 32).
+QImage serverPixels(xcb_pixmap_t pixmap, const QSize &size)
+{
+    xcb_connection_t *c = qhs::ui::XcbConnection();
+    QImage pixels(size, QImage::Format_RGB32);
+    // In bands that fit a reply.
+    for (int y = 0; y < size.height(); y += 64) {
+        const int rows = std::min(64, size.height() - y);
+        const XcbReply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(y),
+                                              uint16_t(size.width()), uint16_t(rows), ~0u),
+                                nullptr));
+        if (!image)
+            return {};
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(pixels.scanLine(y + r),
+                        xcb_get_image_data(image.get()) + qsizetype(r) * size.width() * 4,
+                        size_t(size.width()) * 4);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+    return pixels;
+}
+
+// Where `sent` differs from `picture` in `area` and from `rest` elsewhere; empty when nowhere.
+QString firstDifference(const QImage &sent, const QImage &picture, const QRect &area, QRgb rest)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = area.contains(x, y) ? picture.pixel(x, y) : rest;
+            if ((sent.pixel(x, y) & 0xffffff) != (want & 0xffffff))
+                return QStringLiteral("%1,%2: %3 for %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(sent.pixel(x, y) & 0xffffff, 6, 16)
+                    .arg(want & 0xffffff, 6, 16);
+        }
+    return {};
+}
+
+// A picture as a window's: plain areas, a block drawn again at several places, some noise.
+QImage generated(QRandomGenerator &random, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(random.generate() | 0xff000000u));
+    QImage block(int(random.bounded(1, 48)), int(random.bounded(1, 40)), QImage::Format_RGB32);
+    for (int y = 0; y < block.height(); ++y)
+        for (int x = 0; x < block.width(); ++x)
+            block.setPixel(x, y, random.generate() | 0xff000000u);
+    QPainter painter(&picture);
+    for (int i = int(random.bounded(0, 12)); i > 0; --i)
+        painter.fillRect(QRect(int(random.bounded(-20, size.width())),
+                               int(random.bounded(-20, size.height())),
+                               int(random.bounded(1, size.width() + 1)), int(random.bounded(1, 60))),
+                         QColor::fromRgb(random.generate()));
+    for (int i = int(random.bounded(0, 20)); i > 0; --i)
+        painter.drawImage(
+            QPoint(int(random.bounded(-8, size.width())), int(random.bounded(-8, size.height()))), block);
+    painter.end();
+    for (int i = int(random.bounded(0, 50)); i > 0; --i)
+        picture.setPixel(int(random.bounded(size.width())), int(random.bounded(size.height())),
+                         random.generate() | 0xff000000u);
+    return picture;
+}
+
+class PicturePixmap : public mainwindowtest::MainWindowTest
+{
+};
+
+} // namespace
+
+TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
+{
+    // A failing seed reruns alone: QHS_PICTURE_SEED=<seed>.
+    const quint32 first = qEnvironmentVariableIsSet("QHS_PICTURE_SEED")
+                              ? quint32(qEnvironmentVariableIntValue("QHS_PICTURE_SEED"))
+                              : QRandomGenerator::global()->generate();
+    const int runs = qEnvironmentVariableIsSet("QHS_PICTURE_SEED") ? 1 : 60;
+    QWidget anchor;
+    anchor.winId();
+    xcb_connection_t *c = qhs::ui::XcbConnection();
+    ASSERT_NE(c, nullptr);
+    for (int run = 0; run < runs; ++run) {
+        const quint32 seed = first + quint32(run);
+        SCOPED_TRACE(QStringLiteral("QHS_PICTURE_SEED=%1").arg(seed).toStdString());
+        QRandomGenerator random(seed);
+        const QSize size(int(random.bounded(1, 400)), int(random.bounded(1, 300)));
+        const QImage picture = generated(random, size);
+        // The whole picture, or a part of it (as the area under the splash).
+        QRect area = picture.rect();
+        if (random.bounded(2)) {
+            const int x = int(random.bounded(size.width())), y = int(random.bounded(size.height()));
+            area = QRect(x, y, int(random.bounded(1, size.width() - x + 1)),
+                         int(random.bounded(1, size.height() - y + 1)));
+        }
+        const QRgb rest = random.generate() | 0xff000000u;
+        const qhs::ui::SentPixmap sent =
+            qhs::ui::SendPicture(c, xcb_window_t(anchor.winId()), picture, area, rest);
+        const QImage back = serverPixels(sent.pixmap, size);
+        xcb_free_pixmap(c, sent.pixmap);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(firstDifference(back, picture, area, rest).toStdString(), "");
+        EXPECT_LE(sent.bytes, qint64(area.width()) * area.height() * 4 + 64 * 1024);
+    }
+}
+
+TEST_F(PicturePixmap, TheMainWindowsPictureAt1600x1000SendsWellUnder3MB)
+{
+    qhs::frmQuillhavenSuite &window = open(1600, 1000);
+    ASSERT_EQ(window.size(), QSize(1600, 1000));
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    xcb_connection_t *c = qhs::ui::XcbConnection();
+    const qhs::ui::SentPixmap sent =
+        qhs::ui::SendPicture(c, xcb_window_t(window.winId()), picture, picture.rect(), 0xff000000u);
+    const QImage back = serverPixels(sent.pixmap, picture.size());
+    xcb_free_pixmap(c, sent.pixmap);
+    EXPECT_EQ(firstDifference(back, picture, picture.rect(), 0).toStdString(), "");
+    std::printf("the picture sent %lld bytes of %lld\n", static_cast<long long>(sent.bytes),
+                static_cast<long long>(picture.sizeInBytes()));
+    EXPECT_LT(sent.bytes, 2 * 1024 * 1024);
+}
+
+int main(int argc, char **argv)
+{
+    mainwindowtest::VirtualDisplay display(QString(), QSize(1800, 1200));
+    if (display.name().isEmpty()) {
+        std::fprintf(stderr, "the display did not come up\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display.name().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
