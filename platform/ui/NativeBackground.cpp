@@ -4,16 +4,15 @@
 #include "platform/ui/PicturePixmap.h"
 #include "platform/ui/XcbConnection.h"
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <cstring>
 
 namespace qhs::ui {
 
@@ -39,15 +38,23 @@ void fillWithColour(xcb_connection_t *c, QWidget &window)
     xcb_flush(c);
 }
 
-// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
-// window has the widget's size on the server (a report of an older size may still be on its way,
-// and a picture smaller than the window would show repeated): asked together, one wait for the
-// server's answers.
-bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives)
+// Asks the server for the geometry of the window and its native panes; fitsPicture reads the
+// answers, which come while the picture is drawn.
+QList<xcb_get_geometry_cookie_t> askGeometry(xcb_connection_t *c, const QList<QWidget *> &natives)
 {
     QList<xcb_get_geometry_cookie_t> asked;
     for (QWidget *widget : natives)
         asked << xcb_get_geometry(c, xcb_window_t(widget->internalWinId()));
+    xcb_flush(c);
+    return asked;
+}
+
+// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
+// window has the widget's size on the server (a report of an older size may still be on its way,
+// and a picture smaller than the window would show repeated).
+bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives,
+                 const QList<xcb_get_geometry_cookie_t> &asked)
+{
     bool fits = true;
     for (qsizetype i = 0; i < asked.size(); ++i) {
         const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i], nullptr));
@@ -55,6 +62,51 @@ bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &n
                (natives[i] != &window || QSize(geometry->width, geometry->height) == window.size());
     }
     return fits;
+}
+
+// Paints what of `area` waits for a paint into the window's backing store, as its paint on the
+// screen does, also before its map (until then the window's paints are held back): drawn once, it
+// is the picture, and the paint that its exposure asks for finds nothing left to draw.
+void paintPending(QWidget &window, const QRect &area)
+{
+    const bool mapped = window.testAttribute(Qt::WA_Mapped);
+    window.setAttribute(Qt::WA_Mapped);
+    window.repaint(area);
+    window.setAttribute(Qt::WA_Mapped, mapped);
+}
+
+// Whether the window's backing store image can be put as the window's picture: of its size, 32 bits
+// a pixel. An opaque window's store holds its pixels as they go to the screen, premultiplied or not;
+// the server leaves out the top byte.
+bool putsAsPicture(const QImage *image, const QSize &size)
+{
+    return image && image->size() == size &&
+           (image->format() == QImage::Format_RGB32 ||
+            image->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+// Calls `use` with a picture of the window, of its size, in which `part` is drawn as it is now: its
+// own paint as its backing store holds it, or, where the store holds none of that size, drawn apart.
+template <class Use>
+void withWindowPicture(QWidget &window, const QRect &part, const Use &use)
+{
+    paintPending(window, part);
+    // The store's image is made by its first paint, at the size the store was given then.
+    if (QBackingStore *store = window.backingStore(); store && store->size() == window.size()) {
+        // Read between a begin and an end of painting, while the store's image stands still.
+        store->beginPaint(QRegion());
+        const auto *painted = dynamic_cast<const QImage *>(store->paintDevice());
+        const bool puts = putsAsPicture(painted, window.size());
+        if (puts)
+            use(*painted);
+        store->endPaint();
+        if (puts)
+            return;
+    }
+    QImage drawn(window.size(), QImage::Format_RGB32);
+    window.render(&drawn, part.topLeft(), QRegion(part),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    use(drawn);
 }
 
 // Makes `area` of the window's picture (window coordinates) the background of the window and of
@@ -70,26 +122,24 @@ void giveWindowPicture(QWidget &window, const QRect &area)
         return;
     const QList<QWidget *> natives = nativeWindows(window);
     const QRect part = area.intersected(window.rect());
-    if (part.isEmpty() || !fitsPicture(c, window, natives))
+    if (part.isEmpty())
         return;
-    QImage picture(window.size(), QImage::Format_RGB32);
-    const QImage grabbed = window.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
-    if (grabbed.size() != part.size())
-        return;
-    for (int y = 0; y < part.height(); ++y)
-        std::memcpy(picture.scanLine(part.y() + y) + part.x() * 4, grabbed.constScanLine(y),
-                    size_t(part.width()) * 4);
-    const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
-    const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
-    xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
-    const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
-    for (QWidget *widget : natives)
-        if (widget != &window)
-            xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXMAP,
-                                         &parents);
-    // The window keeps it.
-    xcb_free_pixmap(c, sent.pixmap);
-    xcb_flush(c);
+    const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
+    withWindowPicture(window, part, [&](const QImage &picture) {
+        if (!fitsPicture(c, window, natives, asked))
+            return;
+        const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
+        const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
+        xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
+        const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
+        for (QWidget *widget : natives)
+            if (widget != &window)
+                xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXMAP,
+                                             &parents);
+        // The window keeps it.
+        xcb_free_pixmap(c, sent.pixmap);
+        xcb_flush(c);
+    });
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its

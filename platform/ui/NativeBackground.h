@@ -12,10 +12,11 @@ namespace qhs::ui {
 // background.
 void FillBeforePaint(QWidget &window);
 
-// Makes the window's picture as it is laid out at its show the background of its native windows, so
-// that it shows from the map on instead of the window's colour until the first paint arrives; the
-// first paint (PaintWhenExposed) gives them back the colour. For a window mapped at the size it keeps:
-// a window that grows after its map would show the picture repeated.
+// Paints the window as it is laid out at its show, before its map, and makes that picture the
+// background of its native windows, so that it shows from the map on instead of the window's colour;
+// the paint its exposure asks for then only puts what was drawn. PaintWhenExposed gives them back the
+// colour. For a window mapped at the size it keeps: a window that grows after its map would show the
+// picture repeated.
 void PictureBeforePaint(QWidget &window);
 
 // Lets events run until the shown window is exposed on the screen (at the latest after `timeoutMs`),

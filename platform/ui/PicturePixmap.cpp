@@ -22,24 +22,43 @@ const QRgb *row(const QImage &picture, int x, int y)
     return reinterpret_cast<const QRgb *>(picture.constScanLine(y)) + x;
 }
 
+// The block's first row all of one colour, and every other row the same as the first.
 bool oneColour(const QImage &picture, const QRect &block, QRgb &colour)
 {
-    colour = *row(picture, block.x(), block.y());
-    for (int y = block.top(); y <= block.bottom(); ++y) {
-        const QRgb *line = row(picture, block.x(), y);
-        for (int x = 0; x < block.width(); ++x)
-            if (line[x] != colour)
-                return false;
-    }
+    const QRgb *first = row(picture, block.x(), block.y());
+    colour = first[0];
+    for (int x = 1; x < block.width(); ++x)
+        if (first[x] != colour)
+            return false;
+    for (int y = block.top() + 1; y <= block.bottom(); ++y)
+        if (std::memcmp(row(picture, block.x(), y), first, size_t(block.width()) * 4))
+            return false;
     return true;
 }
 
+// A quick mix of the block's pixels, two at a time: a found block is compared pixel for pixel
+// before it is copied.
 size_t hashOf(const QImage &picture, const QRect &block)
 {
-    size_t hash = qHash(block.size());
-    for (int y = block.top(); y <= block.bottom(); ++y)
-        hash = qHashBits(row(picture, block.x(), y), size_t(block.width()) * 4, hash);
-    return hash;
+    quint64 hash = quint64(block.width()) << 32 | quint64(block.height());
+    const size_t bytes = size_t(block.width()) * 4;
+    for (int y = block.top(); y <= block.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const uchar *>(row(picture, block.x(), y));
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            quint64 pixels;
+            std::memcpy(&pixels, line + i, 8);
+            hash = (hash ^ pixels) * 0x9e3779b97f4a7c15ull;
+            hash ^= hash >> 29;
+        }
+        if (i < bytes) {
+            quint32 pixel;
+            std::memcpy(&pixel, line + i, 4);
+            hash = (hash ^ pixel) * 0x9e3779b97f4a7c15ull;
+            hash ^= hash >> 29;
+        }
+    }
+    return size_t(hash);
 }
 
 bool samePixels(const QImage &picture, const QRect &a, const QRect &b)
