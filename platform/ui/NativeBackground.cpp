@@ -64,14 +64,15 @@ bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &n
     return fits;
 }
 
-// Paints what of `area` waits for a paint into the window's backing store, as its paint on the
-// screen does, also before its map (until then the window's paints are held back): drawn once, it
-// is the picture, and the paint that its exposure asks for finds nothing left to draw.
-void paintPending(QWidget &window, const QRect &area)
+// Paints what waits for a paint into the window's backing store, as its paint on the screen does,
+// also before its map (until then the window's paints are held back): drawn once, it is the picture,
+// and the paint that its exposure asks for finds nothing left to draw.
+void paintPending(QWidget &window)
 {
     const bool mapped = window.testAttribute(Qt::WA_Mapped);
     window.setAttribute(Qt::WA_Mapped);
-    window.repaint(area);
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &update);
     window.setAttribute(Qt::WA_Mapped, mapped);
 }
 
@@ -90,7 +91,7 @@ bool putsAsPicture(const QImage *image, const QSize &size)
 template <class Use>
 void withWindowPicture(QWidget &window, const QRect &part, const Use &use)
 {
-    paintPending(window, part);
+    paintPending(window);
     // The store's image is made by its first paint, at the size the store was given then.
     if (QBackingStore *store = window.backingStore(); store && store->size() == window.size()) {
         // Read between a begin and an end of painting, while the store's image stands still.

@@ -22,7 +22,8 @@ const QRgb *row(const QImage &picture, int x, int y)
     return reinterpret_cast<const QRgb *>(picture.constScanLine(y)) + x;
 }
 
-// The block's first row all of one colour, and every other row the same as the first.
+// The block's first row all of one colour (most blocks that aren't show it there), and every other
+// row the same as the first.
 bool oneColour(const QImage &picture, const QRect &block, QRgb &colour)
 {
     const QRgb *first = row(picture, block.x(), block.y());
@@ -36,28 +37,35 @@ bool oneColour(const QImage &picture, const QRect &block, QRgb &colour)
     return true;
 }
 
-// A quick mix of the block's pixels, two at a time: a found block is compared pixel for pixel
-// before it is copied.
+// A quick mix of the block's pixels, in four lanes of two pixels that don't wait for each other: a
+// block found by it is compared pixel for pixel before it is copied.
 size_t hashOf(const QImage &picture, const QRect &block)
 {
-    quint64 hash = quint64(block.width()) << 32 | quint64(block.height());
+    constexpr quint64 kMix = 0x9e3779b97f4a7c15ull;
+    quint64 lanes[4] = {quint64(block.width()), quint64(block.height()), 1, 2};
+    const auto mix = [](quint64 &lane, quint64 pixels) {
+        lane = (lane ^ pixels) * kMix;
+        lane ^= lane >> 29;
+    };
     const size_t bytes = size_t(block.width()) * 4;
     for (int y = block.top(); y <= block.bottom(); ++y) {
         const auto *line = reinterpret_cast<const uchar *>(row(picture, block.x(), y));
         size_t i = 0;
-        for (; i + 8 <= bytes; i += 8) {
-            quint64 pixels;
-            std::memcpy(&pixels, line + i, 8);
-            hash = (hash ^ pixels) * 0x9e3779b97f4a7c15ull;
-            hash ^= hash >> 29;
-        }
-        if (i < bytes) {
+        for (; i + 32 <= bytes; i += 32)
+            for (int lane = 0; lane < 4; ++lane) {
+                quint64 pixels;
+                std::memcpy(&pixels, line + i + lane * 8, 8);
+                mix(lanes[lane], pixels);
+            }
+        for (; i + 4 <= bytes; i += 4) {
             quint32 pixel;
             std::memcpy(&pixel, line + i, 4);
-            hash = (hash ^ pixel) * 0x9e3779b97f4a7c15ull;
-            hash ^= hash >> 29;
+            mix(lanes[0], pixel);
         }
     }
+    quint64 hash = lanes[0];
+    for (int lane = 1; lane < 4; ++lane)
+        mix(hash, lanes[lane]);
     return size_t(hash);
 }
 
