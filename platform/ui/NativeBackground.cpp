@@ -65,10 +65,12 @@ bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &n
 }
 
 // Paints what waits for a paint into the window's backing store, as its paint on the screen does,
-// also before its map (until then the window's paints are held back): drawn once, it is the picture,
-// and the paint that its exposure asks for finds nothing left to draw.
+// also before its map (until then the window's paints are held back), the updates its show asked
+// for among it: drawn once, it is the picture, and the paint that its exposure asks for finds
+// nothing left to draw.
 void paintPending(QWidget &window)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     const bool mapped = window.testAttribute(Qt::WA_Mapped);
     window.setAttribute(Qt::WA_Mapped);
     QEvent update(QEvent::UpdateRequest);
@@ -86,28 +88,24 @@ bool putsAsPicture(const QImage *image, const QSize &size)
             image->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
-// Calls `use` with a picture of the window, of its size, in which `part` is drawn as it is now: its
-// own paint as its backing store holds it, or, where the store holds none of that size, drawn apart.
+// Calls `use` with the window's picture as its own paint left it in its backing store, where the store
+// holds one of the window's size. A window whose paints are held back has none (its store may be made
+// and still blank): it shows its colour.
 template <class Use>
-void withWindowPicture(QWidget &window, const QRect &part, const Use &use)
+void withWindowPicture(QWidget &window, const Use &use)
 {
+    if (!window.updatesEnabled())
+        return;
     paintPending(window);
-    // The store's image is made by its first paint, at the size the store was given then.
-    if (QBackingStore *store = window.backingStore(); store && store->size() == window.size()) {
-        // Read between a begin and an end of painting, while the store's image stands still.
-        store->beginPaint(QRegion());
-        const auto *painted = dynamic_cast<const QImage *>(store->paintDevice());
-        const bool puts = putsAsPicture(painted, window.size());
-        if (puts)
-            use(*painted);
-        store->endPaint();
-        if (puts)
-            return;
-    }
-    QImage drawn(window.size(), QImage::Format_RGB32);
-    window.render(&drawn, part.topLeft(), QRegion(part),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-    use(drawn);
+    QBackingStore *store = window.backingStore();
+    if (!store || store->size() != window.size())
+        return;
+    // Read between a begin and an end of painting, while the store's image stands still.
+    store->beginPaint(QRegion());
+    if (const auto *painted = dynamic_cast<const QImage *>(store->paintDevice());
+        putsAsPicture(painted, window.size()))
+        use(*painted);
+    store->endPaint();
 }
 
 // Makes `area` of the window's picture (window coordinates) the background of the window and of
@@ -126,7 +124,7 @@ void giveWindowPicture(QWidget &window, const QRect &area)
     if (part.isEmpty())
         return;
     const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
-    withWindowPicture(window, part, [&](const QImage &picture) {
+    withWindowPicture(window, [&](const QImage &picture) {
         if (!fitsPicture(c, window, natives, asked))
             return;
         const QRgb colour = window.palette().color(window.backgroundRole()).rgb();

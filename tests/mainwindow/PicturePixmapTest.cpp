@@ -1,14 +1,19 @@
 // A window's picture put into a server pixmap with few bytes comes back from the server pixel for
 // pixel: generated pictures of plain areas, repeated blocks and noise at sizes that are no multiple of
 // its blocks, in part or whole; and the main window's own picture at 1600x1000 sends well under 3 MB.
+// A window shown with its picture before its first paint has as its background what it draws, and
+// draws it once.
 #include "platform/ui/PicturePixmap.h"
+#include "platform/ui/NativeBackground.h"
 #include "platform/ui/XcbConnection.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/XDisplay.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,6 +96,21 @@ class PicturePixmap : public mainwindowtest::MainWindowTest
 {
 };
 
+// The paints each widget of a window was sent.
+class PaintCount : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
@@ -142,6 +162,71 @@ TEST_F(PicturePixmap, TheMainWindowsPictureAt1600x1000SendsWellUnder3MB)
     std::printf("the picture sent %lld bytes of %lld\n", static_cast<long long>(sent.bytes),
                 static_cast<long long>(picture.sizeInBytes()));
     EXPECT_LT(sent.bytes, 2 * 1024 * 1024);
+}
+
+TEST_F(PicturePixmap, AWindowShowsItsFirstPaintFromItsMapOnAndDrawsItOnce)
+{
+    struct Case
+    {
+        const char *name;
+        bool paints; // false: its paints held back, the picture is drawn apart
+    };
+    for (const Case &c : {Case{"painting", true}, Case{"its paints held back", false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto *text = new QLabel(QStringLiteral("Channel list"), &window);
+        text->setGeometry(10, 10, 200, 30);
+        auto *band = new QWidget(&window);
+        band->setGeometry(0, 60, 300, 40);
+        band->setAutoFillBackground(true);
+        band->setPalette(QPalette(QColor(40, 90, 160)));
+        // A native pane, a window of its own that shows its part of the window's picture.
+        auto *pane = new QLabel(QStringLiteral("TV"), &window);
+        pane->setGeometry(20, 120, 160, 60);
+        pane->setAutoFillBackground(true);
+        pane->setPalette(QPalette(QColor(200, 160, 40)));
+        pane->setAttribute(Qt::WA_NativeWindow);
+        PaintCount count;
+        for (QWidget *widget : {&window, static_cast<QWidget *>(text), band, static_cast<QWidget *>(pane)})
+            widget->installEventFilter(&count);
+        window.setUpdatesEnabled(c.paints);
+        qhs::ui::FillBeforePaint(window);
+        qhs::ui::PictureBeforePaint(window);
+        window.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return window.windowHandle()->isExposed(); }));
+        testsupport::settle(300);
+        if (c.paints)
+            for (QWidget *widget :
+                 {&window, static_cast<QWidget *>(text), band, static_cast<QWidget *>(pane)})
+                EXPECT_EQ(count.paints.value(widget), 1) << widget->metaObject()->className();
+        else
+            EXPECT_TRUE(count.paints.isEmpty());
+        window.setUpdatesEnabled(true);
+        window.removeEventFilter(&count);
+        // What the server fills the window and its native panes with where nothing is drawn over them:
+        // the picture, or where the window drew none, each one's colour (the pane's siblings are
+        // native windows too).
+        QList<QWidget *> natives{&window};
+        for (QWidget *child : window.findChildren<QWidget *>())
+            if (child->internalWinId())
+                natives << child;
+        QImage want(window.size(), QImage::Format_RGB32);
+        if (c.paints) {
+            want = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        } else {
+            QPainter painter(&want);
+            for (const QWidget *native : natives)
+                painter.fillRect(QRect(native->mapTo(&window, QPoint()), native->size()),
+                                 native->palette().color(native->backgroundRole()));
+        }
+        xcb_connection_t *x = qhs::ui::XcbConnection();
+        for (const QWidget *native : natives)
+            xcb_clear_area(x, 0, xcb_window_t(native->internalWinId()), 0, 0, 0, 0);
+        const QImage background = serverPixels(xcb_pixmap_t(window.winId()), window.size());
+        ASSERT_FALSE(background.isNull());
+        EXPECT_EQ(firstDifference(background, want, want.rect(), 0).toStdString(), "");
+    }
 }
 
 int main(int argc, char **argv)
