@@ -124,7 +124,9 @@ void giveWindowPicture(QWidget &window, const QRect &area)
     if (part.isEmpty())
         return;
     const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
+    bool answersRead = false;
     withWindowPicture(window, [&](const QImage &picture) {
+        answersRead = true;
         if (!fitsPicture(c, window, natives, asked))
             return;
         const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
@@ -139,6 +141,9 @@ void giveWindowPicture(QWidget &window, const QRect &area)
         xcb_free_pixmap(c, sent.pixmap);
         xcb_flush(c);
     });
+    if (!answersRead)
+        for (const xcb_get_geometry_cookie_t &cookie : asked)
+            xcb_discard_reply(c, cookie.sequence);
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its
