@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -111,24 +112,27 @@ void withWindowPicture(QWidget &window, const Use &use)
 // Makes `area` of the window's picture (window coordinates) the background of the window and of
 // the native panes inside it; elsewhere they show the window's colour. One pixmap, sent once: the
 // window holds it, each pane takes its parent's with the parent's origin, so it shows its own part.
-void giveWindowPicture(QWidget &window, const QRect &area)
+// False where no picture was given.
+bool giveWindowPicture(QWidget &window, const QRect &area)
 {
     xcb_connection_t *c = XcbConnection();
     // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one device
     // pixel to one pixel.
     if (!c || window.devicePixelRatioF() != 1.0 ||
         xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
-        return;
+        return false;
     const QList<QWidget *> natives = nativeWindows(window);
     const QRect part = area.intersected(window.rect());
     if (part.isEmpty())
-        return;
+        return false;
     const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
     bool answersRead = false;
+    bool given = false;
     withWindowPicture(window, [&](const QImage &picture) {
         answersRead = true;
         if (!fitsPicture(c, window, natives, asked))
             return;
+        given = true;
         const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
         const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
         xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
@@ -144,6 +148,7 @@ void giveWindowPicture(QWidget &window, const QRect &area)
     if (!answersRead)
         for (const xcb_get_geometry_cookie_t &cookie : asked)
             xcb_discard_reply(c, cookie.sequence);
+    return given;
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its
@@ -167,6 +172,64 @@ protected:
 private:
     QWidget &m_window;
 };
+
+// Whether an exposure reached the window or one of its native panes since the picture was given
+// under what lies over it: that is gone then, and the server has filled the area it left with the
+// picture. A window manager takes away the frame it put around a window a moment after the window's
+// own unmap.
+class UncoverWatch : public QObject
+{
+public:
+    explicit UncoverWatch(QWidget &window) : QObject(&window)
+    {
+        setObjectName(QLatin1String(kName));
+        for (QWidget *widget : nativeWindows(window))
+            if (QWindow *native = widget->windowHandle()) {
+                native->installEventFilter(this);
+                m_watched << native;
+            }
+    }
+    ~UncoverWatch() override
+    {
+        for (const QPointer<QWindow> &native : std::as_const(m_watched))
+            if (native)
+                native->removeEventFilter(this);
+    }
+    bool exposed = false;
+
+    // The window's watch, where one was made.
+    static UncoverWatch *of(QWidget &window)
+    {
+        return dynamic_cast<UncoverWatch *>(
+            window.findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        exposed = exposed || event->type() == QEvent::Expose;
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "qhs-uncover-watch";
+    QList<QPointer<QWindow>> m_watched;
+};
+
+// Lets events run until `done` holds, the window is gone from the screen or `timeoutMs` passed; the
+// wait wakes now and then to look at the time. False when the program is ending.
+template <class Done>
+bool waitUntil(QWidget &window, const Done &done, int timeoutMs)
+{
+    QTimer tick;
+    tick.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isVisible() && !window.isMinimized() && !done() && waited.elapsed() < timeoutMs)
+        if (!WaitForEvents())
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -192,18 +255,28 @@ void PictureBeforePaint(QWidget &window)
 
 void PictureUnder(QWidget &window, const QRect &area)
 {
-    if (window.isVisible())
-        giveWindowPicture(window, area);
+    delete UncoverWatch::of(window);
+    if (window.isVisible() && giveWindowPicture(window, area))
+        new UncoverWatch(window);
 }
 
-bool PaintUncovered(QWidget &window)
+bool PaintUncovered(QWidget &window, int timeoutMs)
 {
     xcb_connection_t *c = XcbConnection();
     if (!c)
         return true;
-    // Answered once the server has dealt with what came before: the exposure is on its way then.
+    // Answered once the server has dealt with what came before: an exposure of the window's own
+    // unmap is on its way then.
     const XcbReply<xcb_get_input_focus_reply_t> synced(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // Where the picture lies under it, the colour comes back once the area is uncovered.
+    if (QPointer<UncoverWatch> watch = UncoverWatch::of(window)) {
+        const bool goOn = waitUntil(
+            window, [&] { return !watch || watch->exposed; }, timeoutMs);
+        delete watch;
+        if (!goOn)
+            return false;
+    }
     if (!DoEvents())
         return false;
     fillWithColour(c, window);
@@ -213,14 +286,9 @@ bool PaintUncovered(QWidget &window)
 bool PaintWhenExposed(QWidget &window, int timeoutMs)
 {
     const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
-    // A minimised window shows nothing to paint; the wait wakes now and then to look at the time.
-    QTimer tick;
-    tick.start(20);
-    QElapsedTimer waited;
-    waited.start();
-    while (window.isVisible() && !window.isMinimized() && !exposed() && waited.elapsed() < timeoutMs)
-        if (!WaitForEvents())
-            return false;
+    // A minimised window shows nothing to paint.
+    if (!waitUntil(window, exposed, timeoutMs))
+        return false;
     // The size the window manager gave it with the map comes before the paint.
     if (!DoEvents())
         return false;

@@ -28,9 +28,10 @@ bool PaintWhenExposed(QWidget &window, int timeoutMs = 2000);
 // windows, so that the area shows it the moment what lies over it (the splash) goes, before the
 // window's paint of it; PaintUncovered then gives them back the colour.
 void PictureUnder(QWidget &window, const QRect &area);
-// Once what lay over the window is gone: lets the window take the exposure that brought (its paint of
-// the uncovered area) before the caller goes on, then gives its native windows back the colour. False
-// when the program is ending.
-bool PaintUncovered(QWidget &window);
+// Once what lay over the window is gone: lets the window take the exposure that brings (its paint of
+// the uncovered area; where a window manager framed what lay over it, it comes when the frame goes,
+// at the latest after `timeoutMs`) before the caller goes on, then gives its native windows back the
+// colour. False when the program is ending.
+bool PaintUncovered(QWidget &window, int timeoutMs = 1000);
 
 } // namespace qhs::ui

@@ -2,7 +2,7 @@
 // pixel: generated pictures of plain areas, repeated blocks and noise at sizes that are no multiple of
 // its blocks, in part or whole; and the main window's own picture at 1600x1000 sends well under 3 MB.
 // A window shown with its picture before its first paint has as its background what it draws, and
-// draws it once.
+// draws it once; the area a window over it leaves shows the picture also where that window goes late.
 #include "platform/ui/PicturePixmap.h"
 #include "platform/ui/NativeBackground.h"
 #include "platform/ui/XcbConnection.h"
@@ -16,8 +16,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -227,6 +229,52 @@ TEST_F(PicturePixmap, AWindowShowsItsFirstPaintFromItsMapOnAndDrawsItOnce)
         ASSERT_FALSE(background.isNull());
         EXPECT_EQ(firstDifference(background, want, want.rect(), 0).toStdString(), "");
     }
+}
+
+TEST_F(PicturePixmap, TheAreaAWindowOverItLeavesLateShowsThePicture)
+{
+    QWidget window;
+    window.setGeometry(40, 40, 300, 200);
+    auto *text = new QLabel(QStringLiteral("EPG list"), &window);
+    text->setGeometry(10, 10, 200, 60);
+    text->setAutoFillBackground(true);
+    text->setPalette(QPalette(QColor(230, 240, 250)));
+    window.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.windowHandle()->isExposed(); }));
+    testsupport::settle(200);
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Over it a window of another client (as a window manager's frame around the splash), which goes
+    // a moment after the caller let its own window go.
+    xcb_connection_t *other = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const QRect area(20, 20, 150, 100);
+    const xcb_window_t cover = xcb_generate_id(other);
+    const uint32_t values[] = {0x000000, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover,
+                      xcb_setup_roots_iterator(xcb_get_setup(other)).data->root,
+                      int16_t(window.x() + area.x()), int16_t(window.y() + area.y()), uint16_t(area.width()),
+                      uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(other, cover);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    qhs::ui::PictureUnder(window, area);
+    // Not painted again: the screen keeps what the server filled the uncovered area with.
+    window.setUpdatesEnabled(false);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xcb_destroy_window(other, cover);
+        xcb_flush(other);
+    });
+    EXPECT_TRUE(qhs::ui::PaintUncovered(window));
+    late.join();
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    const QImage shown = serverPixels(xcb_pixmap_t(window.winId()), window.size());
+    window.setUpdatesEnabled(true);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(
+        firstDifference(shown.copy(area), drawn.copy(area), QRect(QPoint(), area.size()), 0).toStdString(),
+        "");
 }
 
 int main(int argc, char **argv)
