@@ -4,16 +4,16 @@
 #include "platform/ui/PicturePixmap.h"
 #include "platform/ui/XcbConnection.h"
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <cstring>
 
 namespace qhs::ui {
 
@@ -39,15 +39,23 @@ void fillWithColour(xcb_connection_t *c, QWidget &window)
     xcb_flush(c);
 }
 
-// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
-// window has the widget's size on the server (a report of an older size may still be on its way,
-// and a picture smaller than the window would show repeated): asked together, one wait for the
-// server's answers.
-bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives)
+// Asks the server for the geometry of the window and its native panes; fitsPicture reads the
+// answers, which come while the picture is drawn.
+QList<xcb_get_geometry_cookie_t> askGeometry(xcb_connection_t *c, const QList<QWidget *> &natives)
 {
     QList<xcb_get_geometry_cookie_t> asked;
     for (QWidget *widget : natives)
         asked << xcb_get_geometry(c, xcb_window_t(widget->internalWinId()));
+    xcb_flush(c);
+    return asked;
+}
+
+// Whether the window and its native panes have 24 bits a pixel, as the picture is put, and the
+// window has the widget's size on the server (a report of an older size may still be on its way,
+// and a picture smaller than the window would show repeated).
+bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &natives,
+                 const QList<xcb_get_geometry_cookie_t> &asked)
+{
     bool fits = true;
     for (qsizetype i = 0; i < asked.size(); ++i) {
         const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i], nullptr));
@@ -57,39 +65,90 @@ bool fitsPicture(xcb_connection_t *c, QWidget &window, const QList<QWidget *> &n
     return fits;
 }
 
+// Paints what waits for a paint into the window's backing store, as its paint on the screen does,
+// also before its map (until then the window's paints are held back), the updates its show asked
+// for among it: drawn once, it is the picture, and the paint that its exposure asks for finds
+// nothing left to draw.
+void paintPending(QWidget &window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    const bool mapped = window.testAttribute(Qt::WA_Mapped);
+    window.setAttribute(Qt::WA_Mapped);
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &update);
+    window.setAttribute(Qt::WA_Mapped, mapped);
+}
+
+// Whether the window's backing store image can be put as the window's picture: of its size, 32 bits
+// a pixel. An opaque window's store holds its pixels as they go to the screen, premultiplied or not;
+// the server leaves out the top byte.
+bool putsAsPicture(const QImage *image, const QSize &size)
+{
+    return image && image->size() == size &&
+           (image->format() == QImage::Format_RGB32 ||
+            image->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+// Calls `use` with the window's picture as its own paint left it in its backing store, where the store
+// holds one of the window's size. A window whose paints are held back has none (its store may be made
+// and still blank): it shows its colour.
+template <class Use>
+void withWindowPicture(QWidget &window, const Use &use)
+{
+    if (!window.updatesEnabled())
+        return;
+    paintPending(window);
+    QBackingStore *store = window.backingStore();
+    if (!store || store->size() != window.size())
+        return;
+    // Read between a begin and an end of painting, while the store's image stands still.
+    store->beginPaint(QRegion());
+    if (const auto *painted = dynamic_cast<const QImage *>(store->paintDevice());
+        putsAsPicture(painted, window.size()))
+        use(*painted);
+    store->endPaint();
+}
+
 // Makes `area` of the window's picture (window coordinates) the background of the window and of
 // the native panes inside it; elsewhere they show the window's colour. One pixmap, sent once: the
 // window holds it, each pane takes its parent's with the parent's origin, so it shows its own part.
-void giveWindowPicture(QWidget &window, const QRect &area)
+// False where no picture was given.
+bool giveWindowPicture(QWidget &window, const QRect &area)
 {
     xcb_connection_t *c = XcbConnection();
     // The picture is put as the server's pixels: 32 bits a pixel in its byte order, at one device
     // pixel to one pixel.
     if (!c || window.devicePixelRatioF() != 1.0 ||
         xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
-        return;
+        return false;
     const QList<QWidget *> natives = nativeWindows(window);
     const QRect part = area.intersected(window.rect());
-    if (part.isEmpty() || !fitsPicture(c, window, natives))
-        return;
-    QImage picture(window.size(), QImage::Format_RGB32);
-    const QImage grabbed = window.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
-    if (grabbed.size() != part.size())
-        return;
-    for (int y = 0; y < part.height(); ++y)
-        std::memcpy(picture.scanLine(part.y() + y) + part.x() * 4, grabbed.constScanLine(y),
-                    size_t(part.width()) * 4);
-    const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
-    const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
-    xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
-    const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
-    for (QWidget *widget : natives)
-        if (widget != &window)
-            xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXMAP,
-                                         &parents);
-    // The window keeps it.
-    xcb_free_pixmap(c, sent.pixmap);
-    xcb_flush(c);
+    if (part.isEmpty())
+        return false;
+    const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
+    bool answersRead = false;
+    bool given = false;
+    withWindowPicture(window, [&](const QImage &picture) {
+        answersRead = true;
+        if (!fitsPicture(c, window, natives, asked))
+            return;
+        given = true;
+        const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
+        const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
+        xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
+        const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
+        for (QWidget *widget : natives)
+            if (widget != &window)
+                xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXMAP,
+                                             &parents);
+        // The window keeps it.
+        xcb_free_pixmap(c, sent.pixmap);
+        xcb_flush(c);
+    });
+    if (!answersRead)
+        for (const xcb_get_geometry_cookie_t &cookie : asked)
+            xcb_discard_reply(c, cookie.sequence);
+    return given;
 }
 
 // At the show, laid out and about to be mapped: the window's picture becomes the background of its
@@ -113,6 +172,64 @@ protected:
 private:
     QWidget &m_window;
 };
+
+// Whether an exposure reached the window or one of its native panes since the picture was given
+// under what lies over it: that is gone then, and the server has filled the area it left with the
+// picture. A window manager takes away the frame it put around a window a moment after the window's
+// own unmap.
+class UncoverWatch : public QObject
+{
+public:
+    explicit UncoverWatch(QWidget &window) : QObject(&window)
+    {
+        setObjectName(QLatin1String(kName));
+        for (QWidget *widget : nativeWindows(window))
+            if (QWindow *native = widget->windowHandle()) {
+                native->installEventFilter(this);
+                m_watched << native;
+            }
+    }
+    ~UncoverWatch() override
+    {
+        for (const QPointer<QWindow> &native : std::as_const(m_watched))
+            if (native)
+                native->removeEventFilter(this);
+    }
+    bool exposed = false;
+
+    // The window's watch, where one was made.
+    static UncoverWatch *of(QWidget &window)
+    {
+        return dynamic_cast<UncoverWatch *>(
+            window.findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        exposed = exposed || event->type() == QEvent::Expose;
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "qhs-uncover-watch";
+    QList<QPointer<QWindow>> m_watched;
+};
+
+// Lets events run until `done` holds, the window is gone from the screen or `timeoutMs` passed; the
+// wait wakes now and then to look at the time. False when the program is ending.
+template <class Done>
+bool waitUntil(QWidget &window, const Done &done, int timeoutMs)
+{
+    QTimer tick;
+    tick.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isVisible() && !window.isMinimized() && !done() && waited.elapsed() < timeoutMs)
+        if (!WaitForEvents())
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -138,18 +255,28 @@ void PictureBeforePaint(QWidget &window)
 
 void PictureUnder(QWidget &window, const QRect &area)
 {
-    if (window.isVisible())
-        giveWindowPicture(window, area);
+    delete UncoverWatch::of(window);
+    if (window.isVisible() && giveWindowPicture(window, area))
+        new UncoverWatch(window);
 }
 
-bool PaintUncovered(QWidget &window)
+bool PaintUncovered(QWidget &window, int timeoutMs)
 {
     xcb_connection_t *c = XcbConnection();
     if (!c)
         return true;
-    // Answered once the server has dealt with what came before: the exposure is on its way then.
+    // Answered once the server has dealt with what came before: an exposure of the window's own
+    // unmap is on its way then.
     const XcbReply<xcb_get_input_focus_reply_t> synced(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // Where the picture lies under it, the colour comes back once the area is uncovered.
+    if (QPointer<UncoverWatch> watch = UncoverWatch::of(window)) {
+        const bool goOn = waitUntil(
+            window, [&] { return !watch || watch->exposed; }, timeoutMs);
+        delete watch;
+        if (!goOn)
+            return false;
+    }
     if (!DoEvents())
         return false;
     fillWithColour(c, window);
@@ -159,14 +286,9 @@ bool PaintUncovered(QWidget &window)
 bool PaintWhenExposed(QWidget &window, int timeoutMs)
 {
     const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
-    // A minimised window shows nothing to paint; the wait wakes now and then to look at the time.
-    QTimer tick;
-    tick.start(20);
-    QElapsedTimer waited;
-    waited.start();
-    while (window.isVisible() && !window.isMinimized() && !exposed() && waited.elapsed() < timeoutMs)
-        if (!WaitForEvents())
-            return false;
+    // A minimised window shows nothing to paint.
+    if (!waitUntil(window, exposed, timeoutMs))
+        return false;
     // The size the window manager gave it with the map comes before the paint.
     if (!DoEvents())
         return false;

@@ -12,10 +12,11 @@ namespace qhs::ui {
 // background.
 void FillBeforePaint(QWidget &window);
 
-// Makes the window's picture as it is laid out at its show the background of its native windows, so
-// that it shows from the map on instead of the window's colour until the first paint arrives; the
-// first paint (PaintWhenExposed) gives them back the colour. For a window mapped at the size it keeps:
-// a window that grows after its map would show the picture repeated.
+// Paints the window as it is laid out at its show, before its map, and makes that picture the
+// background of its native windows, so that it shows from the map on instead of the window's colour;
+// the paint its exposure asks for then only puts what was drawn. PaintWhenExposed gives them back the
+// colour. For a window mapped at the size it keeps: a window that grows after its map would show the
+// picture repeated.
 void PictureBeforePaint(QWidget &window);
 
 // Lets events run until the shown window is exposed on the screen (at the latest after `timeoutMs`),
@@ -27,9 +28,10 @@ bool PaintWhenExposed(QWidget &window, int timeoutMs = 2000);
 // windows, so that the area shows it the moment what lies over it (the splash) goes, before the
 // window's paint of it; PaintUncovered then gives them back the colour.
 void PictureUnder(QWidget &window, const QRect &area);
-// Once what lay over the window is gone: lets the window take the exposure that brought (its paint of
-// the uncovered area) before the caller goes on, then gives its native windows back the colour. False
-// when the program is ending.
-bool PaintUncovered(QWidget &window);
+// Once what lay over the window is gone: lets the window take the exposure that brings (its paint of
+// the uncovered area; where a window manager framed what lay over it, it comes when the frame goes,
+// at the latest after `timeoutMs`) before the caller goes on, then gives its native windows back the
+// colour. False when the program is ending.
+bool PaintUncovered(QWidget &window, int timeoutMs = 1000);
 
 } // namespace qhs::ui

@@ -22,24 +22,51 @@ const QRgb *row(const QImage &picture, int x, int y)
     return reinterpret_cast<const QRgb *>(picture.constScanLine(y)) + x;
 }
 
+// The block's first row all of one colour (most blocks that aren't show it there), and every other
+// row the same as the first.
 bool oneColour(const QImage &picture, const QRect &block, QRgb &colour)
 {
-    colour = *row(picture, block.x(), block.y());
-    for (int y = block.top(); y <= block.bottom(); ++y) {
-        const QRgb *line = row(picture, block.x(), y);
-        for (int x = 0; x < block.width(); ++x)
-            if (line[x] != colour)
-                return false;
-    }
+    const QRgb *first = row(picture, block.x(), block.y());
+    colour = first[0];
+    for (int x = 1; x < block.width(); ++x)
+        if (first[x] != colour)
+            return false;
+    for (int y = block.top() + 1; y <= block.bottom(); ++y)
+        if (std::memcmp(row(picture, block.x(), y), first, size_t(block.width()) * 4))
+            return false;
     return true;
 }
 
+// A quick mix of the block's pixels, in four lanes of two pixels that don't wait for each other: a
+// block found by it is compared pixel for pixel before it is copied.
 size_t hashOf(const QImage &picture, const QRect &block)
 {
-    size_t hash = qHash(block.size());
-    for (int y = block.top(); y <= block.bottom(); ++y)
-        hash = qHashBits(row(picture, block.x(), y), size_t(block.width()) * 4, hash);
-    return hash;
+    constexpr quint64 kMix = 0x9e3779b97f4a7c15ull;
+    quint64 lanes[4] = {quint64(block.width()), quint64(block.height()), 1, 2};
+    const auto mix = [](quint64 &lane, quint64 pixels) {
+        lane = (lane ^ pixels) * kMix;
+        lane ^= lane >> 29;
+    };
+    const size_t bytes = size_t(block.width()) * 4;
+    for (int y = block.top(); y <= block.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const uchar *>(row(picture, block.x(), y));
+        size_t i = 0;
+        for (; i + 32 <= bytes; i += 32)
+            for (int lane = 0; lane < 4; ++lane) {
+                quint64 pixels;
+                std::memcpy(&pixels, line + i + lane * 8, 8);
+                mix(lanes[lane], pixels);
+            }
+        for (; i + 4 <= bytes; i += 4) {
+            quint32 pixel;
+            std::memcpy(&pixel, line + i, 4);
+            mix(lanes[0], pixel);
+        }
+    }
+    quint64 hash = lanes[0];
+    for (int lane = 1; lane < 4; ++lane)
+        mix(hash, lanes[lane]);
+    return size_t(hash);
 }
 
 bool samePixels(const QImage &picture, const QRect &a, const QRect &b)

@@ -17,7 +17,8 @@ struct SentPixmap
 };
 
 // Makes a pixmap of depth 24 of `picture`'s size on the screen of `drawable` and puts `area` of
-// `picture` (RGB32, in the server's byte order, least significant byte first) into it; the rest is
+// `picture` (32 bits a pixel, RGB32 or an opaque window's premultiplied ARGB32, in the server's byte
+// order, least significant byte first; the top byte is left out) into it; the rest is
 // filled with `rest`. The caller frees the pixmap. Nothing is flushed.
 SentPixmap SendPicture(xcb_connection_t *c, xcb_drawable_t drawable, const QImage &picture, const QRect &area,
                        QRgb rest);

@@ -1,18 +1,25 @@
 // A window's picture put into a server pixmap with few bytes comes back from the server pixel for
 // pixel: generated pictures of plain areas, repeated blocks and noise at sizes that are no multiple of
 // its blocks, in part or whole; and the main window's own picture at 1600x1000 sends well under 3 MB.
+// A window shown with its picture before its first paint has as its background what it draws, and
+// draws it once; the area a window over it leaves shows the picture also where that window goes late.
 #include "platform/ui/PicturePixmap.h"
+#include "platform/ui/NativeBackground.h"
 #include "platform/ui/XcbConnection.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/mainwindow/XDisplay.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -91,6 +98,21 @@ class PicturePixmap : public mainwindowtest::MainWindowTest
 {
 };
 
+// The paints each widget of a window was sent.
+class PaintCount : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
 } // namespace
 
 TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
@@ -142,6 +164,117 @@ TEST_F(PicturePixmap, TheMainWindowsPictureAt1600x1000SendsWellUnder3MB)
     std::printf("the picture sent %lld bytes of %lld\n", static_cast<long long>(sent.bytes),
                 static_cast<long long>(picture.sizeInBytes()));
     EXPECT_LT(sent.bytes, 2 * 1024 * 1024);
+}
+
+TEST_F(PicturePixmap, AWindowShowsItsFirstPaintFromItsMapOnAndDrawsItOnce)
+{
+    struct Case
+    {
+        const char *name;
+        bool paints; // false: its paints held back, the picture is drawn apart
+    };
+    for (const Case &c : {Case{"painting", true}, Case{"its paints held back", false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 200);
+        auto *text = new QLabel(QStringLiteral("Channel list"), &window);
+        text->setGeometry(10, 10, 200, 30);
+        auto *band = new QWidget(&window);
+        band->setGeometry(0, 60, 300, 40);
+        band->setAutoFillBackground(true);
+        band->setPalette(QPalette(QColor(40, 90, 160)));
+        // A native pane, a window of its own that shows its part of the window's picture.
+        auto *pane = new QLabel(QStringLiteral("TV"), &window);
+        pane->setGeometry(20, 120, 160, 60);
+        pane->setAutoFillBackground(true);
+        pane->setPalette(QPalette(QColor(200, 160, 40)));
+        pane->setAttribute(Qt::WA_NativeWindow);
+        PaintCount count;
+        for (QWidget *widget : {&window, static_cast<QWidget *>(text), band, static_cast<QWidget *>(pane)})
+            widget->installEventFilter(&count);
+        window.setUpdatesEnabled(c.paints);
+        qhs::ui::FillBeforePaint(window);
+        qhs::ui::PictureBeforePaint(window);
+        window.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return window.windowHandle()->isExposed(); }));
+        testsupport::settle(300);
+        if (c.paints)
+            for (QWidget *widget :
+                 {&window, static_cast<QWidget *>(text), band, static_cast<QWidget *>(pane)})
+                EXPECT_EQ(count.paints.value(widget), 1) << widget->metaObject()->className();
+        else
+            EXPECT_TRUE(count.paints.isEmpty());
+        window.setUpdatesEnabled(true);
+        window.removeEventFilter(&count);
+        // What the server fills the window and its native panes with where nothing is drawn over them:
+        // the picture, or where the window drew none, each one's colour (the pane's siblings are
+        // native windows too).
+        QList<QWidget *> natives{&window};
+        for (QWidget *child : window.findChildren<QWidget *>())
+            if (child->internalWinId())
+                natives << child;
+        QImage want(window.size(), QImage::Format_RGB32);
+        if (c.paints) {
+            want = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        } else {
+            QPainter painter(&want);
+            for (const QWidget *native : natives)
+                painter.fillRect(QRect(native->mapTo(&window, QPoint()), native->size()),
+                                 native->palette().color(native->backgroundRole()));
+        }
+        xcb_connection_t *x = qhs::ui::XcbConnection();
+        for (const QWidget *native : natives)
+            xcb_clear_area(x, 0, xcb_window_t(native->internalWinId()), 0, 0, 0, 0);
+        const QImage background = serverPixels(xcb_pixmap_t(window.winId()), window.size());
+        ASSERT_FALSE(background.isNull());
+        EXPECT_EQ(firstDifference(background, want, want.rect(), 0).toStdString(), "");
+    }
+}
+
+TEST_F(PicturePixmap, TheAreaAWindowOverItLeavesLateShowsThePicture)
+{
+    QWidget window;
+    window.setGeometry(40, 40, 300, 200);
+    auto *text = new QLabel(QStringLiteral("EPG list"), &window);
+    text->setGeometry(10, 10, 200, 60);
+    text->setAutoFillBackground(true);
+    text->setPalette(QPalette(QColor(230, 240, 250)));
+    window.show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.windowHandle()->isExposed(); }));
+    testsupport::settle(200);
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Over it a window of another client (as a window manager's frame around the splash), which goes
+    // a moment after the caller let its own window go.
+    xcb_connection_t *other = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const QRect area(20, 20, 150, 100);
+    const xcb_window_t cover = xcb_generate_id(other);
+    const uint32_t values[] = {0x000000, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover,
+                      xcb_setup_roots_iterator(xcb_get_setup(other)).data->root,
+                      int16_t(window.x() + area.x()), int16_t(window.y() + area.y()), uint16_t(area.width()),
+                      uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(other, cover);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    qhs::ui::PictureUnder(window, area);
+    // Not painted again: the screen keeps what the server filled the uncovered area with.
+    window.setUpdatesEnabled(false);
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xcb_destroy_window(other, cover);
+        xcb_flush(other);
+    });
+    EXPECT_TRUE(qhs::ui::PaintUncovered(window));
+    late.join();
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    const QImage shown = serverPixels(xcb_pixmap_t(window.winId()), window.size());
+    window.setUpdatesEnabled(true);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(
+        firstDifference(shown.copy(area), drawn.copy(area), QRect(QPoint(), area.size()), 0).toStdString(),
+        "");
 }
 
 int main(int argc, char **argv)
