@@ -153,8 +153,6 @@ private:
     {
         if (m_done || m_window.windowState().testFlag(Qt::WindowMaximized))
             return;
-        // Done before the resize: the window's layout yields inside it, where a put-back queued
-        // meanwhile runs and would delete this keeper under it.
         m_done = true;
         m_bound.stop();
         QWidget &window = m_window;
