@@ -148,13 +148,9 @@ TEST(MaximisedShow, AWindowManagerThatDoesNotAnswerCostsTheBoundAndLeavesTheWind
 int main(int argc, char **argv)
 {
     mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), kScreen);
-    if (display.name().isEmpty()) {
-        std::fprintf(stderr, "the display or openbox did not come up\n");
+    if (!mainwindowtest::useForTheApplication(display))
         return 1;
-    }
     TheDisplay = &display;
-    qputenv("DISPLAY", display.name().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // The window manager answers once it has come up (it says it runs before).
     if (!testsupport::waitFor([] { return qhs::ui::SizeForMaximisedShow(*maximisedUnshown()); }, 30000)) {

@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -184,6 +185,17 @@ VirtualDisplay::~VirtualDisplay()
             process->kill();
         process->waitForFinished(5000);
     }
+}
+
+bool useForTheApplication(const VirtualDisplay &display)
+{
+    if (display.name().isEmpty()) {
+        std::fprintf(stderr, "the display or its window manager did not come up\n");
+        return false;
+    }
+    qputenv("DISPLAY", display.name().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
 }
 
 bool VirtualDisplay::windowManagerRuns() const

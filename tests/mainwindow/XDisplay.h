@@ -46,6 +46,9 @@ private:
     bool m_ready = false;
 };
 
+// Points the test's own application at `display`; false, saying so, where it did not come up.
+bool useForTheApplication(const VirtualDisplay &display);
+
 // True once a window manager runs on `display`.
 bool windowManagerRuns(const QString &display);
 
