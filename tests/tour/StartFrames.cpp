@@ -69,16 +69,21 @@ void StartFrames::look()
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
+        // The splash is a window of the program's own, over it (a frameless one the window manager
+        // does not stack); a frame under it is not looked at for unpainted areas. Asked before and
+        // after the picture: what went while it was taken may be in it.
+        const auto coveredNow = [&] {
+            return !mainwindowtest::windowsOver(m_display, main).isEmpty() ||
+                   mainwindowtest::programWindows(m_display, pid, QByteArray()).size() > 1;
+        };
+        const bool coveredBefore = coveredNow();
         const QSize size = mainwindowtest::nativeWindow(m_display, main).geometry.size();
         const QImage image = mainwindowtest::windowPixels(m_display, main, QRect(QPoint(), size));
         if (image.isNull())
             continue;
         if (!shown.isValid())
             shown.start();
-        // The splash is a window of the program's own, over it (a frameless one the window manager
-        // does not stack); a frame under it is not looked at for unpainted areas.
-        const bool covered = !mainwindowtest::windowsOver(m_display, main).isEmpty() ||
-                             mainwindowtest::programWindows(m_display, pid, QByteArray()).size() > 1;
+        const bool covered = coveredNow() || coveredBefore;
         if (m_frames.isEmpty() || m_frames.last().covered != covered ||
             changedMuch(m_frames.last().image, image))
             m_frames << Frame{shown.elapsed(), image, covered};
