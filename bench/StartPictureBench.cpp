@@ -15,10 +15,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPalette>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace qhs;
 
@@ -109,6 +111,9 @@ void BM_StartShowWithPictureBesideWithout(benchmark::State &state)
     ShowOnce(maximised, true);
     double withMs = 0, withoutMs = 0;
     qint64 mostWritten = 0, withoutWritten = 0;
+    // A busy machine now and then holds one start up for tens of ms, which moves the sums: the
+    // median of the pairs' ratios says what most pairs show.
+    std::vector<double> pairRatios;
     for (auto _ : state) {
         const Show without = ShowOnce(maximised, false);
         const Show with = ShowOnce(maximised, true);
@@ -118,10 +123,14 @@ void BM_StartShowWithPictureBesideWithout(benchmark::State &state)
         }
         withMs += with.filledMs;
         withoutMs += without.filledMs;
+        pairRatios.push_back(with.filledMs / without.filledMs);
         mostWritten = std::max(mostWritten, with.written);
         withoutWritten = std::max(withoutWritten, without.written);
     }
     ReportPairs(state, "with_picture_ms", withMs, "without_ms", withoutMs, 1.0);
+    std::nth_element(pairRatios.begin(), pairRatios.begin() + qsizetype(pairRatios.size() / 2),
+                     pairRatios.end());
+    state.counters["median_pair_ratio"] = pairRatios.empty() ? 0 : pairRatios[pairRatios.size() / 2];
     state.counters["with_picture_sent_mb"] = double(mostWritten) / 1e6;
     state.counters["without_sent_mb"] = double(withoutWritten) / 1e6;
     state.counters["goal_sent_mb"] = 3;
@@ -131,7 +140,7 @@ BENCHMARK(BM_StartShowWithPictureBesideWithout)
     ->Arg(1)
     ->ArgName("maximised")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(12);
 
 } // namespace
 

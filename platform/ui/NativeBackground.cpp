@@ -1,6 +1,7 @@
 #include "platform/ui/NativeBackground.h"
 
 #include "platform/ui/DoEvents.h"
+#include "platform/ui/PagesAhead.h"
 #include "platform/ui/PicturePixmap.h"
 #include "platform/ui/XcbConnection.h"
 
@@ -14,6 +15,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
+#include <utility>
 
 namespace qhs::ui {
 
@@ -29,11 +33,17 @@ QList<QWidget *> nativeWindows(QWidget &window)
     return natives;
 }
 
+// A widget's colour, as its native window shows it where nothing is drawn.
+QRgb colourOf(const QWidget &widget)
+{
+    return widget.palette().color(widget.backgroundRole()).rgb();
+}
+
 void fillWithColour(xcb_connection_t *c, QWidget &window)
 {
     for (QWidget *widget : nativeWindows(window)) {
         // A 24-bit true-colour visual, as the window's is, takes the colour as its pixel.
-        const uint32_t pixel = widget->palette().color(widget->backgroundRole()).rgb() & 0xffffffu;
+        const uint32_t pixel = colourOf(*widget) & 0xffffffu;
         xcb_change_window_attributes(c, xcb_window_t(widget->internalWinId()), XCB_CW_BACK_PIXEL, &pixel);
     }
     xcb_flush(c);
@@ -126,6 +136,10 @@ bool giveWindowPicture(QWidget &window, const QRect &area)
     if (part.isEmpty())
         return false;
     const QList<xcb_get_geometry_cookie_t> asked = askGeometry(c, natives);
+    // Made and filled by the server while the picture is drawn.
+    const QRgb colour = colourOf(window);
+    BlankPixmap blank = MakeBlankPixmap(c, xcb_window_t(window.winId()), window.size(), colour);
+    xcb_flush(c);
     bool answersRead = false;
     bool given = false;
     withWindowPicture(window, [&](const QImage &picture) {
@@ -133,8 +147,7 @@ bool giveWindowPicture(QWidget &window, const QRect &area)
         if (!fitsPicture(c, window, natives, asked))
             return;
         given = true;
-        const QRgb colour = window.palette().color(window.backgroundRole()).rgb();
-        const SentPixmap sent = SendPicture(c, xcb_window_t(window.winId()), picture, part, colour);
+        const SentPixmap sent = SendPicture(c, std::exchange(blank, {}), picture, part);
         xcb_change_window_attributes(c, xcb_window_t(window.winId()), XCB_CW_BACK_PIXMAP, &sent.pixmap);
         const uint32_t parents = XCB_BACK_PIXMAP_PARENT_RELATIVE;
         for (QWidget *widget : natives)
@@ -148,6 +161,8 @@ bool giveWindowPicture(QWidget &window, const QRect &area)
     if (!answersRead)
         for (const xcb_get_geometry_cookie_t &cookie : asked)
             xcb_discard_reply(c, cookie.sequence);
+    if (blank.pixmap != XCB_NONE)
+        xcb_free_pixmap(c, blank.pixmap);
     return given;
 }
 
@@ -156,7 +171,24 @@ bool giveWindowPicture(QWidget &window, const QRect &area)
 class PictureAtMap : public QObject
 {
 public:
-    explicit PictureAtMap(QWidget &window) : QObject(&window), m_window(window) {}
+    // Its paints are held back until then: its native panes are mapped (and exposed) before the
+    // window, inside an unmapped one, and would have it painted before its show has laid it out.
+    // Meanwhile the pages of its backing store, which that paint writes first, are made by a worker.
+    explicit PictureAtMap(QWidget &window)
+        : QObject(&window), m_window(window), m_held(window.updatesEnabled())
+    {
+        if (!m_held)
+            return;
+        window.setUpdatesEnabled(false);
+        // Held back, nothing resizes the store (and frees its memory) until the paint.
+        if (QBackingStore *store = window.backingStore()) {
+            store->resize(window.size());
+            store->beginPaint(QRegion());
+            if (const auto *image = dynamic_cast<const QImage *>(store->paintDevice()))
+                m_pages.emplace(image->constBits(), image->sizeInBytes());
+            store->endPaint();
+        }
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -164,6 +196,16 @@ protected:
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
             deleteLater();
+            if (m_pages) {
+                m_pages.reset();
+                // Of another size than the window, the store is drawn whole in one pass, as at a
+                // first paint, not widget by widget (where a widget over another is drawn twice);
+                // a smaller size keeps its memory.
+                if (QBackingStore *store = m_window.backingStore(); store && store->size().height() > 1)
+                    store->resize(store->size() - QSize(0, 1));
+            }
+            if (m_held)
+                m_window.setUpdatesEnabled(true);
             giveWindowPicture(m_window, m_window.rect());
         }
         return false;
@@ -171,6 +213,8 @@ protected:
 
 private:
     QWidget &m_window;
+    const bool m_held;
+    std::optional<PagesAhead> m_pages;
 };
 
 // Whether an exposure reached the window or one of its native panes since the picture was given

@@ -16,7 +16,7 @@ void FillBeforePaint(QWidget &window);
 // background of its native windows, so that it shows from the map on instead of the window's colour;
 // the paint its exposure asks for then only puts what was drawn. PaintWhenExposed gives them back the
 // colour. For a window mapped at the size it keeps: a window that grows after its map would show the
-// picture repeated.
+// picture repeated. From the call to its show the window is not painted: drawn once, laid out.
 void PictureBeforePaint(QWidget &window);
 
 // Lets events run until the shown window is exposed on the screen (at the latest after `timeoutMs`),

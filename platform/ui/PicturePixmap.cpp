@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QRegion>
 
 #include <algorithm>
 #include <cstring>
@@ -83,15 +82,14 @@ bool samePixels(const QImage &picture, const QRect &a, const QRect &b)
 class Sender
 {
 public:
-    Sender(xcb_connection_t *c, xcb_drawable_t drawable, const QImage &picture) : m_c(c), m_picture(picture)
+    Sender(xcb_connection_t *c, const BlankPixmap &blank, const QImage &picture)
+        : m_c(c), m_picture(picture), m_pixmap(blank.pixmap)
     {
-        m_pixmap = xcb_generate_id(c);
-        xcb_create_pixmap(c, 24, m_pixmap, drawable, uint16_t(picture.width()), uint16_t(picture.height()));
         m_gc = xcb_generate_id(c);
         // Copies inside the pixmap ask for no exposure events.
         const uint32_t noExposures = 0;
         xcb_create_gc(c, m_gc, m_pixmap, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        m_bytes = 16 + 20;
+        m_bytes = blank.bytes + 20;
         m_most = qsizetype(xcb_get_maximum_request_length(c)) * 4 - 64;
     }
     ~Sender() { xcb_free_gc(m_c, m_gc); }
@@ -154,8 +152,8 @@ private:
 class Band
 {
 public:
-    Band(Sender &sender, const QImage &picture, QHash<size_t, QRect> &seen)
-        : m_sender(sender), m_picture(picture), m_seen(seen)
+    Band(Sender &sender, const QImage &picture, QRgb blank, QHash<size_t, QRect> &seen)
+        : m_sender(sender), m_picture(picture), m_blank(blank & 0xffffffu), m_seen(seen)
     {
     }
     ~Band()
@@ -169,6 +167,11 @@ public:
         QRgb colour = 0;
         if (oneColour(m_picture, block, colour)) {
             FlushPut();
+            // The pixmap holds it already.
+            if ((colour & 0xffffffu) == m_blank) {
+                FlushFill();
+                return;
+            }
             if (m_fill.isValid() && colour == m_colour) {
                 m_fill = m_fill.united(block);
                 return;
@@ -207,6 +210,7 @@ private:
 
     Sender &m_sender;
     const QImage &m_picture;
+    const QRgb m_blank;
     QHash<size_t, QRect> &m_seen;
     QRect m_fill;
     QRgb m_colour = 0;
@@ -215,21 +219,39 @@ private:
 
 } // namespace
 
-SentPixmap SendPicture(xcb_connection_t *c, xcb_drawable_t drawable, const QImage &picture, const QRect &area,
-                       QRgb rest)
+BlankPixmap MakeBlankPixmap(xcb_connection_t *c, xcb_drawable_t drawable, const QSize &size, QRgb colour)
 {
-    Sender sender(c, drawable, picture);
+    BlankPixmap blank{xcb_generate_id(c), size, colour, 0};
+    xcb_create_pixmap(c, 24, blank.pixmap, drawable, uint16_t(size.width()), uint16_t(size.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t pixel = colour & 0xffffffu;
+    xcb_create_gc(c, gc, blank.pixmap, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t all{0, 0, uint16_t(size.width()), uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, blank.pixmap, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    blank.bytes = 16 + 20 + 20 + 8;
+    return blank;
+}
+
+SentPixmap SendPicture(xcb_connection_t *c, const BlankPixmap &blank, const QImage &picture,
+                       const QRect &area)
+{
+    Sender sender(c, blank, picture);
     const QRect put = area.intersected(picture.rect());
-    for (const QRect &around : QRegion(picture.rect()).subtracted(put))
-        sender.Fill(around, rest);
     QHash<size_t, QRect> seen;
     for (int y = put.top(); y <= put.bottom(); y += kBlockHeight) {
-        Band band(sender, picture, seen);
+        Band band(sender, picture, blank.colour, seen);
         for (int x = put.left(); x <= put.right(); x += kBlockWidth)
             band.Add(QRect(x, y, std::min(kBlockWidth, put.right() + 1 - x),
                            std::min(kBlockHeight, put.bottom() + 1 - y)));
     }
     return sender.Result();
+}
+
+SentPixmap SendPicture(xcb_connection_t *c, xcb_drawable_t drawable, const QImage &picture, const QRect &area,
+                       QRgb rest)
+{
+    return SendPicture(c, MakeBlankPixmap(c, drawable, picture.size(), rest), picture, area);
 }
 
 } // namespace qhs::ui

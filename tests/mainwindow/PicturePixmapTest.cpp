@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -69,11 +70,13 @@ QString firstDifference(const QImage &sent, const QImage &picture, const QRect &
     return {};
 }
 
-// A picture as a window's: plain areas, a block drawn again at several places, some noise.
-QImage generated(QRandomGenerator &random, const QSize &size)
+// A picture as a window's: plain areas on its `plain` colour, a block drawn again at several places,
+// some noise.
+QImage generated(QRandomGenerator &random, const QSize &size, QRgb &plain)
 {
     QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor::fromRgb(random.generate() | 0xff000000u));
+    plain = random.generate() | 0xff000000u;
+    picture.fill(QColor::fromRgb(plain));
     QImage block(int(random.bounded(1, 48)), int(random.bounded(1, 40)), QImage::Format_RGB32);
     for (int y = 0; y < block.height(); ++y)
         for (int x = 0; x < block.width(); ++x)
@@ -113,6 +116,27 @@ protected:
     }
 };
 
+// Runs `handle` at the widget's show, before its native window's show and map.
+class ShowHandler : public QObject
+{
+public:
+    ShowHandler(QWidget &widget, std::function<void()> handle) : m_handle(std::move(handle))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_handle();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handle;
+};
+
 } // namespace
 
 TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
@@ -131,7 +155,8 @@ TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
         SCOPED_TRACE(QStringLiteral("QHS_PICTURE_SEED=%1").arg(seed).toStdString());
         QRandomGenerator random(seed);
         const QSize size(int(random.bounded(1, 400)), int(random.bounded(1, 300)));
-        const QImage picture = generated(random, size);
+        QRgb plain = 0;
+        const QImage picture = generated(random, size, plain);
         // The whole picture, or a part of it (as the area under the splash).
         QRect area = picture.rect();
         if (random.bounded(2)) {
@@ -139,7 +164,9 @@ TEST_F(PicturePixmap, GeneratedPicturesComeBackPixelForPixel)
             area = QRect(x, y, int(random.bounded(1, size.width() - x + 1)),
                          int(random.bounded(1, size.height() - y + 1)));
         }
-        const QRgb rest = random.generate() | 0xff000000u;
+        // Around the area the window's colour, which is often the picture's own: its plain areas
+        // are then left as the pixmap was made.
+        const QRgb rest = random.bounded(2) ? plain : random.generate() | 0xff000000u;
         const qhs::ui::SentPixmap sent =
             qhs::ui::SendPicture(c, xcb_window_t(anchor.winId()), picture, area, rest);
         const QImage back = serverPixels(sent.pixmap, size);
@@ -172,8 +199,12 @@ TEST_F(PicturePixmap, AWindowShowsItsFirstPaintFromItsMapOnAndDrawsItOnce)
     {
         const char *name;
         bool paints; // false: its paints held back, the picture is drawn apart
+        // Its pane placed by its show, which first lets events run until the pane, mapped before the
+        // window, is exposed (as the main window lays itself out at its first show).
+        bool laidOutInShow;
     };
-    for (const Case &c : {Case{"painting", true}, Case{"its paints held back", false}}) {
+    for (const Case &c : {Case{"painting", true, false}, Case{"its paints held back", false, false},
+                          Case{"laid out in its show, which lets events run", true, true}}) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.resize(300, 200);
@@ -189,6 +220,15 @@ TEST_F(PicturePixmap, AWindowShowsItsFirstPaintFromItsMapOnAndDrawsItOnce)
         pane->setAutoFillBackground(true);
         pane->setPalette(QPalette(QColor(200, 160, 40)));
         pane->setAttribute(Qt::WA_NativeWindow);
+        ShowHandler layOut(window, [&] {
+            testsupport::waitFor([&] { return pane->windowHandle() && pane->windowHandle()->isExposed(); },
+                                 2000);
+            pane->setGeometry(20, 120, 160, 60);
+        });
+        if (c.laidOutInShow)
+            pane->setGeometry(0, 0, 10, 10);
+        else
+            window.removeEventFilter(&layOut);
         PaintCount count;
         for (QWidget *widget : {&window, static_cast<QWidget *>(text), band, static_cast<QWidget *>(pane)})
             widget->installEventFilter(&count);
