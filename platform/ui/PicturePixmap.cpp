@@ -237,7 +237,7 @@ SentPixmap SendPicture(xcb_connection_t *c, const BlankPixmap &blank, const QIma
                        const QRect &area)
 {
     Sender sender(c, blank, picture);
-    const QRect put = area.intersected(picture.rect());
+    const QRect put = area.intersected(picture.rect()).intersected(QRect(QPoint(), blank.size));
     QHash<size_t, QRect> seen;
     for (int y = put.top(); y <= put.bottom(); y += kBlockHeight) {
         Band band(sender, picture, blank.colour, seen);
