@@ -148,12 +148,18 @@ inline bool clientStays(ScriptedPeer &peer, int ms)
 inline std::atomic<int> listsAsked{0};
 
 // A reply given once in place of the daemon's own: to the first command that begins with `command`,
-// the lines of `reply` (a refusal, or a stray reply before the real one); "CLOSE" ends the session.
+// the lines of `reply` (a refusal, or a stray reply before the real one), `lateMs` after the command
+// came; "CLOSE" ends the session; "SILENT" reads and answers nothing more but keeps the connection
+// until the client closes it (a session the network dropped without a close).
 struct Quirk
 {
     QByteArray command;
     QByteArray reply;
+    int lateMs = 0;
 };
+
+// How many sessions went silent (a "SILENT" quirk).
+inline std::atomic<int> silencesBegun{0};
 
 // How an odd receiver answers beyond single quirks: SIZE of a name it has no file of (empty: "550"),
 // and RETR of such a name with "150" and then the given bytes (emptyTransfer: none), or with "150"
@@ -227,6 +233,12 @@ inline void serve(ScriptedPeer &peer, const QMap<QByteArray, Served> &files,
                 clientStays(peer, testsupport::WaitMs);
                 return;
             }
+            if (quirk->reply == "SILENT") {
+                ++silencesBegun;
+                clientStays(peer, testsupport::WaitMs);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(quirk->lateMs));
             peer.send(quirk->reply + "\r\n");
             quirks.erase(quirk);
             continue;

@@ -396,7 +396,11 @@ bool RawFtpEngine::ResumeSession()
     const QStringList batch =
         QStringList{QStringLiteral("NOOP")} + (loginInOneWrite ? LoginBatchHook() : QStringList());
     QString reply;
-    if (FtpSendCommands(batch) && FtpGetResult(reply) == 200)
+    // A session dropped without a close keeps silent: it is not given the control time-out.
+    sockCmd.setTimeout(controlTimeoutMs > 0 ? qMin(kResumeReplyMs, controlTimeoutMs) : kResumeReplyMs);
+    const bool answered = FtpSendCommands(batch) && FtpGetResult(reply) == 200;
+    sockCmd.setTimeout(controlTimeoutMs);
+    if (answered)
         return true;
     // Nothing of the job was asked yet: its questions go out again with the new login.
     sockCmd.abort();

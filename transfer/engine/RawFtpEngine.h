@@ -33,6 +33,12 @@ public:
     // How long a reply is waited for once the job is cancelled (the final reply to a cancelled
     // transfer, or any a wait begun after the cancel still reads).
     static constexpr int kCancelReplyMs = 1000;
+    // How long a kept session's NOOP is waited for before the job logs in afresh. NOOP asks nothing
+    // of the receiver's disk: a daemon that still serves the session answers it in milliseconds, as
+    // it greets a new one. Giving up costs a login and nothing else (nothing of the job was asked
+    // yet), where the control time-out would hold the job still for a minute. The job's listing
+    // before its transfers gets the same bound.
+    static constexpr int kResumeReplyMs = 3000;
 
     // Part numbers of FTPGetFile: the event file, the main file; 2 and up are numbered parts.
     enum : int { PartEventFile = 0, PartMainFile = 1 };
@@ -70,9 +76,10 @@ public:
 
     bool SockConnect();
     // Goes on with the session an earlier job of this engine kept open (FtpKeep) in place of a new
-    // login: NOOP and the owner's LoginBatchHook go out in one write, and NOOP's 200 is waited for.
-    // False, the session closed, where it is gone, sent anything unasked meanwhile or answers
-    // otherwise: the owner then logs in afresh.
+    // login: NOOP and the owner's LoginBatchHook go out in one write, and NOOP's 200 is waited for
+    // (kResumeReplyMs at most). False, the session closed, where it is gone, sent anything unasked
+    // meanwhile, answers otherwise or keeps silent: the owner then logs in afresh on a new
+    // connection, which no late reply of the old one reaches.
     bool ResumeSession();
     bool FtpConnect(const QString &strHostName, int nRemotePort);
     bool FtpLogin(const QString &strUserName, const QString &strPassword);

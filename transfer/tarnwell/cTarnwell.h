@@ -27,8 +27,8 @@
 // and its session answered in step to the end, that session stays open, told by SessionKept() just
 // before Fertig. A Connect after Fertig with
 // the same receiver and login goes on in it (NOOP with the questions, no login); one that no longer
-// answers, or anything else, logs in afresh, and so does every other Connect. A kept session closes
-// with the object.
+// answers (NOOP within a few seconds), or anything else, logs in afresh, and so does every other
+// Connect. A kept session closes with the object.
 // Events: Fertig(aCancel, aDownloadedBytes, aRate, aTimeElapsed, aError, iRow), LogMessage(sText),
 // Message(sText), ErrorMessage(sText), FolderListing(folder, listing) once it read one, Note(sText) for
 // what the row says beside its state once the recording is in place,

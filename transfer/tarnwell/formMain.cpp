@@ -252,7 +252,8 @@ void formMain::finishReceived(PartFile &eventPart, PartFile &recording, bool eve
 //     list's sizes first reads the folder's listing (PORT, TYPE I, LIST; at most kListingWaitMs, else a
 //     new login) and sends its questions with the first transfer's PORT. Where the last row of this
 //     worker kept its session, NOOP takes the login's place in the same write, and its 200 is waited
-//     for; a session gone or answering otherwise is closed, and the row logs in as above.
+//     for (kResumeReplyMs at most); a session gone, answering otherwise or silent is closed, and the
+//     row logs in as above.
 //  2. Each transfer: RETR; its reply, the data connection and the data, then its final reply are
 //     waited for. As a part's data ends, the next transfer's PORT and TYPE I (and the SIZE of the
 //     slice after the next) go out, so their replies come in the same wait.
