@@ -196,6 +196,8 @@ TEST_F(StartRect, AWindowManagerAnsweringTheMaximisedStartLateLeavesNoScreenSize
 
 int main(int argc, char **argv)
 {
+    // Live TV draws on this process's display.
+    mainwindowtest::runWithDisplayStacks(argv);
     mainwindowtest::VirtualDisplay display(QStringLiteral("openbox"), kScreen);
     if (!mainwindowtest::useForTheApplication(display))
         return 1;

@@ -19,6 +19,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -371,17 +372,34 @@ void saveProgramData(const testsupport::SimulatedReceiver &receiver)
     testsupport::storeProfiles();
 }
 
+namespace {
+
+constexpr char kFullStacks[] = "fast_unwind_on_malloc=0";
+constexpr char kFramePointerStacks[] = "fast_unwind_on_malloc=1";
+
+} // namespace
+
 void useDisplaySanitizerSettings(QProcessEnvironment &environment)
 {
     if (environment.contains("ASAN_OPTIONS")) {
         QString options = environment.value("ASAN_OPTIONS");
-        environment.insert("ASAN_OPTIONS",
-                           options.replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1"));
+        environment.insert("ASAN_OPTIONS", options.replace(kFullStacks, kFramePointerStacks));
     }
 #ifdef QHS_DISPLAY_PRELOAD
     // libVLC's plugins stay loaded to the end (tests/sanitizers/KeepModules.c).
     environment.insert("LD_PRELOAD", QHS_DISPLAY_PRELOAD);
 #endif
+}
+
+void runWithDisplayStacks(char **argv)
+{
+    QByteArray options = qgetenv("ASAN_OPTIONS");
+    if (!options.contains(kFullStacks))
+        return;
+    qputenv("ASAN_OPTIONS", options.replace(kFullStacks, kFramePointerStacks));
+    ::execv("/proc/self/exe", argv);
+    std::perror("exec");
+    std::exit(1);
 }
 
 std::unique_ptr<qhs::cMainWindowBase> startAsTheProgram(const testsupport::SimulatedReceiver &receiver,

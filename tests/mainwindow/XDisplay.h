@@ -114,6 +114,9 @@ void startProgram(QProcess &program, const QString &display,
 // same lock (the player froze at its stop); findings still end the process. And libVLC's plugins
 // stay loaded to the end, so that the leak check can name what they leave.
 void useDisplaySanitizerSettings(QProcessEnvironment &environment);
+// The same allocation stacks for this test process, whose player draws on its own display: in the
+// sanitizer build it runs again with them (the call returns where they are set already, and elsewhere).
+void runWithDisplayStacks(char **argv);
 
 // Waits up to `timeoutMs` for the program to end by itself and kills it when it does not. Succeeds
 // only when it ended with exit code 0: a crash, an error exit or a sanitizer finding at its end (the

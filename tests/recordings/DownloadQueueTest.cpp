@@ -1201,6 +1201,44 @@ TEST_F(DownloadQueueTest, EachWaitingRowBeginsOnAServerThatIsRunningAlready)
     ASSERT_EQ(running.size(), 1);
 }
 
+// The server kept for the next row dies while that row asks before it replaces the user's file: the
+// row, answered Yes, goes to a server of its own, and the received row stays received.
+TEST_F(DownloadQueueTest, AKeptServerKilledWhileTheNextRowAsksLeavesTheRowToAFreshOne)
+{
+    testsupport::SimulatedReceiver receiver;
+    useReceiver(receiver);
+    QList<qint64> pids;
+    int died = 0;
+    queue->CreateServer = [&] {
+        auto server = TarnwellClient::create();
+        pids << server->object()->serverProcessId();
+        QObject::connect(server.get(), &TarnwellClient::serverFailed, [&died] { ++died; });
+        return server;
+    };
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 1, 20000));
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 2, 30000));
+    // The second row came from a queue file, and its file is there already.
+    grid.SetCellValue(2, QueueColumn::FromFile, QStringLiteral("1"));
+    writeSized(folder.filePath(QStringLiteral("Row2.ts")), 5);
+    dialogtest::DialogScript script;
+    script.then([&](QWidget *box) {
+        ASSERT_EQ(pids.size(), 1);
+        ::kill(pid_t(pids[0]), SIGKILL);
+        EXPECT_TRUE(testsupport::waitFor([&] { return died == 1; }, 30000));
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return actions() == QStringList{"4", "4"};
+        },
+        60000))
+        << actions().join(QLatin1Char(',')).toStdString() << " " << status(2).toStdString();
+    EXPECT_EQ(script.seen.size(), 1);
+    EXPECT_EQ(pids.size(), 2);
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Row2.ts"))).size(), 30000);
+}
+
 // A row received whose server kept its session gives the next row to that server; after a row that
 // failed, or whose server kept nothing, the next row gets a server of its own. The last row is told
 // that none follows, and a server that no row takes goes.
