@@ -1,7 +1,8 @@
 // The program's start on a 1024x700 virtual display with a window manager that frames its windows:
 // a stored rectangle from a larger screen or partly past the edge opens whole on this one, mapped
-// at its client size from the first, and stays stored until the user moves the window; a window
-// manager that answers the maximised start late leaves no screen-sized normal rectangle.
+// at its place and client size from the first, and stays stored until the user moves the window,
+// also where the window manager answers the start late; a window manager that answers the
+// maximised start late leaves no screen-sized normal rectangle.
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/MaximisedShow.h"
