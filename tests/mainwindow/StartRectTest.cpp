@@ -112,6 +112,17 @@ private:
     std::thread m_waker;
 };
 
+// The program started with `closed` stored as the last close left it, in `state`, while the window
+// manager answers only after the start's bounds.
+std::unique_ptr<cMainWindowBase> startWithLateWindowManager(const testsupport::SimulatedReceiver &receiver,
+                                                            const QRect &closed, qint16 state)
+{
+    UserSettings = {};
+    storeRect(closed);
+    LateWindowManager late(700);
+    return mainwindowtest::startAsTheProgram(receiver, state);
+}
+
 class StartRect : public mainwindowtest::MainWindowTest
 {
 };
@@ -181,13 +192,7 @@ TEST_F(StartRect, AWindowManagerAnsweringANormalStartLateLeavesItFittedAndStored
     testsupport::SimulatedReceiver receiver;
     const QRect closed(-200, 10, 700, 900);
     const QRect shown(0, 0, 700, 700);
-    UserSettings = {};
-    storeRect(closed);
-    std::unique_ptr<cMainWindowBase> started;
-    {
-        LateWindowManager late(700);
-        started = mainwindowtest::startAsTheProgram(receiver, 0);
-    }
+    std::unique_ptr<cMainWindowBase> started = startWithLateWindowManager(receiver, closed, 0);
     ASSERT_TRUE(started);
     auto &form = static_cast<frmQuillhavenSuite &>(*started);
     EXPECT_TRUE(testsupport::waitFor([&] { return form.frameGeometry() == shown; }))
@@ -207,13 +212,7 @@ TEST_F(StartRect, AWindowManagerAnsweringTheMaximisedStartLateLeavesNoScreenSize
 {
     testsupport::SimulatedReceiver receiver;
     const QRect before(70, 50, 800, 560);
-    UserSettings = {};
-    storeRect(before);
-    std::unique_ptr<cMainWindowBase> started;
-    {
-        LateWindowManager late(700);
-        started = mainwindowtest::startAsTheProgram(receiver, 2);
-    }
+    std::unique_ptr<cMainWindowBase> started = startWithLateWindowManager(receiver, before, 2);
     ASSERT_TRUE(started);
     auto &form = static_cast<frmQuillhavenSuite &>(*started);
     ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }));
