@@ -263,7 +263,7 @@ void frmQuillhavenSuite::StoreNormalRect()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QRect rect = frameGeometry();
+    const QRect rect = FrameWatch::OuterRect(*this);
     // Being placed, or where the program placed it: the stored rectangle stays.
     if (FrameWatch::Placing(*this) || rect == m_placedOuter)
         return;

@@ -231,4 +231,29 @@ std::optional<QMargins> FrameForShow(QWidget &window, int timeoutMs)
     return askFrame(c, xcb_window_t(window.winId()), false, timeoutMs);
 }
 
+std::optional<QMargins> FrameNow(const QWidget &window)
+{
+    xcb_connection_t *c = XcbConnection();
+    if (!c || !window.isWindow() || window.internalWinId() == 0)
+        return std::nullopt;
+    return frameExtents(c, xcb_window_t(window.internalWinId()), atom(c, "_NET_FRAME_EXTENTS"));
+}
+
+std::optional<QRect> ClientRectNow(const QWidget &window)
+{
+    xcb_connection_t *c = XcbConnection();
+    if (!c || !window.isWindow() || window.internalWinId() == 0 || window.devicePixelRatioF() != 1.0)
+        return std::nullopt;
+    const auto id = xcb_window_t(window.internalWinId());
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 } // namespace qhs::ui

@@ -4,6 +4,7 @@
 // size it will have is asked before the show: the screen's work area less the frame the window
 // manager says it gives a maximised window (_NET_REQUEST_FRAME_EXTENTS).
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -28,5 +29,15 @@ bool TakeSize(QWidget &window, const QSize &size, int timeoutMs = 200);
 // where no answer came within `timeoutMs`, the window manager does not offer the question or this is
 // not X.
 std::optional<QMargins> FrameForShow(QWidget &window, int timeoutMs = 200);
+
+// The frame the window manager gives a shown top-level window now, as the X server holds it
+// (_NET_FRAME_EXTENTS): Qt's own reading can lag a state change. None before the window manager set
+// it, or where this is not X.
+std::optional<QMargins> FrameNow(const QWidget &window);
+
+// Where a shown top-level window's client area lies now on the screen, as the X server holds it:
+// Qt's own reading after the program's resize or move is the one asked for, and its reports can
+// come late. None where this is not X or the window is scaled.
+std::optional<QRect> ClientRectNow(const QWidget &window);
 
 } // namespace qhs::ui

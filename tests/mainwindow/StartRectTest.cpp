@@ -1,7 +1,8 @@
 // The program's start on a 1024x700 virtual display with a window manager that frames its windows:
 // a stored rectangle from a larger screen or partly past the edge opens whole on this one, mapped
-// at its client size from the first, and stays stored until the user moves the window; a window
-// manager that answers the maximised start late leaves no screen-sized normal rectangle.
+// at its place and client size from the first, and stays stored until the user moves the window,
+// also where the window manager answers the start late; a window manager that answers the
+// maximised start late leaves no screen-sized normal rectangle.
 #include "core/settings/mdSettings.h"
 #include "mainwindow/frmQuillhavenSuite.h"
 #include "platform/ui/MaximisedShow.h"
@@ -48,8 +49,8 @@ QRect storedRect()
     return {QPoint(r.Left, r.Top), QSize(r.Right - r.Left, r.Bottom - r.Top)};
 }
 
-// The main window's client sizes as the X server shows it, from its first showing on: looked at
-// from a connection of its own.
+// The main window's client sizes and outer rectangles as the X server shows it, from its first
+// showing on: looked at from a connection of its own.
 class MappedSizes
 {
 public:
@@ -61,10 +62,15 @@ public:
                       mainwindowtest::mainProgramWindow(display, QCoreApplication::applicationPid());
                   const mainwindowtest::NativeWindow shown =
                       main ? mainwindowtest::nativeWindow(display, main) : mainwindowtest::NativeWindow();
-                  const QString seen =
+                  if (!shown.viewable)
+                      continue;
+                  const QString size =
                       QStringLiteral("%1x%2").arg(shown.geometry.width()).arg(shown.geometry.height());
-                  if (shown.viewable && (m_sizes.isEmpty() || m_sizes.last() != seen))
-                      m_sizes << seen;
+                  if (m_sizes.isEmpty() || m_sizes.last() != size)
+                      m_sizes << size;
+                  const QString outer = mainwindowtest::rectText(mainwindowtest::outerRect(display, main));
+                  if (m_outers.isEmpty() || m_outers.last() != outer)
+                      m_outers << outer;
               }
           })
     {
@@ -77,10 +83,13 @@ public:
             m_thread.join();
         return m_sizes;
     }
+    // After stop().
+    QStringList outers() const { return m_outers; }
 
 private:
     std::atomic<bool> m_stop{false};
     QStringList m_sizes;
+    QStringList m_outers;
     std::thread m_thread;
 };
 
@@ -102,6 +111,17 @@ private:
     pid_t m_pid;
     std::thread m_waker;
 };
+
+// The program started with `closed` stored as the last close left it, in `state`, while the window
+// manager answers only after the start's bounds.
+std::unique_ptr<cMainWindowBase> startWithLateWindowManager(const testsupport::SimulatedReceiver &receiver,
+                                                            const QRect &closed, qint16 state)
+{
+    UserSettings = {};
+    storeRect(closed);
+    LateWindowManager late(700);
+    return mainwindowtest::startAsTheProgram(receiver, state);
+}
 
 class StartRect : public mainwindowtest::MainWindowTest
 {
@@ -139,9 +159,11 @@ TEST_F(StartRect, AStoredRectangleOpensWholeOnTheScreenAndStaysStoredUntilTheUse
         EXPECT_EQ(
             text(mainwindowtest::outerRect(qEnvironmentVariable("DISPLAY"), std::uint32_t(form.winId()))),
             text(c.shown));
-        // Mapped at the client size it keeps: the frame was known before the show.
+        // Mapped at the client size it keeps: the frame was known before the show. And shown at its
+        // place from the first: the window manager was given it and chose none of its own.
         EXPECT_EQ(mapped.stop().join(u' ').toStdString(),
                   QStringLiteral("%1x%2").arg(form.width()).arg(form.height()).toStdString());
+        EXPECT_EQ(mapped.outers().join(u' ').toStdString(), text(c.shown));
         // The user moves it: that place is stored from then on.
         const bool moves = c.closed == cases[0].closed;
         const QRect moved = c.shown.adjusted(0, 0, -200, -100).translated(40, 30);
@@ -162,6 +184,27 @@ TEST_F(StartRect, AStoredRectangleOpensWholeOnTheScreenAndStaysStoredUntilTheUse
     }
 }
 
+// The window manager answers a normal start only after the start's bound: the window is shown
+// without its frame known, and the window manager frames it where it lies. It still ends fitted, and
+// the stored rectangle stays as it was closed.
+TEST_F(StartRect, AWindowManagerAnsweringANormalStartLateLeavesItFittedAndStoredAsClosed)
+{
+    testsupport::SimulatedReceiver receiver;
+    const QRect closed(-200, 10, 700, 900);
+    const QRect shown(0, 0, 700, 700);
+    std::unique_ptr<cMainWindowBase> started = startWithLateWindowManager(receiver, closed, 0);
+    ASSERT_TRUE(started);
+    auto &form = static_cast<frmQuillhavenSuite &>(*started);
+    EXPECT_TRUE(testsupport::waitFor([&] { return form.frameGeometry() == shown; }))
+        << text(form.frameGeometry());
+    testsupport::settle(1000);
+    EXPECT_EQ(text(mainwindowtest::outerRect(qEnvironmentVariable("DISPLAY"), std::uint32_t(form.winId()))),
+              text(shown));
+    form.close();
+    started.reset();
+    EXPECT_EQ(text(storedRect()), text(closed));
+}
+
 // The window manager answers the maximised start only after the start's bound: un-maximised, the
 // window comes back at its stored place, not at the screen's size, and the close stores no
 // screen-sized rectangle.
@@ -169,13 +212,7 @@ TEST_F(StartRect, AWindowManagerAnsweringTheMaximisedStartLateLeavesNoScreenSize
 {
     testsupport::SimulatedReceiver receiver;
     const QRect before(70, 50, 800, 560);
-    UserSettings = {};
-    storeRect(before);
-    std::unique_ptr<cMainWindowBase> started;
-    {
-        LateWindowManager late(700);
-        started = mainwindowtest::startAsTheProgram(receiver, 2);
-    }
+    std::unique_ptr<cMainWindowBase> started = startWithLateWindowManager(receiver, before, 2);
     ASSERT_TRUE(started);
     auto &form = static_cast<frmQuillhavenSuite &>(*started);
     ASSERT_TRUE(testsupport::waitFor([&] { return form.isMaximized(); }));
