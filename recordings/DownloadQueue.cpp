@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qhs::recordings {
 
@@ -227,6 +228,7 @@ void DownloadQueue::StartNextDownload(int fromRow)
             // The last row's server goes on where it still runs: its session to the run's receiver
             // spares this row the login.
             const bool fresh = !m_parked || !m_parked->object()->isAlive();
+            m_onParked = !fresh;
             if (!fresh) {
                 m_lcTarnwell = std::move(m_parked);
                 StartRow(*m_lcTarnwell, i, source, destination, false);
@@ -289,8 +291,10 @@ void DownloadQueue::lcTarnwell_Fertig(bool aCancel, const QString &, const QStri
                                       const QString &aTimeElapsed, bool aError, qint16 iRow)
 {
     Proc("frmQuillhavenSuite", "lcTarnwell_Fertig", [&] {
-        EndRowServer(!aCancel && !aError && m_lcTarnwell && m_lcTarnwell->SessionKept());
-        if (iRow < 1 || iRow > m_grid.Rows())
+        const bool inQueue = iRow >= 1 && iRow <= m_grid.Rows();
+        // No next row follows a row no longer in the queue: its server goes with its session.
+        EndRowServer(inQueue && !aCancel && !aError && m_lcTarnwell && m_lcTarnwell->SessionKept());
+        if (!inQueue)
             return;
         m_grid.SetCellValue(iRow, QueueColumn::Elapsed(), aTimeElapsed);
         m_grid.SetCellValue(iRow, QueueColumn::Left(), QStringLiteral("00:00:00"));
@@ -332,9 +336,18 @@ void DownloadQueue::lcTarnwell_serverFailed(const QString &message)
 {
     if (!m_lcTarnwell)
         return;
+    const qint16 row = m_lcTarnwell->GetCurrentRow();
+    // The last row's server died after that row, before this row's work began in it and before any
+    // cancel: the row goes to a server of its own as if none had been kept, once (that one is not
+    // the last row's).
+    if (std::exchange(m_onParked, false) && !m_lcTarnwell->RowTouched()) {
+        ReleaseServer();
+        SetRowState(row, QueueAction::Queued, QString(), QueueIcon::Waiting);
+        StartNextDownload(row);
+        return;
+    }
     m_run.SetReason(message);
     emit StatusText(message);
-    const qint16 row = m_lcTarnwell->GetCurrentRow();
     ReleaseServer();
     lcTarnwell_Fertig(false, QString(), QString(), QString(), true, row);
 }

@@ -121,6 +121,8 @@ private:
     std::unique_ptr<TarnwellClient> m_lcTarnwell;
     // The server of the row just received, between its end and the next row's start only.
     std::unique_ptr<TarnwellClient> m_parked;
+    // The running row went to the last row's server.
+    bool m_onParked = false;
     // The run of rows the user's last start began.
     DownloadRun m_run;
     // Counts the servers started: tells whether the download a question was about still runs.

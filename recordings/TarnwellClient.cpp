@@ -33,6 +33,7 @@ void TarnwellClient::DownLoadFile(const QString &aSourceFileName, const QString 
 {
     m_row = iRow;
     m_sessionKept = false;
+    m_rowTouched = false;
     QVariantList args{aSourceFileName, aDestinationFileName, aBytes, aCount, iRow};
     if (!aPartBytes.isEmpty()) {
         QVariantList sizes;
@@ -52,6 +53,7 @@ void TarnwellClient::SetFolderListing(const QByteArray &aListing)
 
 void TarnwellClient::CancelFTP()
 {
+    m_rowTouched = true;
     call(QStringLiteral("CancelFTP"));
 }
 
@@ -68,6 +70,8 @@ void TarnwellClient::SetCurrentRow(qint16 iRow)
 
 void TarnwellClient::handleEvent(const QString &name, const QVariantList &args)
 {
+    // The server writes each event as it happens, and every reply of the receiver is one.
+    m_rowTouched = true;
     if (name == QLatin1String("DownloadStatus"))
         emit DownloadStatus(args.value(0).toString(), args.value(1).toString(), args.value(2).toString(),
                             args.value(3).toString(), args.value(4).toString(), m_row);

@@ -38,6 +38,9 @@ public:
     void KeepSession(bool aKeep);
     // The last row's job ended with its session to the receiver open for the next (SessionKept).
     bool SessionKept() const { return m_sessionKept; }
+    // Since the last row was given: the server said something (the row's work began there), or the
+    // row was cancelled.
+    bool RowTouched() const { return m_rowTouched; }
     qint16 GetCurrentRow() const { return m_row; }
     void SetCurrentRow(qint16 iRow);
 
@@ -60,6 +63,7 @@ protected:
 private:
     qint16 m_row = 0;
     bool m_sessionKept = false;
+    bool m_rowTouched = false;
 };
 
 } // namespace qhs::recordings

@@ -26,6 +26,7 @@
 #include "tests/transfer/FtpPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1237,6 +1239,74 @@ TEST_F(DownloadQueueTest, AKeptServerKilledWhileTheNextRowAsksLeavesTheRowToAFre
     EXPECT_EQ(script.seen.size(), 1);
     EXPECT_EQ(pids.size(), 2);
     EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Row2.ts"))).size(), 30000);
+}
+
+// The server kept for the next row dies right after its row ended, before the queue noticed: the
+// next row, given to it before anything of the row was done, goes to a server of its own once and is
+// received.
+TEST_F(DownloadQueueTest, AKeptServerDeadBeforeTheNextRowBeganLeavesTheRowToAFreshOne)
+{
+    testsupport::SimulatedReceiver receiver;
+    useReceiver(receiver);
+    QList<qint64> pids;
+    bool killedKept = false;
+    queue->CreateServer = [&] {
+        auto server = TarnwellClient::create();
+        TarnwellClient *client = server.get();
+        pids << client->object()->serverProcessId();
+        // Connected before the queue's own handler: the server is dead when the queue hands on.
+        QObject::connect(client, &TarnwellClient::Fertig, [&, client] {
+            if (pids.size() != 1 || !client->SessionKept())
+                return;
+            const pid_t pid = pid_t(pids[0]);
+            ::kill(pid, SIGKILL);
+            const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+            const auto dead = [&] {
+                QFile file(stat);
+                return !file.open(QIODevice::ReadOnly) || file.readAll().contains(") Z ");
+            };
+            // No event may run here: the queue must not hear of the end before it hands on.
+            QElapsedTimer clock;
+            clock.start();
+            while (!(killedKept = dead()) && clock.elapsed() < 20000)
+                QThread::msleep(5);
+        });
+        return server;
+    };
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 1, 20000));
+    ASSERT_NO_FATAL_FAILURE(addRecording(receiver, 2, 30000));
+    queue->StartMovieDownload(1);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return actions() == QStringList{"4", "4"} || actions().contains(QStringLiteral("3"));
+        },
+        60000))
+        << actions().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(killedKept);
+    EXPECT_EQ(actions(), (QStringList{"4", "4"})) << status(2).toStdString();
+    EXPECT_EQ(pids.size(), 2);
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("Row2.ts"))).size(), 30000);
+}
+
+// A row that ends when it is no longer in the queue takes its server with it, also one that kept
+// its session: no later row may go to it.
+TEST_F(DownloadQueueTest, ARowEndingOutsideTheQueueReleasesItsServer)
+{
+    add(QStringLiteral("A"), 10);
+    add(QStringLiteral("B"), 10);
+    queue->StartMovieDownload(1);
+    QPointer<TarnwellClient> running = queue->lcTarnwell();
+    ASSERT_FALSE(running.isNull());
+    running->SetCurrentRow(9);
+    server().fire(QStringLiteral("SessionKept"), {});
+    finish();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return running.isNull();
+        },
+        testsupport::AtOnceMs));
+    EXPECT_EQ(scripted.size(), 1);
 }
 
 // A row received whose server kept its session gives the next row to that server; after a row that
