@@ -1,7 +1,8 @@
 #pragma once
 // The download queue of the recordings view: rows of grdDownloadQueue copied one at a time from
-// the receiver by the recording download server, a new server per row, the next row starting by
-// itself when one ends. Status texts go out through StatusText (panel 1 of the status bar).
+// the receiver by the recording download server, the next row starting by itself when one ends. A
+// received row's server, with its session to the receiver, goes on to the next row; any other end
+// gives the next row a new server. Status texts go out through StatusText (panel 1 of the status bar).
 #include "recordings/DownloadRun.h"
 #include "recordings/QueueFileOpening.h"
 #include "recordings/RecordingsQueueing.h"
