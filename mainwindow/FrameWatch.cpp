@@ -154,9 +154,7 @@ bool FrameWatch::WaitsForNormal(bool fromWindowSystem)
     if (m_window.windowState() != Qt::WindowNoState) {
         // Its put-back may come before its state: only a frame over the whole free area is the
         // maximised one.
-        const QScreen *screen = m_window.screen();
-        if (fromWindowSystem && screen && frame.width() >= screen->availableGeometry().width() &&
-            frame.height() >= screen->availableGeometry().height())
+        if (fromWindowSystem && ui::CoversFreeArea(frame, m_window.screen()))
             m_maximisedFrame = frame;
         return true;
     }

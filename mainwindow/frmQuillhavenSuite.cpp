@@ -20,6 +20,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ReBar.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/Toolbar.h"
 #include "recordings/DownloadQueue.h"
 #include "recordings/DownloadsView.h"
@@ -269,8 +270,7 @@ void frmQuillhavenSuite::StoreNormalRect()
         return;
     // Never the maximised size, which a window manager that answered late may leave on a window no
     // longer maximised.
-    if (const QScreen *at = screen(); at && rect.width() >= at->availableGeometry().width() &&
-                                      rect.height() >= at->availableGeometry().height())
+    if (ui::CoversFreeArea(rect, screen()))
         return;
     m_placedOuter = QRect();
     UserSettings.FromRect.Left = rect.left();

@@ -1,5 +1,6 @@
 #include "platform/ui/MaximisedShow.h"
 
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/XcbConnection.h"
 
 #include <QCoreApplication>
@@ -95,17 +96,6 @@ std::optional<QMargins> askFrame(xcb_connection_t *c, xcb_window_t window, bool 
     }
 }
 
-// Whether the window's frame covers the free area of its screen: the size it has maximised.
-bool coversScreen(const QWidget &window)
-{
-    const QScreen *screen = window.screen();
-    if (!screen)
-        return false;
-    const QSize area = screen->availableGeometry().size();
-    const QSize outer = window.frameGeometry().size();
-    return outer.width() >= area.width() && outer.height() >= area.height();
-}
-
 // The window manager puts a window that leaves the maximised state back to the size it was mapped
 // with, here the maximised one (or, where it answered late, the one it gave meanwhile): the first
 // time it does, the window gets back the size it had before.
@@ -157,8 +147,9 @@ private:
         m_bound.stop();
         QWidget &window = m_window;
         const QSize normal = m_normal;
-        const bool back = window.windowState() == Qt::WindowNoState &&
-                          (window.size() == m_maximised || coversScreen(window));
+        const bool back =
+            window.windowState() == Qt::WindowNoState &&
+            (window.size() == m_maximised || CoversFreeArea(window.frameGeometry(), window.screen()));
         window.removeEventFilter(this);
         deleteLater();
         if (back)

@@ -26,6 +26,14 @@ QRect FitInto(const QRect &outer, const QRect &area, const QSize &least)
     return {QPoint(x, y), size};
 }
 
+bool CoversFreeArea(const QRect &outer, const QScreen *screen)
+{
+    if (!screen)
+        return false;
+    const QSize area = screen->availableGeometry().size();
+    return outer.width() >= area.width() && outer.height() >= area.height();
+}
+
 namespace {
 
 // The frame a window about to be shown will get: its own once shown, else that of a shown window.

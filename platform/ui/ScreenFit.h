@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 namespace qhs::ui {
@@ -14,6 +15,9 @@ QMargins FrameMargins(const QWidget &window);
 // An outer rectangle moved into `area` as far as it reaches past its edges, then shrunk to fit it,
 // not below `least`: where `least` is larger, it lies at the area's left or top edge.
 QRect FitInto(const QRect &outer, const QRect &area, const QSize &least);
+
+// Whether an outer rectangle covers the free area of `screen`: the size a window has maximised.
+bool CoversFreeArea(const QRect &outer, const QScreen *screen);
 
 // Shrinks `window`, not below its minimum size, so that it and its frame fit the free area of the
 // screen it opens on: its owner's screen, else its own. Before the first show the frame is taken

@@ -277,15 +277,7 @@ bool RawFtpEngine::FtpConnect(const QString &strHostName, int nRemotePort)
     sockCmd.setHostName(host);
     sockCmd.setRemotePort(quint16(nRemotePort));
     sockCmd.setTimeout(controlTimeoutMs);
-    m_pending.clear();
-    m_lossShown = false;
-    m_outOfStep = false;
-    m_turnedAway = false;
-    m_kept = false;
-    m_lastReplyLine.clear();
-    // A port opened ahead on an earlier session has no PORT on this one.
-    if (std::exchange(m_portAhead, false))
-        sockData.abort();
+    BeginJob();
     // The connect's wait serves messages too, so a cancel ends it as it ends a reply's wait.
     const bool cancelledBefore = gBoolFTPCancel;
     sockCmd.setBetweenSlices([this, cancelledBefore] {
@@ -377,6 +369,19 @@ bool RawFtpEngine::SockConnect()
     return true;
 }
 
+void RawFtpEngine::BeginJob()
+{
+    m_pending.clear();
+    m_lossShown = false;
+    m_outOfStep = false;
+    m_turnedAway = false;
+    m_kept = false;
+    m_lastReplyLine.clear();
+    // A port opened ahead on an earlier session or job has no PORT on this one.
+    if (std::exchange(m_portAhead, false))
+        sockData.abort();
+}
+
 bool RawFtpEngine::ResumeSession()
 {
     const bool kept = std::exchange(m_kept, false);
@@ -386,13 +391,7 @@ bool RawFtpEngine::ResumeSession()
         m_pending.clear();
         return false;
     }
-    m_lossShown = false;
-    m_outOfStep = false;
-    m_turnedAway = false;
-    m_lastReplyLine.clear();
-    sockCmd.setTimeout(controlTimeoutMs);
-    if (std::exchange(m_portAhead, false))
-        sockData.abort();
+    BeginJob();
     const QStringList batch =
         QStringList{QStringLiteral("NOOP")} + (loginInOneWrite ? LoginBatchHook() : QStringList());
     QString reply;

@@ -199,6 +199,8 @@ protected:
     QString text(int number) const { return m_texts ? m_texts(number) : QString(); }
 
 private:
+    // What a job learnt of its session's replies is forgotten: a new connection's, or a kept one's.
+    void BeginJob();
     // How a data connection's reading ended.
     enum class DataEnd { Closed, Cancelled, ReadFailed, NotTaken };
     // Reads the data connection until the server closes it, handing every block to `take` (false
